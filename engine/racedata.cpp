@@ -1,0 +1,7 @@
+#include "engine/racedata.h"
+
+CRaceData &TheRaceData()
+{
+    static CRaceData raceData;
+    return raceData;
+}

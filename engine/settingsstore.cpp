@@ -1,0 +1,425 @@
+#include "engine/settingsstore.h"
+
+#include "platform/fileerrors.h"
+#include "platform/files.h"
+#include "platform/messagebox.h"
+#include "platform/process.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <utility>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kHeader[] = "QSXREG";
+constexpr std::size_t kHeaderLength = 6;
+constexpr unsigned char kFrameStart = 0xA5;
+constexpr unsigned char kFrameEnd = 0x5A;
+constexpr unsigned char kEscape = 0xF7;
+// The per-byte rotation of the file format.
+constexpr unsigned kRotateBits = 1;
+
+std::atomic<CSettingsStore *> g_store{nullptr};
+// The accessors select a key and then act on it; this keeps two threads from interleaving.
+std::recursive_mutex g_accessorMutex;
+
+unsigned char RotateRight(unsigned char byte)
+{
+    return static_cast<unsigned char>((byte >> kRotateBits) | (byte << (8 - kRotateBits)));
+}
+
+unsigned char RotateLeft(unsigned char byte)
+{
+    return static_cast<unsigned char>((byte << kRotateBits) | (byte >> (8 - kRotateBits)));
+}
+
+void AppendEscaped(std::string &out, const std::string &body)
+{
+    for (const char c : body) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case 0x00: out += static_cast<char>(kEscape); out += static_cast<char>(0x88); break;
+        case kFrameEnd: out += static_cast<char>(kEscape); out += static_cast<char>(0x52); break;
+        case kFrameStart: out += static_cast<char>(kEscape); out += static_cast<char>(0x25); break;
+        case kEscape: out += static_cast<char>(kEscape); out += static_cast<char>(kEscape); break;
+        default: out += c; break;
+        }
+    }
+}
+
+unsigned char Unescape(unsigned char byte)
+{
+    switch (byte) {
+    case 0x25: return kFrameStart;
+    case 0x52: return kFrameEnd;
+    case 0x88: return 0x00;
+    default: return byte;
+    }
+}
+
+std::string FormatRecord(const SettingsRecord &record)
+{
+    char numbers[2][16];
+    std::snprintf(numbers[0], sizeof numbers[0], "%u", record.root);
+    std::snprintf(numbers[1], sizeof numbers[1], "%u", record.number);
+    std::string body;
+    body.reserve(record.keyPath.size() + record.name.size() + record.text.size() + 32);
+    body.append(numbers[0]).append(",").append(record.keyPath).append(",").append(record.name);
+    body.append(",").append(numbers[1]).append(",").append(record.text);
+    return body;
+}
+
+} // namespace
+
+CSettingsStore::CSettingsStore() : CSettingsStore(DefaultFileName()) {}
+
+CSettingsStore::CSettingsStore(std::string fileName) : m_fileName(std::move(fileName))
+{
+    Load();
+}
+
+CSettingsStore::~CSettingsStore()
+{
+    if (g_store.load() == this)
+        g_store.store(nullptr);
+    if (m_dirty)
+        Save();
+}
+
+std::string CSettingsStore::DefaultFileName()
+{
+    std::string path = ExecutablePath();
+    // Only the program's own name loses its extension: a dot in a folder name must not cut
+    // the path short.
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.erase(dot);
+    return path + ".QSX";
+}
+
+int CSettingsStore::OpenKey(std::uint32_t root, const std::string &keyPath)
+{
+    m_root = root;
+    m_keyPath = keyPath;
+    return 0;
+}
+
+int CSettingsStore::CreateKey(std::uint32_t root, const std::string &keyPath)
+{
+    return OpenKey(root, keyPath);
+}
+
+int CSettingsStore::CloseKey()
+{
+    return 0;
+}
+
+const SettingsRecord *CSettingsStore::Find(const std::string &name) const
+{
+    for (const SettingsRecord &record : m_records) {
+        if (record.root == m_root && record.keyPath == m_keyPath && record.name == name)
+            return &record;
+    }
+    return nullptr;
+}
+
+SettingsRecord *CSettingsStore::Find(const std::string &name)
+{
+    return const_cast<SettingsRecord *>(std::as_const(*this).Find(name));
+}
+
+SettingsRecord &CSettingsStore::FindOrAdd(const std::string &name)
+{
+    if (SettingsRecord *record = Find(name))
+        return *record;
+    m_records.push_back(SettingsRecord{m_root, m_keyPath, name, 0, {}});
+    return m_records.back();
+}
+
+int CSettingsStore::QueryDword(std::uint32_t &number, const std::string &name) const
+{
+    const SettingsRecord *record = Find(name);
+    if (!record)
+        return -1;
+    number = record->number;
+    return 0;
+}
+
+int CSettingsStore::QueryString(char *buffer, const std::string &name, std::size_t &length) const
+{
+    const SettingsRecord *record = Find(name);
+    if (!record)
+        return -1;
+    const std::size_t capacity = length;
+    length = 0;
+    if (capacity == 0 || !buffer)
+        return 0;
+    length = std::min(record->text.size(), capacity - 1);
+    std::memcpy(buffer, record->text.data(), length);
+    buffer[length] = '\0';
+    return 0;
+}
+
+int CSettingsStore::QueryString(std::string &text, const std::string &name) const
+{
+    const SettingsRecord *record = Find(name);
+    if (!record)
+        return -1;
+    text = record->text;
+    return 0;
+}
+
+int CSettingsStore::SetDword(std::uint32_t number, const std::string &name)
+{
+    FindOrAdd(name).number = number;
+    m_dirty = true;
+    return 0;
+}
+
+int CSettingsStore::SetString(const std::string &text, const std::string &name)
+{
+    FindOrAdd(name).text = text;
+    m_dirty = true;
+    return 0;
+}
+
+int CSettingsStore::SetStringAt(std::uint32_t root, const std::string &keyPath,
+                                const std::string &text, const std::string &name)
+{
+    OpenKey(root, keyPath);
+    return SetString(text, name);
+}
+
+void CSettingsStore::ScrambleOut(std::string &bytes)
+{
+    for (char &c : bytes)
+        c = static_cast<char>(RotateRight(static_cast<unsigned char>(c)));
+}
+
+void CSettingsStore::ScrambleIn(std::string &bytes)
+{
+    for (char &c : bytes)
+        c = static_cast<char>(RotateLeft(static_cast<unsigned char>(c)));
+}
+
+void CSettingsStore::ParseRecord(const std::string &body)
+{
+    std::size_t commas[4];
+    std::size_t from = 0;
+    for (std::size_t &comma : commas) {
+        comma = body.find(',', from);
+        if (comma == std::string::npos)
+            return; // not a record of this format: a damaged frame is skipped
+        from = comma + 1;
+    }
+    SettingsRecord record;
+    record.root = static_cast<std::uint32_t>(std::strtoul(body.substr(0, commas[0]).c_str(), nullptr, 10));
+    record.keyPath = body.substr(commas[0] + 1, commas[1] - commas[0] - 1);
+    record.name = body.substr(commas[1] + 1, commas[2] - commas[1] - 1);
+    record.number = static_cast<std::uint32_t>(
+        std::strtoul(body.substr(commas[2] + 1, commas[3] - commas[2] - 1).c_str(), nullptr, 10));
+    record.text = body.substr(commas[3] + 1);
+    m_records.push_back(std::move(record));
+}
+
+int CSettingsStore::Load()
+{
+    m_records.clear();
+    m_keepAsideBeforeSave = false;
+    m_dirty = false;
+
+    const int fd = open(m_fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ShowMessageBox(FileErrorText(errno));
+        return -1;
+    }
+    std::string contents;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            close(fd);
+            ShowMessageBox(FileErrorText(error));
+            return -1;
+        }
+        if (got == 0)
+            break;
+        contents.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fd);
+
+    if (contents.compare(0, kHeaderLength, kHeader) != 0 || contents.size() < kHeaderLength) {
+        m_keepAsideBeforeSave = !contents.empty();
+        return -1;
+    }
+
+    bool inFrame = false;
+    bool escaped = false;
+    std::string body;
+    for (std::size_t i = kHeaderLength; i < contents.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(contents[i]);
+        if (!inFrame) {
+            if (byte == kFrameStart) {
+                inFrame = true;
+                escaped = false;
+                body.clear();
+            }
+            continue;
+        }
+        if (escaped) {
+            body += static_cast<char>(Unescape(byte));
+            escaped = false;
+        } else if (byte == kFrameEnd) {
+            ScrambleIn(body);
+            ParseRecord(body);
+            inFrame = false;
+        } else if (byte == kEscape) {
+            escaped = true;
+        } else {
+            body += static_cast<char>(byte);
+        }
+    }
+    return 0;
+}
+
+int CSettingsStore::Save()
+{
+    std::string file(kHeader, kHeaderLength);
+    for (const SettingsRecord &record : m_records) {
+        std::string body = FormatRecord(record);
+        ScrambleOut(body);
+        file += static_cast<char>(kFrameStart);
+        AppendEscaped(file, body);
+        file += static_cast<char>(kFrameEnd);
+    }
+
+    if (m_keepAsideBeforeSave) {
+        // What was there was not a store we can read; keep it for a person to look at rather
+        // than overwrite it.
+        if (std::rename(m_fileName.c_str(), (m_fileName + ".bad").c_str()) != 0 && errno != ENOENT)
+            return errno;
+        m_keepAsideBeforeSave = false;
+    }
+    const int error = WriteFileAtomically(m_fileName, file, 0600);
+    if (error == 0)
+        m_dirty = false;
+    return error;
+}
+
+CSettingsStore *SettingsStore()
+{
+    return g_store.load();
+}
+
+void SetSettingsStore(CSettingsStore *store)
+{
+    g_store.store(store);
+}
+
+int ReadSettingString(std::uint32_t root, const std::string &keyPath, const std::string &name,
+                      char *buffer, std::size_t capacity, const std::string &defaultText,
+                      std::size_t *length)
+{
+    std::lock_guard lock(g_accessorMutex);
+    CSettingsStore *store = SettingsStore();
+    std::size_t copied = capacity;
+    if (!store) {
+        copied = 0;
+        if (buffer && capacity > 0) {
+            copied = std::min(defaultText.size(), capacity - 1);
+            std::memcpy(buffer, defaultText.data(), copied);
+            buffer[copied] = '\0';
+        }
+        if (length)
+            *length = copied;
+        return -1;
+    }
+    store->OpenKey(root, keyPath);
+    int result = store->QueryString(buffer, name, copied);
+    if (result != 0) {
+        result = store->SetString(defaultText, name);
+        copied = capacity;
+        store->QueryString(buffer, name, copied);
+    }
+    if (length)
+        *length = copied;
+    return result;
+}
+
+int ReadSettingDword(std::uint32_t root, const std::string &keyPath, const std::string &name,
+                     std::uint32_t *number, std::uint32_t defaultNumber)
+{
+    std::lock_guard lock(g_accessorMutex);
+    CSettingsStore *store = SettingsStore();
+    std::uint32_t value = defaultNumber;
+    int result = -1;
+    if (store) {
+        store->OpenKey(root, keyPath);
+        result = store->QueryDword(value, name);
+        if (result != 0) {
+            value = defaultNumber;
+            result = store->SetDword(defaultNumber, name);
+        }
+    }
+    if (number)
+        *number = value;
+    return result;
+}
+
+int WriteSettingDword(std::uint32_t root, const std::string &keyPath, const std::string &name,
+                      std::uint32_t number)
+{
+    std::lock_guard lock(g_accessorMutex);
+    CSettingsStore *store = SettingsStore();
+    if (!store)
+        return -1;
+    store->OpenKey(root, keyPath);
+    const int result = store->SetDword(number, name);
+    return result == 0 ? store->Save() : result;
+}
+
+int WriteSettingString(std::uint32_t root, const std::string &keyPath, const std::string &name,
+                       const std::string &text)
+{
+    std::lock_guard lock(g_accessorMutex);
+    CSettingsStore *store = SettingsStore();
+    if (!store)
+        return -1;
+    store->OpenKey(root, keyPath);
+    const int result = store->SetString(text, name);
+    return result == 0 ? store->Save() : result;
+}
+
+std::string ReadSettingString(std::uint32_t root, const std::string &keyPath,
+                              const std::string &name, const std::string &defaultText)
+{
+    std::lock_guard lock(g_accessorMutex);
+    CSettingsStore *store = SettingsStore();
+    if (!store)
+        return defaultText;
+    store->OpenKey(root, keyPath);
+    std::string text;
+    if (store->QueryString(text, name) != 0) {
+        store->SetString(defaultText, name);
+        text = defaultText;
+    }
+    return text;
+}
+
+std::uint32_t ReadSettingDword(std::uint32_t root, const std::string &keyPath,
+                               const std::string &name, std::uint32_t defaultNumber)
+{
+    std::uint32_t value = defaultNumber;
+    ReadSettingDword(root, keyPath, name, &value, defaultNumber);
+    return value;
+}

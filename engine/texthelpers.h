@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Parsing of short texts and the time texts that the grids, printouts, exports, scoreboard,
+// RMonitor feed and lap-receiver line show. Times are seconds in a double. They keep no state
+// and format in the C locale whatever the user's locale.
+
+bool IsNumericText(const std::string &text);
+int HexDigitValue(char character);
+std::uint64_t ParseHex64(const std::string &text);
+
+// Hours and minutes only when needed: "05", "01:05.25", "01:00:05.0".
+std::string FormatElapsed(double seconds, unsigned precision);
+// Always hours and minutes: "00:01:05.25".
+std::string FormatElapsedHms(double seconds, unsigned precision);
+// The decoder's clock (seconds from 2000-01-01 00:00:00) as "(12:34:56.789)"; the caller holds
+// the race-data mutex.
+std::string FormatTimeOfDay(double decoderSeconds, int precision);
+// The lap-time field of the lap-receiver line: minutes, seconds, ten-thousandths.
+std::string FormatLapTime7(double seconds);
+double RoundToPrecision(double value, int precision);
+
+// Sort comparators; a and b point to two std::string elements of an array.
+int CompareTextAscending(const void *a, const void *b);
+int CompareTextDescending(const void *a, const void *b);
+int CompareTextGreater(const void *a, const void *b);
+int CompareNatural(const void *a, const void *b);
+// The count of consecutive decimal digits from the position on.
+int DigitRunLength(const char *position);

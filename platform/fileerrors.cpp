@@ -1,0 +1,43 @@
+#include "platform/fileerrors.h"
+
+#include <cerrno>
+
+std::string FileErrorText(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOENT:
+        return "The file could not be located.";
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return "All or part of the path is invalid.";
+    case EMFILE:
+    case ENFILE:
+        return "The permitted number of open files was exceeded.";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return "The file could not be accessed.";
+    case EBADF:
+        return "There was an attempt to use an invalid file handle.";
+    case ESPIPE:
+    case EOVERFLOW:
+        return "There was an error trying to set the file pointer.";
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+        return "There was a hardware error.";
+    case ETXTBSY:
+    case EBUSY:
+    case EWOULDBLOCK:
+        return "Sharing Violation.";
+    case ENOSPC:
+    case EDQUOT:
+    case EEXIST:
+    case EFBIG:
+        return "File Open Error.";
+    default:
+        return "An unspecified error occurred.";
+    }
+}

@@ -1,0 +1,159 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string JoinPath(std::string_view folder, std::string_view name)
+{
+    if (folder.empty())
+        return std::string(name);
+    std::string path(folder);
+    if (path.back() != '/')
+        path += '/';
+    while (!name.empty() && name.front() == '/')
+        name.remove_prefix(1);
+    path += name;
+    return path;
+}
+
+std::string FindFileNoCase(std::string_view folder, std::string_view name)
+{
+    const std::string folderPath = folder.empty() ? std::string(".") : std::string(folder);
+    const std::string wanted(name);
+    std::string found;
+    if (DIR *dir = opendir(folderPath.c_str())) {
+        while (dirent *entry = readdir(dir)) {
+            if (std::string_view(entry->d_name) == wanted) {
+                found = wanted;
+                break;
+            }
+            if (found.empty() && strcasecmp(entry->d_name, wanted.c_str()) == 0)
+                found = entry->d_name;
+        }
+        closedir(dir);
+    }
+    return JoinPath(folder, found.empty() ? wanted : found);
+}
+
+std::string ResolvePathNoCase(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return FindFileNoCase("", path);
+    return FindFileNoCase(path.substr(0, slash + 1), path.substr(slash + 1));
+}
+
+int ReadWholeFile(const std::string &path, std::string &contents)
+{
+    contents.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            close(fd);
+            return error;
+        }
+        if (got == 0)
+            break;
+        contents.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return 0;
+}
+
+static int WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t put = write(fd, data.data(), data.size());
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data.remove_prefix(static_cast<size_t>(put));
+    }
+    return 0;
+}
+
+int WriteFileAtomically(const std::string &path, std::string_view contents, unsigned mode)
+{
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0)
+        mode = existing.st_mode & 07777;
+
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return errno;
+    int error = WriteAll(fd, contents);
+    if (!error && fchmod(fd, mode) != 0)
+        error = errno;
+    if (!error && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (!error && rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error) {
+        unlink(temporary.c_str());
+        return error;
+    }
+    // The rename itself must reach the disk too, or a power cut could bring back the old name.
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return 0;
+}
+
+int MakeFolder(const std::string &path)
+{
+    if (mkdir(path.c_str(), 0755) == 0)
+        return 0;
+    const int error = errno;
+    struct stat st {};
+    if (error == EEXIST)
+        return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    return error;
+}
+
+bool FileExists(const std::string &path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+void CrLfText::Line(std::string_view line)
+{
+    m_text.append(line);
+    m_text.append("\r\n");
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// File services shared by every file the system writes: whole-file reads, atomic replacement,
+// CR LF text and names found without regard to letter case. Failures return the errno value
+// (0 on success) so that callers can show the file error text for the cause.
+
+// Joins a folder and a name with '/', leaving a single separator.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// The path of an entry of the folder whose name equals the given one ignoring ASCII case, or
+// folder/name when there is none (so a new file is created under the name given).
+std::string FindFileNoCase(std::string_view folder, std::string_view name);
+
+// Like FindFileNoCase for a full path: only the last component is matched without case.
+std::string ResolvePathNoCase(std::string_view path);
+
+int ReadWholeFile(const std::string &path, std::string &contents);
+
+// Writes a temporary file in the same folder, flushes it to the disk and renames it over the
+// target, so that a crash or a power cut leaves either the old file or the new one whole.
+// A new file gets the mode given; an existing file keeps its own.
+int WriteFileAtomically(const std::string &path, std::string_view contents, unsigned mode = 0644);
+
+int MakeFolder(const std::string &path);
+bool FileExists(const std::string &path);
+
+// Collects text lines and ends each with CR LF.
+class CrLfText
+{
+public:
+    void Line(std::string_view line);
+    const std::string &Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// Splits text into lines, accepting CR LF or LF ends; a last line without an end is kept.
+std::vector<std::string> SplitLines(std::string_view text);

@@ -1,0 +1,46 @@
+#include "platform/messagebox.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+std::mutex g_hookMutex;
+MessageBoxHook g_hook;
+
+} // namespace
+
+int DefaultMessageBoxAnswer(MessageBoxButtons buttons)
+{
+    switch (buttons) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDYES;
+    case MB_OK:
+    case MB_OKCANCEL:
+        break;
+    }
+    return IDOK;
+}
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    std::swap(g_hook, hook);
+    return hook;
+}
+
+int ShowMessageBox(const std::string &text, const std::string &caption, MessageBoxButtons buttons,
+                   MessageBoxIcon icon)
+{
+    MessageBoxHook hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_hook;
+    }
+    const MessageBoxRequest request{text, caption, buttons, icon};
+    if (hook)
+        return hook(request);
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return DefaultMessageBoxAnswer(buttons);
+}

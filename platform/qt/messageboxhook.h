@@ -1,0 +1,5 @@
+#pragma once
+
+// Binds the platform's message boxes to QMessageBox. Boxes asked for on another thread are
+// shown on the user-interface thread while the asking thread waits for the answer.
+void InstallQtMessageBoxHook();
