@@ -97,15 +97,26 @@ LRESULT SendAppMessage(MessageTarget *target, std::uint32_t message, WPARAM wPar
                        const std::atomic<bool> *cancel)
 {
     auto slot = std::make_shared<ReplySlot>();
+    bool handleHere = false;
     {
         std::lock_guard lock(g_registryMutex);
         if (!target || std::find(g_targets.begin(), g_targets.end(), target) == g_targets.end())
             return 0;
-        // The guard rides along with the message: a target that drops it releases us.
-        auto guard = std::make_shared<platform_detail::ReplyGuard>();
-        guard->slot = slot;
-        std::shared_ptr<ReplySlot> carried(guard, guard->slot.get());
-        target->Deliver(AppMessage(message, wParam, lParam, std::move(carried)));
+        handleHere = target->IsHandlerThread();
+        if (!handleHere) {
+            // The guard rides along with the message: a target that drops it releases us.
+            auto guard = std::make_shared<platform_detail::ReplyGuard>();
+            guard->slot = slot;
+            std::shared_ptr<ReplySlot> carried(guard, guard->slot.get());
+            target->Deliver(AppMessage(message, wParam, lParam, std::move(carried)));
+        }
+    }
+    if (handleHere) {
+        // Only this thread could destroy the target, and it is here, so the target stays valid
+        // without the lock; the handler is free to post and send messages of its own.
+        target->Deliver(AppMessage(message, wParam, lParam, slot));
+        std::lock_guard lock(slot->mutex);
+        return slot->finished ? slot->result : 0;
     }
 
     std::unique_lock lock(slot->mutex);

@@ -45,6 +45,11 @@ public:
     // thread and return at once. A sent message must get Reply() when handled; one that is
     // dropped instead releases its sender when the last copy of it is destroyed.
     virtual void Deliver(AppMessage message) = 0;
+
+    // True when called on the thread that handles this target's messages. A message sent from
+    // that thread cannot wait for the thread's own queue, so SendAppMessage then calls Deliver
+    // without the registry lock and Deliver must handle and answer it before it returns.
+    virtual bool IsHandlerThread() const { return false; }
 };
 
 void RegisterMessageTarget(MessageTarget *target);

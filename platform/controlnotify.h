@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/appmessages.h"
+
+#include <cstdint>
+
+// The two messages by which a control tells its owner what happened, with their numbers kept.
+inline constexpr std::uint32_t WM_NOTIFY = 0x004E;
+inline constexpr std::uint32_t WM_COMMAND = 0x0111;
+
+// wParam of WM_COMMAND: the control or command id in the low word, the notification code in the
+// high word.
+constexpr WPARAM MakeCommandParam(std::uint32_t id, std::uint32_t code = 0)
+{
+    return static_cast<WPARAM>((id & 0xFFFFu) | ((code & 0xFFFFu) << 16));
+}
+
+// The first member of every record that WM_NOTIFY points to with its lParam. The record lives on
+// the sender's stack, so WM_NOTIFY is always sent, never posted.
+struct NotifyHeader
+{
+    const void *from = nullptr; // the control that notifies
+    std::uintptr_t idFrom = 0;  // its control id
+    std::int32_t code = 0;
+};
