@@ -1,0 +1,92 @@
+#pragma once
+
+#include "links/messagesocket.h"
+#include "links/messageuserlist.h"
+#include "links/ndkmessage.h"
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+// Message ids the server itself gives meaning to.
+enum ReservedMessageId : int
+{
+    kMessageServerStopping = -1,
+    kMessageEchoRequest = -2,
+    kMessagePing = -3,
+    kMessageViewerLeaving = -4,
+    kMessageDisconnected = -5,
+};
+
+enum ViewerDisconnectReason : int
+{
+    ViewerDisconnectedByServer = 0,
+    ViewerLeft = 1,
+    ViewerWriteFailed = 2,
+    ViewerReadFailed = 3,
+};
+
+// The TCP server of the viewer clients. It has no thread of its own and never blocks: its
+// owner calls Pump() from its event loop, and every read and write takes only what the
+// network has ready, so that one slow or hostile viewer holds up neither the owner nor the
+// other viewers. The deriving class hears of viewers and their messages through the callbacks.
+class CMessageServer
+{
+public:
+    explicit CMessageServer(const MessageConnectionLimits &limits = {});
+    virtual ~CMessageServer();
+    CMessageServer(const CMessageServer &) = delete;
+    CMessageServer &operator=(const CMessageServer &) = delete;
+
+    // Listens on every local address; port 0 takes a free port (GetPort tells which).
+    bool Start(int port);
+    // Tells every viewer the server stops, disconnects them and stops listening.
+    void Stop();
+    bool IsRunning() const { return m_listenHandle >= 0; }
+    // -1 while stopped.
+    int GetPort() const { return m_port; }
+    int GetUserCount() const { return m_users.GetCount(); }
+    void GetUserIds(std::vector<int> &ids) const { ids = m_users.GetUserIds(); }
+
+    bool SendToUser(int userId, const CNDKMessage &message);
+    bool SendToAll(const CNDKMessage &message);
+    bool SendToUsers(const std::vector<int> &userIds, const CNDKMessage &message);
+    bool SendToAllExcept(int userId, const CNDKMessage &message);
+    bool SendToAllExceptUsers(const std::vector<int> &userIds, const CNDKMessage &message);
+    bool DisconnectUser(int userId);
+    // Tells every viewer it is disconnected and removes them all, without reporting them.
+    void DisconnectAll();
+    void PingUser(int userId);
+    void PingAll();
+
+    // Accepts, reads, writes and times out whatever is due, waiting up to the given time for
+    // the network when nothing is.
+    void Pump(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+
+    const MessageConnectionLimits &Limits() const { return m_limits; }
+    // Applies to connections accepted afterwards.
+    void SetLimits(const MessageConnectionLimits &limits) { m_limits = limits; }
+
+protected:
+    // Asked after a connection is made and before it gets a user id; false refuses it.
+    virtual bool IsConnectionAccepted() = 0;
+    virtual void OnViewerConnected(int userId) = 0;
+    // Every message whose id is not -2, -3 or -4; the callee may change the message.
+    virtual void OnViewerMessage(int userId, CNDKMessage &message) = 0;
+    virtual void OnViewerDisconnected(int userId, ViewerDisconnectReason reason) = 0;
+    // A viewer answered a ping after the given round trip.
+    virtual void OnViewerPing(int userId, std::int32_t milliseconds) {}
+
+private:
+    void AcceptConnection();
+    void ReceiveFromSocket(int userId);
+    void HandleMessage(int userId, CNDKMessage &message);
+    void DropUser(int userId, ViewerDisconnectReason reason);
+    void ReportWriteFailures(const std::vector<int> &userIds);
+    void DropStalledReaders(std::int64_t now);
+
+    MessageConnectionLimits m_limits;
+    int m_port = -1;
+    int m_listenHandle = -1;
+    CMessageUserList m_users;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "links/messagesocket.h"
+
+#include <memory>
+
+// A connected viewer: its user id and its connection.
+class MessageUser
+{
+public:
+    MessageUser(int id, std::unique_ptr<CMessageSocket> socket)
+        : m_id(id), m_socket(std::move(socket))
+    {
+    }
+
+    int GetId() const { return m_id; }
+    bool HasSocket() const { return m_socket != nullptr; }
+    CMessageSocket &Socket() { return *m_socket; }
+    const CMessageSocket &Socket() const { return *m_socket; }
+    std::unique_ptr<CMessageSocket> TakeSocket() { return std::move(m_socket); }
+
+    bool WriteMessage(const CNDKMessage &message) { return m_socket->WriteMessage(message); }
+    CMessageSocket::ReadResult ReadMessage(CNDKMessage &message) { return m_socket->ReadMessage(message); }
+    bool IsReadBufferEmpty() const { return m_socket->IsReadBufferEmpty(); }
+
+    bool operator==(const MessageUser &other) const
+    {
+        return m_id == other.m_id && m_socket == other.m_socket;
+    }
+
+private:
+    int m_id;
+    std::unique_ptr<CMessageSocket> m_socket;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "links/messageuser.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+class CNDKMessage;
+
+// The connected viewers in order of connection, and the connections being closed. User ids
+// count 1, 2, 3, ... and are never given twice by one list.
+class CMessageUserList
+{
+public:
+    CMessageUserList() = default;
+    CMessageUserList(const CMessageUserList &) = delete;
+    CMessageUserList &operator=(const CMessageUserList &) = delete;
+
+    // The new user's id.
+    int AddUser(std::unique_ptr<CMessageSocket> socket);
+    // Ids of 0 and below are refused. A removed user's connection is closed gently: what is
+    // queued still goes out, within the closing grace. True when a user was removed.
+    bool RemoveUser(int id);
+    // Removes a user whose connection failed, cutting it at once.
+    bool RemoveFailedUser(int id);
+    void RemoveAll();
+    // Cuts every connection, listed or closing, at once.
+    void CloseAll();
+
+    MessageUser *FindById(int id);
+    MessageUser *FindBySocket(int handle);
+
+    // A failed write removes the user; the caller reports it.
+    bool SendToUser(int id, const CNDKMessage &message);
+    // Writes in list order; the ids whose write failed are removed and returned.
+    std::vector<int> SendToAllExcept(const std::vector<int> &excluded, const CNDKMessage &message);
+
+    int GetCount() const { return static_cast<int>(m_users.size()); }
+    std::vector<int> GetUserIds() const;
+
+    // Sends what closing connections still owe and cuts those done or past their grace.
+    void ServiceClosing(std::int64_t now);
+    std::size_t ClosingCount() const { return m_closing.size(); }
+
+private:
+    struct Closing
+    {
+        std::unique_ptr<CMessageSocket> socket;
+        std::int64_t deadline;
+    };
+
+    std::list<MessageUser> m_users;
+    std::vector<Closing> m_closing;
+    int m_lastId = 0;
+};

@@ -1,0 +1,422 @@
+#include "links/messageserver.h"
+#include "tests/peers/viewerclient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingServer : public CMessageServer
+{
+public:
+    using CMessageServer::CMessageServer;
+    ~RecordingServer() override { Stop(); }
+
+    bool accept = true;
+    std::vector<int> connected;
+    std::vector<std::pair<int, CNDKMessage>> messages;
+    std::vector<std::pair<int, ViewerDisconnectReason>> disconnected;
+    std::vector<std::pair<int, std::int32_t>> pings;
+
+    // Pumps until the condition holds or a generous time has passed.
+    bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 3000ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            Pump(5ms);
+        }
+        return true;
+    }
+
+    // Connects a client and pumps until the server has listed it.
+    int Connect(ViewerClient &client, int receiveBuffer = 0)
+    {
+        const std::size_t before = connected.size();
+        if (!client.Connect(GetPort(), receiveBuffer)
+            || !PumpUntil([&] { return connected.size() > before; }))
+            return 0;
+        return connected.back();
+    }
+
+protected:
+    bool IsConnectionAccepted() override { return accept; }
+    void OnViewerConnected(int userId) override { connected.push_back(userId); }
+    void OnViewerMessage(int userId, CNDKMessage &message) override
+    {
+        messages.emplace_back(userId, message);
+    }
+    void OnViewerDisconnected(int userId, ViewerDisconnectReason reason) override
+    {
+        disconnected.emplace_back(userId, reason);
+    }
+    void OnViewerPing(int userId, std::int32_t milliseconds) override
+    {
+        pings.emplace_back(userId, milliseconds);
+    }
+};
+
+MessageConnectionLimits FastLimits()
+{
+    MessageConnectionLimits limits;
+    limits.partialMessageTimeout = 200ms;
+    limits.closeGrace = 200ms;
+    return limits;
+}
+
+class MessageServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Start(0)); }
+
+    // The client's next message, pumping the server meanwhile.
+    std::optional<ViewerMessage> Next(ViewerClient &client)
+    {
+        for (int i = 0; i < 300; ++i) {
+            server.Pump(0ms);
+            if (auto message = client.Read(10ms))
+                return message;
+        }
+        return std::nullopt;
+    }
+
+    // Pumps until the client's connection has been closed and returns all it received.
+    std::vector<ViewerMessage> UntilClosed(ViewerClient &client)
+    {
+        std::vector<ViewerMessage> all;
+        for (int i = 0; i < 300 && !client.IsClosedByServer(); ++i) {
+            server.Pump(0ms);
+            for (ViewerMessage &message : client.ReadUntilClosed(10ms))
+                all.push_back(std::move(message));
+        }
+        return all;
+    }
+
+    std::vector<int> Ids(const std::vector<ViewerMessage> &messages)
+    {
+        std::vector<int> ids;
+        for (const ViewerMessage &message : messages)
+            ids.push_back(message.id);
+        return ids;
+    }
+
+    RecordingServer server{FastLimits()};
+};
+
+TEST_F(MessageServerTest, UserIdsCountUpAndAreNeverReused)
+{
+    ViewerClient first, second, third;
+    EXPECT_EQ(server.Connect(first), 1);
+    EXPECT_EQ(server.Connect(second), 2);
+
+    ASSERT_TRUE(first.Send({kMessageViewerLeaving, {}}));
+    EXPECT_EQ(Ids(UntilClosed(first)), std::vector<int>{kMessageDisconnected});
+    ASSERT_EQ(server.disconnected.size(), 1u);
+    EXPECT_EQ(server.disconnected[0], std::make_pair(1, ViewerLeft));
+
+    EXPECT_EQ(server.Connect(third), 3);
+    std::vector<int> ids;
+    server.GetUserIds(ids);
+    EXPECT_EQ(ids, (std::vector<int>{2, 3}));
+
+    // The count goes on across a stop and a start of the same server.
+    server.Stop();
+    EXPECT_EQ(server.GetPort(), -1);
+    ASSERT_TRUE(server.Start(0));
+    ViewerClient fourth;
+    EXPECT_EQ(server.Connect(fourth), 4);
+}
+
+TEST_F(MessageServerTest, RefusedConnectionIsClosedAndUsesNoId)
+{
+    server.accept = false;
+    ViewerClient refused;
+    ASSERT_TRUE(refused.Connect(server.GetPort()));
+    EXPECT_TRUE(UntilClosed(refused).empty());
+    EXPECT_TRUE(server.connected.empty());
+
+    server.accept = true;
+    ViewerClient accepted;
+    EXPECT_EQ(server.Connect(accepted), 1);
+}
+
+TEST_F(MessageServerTest, EchoComesBackUnchangedAndOtherIdsReachTheOwner)
+{
+    ViewerClient client;
+    const int id = server.Connect(client);
+    const ViewerMessage echo{kMessageEchoRequest,
+                             {ViewerElement::Text("hi"), ViewerElement::Int(-7), ViewerElement::Buffer("\x01\x02")}};
+    ASSERT_TRUE(client.Send(echo));
+    auto back = Next(client);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(ViewerClient::Encode(*back), ViewerClient::Encode(echo));
+
+    // A viewer's -1 and -5 mean nothing to the server and go to the owner like any other id.
+    for (int other : {int{kMessageServerStopping}, int{kMessageDisconnected}, 2})
+        ASSERT_TRUE(client.Send({other, {ViewerElement::Text("x")}}));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.messages.size() == 3; }));
+    EXPECT_EQ(server.messages[0].first, id);
+    EXPECT_EQ(server.messages[0].second.GetId(), kMessageServerStopping);
+    EXPECT_EQ(server.messages[1].second.GetId(), kMessageDisconnected);
+    EXPECT_EQ(server.messages[2].second.GetId(), 2);
+    EXPECT_TRUE(server.disconnected.empty());
+}
+
+TEST_F(MessageServerTest, PingCarriesTheTickCountAndItsAnswerIsReported)
+{
+    ViewerClient client;
+    const int id = server.Connect(client);
+    server.PingUser(id);
+    auto ping = Next(client);
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->id, kMessagePing);
+    ASSERT_EQ(ping->elements.size(), 1u);
+    EXPECT_EQ(ping->elements[0].type, 7);
+
+    ASSERT_TRUE(client.Send(*ping));
+    ASSERT_TRUE(server.PumpUntil([&] { return !server.pings.empty(); }));
+    EXPECT_EQ(server.pings[0].first, id);
+    EXPECT_GE(server.pings[0].second, 0);
+    EXPECT_LT(server.pings[0].second, 3000);
+    EXPECT_TRUE(server.messages.empty());
+}
+
+TEST_F(MessageServerTest, StopSendsStoppingThenDisconnectedToEachViewerAndReportsNone)
+{
+    ViewerClient first, second;
+    server.Connect(first);
+    server.Connect(second);
+    server.Stop();
+    EXPECT_FALSE(server.IsRunning());
+    EXPECT_EQ(Ids(UntilClosed(first)), (std::vector<int>{kMessageServerStopping, kMessageDisconnected}));
+    EXPECT_EQ(Ids(UntilClosed(second)), (std::vector<int>{kMessageServerStopping, kMessageDisconnected}));
+    EXPECT_TRUE(server.disconnected.empty());
+    EXPECT_EQ(server.GetUserCount(), 0);
+}
+
+TEST_F(MessageServerTest, MessageWithIdZeroIsNotWritten)
+{
+    ViewerClient client;
+    const int id = server.Connect(client);
+    EXPECT_TRUE(server.SendToUser(id, CNDKMessage(0)));
+    EXPECT_TRUE(server.SendToUser(id, CNDKMessage(42)));
+    auto first = Next(client);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->id, 42);
+}
+
+TEST_F(MessageServerTest, SendingToAnUnlistedIdFailsAndReportsOnlyThatId)
+{
+    ViewerClient client;
+    const int id = server.Connect(client);
+    EXPECT_FALSE(server.SendToUser(99, CNDKMessage(4)));
+    ASSERT_EQ(server.disconnected.size(), 1u);
+    EXPECT_EQ(server.disconnected[0], std::make_pair(99, ViewerWriteFailed));
+
+    EXPECT_TRUE(server.SendToAllExcept(99, CNDKMessage(5)));
+    auto received = Next(client);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->id, 5);
+    EXPECT_EQ(server.GetUserCount(), 1);
+    EXPECT_TRUE(server.DisconnectUser(id));
+    EXPECT_EQ(Ids(UntilClosed(client)), std::vector<int>{kMessageDisconnected});
+    EXPECT_EQ(server.disconnected.back(), std::make_pair(id, ViewerDisconnectedByServer));
+}
+
+TEST_F(MessageServerTest, SendToAllExceptSkipsTheGivenUsers)
+{
+    ViewerClient a, b, c;
+    const int ida = server.Connect(a);
+    server.Connect(b);
+    const int idc = server.Connect(c);
+    EXPECT_TRUE(server.SendToAllExceptUsers({ida, idc}, CNDKMessage(8)));
+    EXPECT_TRUE(server.SendToAllExcept(ida, CNDKMessage(9)));
+    EXPECT_EQ(Next(b)->id, 8);
+    EXPECT_EQ(Next(b)->id, 9);
+    EXPECT_EQ(Next(c)->id, 9);
+    EXPECT_TRUE(a.ReadAvailable().empty());
+}
+
+TEST_F(MessageServerTest, MessagesArrivingTogetherAreHandledInOrder)
+{
+    ViewerClient client;
+    server.Connect(client);
+    ASSERT_TRUE(client.SendRaw(ViewerClient::Encode({11, {}}) + ViewerClient::Encode({12, {}})));
+    ASSERT_TRUE(server.PumpUntil([&] { return server.messages.size() == 2; }));
+    EXPECT_EQ(server.messages[0].second.GetId(), 11);
+    EXPECT_EQ(server.messages[1].second.GetId(), 12);
+}
+
+TEST_F(MessageServerTest, MessageDrippingInByteByByteArrivesWhole)
+{
+    ViewerClient client;
+    server.Connect(client);
+    const std::string bytes = ViewerClient::Encode({2, {ViewerElement::Text("dripping"), ViewerElement::Double(2.5)}});
+    for (char byte : bytes) {
+        ASSERT_TRUE(client.SendRaw(std::string(1, byte)));
+        server.Pump(1ms);
+    }
+    ASSERT_TRUE(server.PumpUntil([&] { return server.messages.size() == 1; }));
+    std::string text;
+    double number = 0;
+    server.messages[0].second.GetElementAt(0, text);
+    server.messages[0].second.GetElementAt(1, number);
+    EXPECT_EQ(text, "dripping");
+    EXPECT_EQ(number, 2.5);
+}
+
+TEST_F(MessageServerTest, ConnectionEndingInsideTheSecondMessageHandlesNeither)
+{
+    ViewerClient client;
+    const int id = server.Connect(client);
+    const std::string second = ViewerClient::Encode({12, {ViewerElement::Text("cut short")}});
+    ASSERT_TRUE(client.SendRaw(ViewerClient::Encode({11, {}}) + second.substr(0, second.size() - 3)));
+    client.Close();
+    ASSERT_TRUE(server.PumpUntil([&] { return !server.disconnected.empty(); }));
+    EXPECT_TRUE(server.messages.empty());
+    EXPECT_EQ(server.disconnected[0].first, id);
+    EXPECT_EQ(server.GetUserCount(), 0);
+}
+
+TEST_F(MessageServerTest, ViewerClosingItsConnectionIsRemoved)
+{
+    ViewerClient client;
+    const int id = server.Connect(client);
+    ASSERT_TRUE(client.Send({11, {}}));
+    client.Close();
+    ASSERT_TRUE(server.PumpUntil([&] { return !server.disconnected.empty(); }));
+    ASSERT_EQ(server.messages.size(), 1u);
+    EXPECT_EQ(server.disconnected[0].first, id);
+    EXPECT_EQ(server.GetUserCount(), 0);
+}
+
+TEST(MessageServerStart, FailsOnAPortInUseAndWhileRunning)
+{
+    RecordingServer first, second;
+    ASSERT_TRUE(first.Start(0));
+    EXPECT_FALSE(first.Start(0));
+    EXPECT_FALSE(second.Start(first.GetPort()));
+    EXPECT_FALSE(second.IsRunning());
+    EXPECT_EQ(second.GetPort(), -1);
+}
+
+// Hostile viewers: each is dropped, none costs memory beyond the limits, and a viewer that
+// behaves gets every message meanwhile.
+struct HostileCase
+{
+    const char *name;
+    std::string bytes;
+    ViewerDisconnectReason reason;
+};
+
+// Resident memory of this process in bytes.
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+std::string Header(std::uint32_t id, std::uint32_t count)
+{
+    std::string out;
+    for (std::uint32_t value : {id, count})
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>(value >> (8 * i)));
+    return out;
+}
+
+class HostileViewer : public MessageServerTest, public ::testing::WithParamInterface<HostileCase>
+{
+};
+
+TEST_P(HostileViewer, IsDroppedWhileAnotherViewerGetsEveryMessage)
+{
+    const std::size_t residentBefore = ResidentBytes();
+    ViewerClient good, hostile;
+    const int goodId = server.Connect(good);
+    const int hostileId = server.Connect(hostile);
+    ASSERT_TRUE(hostile.SendRaw(GetParam().bytes));
+
+    int sent = 0;
+    std::vector<int> received;
+    for (int round = 0; round < 400 && server.GetUserCount() == 2; ++round) {
+        CNDKMessage line(7);
+        line.AddElement(++sent);
+        server.SendToAll(line);
+        server.Pump(1ms);
+        for (const ViewerMessage &message : good.ReadAvailable())
+            received.push_back(message.elements.at(0).AsInt());
+    }
+    EXPECT_EQ(server.GetUserCount(), 1);
+    ASSERT_EQ(server.disconnected.size(), 1u);
+    EXPECT_EQ(server.disconnected[0], std::make_pair(hostileId, GetParam().reason));
+
+    for (int i = 0; i < 200 && static_cast<int>(received.size()) < sent; ++i) {
+        server.Pump(1ms);
+        for (const ViewerMessage &message : good.ReadAvailable())
+            received.push_back(message.elements.at(0).AsInt());
+    }
+    std::vector<int> expected(static_cast<std::size_t>(sent));
+    for (int i = 0; i < sent; ++i)
+        expected[static_cast<std::size_t>(i)] = i + 1;
+    EXPECT_EQ(received, expected);
+    EXPECT_EQ(server.connected, (std::vector<int>{goodId, hostileId}));
+    // Each claim is of gigabytes; none of it may have been taken.
+    EXPECT_LT(ResidentBytes(), residentBefore + 32 * 1024 * 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileViewer,
+    ::testing::Values(
+        HostileCase{"huge_element_count", Header(2, 0x7FFFFFFF), ViewerReadFailed},
+        HostileCase{"huge_string", Header(2, 1) + std::string("\x0A\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8), ViewerReadFailed},
+        HostileCase{"huge_buffer", Header(3, 1) + std::string("\x0B\xFF\xFF\xFF\x7F", 5), ViewerReadFailed},
+        HostileCase{"half_a_message_then_silence", Header(2, 3) + std::string("\x05\x01\x00", 3), ViewerReadFailed}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MessageServerSlowReader, ViewerThatNeverReadsIsDroppedAndTheOtherKeepsUp)
+{
+    MessageConnectionLimits limits = FastLimits();
+    limits.maxQueuedBytes = 16 * 1024;
+    limits.socketSendBuffer = 4096;
+    RecordingServer server(limits);
+    ASSERT_TRUE(server.Start(0));
+    ViewerClient good, sleeper;
+    server.Connect(good);
+    const int sleeperId = server.Connect(sleeper, 4096);
+
+    int sent = 0;
+    int received = 0;
+    const std::string filler(200, 'f');
+    for (int round = 0; round < 5000 && server.GetUserCount() == 2; ++round) {
+        CNDKMessage line(7);
+        line.AddElement(++sent);
+        line.AddElement(filler);
+        server.SendToAll(line);
+        server.Pump(0ms);
+        received += static_cast<int>(good.ReadAvailable().size());
+    }
+    ASSERT_EQ(server.disconnected.size(), 1u);
+    EXPECT_EQ(server.disconnected[0], std::make_pair(sleeperId, ViewerWriteFailed));
+    for (int i = 0; i < 500 && received < sent; ++i) {
+        server.Pump(1ms);
+        received += static_cast<int>(good.ReadAvailable().size());
+    }
+    EXPECT_EQ(received, sent);
+}
+
+}
