@@ -1,0 +1,100 @@
+#pragma once
+
+#include "links/socketaddress.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
+
+// One IPv4 socket, stream or datagram, with receive and send calls that wait at most a given
+// time, and an optional worker thread that accepts one client (server mode) and then receives
+// in a loop, handing data and events to OnData and OnChannelEvent.
+//
+// A channel is used by at most two threads: its worker and its owner's thread. Closing wakes
+// whatever waits on the socket, and the descriptor is released only once no call is using it.
+class CSocketChannel
+{
+public:
+    // Event codes of OnChannelEvent.
+    enum Event {
+        ConnectionEstablished = 0,
+        ConnectionFailed = 1,
+        ConnectionAbandoned = 2,
+        ZeroLengthMessage = 3,
+    };
+    // Options of Listen.
+    static constexpr unsigned kReuseAddress = 0x0004;
+    static constexpr unsigned kBroadcast = 0x0020;
+    // Bytes of data a worker takes in one receive, after room for a sender's address.
+    static constexpr int kWorkerBufferSize = 260;
+
+    CSocketChannel();
+    virtual ~CSocketChannel();
+    CSocketChannel(const CSocketChannel &) = delete;
+    CSocketChannel &operator=(const CSocketChannel &) = delete;
+
+    bool IsOpen() const { return m_hSocket.load() != -1; }
+    bool IsRunning() const;
+    // Both are ignored while a worker exists.
+    void SetServerMode(std::uint8_t on);
+    void SetAddressPrefix(std::uint8_t on);
+
+    // A server socket on any local address and the service's port; only when closed.
+    bool Listen(const char *service, int family, int type, unsigned options);
+    // A client socket, sent from the local address on the destination's network, connected
+    // to the host; only when closed. The last text is not used.
+    bool Connect(const char *host, const char *service, int family, int type,
+                 const char *unused = nullptr);
+    void Close();
+
+    bool StartWorker();
+    // Closes, waits for the worker and forgets the peers.
+    void StopWorker();
+
+    // Bytes received, 0 on time-out, -1 on failure or a closed connection; -1 ms waits
+    // without end. In address-prefix mode the sender's address fills the first 16 bytes and
+    // counts in the result.
+    int Receive(void *buffer, int size, int timeoutMs);
+    // Bytes sent, 0 on time-out (or when closed or without data), -1 on failure.
+    int Send(const void *data, int length, int timeoutMs);
+
+    bool GetPeerName(SocketAddress &address) const;
+    bool GetSockName(SocketAddress &address) const;
+
+    void AddPeer(const SocketAddress &address);
+    void RemovePeer(const SocketAddress &address);
+    std::vector<SocketAddress> Peers() const;
+
+protected:
+    virtual void OnData(const std::uint8_t *data, int length);
+    virtual void OnChannelEvent(int code);
+    virtual void Run();
+
+    bool IsServerMode() const { return m_bServer.load() != 0; }
+    bool IsAddressPrefix() const { return m_bAddressPrefix.load() != 0; }
+
+private:
+    bool IsDatagram() const { return IsAddressPrefix() || m_bBroadcast.load(); }
+    // Waits for the socket in slices, so that a close during the wait is seen within 100 ms.
+    int Wait(int socket, bool forWrite, int timeoutMs) const;
+    bool AcceptClient();
+    int ReceiveDatagram(int socket, std::uint8_t *buffer, int size);
+    int SendDatagram(int socket, const std::uint8_t *data, int length);
+
+    std::atomic<int> m_hSocket{-1};
+    std::thread m_hWorker;
+    std::atomic<std::uint8_t> m_bServer{0};
+    std::atomic<std::uint8_t> m_bAddressPrefix{0};
+    std::atomic<bool> m_bBroadcast{false};
+    std::atomic<bool> m_bStream{false};
+    std::vector<SocketAddress> m_peers;
+    mutable std::mutex m_hPeersMutex;
+
+    // Held shared by every call that uses the descriptor, exclusively to release it.
+    mutable std::shared_mutex m_inUse;
+    // Serialises opening, closing and the worker's swap to an accepted client.
+    std::mutex m_openClose;
+};

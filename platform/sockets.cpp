@@ -1,0 +1,236 @@
+#include "platform/sockets.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+static_assert(kFamilyIPv4 == AF_INET);
+static_assert(kSocketStream == SOCK_STREAM);
+static_assert(kSocketDatagram == SOCK_DGRAM);
+
+namespace {
+
+sockaddr_in MakeAddress(std::uint32_t address, std::uint16_t port)
+{
+    sockaddr_in native{};
+    native.sin_family = AF_INET;
+    native.sin_port = htons(port);
+    native.sin_addr.s_addr = htonl(address);
+    return native;
+}
+
+void TakeAddress(const sockaddr_in &native, std::uint32_t *address, std::uint16_t *port)
+{
+    if (address)
+        *address = ntohl(native.sin_addr.s_addr);
+    if (port)
+        *port = ntohs(native.sin_port);
+}
+
+int SetFlag(SocketHandle socket, int option, bool on)
+{
+    const int value = on ? 1 : 0;
+    return setsockopt(socket, SOL_SOCKET, option, &value, sizeof value);
+}
+
+int WaitSocket(SocketHandle socket, short events, int timeoutMs)
+{
+    pollfd wanted{socket, events, 0};
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        int left = timeoutMs;
+        if (timeoutMs >= 0) {
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            left = timeoutMs - static_cast<int>(spent.count());
+            if (left < 0)
+                left = 0;
+        }
+        const int ready = poll(&wanted, 1, left);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return -1;
+        if (ready == 0)
+            return 0;
+        // A hang-up or an error makes the socket "ready": the next call reports what happened.
+        return 1;
+    }
+}
+
+} // namespace
+
+SocketHandle CreateSocket(int family, int type)
+{
+    return ::socket(family, type | SOCK_CLOEXEC, 0);
+}
+
+int CloseSocket(SocketHandle socket)
+{
+    return ::close(socket);
+}
+
+int ShutdownSocket(SocketHandle socket)
+{
+    return ::shutdown(socket, SHUT_RDWR);
+}
+
+int SetSocketReuseAddress(SocketHandle socket, bool on)
+{
+    return SetFlag(socket, SO_REUSEADDR, on);
+}
+
+int SetSocketBroadcast(SocketHandle socket, bool on)
+{
+    return SetFlag(socket, SO_BROADCAST, on);
+}
+
+int BindSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port)
+{
+    const sockaddr_in native = MakeAddress(address, port);
+    return ::bind(socket, reinterpret_cast<const sockaddr *>(&native), sizeof native);
+}
+
+int ListenSocket(SocketHandle socket)
+{
+    return ::listen(socket, SOMAXCONN);
+}
+
+SocketHandle AcceptSocket(SocketHandle listener)
+{
+    for (;;) {
+        const SocketHandle accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (accepted >= 0 || errno != EINTR)
+            return accepted;
+    }
+}
+
+int ConnectSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port, int timeoutMs)
+{
+    const int flags = fcntl(socket, F_GETFL);
+    if (flags < 0 || fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0)
+        return -1;
+    const sockaddr_in native = MakeAddress(address, port);
+    int result = ::connect(socket, reinterpret_cast<const sockaddr *>(&native), sizeof native);
+    if (result != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+        const int ready = WaitSocket(socket, POLLOUT, timeoutMs);
+        int failure = 0;
+        socklen_t size = sizeof failure;
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+        } else if (ready > 0 && getsockopt(socket, SOL_SOCKET, SO_ERROR, &failure, &size) == 0) {
+            result = failure == 0 ? 0 : -1;
+            errno = failure;
+        }
+    }
+    const int saved = errno;
+    fcntl(socket, F_SETFL, flags);
+    errno = saved;
+    return result == 0 ? 0 : -1;
+}
+
+int WaitSocketReadable(SocketHandle socket, int timeoutMs)
+{
+    return WaitSocket(socket, POLLIN, timeoutMs);
+}
+
+int WaitSocketWritable(SocketHandle socket, int timeoutMs)
+{
+    return WaitSocket(socket, POLLOUT, timeoutMs);
+}
+
+long SendSocket(SocketHandle socket, const void *data, std::size_t length)
+{
+    return ::send(socket, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+long ReceiveSocket(SocketHandle socket, void *buffer, std::size_t size)
+{
+    return ::recv(socket, buffer, size, MSG_DONTWAIT);
+}
+
+long SendSocketTo(SocketHandle socket, const void *data, std::size_t length,
+                  std::uint32_t address, std::uint16_t port)
+{
+    const sockaddr_in native = MakeAddress(address, port);
+    return ::sendto(socket, data, length, MSG_NOSIGNAL | MSG_DONTWAIT,
+                    reinterpret_cast<const sockaddr *>(&native), sizeof native);
+}
+
+long ReceiveSocketFrom(SocketHandle socket, void *buffer, std::size_t size,
+                       std::uint32_t *address, std::uint16_t *port)
+{
+    sockaddr_in native{};
+    socklen_t nativeSize = sizeof native;
+    const long got = ::recvfrom(socket, buffer, size, MSG_DONTWAIT,
+                                reinterpret_cast<sockaddr *>(&native), &nativeSize);
+    TakeAddress(native, address, port);
+    return got;
+}
+
+int GetSocketPeerAddress(SocketHandle socket, std::uint32_t *address, std::uint16_t *port)
+{
+    sockaddr_in native{};
+    socklen_t size = sizeof native;
+    if (::getpeername(socket, reinterpret_cast<sockaddr *>(&native), &size) != 0)
+        return -1;
+    TakeAddress(native, address, port);
+    return 0;
+}
+
+int GetSocketLocalAddress(SocketHandle socket, std::uint32_t *address, std::uint16_t *port)
+{
+    sockaddr_in native{};
+    socklen_t size = sizeof native;
+    if (::getsockname(socket, reinterpret_cast<sockaddr *>(&native), &size) != 0)
+        return -1;
+    TakeAddress(native, address, port);
+    return 0;
+}
+
+bool ParseIPv4Text(const std::string &text, std::uint32_t *address)
+{
+    in_addr parsed{};
+    if (inet_pton(AF_INET, text.c_str(), &parsed) != 1)
+        return false;
+    *address = ntohl(parsed.s_addr);
+    return true;
+}
+
+bool LookUpHostAddress(const std::string &name, std::uint32_t *address)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    const auto *native = reinterpret_cast<const sockaddr_in *>(found->ai_addr);
+    *address = ntohl(native->sin_addr.s_addr);
+    freeaddrinfo(found);
+    return true;
+}
+
+std::uint16_t LookUpServicePort(const std::string &name)
+{
+    servent entry{};
+    servent *found = nullptr;
+    char buffer[1024];
+    if (getservbyname_r(name.c_str(), nullptr, &entry, buffer, sizeof buffer, &found) != 0 ||
+        !found)
+        return 0;
+    return ntohs(static_cast<std::uint16_t>(found->s_port));
+}
+
+std::string LocalHostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}

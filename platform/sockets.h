@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// IPv4 sockets on the POSIX interface. Addresses and ports are in host byte order here; the
+// callers keep the wire layout themselves. Every send suppresses SIGPIPE, so a peer that went
+// away shows as a failed send and never ends the process. Failures return -1 and leave errno
+// set unless said otherwise.
+
+using SocketHandle = int;
+constexpr SocketHandle kNoSocket = -1;
+
+// The numbers of the socket interface the system was written against; they are the same here.
+constexpr int kFamilyIPv4 = 2;
+constexpr int kSocketStream = 1;
+constexpr int kSocketDatagram = 2;
+
+SocketHandle CreateSocket(int family, int type);
+int CloseSocket(SocketHandle socket);
+// Ends both directions; a thread waiting on the socket wakes at once.
+int ShutdownSocket(SocketHandle socket);
+
+int SetSocketReuseAddress(SocketHandle socket, bool on);
+int SetSocketBroadcast(SocketHandle socket, bool on);
+int BindSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port);
+int ListenSocket(SocketHandle socket);
+// A connected socket, or kNoSocket.
+SocketHandle AcceptSocket(SocketHandle listener);
+// Connects, waiting at most the time given (errno ETIMEDOUT when it runs out).
+int ConnectSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port, int timeoutMs);
+
+// 1 when the socket is ready, 0 when the time ran out, -1 on error; -1 ms waits without end.
+int WaitSocketReadable(SocketHandle socket, int timeoutMs);
+int WaitSocketWritable(SocketHandle socket, int timeoutMs);
+
+// Byte counts, or -1. A receive of 0 on a stream socket means the peer closed.
+long SendSocket(SocketHandle socket, const void *data, std::size_t length);
+long ReceiveSocket(SocketHandle socket, void *buffer, std::size_t size);
+long SendSocketTo(SocketHandle socket, const void *data, std::size_t length,
+                  std::uint32_t address, std::uint16_t port);
+long ReceiveSocketFrom(SocketHandle socket, void *buffer, std::size_t size,
+                       std::uint32_t *address, std::uint16_t *port);
+
+int GetSocketPeerAddress(SocketHandle socket, std::uint32_t *address, std::uint16_t *port);
+int GetSocketLocalAddress(SocketHandle socket, std::uint32_t *address, std::uint16_t *port);
+
+// Dotted-decimal text to an address; false when the text is not one.
+bool ParseIPv4Text(const std::string &text, std::uint32_t *address);
+// The first IPv4 address of a host name; false when the name cannot be found.
+bool LookUpHostAddress(const std::string &name, std::uint32_t *address);
+// The port of a service name in the service database (any protocol), or 0 when it is not there.
+std::uint16_t LookUpServicePort(const std::string &name);
+// The machine's own host name, or empty.
+std::string LocalHostName();

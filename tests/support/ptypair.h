@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// A pseudo-terminal standing in for a serial device: the code under test opens SlavePath() as
+// its port, and the test plays the device on the master side.
+class PtyPair
+{
+public:
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
+
+    const std::string &SlavePath() const { return m_slavePath; }
+    bool IsOpen() const { return m_master >= 0; }
+
+    void Write(const std::string &bytes);
+    // Reads until `count` bytes came or the time ran out; returns what came.
+    std::string Read(std::size_t count, int timeoutMs);
+    // Whatever arrives within the time.
+    std::string ReadAvailable(int timeoutMs);
+    // Hangs the device up, as an unplugged adapter does.
+    void CloseMaster();
+
+private:
+    int m_master = -1;
+    std::string m_slavePath;
+};
