@@ -2,11 +2,44 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
-// Process-wide option values that mirror the settings. The main window's settings loader fills
-// them at start and the control that edits each keeps it current; any thread may read them.
+class CRaceData;
+
+// Process-wide option values that mirror the settings. The settings loader fills them at start
+// and the control that edits each keeps it current; any thread may read them.
 
 extern std::atomic<std::uint32_t> g_DemoMode;
 extern std::atomic<std::uint32_t> g_ShowTOD;
 extern std::atomic<std::uint32_t> g_ShowTODDate;
 extern std::atomic<std::uint32_t> g_GMTTime;
+// While race-to-yellow and scored caution are on, counted crossings leave the standings order.
+extern std::atomic<std::uint32_t> g_FreezePlaceScoredCaution;
+
+// Decoder ticks per second of every race time: 16000 for the HXA bus decoder type, 65536 for
+// every other type. Set from "DecoderType" and by every results file that is read; the
+// minimum lap time and the backup window in ticks follow it.
+extern std::atomic<std::uint32_t> g_TicksPerSecond;
+std::uint32_t TicksPerSecondFor(std::uint32_t decoderType);
+
+// The options of section "Miscl" that the race engine keeps, each read as the settings loader
+// reads it: a missing value takes its default (and is stored with it).
+struct EngineOption
+{
+    const char *key;
+    bool isText;
+    std::uint32_t defaultNumber;
+    const char *defaultText;
+    void (*apply)(CRaceData &race, std::uint32_t number, const std::string &text);
+};
+
+// Null when the key feeds no engine option.
+const EngineOption *FindEngineOption(const std::string &key);
+// Reads the option's value from the settings store and applies it, as the loader does.
+void ApplyEngineOption(const EngineOption &option, CRaceData &race);
+// Reads every engine option, as at start.
+void LoadEngineOptions(CRaceData &race);
+
+// The data root: the working directory recorded at start. Set once before any worker thread
+// runs.
+extern std::string g_WorkingDir;

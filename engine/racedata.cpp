@@ -1,7 +1,218 @@
 #include "engine/racedata.h"
 
+#include "engine/options.h"
+
+#include <algorithm>
+#include <mutex>
+
+CRaceData::CRaceData() : m_mutex(GetNamedMutex(kRaceDataMutexName)) {}
+
+CRaceData::~CRaceData() = default;
+
 CRaceData &TheRaceData()
 {
     static CRaceData raceData;
     return raceData;
+}
+
+std::int64_t CRaceData::MinLapTicks() const
+{
+    return static_cast<std::int64_t>(m_minLapSeconds) * g_TicksPerSecond;
+}
+
+std::int64_t CRaceData::BackupIntervalTicks() const
+{
+    return static_cast<std::int64_t>(m_backupIntervalSec) * g_TicksPerSecond;
+}
+
+FlagState CRaceData::GetFlagState() const
+{
+    if (!m_bTiming)
+        return FlagState::Stopped;
+    if (m_bFinish)
+        return FlagState::Finish;
+    const bool preStart = m_bPreStart, caution = m_bCaution, cautionScore = m_bCautionScore,
+               redFlag = m_bRedFlag;
+    if (preStart && !caution && !cautionScore && !redFlag)
+        return FlagState::PreStart;
+    if (caution && !preStart && !cautionScore && !redFlag)
+        return FlagState::Caution;
+    if (cautionScore && !preStart && !caution && !redFlag)
+        return FlagState::CautionScore;
+    if (redFlag && !preStart && !caution && !cautionScore)
+        return FlagState::RedFlag;
+    return FlagState::Green;
+}
+
+void CRaceData::SetFlagState(FlagState state)
+{
+    std::lock_guard lock(m_mutex);
+    m_bTiming = state != FlagState::Stopped;
+    if (state == FlagState::Stopped)
+        return;
+    if (state == FlagState::Finish) {
+        m_bFinish = 1;
+        return;
+    }
+    m_bPreStart = state == FlagState::PreStart;
+    m_bCaution = state == FlagState::Caution;
+    m_bCautionScore = state == FlagState::CautionScore;
+    m_bRedFlag = state == FlagState::RedFlag;
+}
+
+void CRaceData::Reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_recoverToSeq = 0;
+    m_nextSeq = 0;
+    m_bCaution = 0;
+    m_bRedFlag = 0;
+    m_bTiming = 0;
+    m_highestLap = 0;
+    m_leaderPasses = 0;
+    m_startTimeDec = 0.0;
+    m_elapsed = 0.0;
+    m_startTime = 0.0;
+    m_finishTime = 0.0;
+    m_bSignRefreshed = 0;
+    m_markerCount = 0;
+    m_raceStartTicks = 0;
+    m_lastQuickAddTx = 0;
+    m_bWhiteShown = 0;
+    m_b2ToGoShown = 0;
+    m_racers.RemoveAll();
+    m_sortedRacers.RemoveAll();
+    m_officialList.RemoveAll();
+    m_displayList.RemoveAll();
+    m_crossings.clear();
+    m_lapLeaders.clear();
+}
+
+void CRaceData::RestoreAssignments()
+{
+    m_strClass = m_strSavedClass;
+    m_assignments = m_savedAssignments;
+}
+
+void CRaceData::RefreshRacerNames()
+{
+    for (std::size_t i = 0; i < m_racers.GetCount(); ++i) {
+        TxAssignment assignment;
+        if (FindAssignment(m_racers[i].m_txId, assignment))
+            m_racers[i].TakeAssignment(assignment);
+    }
+}
+
+void CRaceData::BuildDisplayList(int mode)
+{
+    std::lock_guard lock(m_mutex);
+    m_displayList.RemoveAll();
+    if (mode == 1) {
+        for (const RacerRecord &racer : m_sortedRacers)
+            if (racer.m_validCrossings > 0)
+                m_displayList.AddTail(racer);
+    } else if (mode == 2) {
+        for (const RacerRecord &racer : m_officialList)
+            if (racer.m_validCrossings > 0)
+                m_displayList.AddTail(racer);
+    } else {
+        m_displayList = m_racers;
+    }
+}
+
+void CRaceData::BuildOfficialList(bool continuePastUntimed)
+{
+    std::lock_guard lock(m_mutex);
+    m_officialList.RemoveAll();
+    if (m_bQualify) {
+        for (const RacerRecord &racer : m_sortedRacers)
+            if (racer.m_validCrossings > 0)
+                m_officialList.AddTail(racer);
+        return;
+    }
+    for (const RacerRecord &racer : m_racers) {
+        if (racer.m_validCrossings > 0)
+            m_officialList.AddTail(racer);
+        else if (!continuePastUntimed)
+            break;
+    }
+}
+
+POSITION CRaceData::FindOrAddRacer(std::int32_t txId, int *place)
+{
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i < m_racers.GetCount(); ++i) {
+        if (m_racers[i].m_txId == txId) {
+            if (place)
+                *place = static_cast<int>(i) + 1;
+            return m_racers.FindIndex(i);
+        }
+    }
+    RacerRecord racer;
+    racer.m_txId = txId;
+    return m_racers.AddTail(racer);
+}
+
+int CRaceData::GetSortedPlace(std::int32_t txId, int *place)
+{
+    std::lock_guard lock(m_mutex);
+    RacerRecord racer;
+    const int index = FindSortedIndex(racer, txId);
+    if (index < 0)
+        return 0;
+    if (place)
+        *place = index + 1;
+    return 1;
+}
+
+int CRaceData::FindAssignment(std::int32_t txId, TxAssignment &assignment,
+                              std::uint8_t *hasBackup) const
+{
+    if (hasBackup)
+        *hasBackup = 0;
+    for (const TxAssignment &entry : m_assignments) {
+        if (entry.m_txId == txId) {
+            assignment = entry;
+            if (hasBackup)
+                *hasBackup = entry.m_backupTxId != 0;
+            return 1;
+        }
+        // A backup id of 0 is "no backup": transponder 0 is nobody's backup.
+        if (entry.m_backupTxId != 0 && entry.m_backupTxId == txId) {
+            assignment = entry;
+            if (hasBackup)
+                *hasBackup = 1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+POSITION CRaceData::FindOfficialPosition(std::int32_t txId) const
+{
+    return m_officialList.FindPosition(txId);
+}
+
+int CRaceData::FindSortedIndex(RacerRecord &racer, std::int32_t txId) const
+{
+    for (std::size_t i = 0; i < m_sortedRacers.GetSize(); ++i) {
+        if (m_sortedRacers[i].m_txId == txId) {
+            racer = m_sortedRacers[i];
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void CRaceData::RebuildQualifyingOrder()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_racers.IsEmpty())
+        return;
+    m_sortedRacers.RemoveAll();
+    for (const RacerRecord &racer : m_racers)
+        if (racer.m_laps != 0)
+            m_sortedRacers.Add(racer);
+    std::stable_sort(m_sortedRacers.begin(), m_sortedRacers.end(),
+                     [](const RacerRecord &a, const RacerRecord &b) { return CompareBestLap(a, b) < 0; });
 }

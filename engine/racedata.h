@@ -1,16 +1,168 @@
 #pragma once
 
+#include "engine/crossingrecord.h"
+#include "engine/racerarray.h"
+#include "engine/racerlist.h"
+#include "engine/txassignment.h"
+#include "platform/namedsync.h"
+
 #include <atomic>
 #include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
 
-// The one race data store of the process.
+// The name of the mutex that guards the race data store.
+inline constexpr const char *kRaceDataMutexName = "VKTRaceData";
+
+// A date and time that may be unset.
+struct RaceDateTime
+{
+    bool m_valid = false;
+    std::time_t m_time = 0;
+
+    static RaceDateTime Now() { return {true, std::time(nullptr)}; }
+};
+
+// The session state that follows from the flag-state bytes, as the operator sees it.
+enum class FlagState { Stopped, Finish, PreStart, Caution, CautionScore, RedFlag, Green };
+
+// The one race data store of the process: the racers in their orders, the crossing log, the
+// lap leaders, the assignments, the session's texts and times, the scoring options and the
+// flag state. Every reader and writer holds the "VKTRaceData" mutex while touching the lists,
+// texts and counters. Scalars that other threads read without it (the flag state, the options,
+// the session clocks) are atomics.
 class CRaceData
 {
 public:
-    // Timing of a session is running.
+    CRaceData();
+    ~CRaceData();
+    CRaceData(const CRaceData &) = delete;
+    CRaceData &operator=(const CRaceData &) = delete;
+
+    NamedMutex &Mutex() const { return m_mutex; }
+
+    RacerList m_racers;        // the standings, in place order
+    RacerArray m_sortedRacers; // the qualifying order
+    RacerList m_officialList;
+    RacerList m_displayList;
+    CrossingArray m_crossings;  // the crossing log in time order, markers included
+    CrossingArray m_lapLeaders; // entry n-1: the crossing that completed lap n first
+    AssignmentList m_assignments;      // the working list that scoring consults
+    AssignmentList m_savedAssignments; // the list as loaded and edited on the Assign page
+    // Nothing fills these; the RMonitor start record empties them.
+    std::vector<std::string> m_rmonTexts1;
+    std::vector<std::string> m_rmonTexts2;
+    std::string m_strClass;
+    std::string m_strSavedClass;
+    std::string m_strPrintNotes;
+    std::string m_strHtmlNotes;
+    RaceDateTime m_raceDate;
+    std::atomic<double> m_timeCorrection{0.0}; // days added to the computer clock
+    std::atomic<std::uint32_t> m_bPrintImage{0};
+    std::atomic<std::uint32_t> m_recoverToSeq{0};
+    std::atomic<std::uint32_t> m_nextSeq{0};
+    // "MinTime" and "BackupInterval" are kept in seconds; their tick counts follow the decoder
+    // kind in force (MinLapTicks, BackupIntervalTicks).
+    std::atomic<std::uint32_t> m_minLapSeconds{0};
+    std::atomic<std::uint32_t> m_backupIntervalSec{0};
+    std::atomic<std::uint32_t> m_minHits{0};
+    std::atomic<std::uint8_t> m_minPower{0}; // half-dB steps, compared with a crossing's power byte
+    std::atomic<float> m_trackLength{0.0f};
+    std::atomic<float> m_defaultTrackLength{0.0f};
+    std::atomic<std::uint8_t> m_bMetric{0};
+    std::atomic<std::uint8_t> m_bPreStart{0};
+    std::atomic<std::uint8_t> m_bCautionScore{0}; // also the "CountCaution" option at start-up
+    std::atomic<std::uint8_t> m_bCaution{0};
+    std::atomic<std::uint8_t> m_bRedFlag{0};
+    std::atomic<std::uint8_t> m_bCountRestart{0};
     std::atomic<std::uint8_t> m_bTiming{0};
-    // Correction of the decoder's clock, in days, taken off the times of day shown.
-    double m_timeCorrection = 0.0;
+    std::atomic<std::uint8_t> m_bCountFirstCross{0};
+    std::atomic<std::uint8_t> m_bCountFirstCrossOnGreen{0};
+    std::atomic<std::uint8_t> m_bAutoCaution{0};
+    std::atomic<std::uint8_t> m_bAutoDeleteRestart{0};
+    std::atomic<std::uint8_t> m_bUpdateScoreboardScoredCaution{0};
+    std::atomic<std::uint8_t> m_bLapFromStart{0}; // the first lap is timed from the start time
+    std::uint32_t m_highestLap = 0;
+    std::uint32_t m_leaderPasses = 0;
+    std::atomic<std::uint8_t> m_bQualify{0};
+    std::atomic<std::uint8_t> m_bFinish{0};
+    std::atomic<std::uint32_t> m_raceLaps{0};
+    std::atomic<double> m_startTimeDec{0.0}; // decoder time at the start, seconds
+    std::atomic<double> m_elapsed{0.0};
+    std::atomic<double> m_startTime{0.0};
+    std::atomic<double> m_finishTime{0.0}; // 0 until set
+    std::atomic<std::uint32_t> m_raceToYellow{0};
+    std::atomic<std::uint8_t> m_bUseRaceResultsForLineup{0};
+    std::atomic<std::uint8_t> m_bScrollLock{0};
+    std::atomic<std::uint8_t> m_bRMonPractice{0};
+    std::atomic<std::uint8_t> m_bSignRefreshed{0};
+    std::uint32_t m_markerCount = 0; // counter markers met so far
+    std::atomic<std::uint8_t> m_bExportXML{0};
+    std::atomic<std::uint8_t> m_bAutoFinish{0};
+    std::atomic<std::uint8_t> m_bLastLap{0};
+    std::atomic<std::uint8_t> m_b2ToGo{0};
+    std::atomic<std::uint8_t> m_bWhiteShown{0};
+    std::atomic<std::uint8_t> m_b2ToGoShown{0};
+    std::int64_t m_raceStartTicks = 0; // 0 = not yet known
+    std::atomic<std::uint8_t> m_bSortByMisc{0};
+    std::atomic<float> m_raceDuration{0.0f}; // minutes
+    std::atomic<std::uint32_t> m_breakoutSec{0};
+    std::atomic<std::uint32_t> m_lastQuickAddTx{0};
+
+    std::int64_t MinLapTicks() const;
+    std::int64_t BackupIntervalTicks() const;
+    FlagState GetFlagState() const;
+    // Takes the mutex. Sets the bytes to the pattern the flag buttons leave for the state:
+    // timing on in every state but Stopped; Finish sets only the finish byte besides.
+    void SetFlagState(FlagState state);
+
+    // Store operations. Those that say "takes the mutex" do so themselves; the others expect
+    // the caller to hold it.
+
+    // Takes the mutex. Empties the session (racers, crossings, lap leaders, clocks, counters)
+    // and keeps the assignments, the texts, the options and the pre-start, caution-score,
+    // finish and qualifying bytes.
+    void Reset();
+    void RestoreAssignments();
+    void RefreshRacerNames();
+    // Takes the mutex. Mode 1: the qualifying order, 2: the official list (both only racers
+    // with a valid crossing), else the standings.
+    void BuildDisplayList(int mode);
+    // Takes the mutex.
+    void BuildOfficialList(bool continuePastUntimed);
+    // Takes the mutex. The racer's position, appending an empty racer when there is none; the
+    // 1-based place is written only for a racer that was found.
+    POSITION FindOrAddRacer(std::int32_t txId, int *place = nullptr);
+    // Takes the mutex. 1 and the 1-based place when the racer is in the qualifying order.
+    int GetSortedPlace(std::int32_t txId, int *place = nullptr);
+    // 1 and a copy of the first assignment whose primary or backup transponder is the id; the
+    // has-backup byte says that the racer has two transponders.
+    int FindAssignment(std::int32_t txId, TxAssignment &assignment,
+                       std::uint8_t *hasBackup = nullptr) const;
+    POSITION FindOfficialPosition(std::int32_t txId) const;
+    int FindSortedIndex(RacerRecord &racer, std::int32_t txId) const;
+    // Takes the mutex. The racers with laps, by best lap.
+    void RebuildQualifyingOrder();
+
+    // The per-lap leader table.
+    void RecordLapLeader(const CrossingRecord &crossing);
+    // Takes the mutex.
+    int IsLapLeaderCrossing(const CrossingRecord &crossing) const;
+    void MarkNewLeader(CrossingRecord &crossing);
+    // Takes the mutex.
+    void ClearCountedSinceFlag();
+
+    // The rules of live scoring, run inside the scoring's hold of the mutex.
+    int CanCountLap(const CrossingRecord &crossing, const RacerRecord &racer) const;
+    int IsValidCrossing(const CrossingRecord &crossing) const;
+    bool CautionSinceLastCrossing(std::int32_t txId) const;
+    bool IsFirstAfterRestart(std::int32_t txId) const;
+
+private:
+    bool LeadsItsLap(const CrossingRecord &crossing) const;
+
+    NamedMutex &m_mutex;
 };
 
 CRaceData &TheRaceData();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+// Transponder ids that mark entries of the crossing log which are not a racer's passing.
+constexpr std::int32_t kCounterMarkerTx = 20000000; // every entry after it is credited one lap more
+constexpr std::int32_t kFinishMarkerTx = 20000001;  // the finish flag
+
+// One passing of the timing line by one transponder, as the decoder reported it or the operator
+// entered it, with what scoring made of it. A plain record copied byte for byte; every field
+// starts at 0.
+struct CrossingRecord
+{
+    std::int32_t m_txId = 0;
+    std::int64_t m_time = 0;  // decoder ticks
+    std::int32_t m_power = 0; // only the low byte takes part in scoring
+    std::int32_t m_hits = 0;
+    std::int32_t m_loop = 0;
+    std::uint8_t m_bForceCount = 0;
+    std::uint8_t m_bPreStart = 0;
+    std::uint8_t m_bCaution = 0;
+    std::uint8_t m_bCautionScore = 0;
+    std::uint8_t m_bRestart = 0; // made under the red flag
+    std::uint8_t m_bMinTimeOk = 0;
+    std::uint8_t m_bMinPowerOk = 0;
+    std::uint8_t m_bDeleted = 0;
+    std::uint8_t m_bManual = 0;
+    std::uint8_t m_bCounted = 0;
+    std::uint8_t m_bBattery = 0;
+    std::int64_t m_prevTime = 0; // start of the lap this crossing ends
+    std::uint32_t m_lap = 0;
+    std::int32_t m_markerOffset = 0;
+    std::uint8_t m_bNewLeader = 0;
+    std::uint8_t m_bBackupDup = 0;
+    std::uint32_t m_seq = 0; // decoder sequence number, 0 when not from a decoder
+
+    // The low byte of the power, as scoring compares it.
+    std::uint8_t PowerByte() const { return static_cast<std::uint8_t>(m_power & 0xFF); }
+    bool IsMarker() const { return m_txId == kCounterMarkerTx || m_txId == kFinishMarkerTx; }
+};
+
+// A deque: appending never moves the whole log, and an entry inserted near the newest end
+// moves only the few entries after it.
+// The crossing's flags as letters, for the test shell and diagnostics: P pre-start, C caution,
+// S caution-score, R restart, D deleted, M manual, F force count, t minimum time not met,
+// p minimum power not met, B battery; "-" when there is none.
+std::string DescribeCrossingFlags(const CrossingRecord &crossing);
+
+using CrossingArray = std::deque<CrossingRecord>;

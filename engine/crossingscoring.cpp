@@ -1,0 +1,222 @@
+// Live scoring of one crossing: which racer it belongs to, whether it completes a lap under
+// the flag state, and where the racer stands afterwards.
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+
+#include <cmath>
+#include <mutex>
+
+void CRaceEngine::ScoreCrossing(CrossingRecord &crossing)
+{
+    crossing.m_bForceCount = 0;
+    crossing.m_bCounted = 0;
+    crossing.m_bMinTimeOk = 0;
+    crossing.m_bMinPowerOk = 0;
+    crossing.m_bDeleted = 0;
+    crossing.m_bBackupDup = 0;
+
+    std::lock_guard lock(m_race.Mutex());
+    // Stamped inside the hold that scores the crossing, so that its flags are the state that
+    // the rules below read.
+    crossing.m_bPreStart = m_race.m_bPreStart;
+    crossing.m_bCaution = m_race.m_bCaution;
+    crossing.m_bCautionScore = m_race.m_bCautionScore;
+    crossing.m_bRestart = m_race.m_bRedFlag;
+    crossing.m_markerOffset = static_cast<std::int32_t>(m_race.m_markerCount);
+
+    // Either transponder of a two-transponder racer is scored under his primary id.
+    TxAssignment assignment;
+    std::uint8_t hasBackup = 0;
+    const bool assigned = m_race.FindAssignment(crossing.m_txId, assignment, &hasBackup) != 0;
+    if (assigned && hasBackup)
+        crossing.m_txId = assignment.m_txId;
+
+    const POSITION position = m_race.m_racers.FindPosition(crossing.m_txId);
+    RacerRecord racer;
+    if (position) {
+        racer = m_race.m_racers.GetAt(position);
+        ScoreNextCrossing(crossing, racer, hasBackup != 0);
+    } else {
+        ScoreFirstCrossing(crossing, racer, assigned ? &assignment : nullptr);
+    }
+
+    if (!racer.m_bBatterySeen)
+        racer.m_bBatterySeen = crossing.m_bBattery;
+    PlaceRacer(crossing, racer, position);
+}
+
+std::int64_t CRaceEngine::RaceStartFor(const CrossingRecord &crossing) const
+{
+    if (!m_race.m_bLapFromStart)
+        return crossing.m_time;
+    return static_cast<std::int64_t>(std::trunc(m_race.m_startTimeDec.load())) * g_TicksPerSecond;
+}
+
+void CRaceEngine::ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer,
+                                     const TxAssignment *assignment)
+{
+    if (assignment)
+        racer.TakeAssignment(*assignment);
+    else
+        racer.m_txId = crossing.m_txId;
+
+    crossing.m_bMinPowerOk = crossing.PowerByte() >= m_race.m_minPower;
+    const bool racing = !m_race.m_bPreStart && (!m_race.m_bCaution || m_race.m_bCautionScore == 1) &&
+                        !m_race.m_bRedFlag;
+    if (racing && crossing.m_bMinPowerOk && !crossing.m_bDeleted) {
+        // The racer's start: lap 1, with no lap time yet.
+        racer.m_countedLaps = 1;
+        racer.m_firstCountedTime = crossing.m_time;
+        racer.m_lastCountedTime = crossing.m_time;
+        crossing.m_bCounted = 1;
+    }
+    racer.m_lastRawTime = crossing.m_time;
+
+    if (m_race.m_raceStartTicks == 0 && crossing.m_bCounted) {
+        m_race.m_raceStartTicks = RaceStartFor(crossing);
+        racer.m_totalTime = 0;
+    } else {
+        racer.m_totalTime = crossing.m_time - m_race.m_raceStartTicks;
+    }
+
+    crossing.m_bMinTimeOk = 1;
+    racer.m_validCrossings = m_race.IsValidCrossing(crossing);
+    racer.m_crossingCount = 1;
+    crossing.m_prevTime = m_race.m_bLapFromStart ? m_race.m_raceStartTicks : crossing.m_time;
+    crossing.m_lap = 1;
+}
+
+void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup)
+{
+    if (hasBackup) {
+        // The same passing read from the racer's other transponder arrives within the window.
+        const std::int64_t apart = std::llabs(crossing.m_time - racer.m_lastRawTime);
+        if (apart < static_cast<std::int64_t>(m_race.m_backupIntervalSec) * g_TicksPerSecond)
+            crossing.m_bBackupDup = 1;
+    }
+    racer.m_lastRawTime = crossing.m_time;
+    racer.m_crossingCount += 1;
+
+    std::int64_t lapTime = 0;
+    if (crossing.PowerByte() >= m_race.m_minPower) {
+        crossing.m_bMinPowerOk = 1;
+        if (racer.m_countedLaps > 0) {
+            lapTime = crossing.m_time - racer.m_lastCountedTime;
+            crossing.m_bMinTimeOk = lapTime >= m_race.MinLapTicks();
+        } else {
+            crossing.m_bMinTimeOk = 1;
+        }
+    }
+    if (m_race.IsValidCrossing(crossing))
+        racer.m_validCrossings += 1;
+
+    if (!m_race.CanCountLap(crossing, racer)) {
+        crossing.m_prevTime = racer.m_lastCountedTime;
+        if (m_race.m_raceToYellow == 1 && racer.m_bRaceToYellowSeen && m_race.m_bCautionScore == 1) {
+            // Frozen under yellow: shown as a caution crossing.
+            crossing.m_bCaution = 1;
+            crossing.m_bCautionScore = 0;
+        }
+        if (m_race.m_bFinish == 1 && racer.m_bFinished)
+            crossing.m_bDeleted = 1;
+        if (crossing.m_bCaution)
+            racer.m_lastCountedTime = crossing.m_time; // the lap after a caution starts here
+        crossing.m_lap = racer.m_laps + m_race.m_markerCount;
+        return;
+    }
+
+    racer.m_bCountedSinceLeaderLap = 1;
+    if (m_race.m_raceStartTicks == 0)
+        m_race.m_raceStartTicks = RaceStartFor(crossing);
+
+    // The first crossing after a caution or a restart only starts the racer's next lap.
+    const bool firstAfterCaution = !crossing.m_bForceCount && !m_race.m_bCountFirstCrossOnGreen &&
+                                   !m_race.m_bCaution && !m_race.m_bCautionScore &&
+                                   !m_race.m_bRedFlag &&
+                                   m_race.CautionSinceLastCrossing(crossing.m_txId);
+    const bool firstAfterRestart = !m_race.m_bCountFirstCrossOnGreen && !m_race.m_bCountRestart &&
+                                   m_race.IsFirstAfterRestart(crossing.m_txId);
+    if (firstAfterCaution || firstAfterRestart) {
+        racer.m_lastCountedTime = crossing.m_time;
+        crossing.m_lap = racer.m_laps + m_race.m_markerCount;
+        if (crossing.m_lap == 0) {
+            crossing.m_lap = 1;
+            racer.m_countedLaps = 1;
+        }
+        return;
+    }
+    CountLap(crossing, racer, lapTime);
+}
+
+void CRaceEngine::CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int64_t lapTime)
+{
+    racer.m_countedLaps += 1;
+    crossing.m_prevTime = racer.m_lastCountedTime;
+    crossing.m_lap = racer.m_countedLaps + m_race.m_markerCount;
+    if (m_race.m_raceStartTicks > 0)
+        racer.m_totalTime = crossing.m_time - m_race.m_raceStartTicks;
+    racer.m_lapTimeSum += lapTime;
+
+    if (m_race.m_raceToYellow == 1 && !racer.m_bRaceToYellowSeen && m_race.m_bCautionScore == 1)
+        racer.m_bRaceToYellowSeen = 1;
+    if (m_race.m_bFinish == 1 && !racer.m_bFinished) {
+        racer.m_bFinished = 1;
+        if (m_race.m_finishTime == 0.0)
+            m_race.m_finishTime = m_race.m_elapsed.load();
+    }
+
+    const std::uint32_t laps = racer.m_countedLaps;
+    if (racer.m_bestLap == 0) {
+        // The racer's first lap time; second best and slowest wait for the next one.
+        racer.m_bestLap = laps > 1 ? lapTime : 0;
+        racer.m_bestLapNo = static_cast<std::int32_t>(laps) - 1;
+    } else {
+        if (racer.m_bestLap > lapTime) {
+            racer.m_secondBestLap = racer.m_bestLap;
+            racer.m_bestLap = lapTime;
+            racer.m_bestLapNo = static_cast<std::int32_t>(laps) - 1;
+        } else if (racer.m_secondBestLap == 0 || racer.m_secondBestLap > lapTime) {
+            racer.m_secondBestLap = lapTime;
+        }
+        if (racer.m_slowestLap == 0)
+            racer.m_slowestLap = laps > 1 ? lapTime : 0;
+        else if (racer.m_slowestLap < lapTime)
+            racer.m_slowestLap = lapTime;
+    }
+
+    if (racer.m_lastCountedTime > 0)
+        racer.m_elapsedSum += crossing.m_time - racer.m_lastCountedTime;
+    racer.m_lastCountedTime = crossing.m_time;
+    crossing.m_bCounted = 1;
+}
+
+void CRaceEngine::PlaceRacer(const CrossingRecord &crossing, RacerRecord &racer, POSITION position)
+{
+    RacerList &standings = m_race.m_racers;
+    const bool frozen = m_race.m_raceToYellow == 1 && m_race.m_bCautionScore == 1 &&
+                        g_FreezePlaceScoredCaution == 1;
+    if (crossing.m_bCounted)
+        racer.m_laps = racer.m_countedLaps + racer.m_adjust + crossing.m_markerOffset;
+    if (!crossing.m_bCounted || frozen) {
+        if (position)
+            standings.SetAt(position, racer);
+        else
+            standings.AddTail(racer);
+        return;
+    }
+
+    if (position)
+        standings.RemoveAt(position);
+    // Before the first racer with fewer laps, or as many laps and a later last crossing; a tie
+    // keeps the racer already standing there ahead.
+    for (std::size_t i = 0; i < standings.GetCount(); ++i) {
+        const RacerRecord &other = standings[i];
+        if (racer.m_laps > other.m_laps ||
+            (racer.m_laps == other.m_laps && racer.m_lastCountedTime < other.m_lastCountedTime)) {
+            standings.InsertBefore(standings.FindIndex(i), racer);
+            return;
+        }
+    }
+    standings.AddTail(racer);
+}

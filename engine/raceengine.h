@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/crossingrecord.h"
+#include "engine/lockedvalue.h"
+#include "engine/racedata.h"
+
+#include <atomic>
+#include <cstdint>
+
+// The one race engine of the process: it takes each crossing into the race data store, scores
+// it under the flag state and hands it to the main window. It also keeps the decoder units'
+// status and the recovery state that the decoder link maintains.
+//
+// The flag buttons change the flag-state bytes under the race-data mutex; scoring stamps a
+// crossing with them inside its own hold, so one crossing is scored under one flag state.
+class CRaceEngine
+{
+public:
+    explicit CRaceEngine(CRaceData &race = TheRaceData());
+    virtual ~CRaceEngine();
+    CRaceEngine(const CRaceEngine &) = delete;
+    CRaceEngine &operator=(const CRaceEngine &) = delete;
+
+    CRaceData &RaceData() const { return m_race; }
+
+    // Classifies the crossing (in and out) and updates its racer and the standings. Takes the
+    // race-data mutex.
+    void ScoreCrossing(CrossingRecord &crossing);
+    // Logs the crossing in time order and records lap leaders. Takes the race-data mutex.
+    void InsertCrossing(const CrossingRecord &crossing);
+    // Copies the crossing into m_lastCrossing and sends WM_LAST_CROSSING to the main window,
+    // waiting for it to be handled unless the cancel flag turns true. Must be called without
+    // the race-data mutex: the window's handler takes it.
+    void PublishLastCrossing(const CrossingRecord &crossing, const std::atomic<bool> *cancel = nullptr);
+
+    // The decoder link's hand-off of one crossing: score it; unless it is a backup duplicate,
+    // log it, clear the counted-since-leader marks when it completed a lap first, and publish
+    // it when it counted or was made during pre-start. Call it without the race-data mutex.
+    // Returns the crossing as scored.
+    CrossingRecord TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel = nullptr);
+
+    LockedValue<CrossingRecord> m_lastCrossing;
+    // Set while stored crossings are fetched back from the decoder.
+    std::atomic<std::int32_t> m_bRecovering{0};
+    // Set from start-up until the recovery question has been asked.
+    std::atomic<std::int32_t> m_bRecoveryPromptPending{1};
+
+    // The decoder units' status, kept by the decoder link: a serial below 1 means not found.
+    std::atomic<int> m_interfaceSerial{0};
+    std::atomic<int> m_interfaceVerMajor{0};
+    std::atomic<int> m_interfaceVerMinor{0};
+    std::atomic<int> m_decoderSerial{0};
+    std::atomic<int> m_decoderVerMajor{0};
+    std::atomic<int> m_decoderVerMinor{0};
+    std::atomic<int> m_daisySerial{0};
+    std::atomic<int> m_daisyVerMajor{0};
+    std::atomic<int> m_daisyVerMinor{0};
+    // Recovery counters: records outstanding when a bus recovery began, crossings re-sent.
+    std::atomic<int> m_busRecoverCount{0};
+    std::atomic<int> m_resentCount{0};
+
+private:
+    void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer,
+                            const TxAssignment *assignment);
+    void ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup);
+    void CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int64_t lapTime);
+    void PlaceRacer(const CrossingRecord &crossing, RacerRecord &racer, POSITION position);
+    std::int64_t RaceStartFor(const CrossingRecord &crossing) const;
+
+    CRaceData &m_race;
+};
+
+CRaceEngine &TheRaceEngine();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct TxAssignment;
+
+// One competitor's standing in the session, built up from his crossings. Times are decoder
+// ticks; every number starts at 0 and every text empty.
+struct RacerRecord
+{
+    std::int32_t m_txId = 0; // primary transponder, the key of every racer lookup
+    std::string m_carNo;
+    std::string m_fullName;
+    std::string m_firstName;
+    std::string m_lastName;
+    std::string m_misc;
+    std::uint32_t m_laps = 0; // counted laps + adjustment + marker offset: what is shown and ranked
+    std::int32_t m_adjust = 0;
+    std::uint32_t m_countedLaps = 0;
+    std::int32_t m_bestLapNo = 0;
+    std::uint8_t m_bBatterySeen = 0;
+    std::int32_t m_startFlag = 0;
+    std::int32_t m_validCrossings = 0;
+    std::int32_t m_crossingCount = 0;
+    std::int64_t m_lapTimeSum = 0;
+    std::int64_t m_totalTime = 0; // race start to the last counted crossing
+    std::int64_t m_lastCountedTime = 0;
+    std::int64_t m_firstCountedTime = 0;
+    std::int64_t m_lastRawTime = 0; // last crossing of any kind
+    std::int64_t m_bestLap = 0;
+    std::int64_t m_secondBestLap = 0;
+    std::int64_t m_slowestLap = 0;
+    std::int64_t m_elapsedSum = 0;
+    std::int32_t m_spare = 0;
+    std::string m_notes;
+    std::uint8_t m_bRaceToYellowSeen = 0;
+    std::uint8_t m_bFinished = 0;
+    std::uint8_t m_bCountedSinceLeaderLap = 0;
+    std::uint8_t m_bRMonitorSent = 0;
+    std::int64_t m_qualifyTime = 0;
+
+    // Takes the racer's id, car number, names, misc text and qualifying time from his
+    // assignment. The full name is rebuilt only when both names are there.
+    void TakeAssignment(const TxAssignment &assignment);
+};
+
+// The qualifying order: by best lap ascending, racers without a best lap (0 or less) after
+// every racer with one. Negative, 0 or positive as for qsort.
+int CompareBestLap(const RacerRecord &a, const RacerRecord &b);

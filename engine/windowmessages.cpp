@@ -1,0 +1,3 @@
+#include "engine/windowmessages.h"
+
+std::atomic<MessageTarget *> g_pMainDlg{nullptr};

@@ -1,0 +1,126 @@
+// A reader thread hands crossings off while the user-interface thread handles each published
+// crossing, flips the flag state and rebuilds the lists, as the program runs during a race.
+// Built a second time under ThreadSanitizer, which must report nothing.
+
+#include "engine/windowmessages.h"
+#include "tests/engine/racefixture.h"
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The main window's side: messages are queued by any thread and handled by the test thread.
+class QueuedWindow : public MessageTarget
+{
+public:
+    QueuedWindow()
+    {
+        RegisterMessageTarget(this);
+        g_pMainDlg = this;
+    }
+    ~QueuedWindow() override
+    {
+        g_pMainDlg = nullptr;
+        UnregisterMessageTarget(this);
+    }
+
+    void Deliver(AppMessage message) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(message));
+    }
+
+    std::deque<AppMessage> Take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_queue, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<AppMessage> m_queue;
+};
+
+using Concurrency = RaceFixture;
+
+TEST_F(Concurrency, ReaderHandsOffWhileTheWindowReadsAndRebuilds)
+{
+    constexpr int kRacers = 20;
+    constexpr int kLaps = 60;
+    Assign(1, 1001, "1", "Ann", "Lee");
+    race.SetFlagState(FlagState::Green);
+
+    QueuedWindow window;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        std::uint32_t seq = 0;
+        for (int lap = 0; lap < kLaps && !stop; ++lap) {
+            for (int racer = 1; racer <= kRacers; ++racer) {
+                CrossingRecord crossing;
+                crossing.m_seq = ++seq;
+                crossing.m_txId = racer;
+                crossing.m_time = Ticks(10.0 + lap * 60.0 + racer * 0.5);
+                crossing.m_power = 100;
+                crossing.m_hits = 100;
+                engine.TakeCrossing(crossing, &stop);
+            }
+        }
+        done = true;
+    });
+
+    int handled = 0;
+    int round = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        for (const AppMessage &message : window.Take()) {
+            if (message.message == WM_LAST_CROSSING) {
+                const CrossingRecord last = engine.m_lastCrossing.Load();
+                TimedLock lock(race.Mutex(), std::chrono::milliseconds(100));
+                if (lock) {
+                    RacerRecord racer;
+                    EXPECT_EQ(race.m_racers.FindRacer(racer, last.m_txId), 1);
+                }
+                ++handled;
+            }
+            message.Reply(0);
+        }
+        switch (++round % 4) {
+        case 0:
+            race.RebuildQualifyingOrder();
+            break;
+        case 1:
+            race.BuildDisplayList(round % 3);
+            break;
+        case 2:
+            race.BuildOfficialList(true);
+            break;
+        default:
+            race.SetFlagState(round % 8 == 3 ? FlagState::CautionScore : FlagState::Green);
+            break;
+        }
+        {
+            std::lock_guard lock(race.Mutex());
+            for (std::size_t i = 1; i < race.m_racers.GetCount(); ++i)
+                EXPECT_GE(race.m_racers[i - 1].m_laps, race.m_racers[i].m_laps);
+        }
+        std::this_thread::yield();
+    }
+    stop = true;
+    reader.join();
+    for (const AppMessage &message : window.Take())
+        message.Reply(0);
+
+    EXPECT_TRUE(done);
+    EXPECT_GT(handled, 0);
+    std::lock_guard lock(race.Mutex());
+    EXPECT_EQ(race.m_crossings.size(), static_cast<std::size_t>(kRacers * kLaps));
+    EXPECT_EQ(race.m_racers.GetCount(), static_cast<std::size_t>(kRacers));
+    for (std::size_t i = 1; i < race.m_crossings.size(); ++i)
+        EXPECT_LT(race.m_crossings[i - 1].m_time, race.m_crossings[i].m_time);
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+// The hand-off of one crossing: what is logged, where, what is published, and the lap leaders
+// and racer records it leaves.
+
+#include "engine/windowmessages.h"
+#include "tests/engine/racefixture.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Stands in for the main window: answers each sent crossing at once and keeps a copy of the
+// last-crossing value as the window's handler would read it.
+class CrossingRecorder : public MessageTarget
+{
+public:
+    explicit CrossingRecorder(CRaceEngine &engine) : m_engine(engine)
+    {
+        RegisterMessageTarget(this);
+        g_pMainDlg = this;
+    }
+    ~CrossingRecorder() override
+    {
+        g_pMainDlg = nullptr;
+        UnregisterMessageTarget(this);
+    }
+
+    void Deliver(AppMessage message) override
+    {
+        if (message.message == WM_LAST_CROSSING)
+            published.push_back(m_engine.m_lastCrossing.Load());
+        message.Reply(1);
+    }
+
+    std::vector<CrossingRecord> published;
+
+private:
+    CRaceEngine &m_engine;
+};
+
+using HandOff = RaceFixture;
+
+TEST_F(HandOff, PublishesCountedAndPreStartCrossingsOnly)
+{
+    CrossingRecorder window(engine);
+    race.m_minLapSeconds = 5;
+    Assign(1, 2);
+    race.SetFlagState(FlagState::PreStart);
+    Cross(3, 5);
+    race.SetFlagState(FlagState::Green);
+    Cross(1, 10);        // counted
+    Cross(1, 12);        // minimum time not met
+    Cross(2, 10.00001);  // backup duplicate
+    Cross(1, 70);        // counted
+
+    ASSERT_EQ(window.published.size(), 3u);
+    EXPECT_EQ(window.published[0].m_txId, 3);
+    EXPECT_EQ(window.published[0].m_bPreStart, 1);
+    EXPECT_EQ(window.published[1].m_lap, 1u);
+    EXPECT_EQ(window.published[2].m_lap, 2u);
+    EXPECT_EQ(engine.m_lastCrossing.Load().m_time, Ticks(70));
+}
+
+TEST_F(HandOff, BackupTransponderScoresUnderThePrimaryAndDuplicatesAreNotLogged)
+{
+    Assign(1, 2, "7", "Ann", "Lee");
+    race.SetFlagState(FlagState::Green);
+
+    const CrossingRecord first = Cross(2, 10);
+    EXPECT_EQ(first.m_txId, 1);
+    EXPECT_EQ(first.m_bCounted, 1);
+    EXPECT_EQ(Racer(1).m_fullName, "Ann Lee");
+
+    const CrossingRecord twin = Cross(1, 10 + 1.0 / kTicks);
+    EXPECT_EQ(twin.m_bBackupDup, 1);
+    EXPECT_EQ(twin.m_bCounted, 0);
+    EXPECT_EQ(race.m_crossings.size(), 1u);
+
+    const CrossingRecord lap = Cross(2, 70);
+    EXPECT_EQ(lap.m_bBackupDup, 0);
+    EXPECT_EQ(lap.m_lap, 2u);
+    EXPECT_EQ(race.m_crossings.size(), 2u);
+    EXPECT_EQ(race.m_racers.GetCount(), 1u);
+}
+
+TEST_F(HandOff, BackupWindowUsesTheWholeTimeDifference)
+{
+    // 2^32 ticks apart (18 hours at 65536 per second) is no duplicate, although the low 32
+    // bits of the difference are 0.
+    Assign(1, 2);
+    race.SetFlagState(FlagState::Green);
+    Cross(1, 10);
+    CrossingRecord late = Passing(2, 10);
+    late.m_time += std::int64_t{1} << 32;
+    EXPECT_EQ(engine.TakeCrossing(late).m_bBackupDup, 0);
+    EXPECT_EQ(race.m_crossings.size(), 2u);
+}
+
+TEST_F(HandOff, TransponderZeroIsNobodysBackup)
+{
+    Assign(1);
+    race.SetFlagState(FlagState::Green);
+    Cross(1, 10);
+    const CrossingRecord zero = Cross(0, 10.2);
+    EXPECT_EQ(zero.m_txId, 0);
+    EXPECT_EQ(zero.m_bBackupDup, 0);
+    EXPECT_EQ(race.m_racers.GetCount(), 2u);
+}
+
+TEST_F(HandOff, ResentPassingDoesNotCountAgain)
+{
+    race.SetFlagState(FlagState::Green);
+    Cross(1, 10);
+    const CrossingRecord lap = Cross(1, 70);
+    const CrossingRecord again = engine.TakeCrossing(lap);
+    EXPECT_EQ(again.m_bCounted, 0);
+    EXPECT_EQ(race.m_crossings.size(), 2u);
+    EXPECT_EQ(Racer(1).m_countedLaps, 2u);
+}
+
+TEST_F(HandOff, InsertCrossingKeepsTimeOrder)
+{
+    race.SetFlagState(FlagState::Green);
+    for (double seconds : {10.0, 30.0, 20.0, 5.0, 30.0})
+        Cross(static_cast<std::int32_t>(seconds), seconds);
+    Cross(31, 30.0); // another car in the same tick is kept, after the one logged first
+
+    std::vector<std::int32_t> order;
+    for (const CrossingRecord &entry : race.m_crossings)
+        order.push_back(entry.m_txId);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{5, 10, 20, 30, 31}));
+}
+
+TEST_F(HandOff, InsertCrossingOfALoggedPassingStillRecordsTheLapLeader)
+{
+    race.SetFlagState(FlagState::Green);
+    Cross(1, 10);
+    CrossingRecord lap = Cross(1, 70);
+    race.m_lapLeaders.clear();
+    engine.InsertCrossing(lap);
+    EXPECT_EQ(race.m_crossings.size(), 2u);
+    ASSERT_GE(race.m_lapLeaders.size(), 2u);
+    EXPECT_EQ(race.m_lapLeaders[1].m_time, Ticks(70));
+}
+
+TEST_F(HandOff, LapLeaderCrossingClearsTheCountedSinceMarks)
+{
+    race.SetFlagState(FlagState::Green);
+    Cross(1, 10);
+    Cross(2, 11);
+    Cross(1, 70); // leads lap 2
+    EXPECT_EQ(Racer(2).m_bCountedSinceLeaderLap, 0);
+    Cross(2, 71);
+    EXPECT_EQ(Racer(2).m_bCountedSinceLeaderLap, 1);
+    EXPECT_EQ(race.m_lapLeaders[1].m_txId, 1);
+    Cross(1, 130); // leads lap 3
+    EXPECT_EQ(Racer(2).m_bCountedSinceLeaderLap, 0);
+    EXPECT_EQ(Racer(1).m_bCountedSinceLeaderLap, 1);
+    EXPECT_EQ(race.m_highestLap, 3u);
+}
+
+TEST_F(HandOff, LapRecordsAndTimes)
+{
+    race.SetFlagState(FlagState::Green);
+    race.m_elapsed = 321.5;
+    for (double seconds : {10.0, 70.0, 120.0, 190.0, 245.0})
+        Cross(1, seconds);
+    const RacerRecord &racer = Racer(1);
+    EXPECT_EQ(racer.m_bestLap, Ticks(50));
+    EXPECT_EQ(racer.m_bestLapNo, 2);
+    EXPECT_EQ(racer.m_secondBestLap, Ticks(55));
+    EXPECT_EQ(racer.m_slowestLap, Ticks(70));
+    EXPECT_EQ(racer.m_lapTimeSum, Ticks(235));
+    EXPECT_EQ(racer.m_elapsedSum, Ticks(235));
+    EXPECT_EQ(racer.m_totalTime, Ticks(235));
+    EXPECT_EQ(racer.m_firstCountedTime, Ticks(10));
+    EXPECT_EQ(racer.m_validCrossings, 5);
+
+    race.SetFlagState(FlagState::Finish);
+    Cross(1, 300);
+    EXPECT_EQ(Racer(1).m_bFinished, 1);
+    EXPECT_EQ(race.m_finishTime.load(), 321.5);
+}
+
+TEST_F(HandOff, FirstLapTimedFromTheStart)
+{
+    race.m_bLapFromStart = 1;
+    race.m_startTimeDec = 100.75;
+    race.SetFlagState(FlagState::Green);
+    const CrossingRecord first = Cross(1, 110);
+    EXPECT_EQ(race.m_raceStartTicks, Ticks(100));
+    EXPECT_EQ(first.m_prevTime, Ticks(100));
+    EXPECT_EQ(Cross(2, 111).m_prevTime, Ticks(100));
+    EXPECT_EQ(Racer(2).m_totalTime, Ticks(11));
+}
+
+TEST_F(HandOff, MinimumLapTimeFollowsTheTicksPerSecond)
+{
+    race.m_minLapSeconds = 5;
+    g_TicksPerSecond = 16000;
+    EXPECT_EQ(race.MinLapTicks(), 80000);
+    g_TicksPerSecond = 65536;
+    EXPECT_EQ(race.MinLapTicks(), 327680);
+
+    race.SetFlagState(FlagState::Green);
+    Cross(1, 10);
+    EXPECT_EQ(Cross(1, 14).m_bMinTimeOk, 0);
+}
+
+TEST_F(HandOff, FlagsAreStampedInTheHoldThatScores)
+{
+    race.SetFlagState(FlagState::Green);
+    Cross(1, 10);
+    CrossingRecord scored;
+    {
+        // The operator calls caution while the crossing waits for the store.
+        std::unique_lock lock(race.Mutex());
+        std::thread reader([&] { scored = Cross(1, 70); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        race.SetFlagState(FlagState::Caution);
+        lock.unlock();
+        reader.join();
+    }
+    EXPECT_EQ(scored.m_bCaution, 1);
+    EXPECT_EQ(scored.m_bCounted, 0);
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+// A fresh race data store and engine for each test, with the process-wide values that scoring
+// reads put back afterwards.
+class RaceFixture : public ::testing::Test
+{
+protected:
+    static constexpr std::uint32_t kTicks = 65536;
+
+    void SetUp() override
+    {
+        m_savedTicks = g_TicksPerSecond;
+        m_savedFreeze = g_FreezePlaceScoredCaution;
+        g_TicksPerSecond = kTicks;
+        g_FreezePlaceScoredCaution = 0;
+        race.m_backupIntervalSec = 1;
+    }
+    void TearDown() override
+    {
+        g_TicksPerSecond = m_savedTicks;
+        g_FreezePlaceScoredCaution = m_savedFreeze;
+    }
+
+    static std::int64_t Ticks(double seconds) { return std::llround(seconds * kTicks); }
+
+    // A crossing as the decoder link builds it.
+    CrossingRecord Passing(std::int32_t tx, double seconds, int power = 100)
+    {
+        CrossingRecord crossing;
+        crossing.m_seq = ++m_seq;
+        crossing.m_txId = tx;
+        crossing.m_time = Ticks(seconds);
+        crossing.m_power = power;
+        crossing.m_hits = 100;
+        crossing.m_loop = 1;
+        return crossing;
+    }
+
+    CrossingRecord Cross(std::int32_t tx, double seconds, int power = 100)
+    {
+        return engine.TakeCrossing(Passing(tx, seconds, power));
+    }
+
+    void Assign(std::int32_t tx, std::int32_t backup = 0, const std::string &carNo = "",
+                const std::string &first = "", const std::string &last = "")
+    {
+        TxAssignment assignment;
+        assignment.m_txId = tx;
+        assignment.m_backupTxId = backup;
+        assignment.m_carNo = carNo;
+        assignment.m_firstName = first;
+        assignment.m_lastName = last;
+        race.m_assignments.push_back(assignment);
+    }
+
+    const RacerRecord &Racer(std::int32_t tx)
+    {
+        const POSITION position = race.m_racers.FindPosition(tx);
+        EXPECT_TRUE(position) << "no racer " << tx;
+        static const RacerRecord none;
+        return position ? race.m_racers.At(position) : none;
+    }
+
+    CRaceData race;
+    CRaceEngine engine{race};
+
+private:
+    std::uint32_t m_savedTicks = 0;
+    std::uint32_t m_savedFreeze = 0;
+    std::uint32_t m_seq = 0;
+};
