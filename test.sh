@@ -12,3 +12,11 @@ cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+# The threads that meet at the race data store, once more under ThreadSanitizer, which must
+# report nothing.
+tsan="$top/build/tsan"
+cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTAVRICK_SANITIZE_THREAD=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
+cmake --build "$tsan" -j "$jobs" --target engine_concurrency_tests
+TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/engine/engine_concurrency_tests"

@@ -59,8 +59,24 @@ bool NamedEvent::Wait(std::chrono::milliseconds timeout) const
     return m_changed.wait_for(lock, timeout, [this] { return m_set; });
 }
 
+namespace {
+
+bool TryLockFor(NamedMutex &mutex, std::chrono::milliseconds timeout)
+{
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer of this tool chain does not see a lock taken by a timed wait on the
+    // steady clock (pthread_mutex_clocklock) and then reports its unlock as a fault; under it
+    // the wait runs on the system clock, whose timed lock it does see.
+    return mutex.try_lock_until(std::chrono::system_clock::now() + timeout);
+#else
+    return mutex.try_lock_for(timeout);
+#endif
+}
+
+} // namespace
+
 TimedLock::TimedLock(NamedMutex &mutex, std::chrono::milliseconds timeout)
-    : m_mutex(mutex), m_locked(mutex.try_lock_for(timeout))
+    : m_mutex(mutex), m_locked(TryLockFor(mutex, timeout))
 {
 }
 
