@@ -3,6 +3,7 @@
 
 #include "engine/windowmessages.h"
 #include "tests/engine/racefixture.h"
+#include "tests/support/messagerecorder.h"
 
 #include <chrono>
 #include <mutex>
@@ -11,33 +12,26 @@
 
 namespace {
 
-// Stands in for the main window: answers each sent crossing at once and keeps a copy of the
-// last-crossing value as the window's handler would read it.
-class CrossingRecorder : public MessageTarget
+// Stands in for the main window: answers each published crossing at once, keeping the
+// last-crossing value as the window's handler reads it.
+class CrossingRecorder
 {
 public:
-    explicit CrossingRecorder(CRaceEngine &engine) : m_engine(engine)
+    explicit CrossingRecorder(CRaceEngine &engine)
     {
-        RegisterMessageTarget(this);
-        g_pMainDlg = this;
+        m_window.SetSendHandler([this, &engine](const MessageRecorder::Entry &entry) -> LRESULT {
+            if (entry.message == WM_LAST_CROSSING)
+                published.push_back(engine.m_lastCrossing.Load());
+            return 1;
+        });
+        g_pMainDlg = &m_window;
     }
-    ~CrossingRecorder() override
-    {
-        g_pMainDlg = nullptr;
-        UnregisterMessageTarget(this);
-    }
-
-    void Deliver(AppMessage message) override
-    {
-        if (message.message == WM_LAST_CROSSING)
-            published.push_back(m_engine.m_lastCrossing.Load());
-        message.Reply(1);
-    }
+    ~CrossingRecorder() { g_pMainDlg = nullptr; }
 
     std::vector<CrossingRecord> published;
 
 private:
-    CRaceEngine &m_engine;
+    MessageRecorder m_window;
 };
 
 using HandOff = RaceFixture;
