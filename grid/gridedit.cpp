@@ -1,0 +1,60 @@
+// The grid's side of in-place editing: starting a cell's editor and taking its text back.
+
+#include "grid/gridctrl.h"
+
+#include "grid/gridcellbase.h"
+
+// The control id of every in-place editor.
+static constexpr int kInPlaceEditorId = 8;
+
+void CGridCtrl::OnEditCell(int row, int col, QPoint point, int character)
+{
+    HideTitleTip();
+    if (!IsValid(row, col) || !IsCellEditable(row, col))
+        return;
+    EnsureVisible(row, col, false);
+    GridRect rect;
+    if (!IsCellOnScreen(row, col) || !GetCellRectangle(row, col, rect))
+        return;
+    if (SendMessageToParent(row, col, GN_BEGINEDIT) < 0)
+        return;
+    if (CGridCellBase *cell = GetCell(row, col))
+        cell->Edit(row, col, rect, point, kInPlaceEditorId, character);
+}
+
+void CGridCtrl::OnEndEditCell(int row, int col, const QString &text)
+{
+    CGridCellBase *cell = GetCell(row, col);
+    if (!cell)
+        return;
+    const QString oldText = cell->GetText();
+    if (text != oldText) {
+        const bool cellWasModified = GetModified(row, col);
+        const bool gridWasModified = m_modified;
+        SetItemText(row, col, text);
+        if (ValidateEdit(row, col, text) && SendMessageToParent(row, col, GN_ENDEDIT) >= 0) {
+            SetModified(true, row, col);
+            RedrawCell(row, col);
+        } else {
+            // A refused text leaves the cell as it was, its modified mark included.
+            SetItemText(row, col, oldText);
+            SetModified(cellWasModified, row, col);
+            m_modified = gridWasModified;
+        }
+    }
+    cell->OnEndEdit();
+}
+
+bool CGridCtrl::ValidateEdit(int row, int col, const QString &text)
+{
+    CGridCellBase *cell = GetCell(row, col);
+    return cell ? cell->ValidateEdit(text) : true;
+}
+
+void CGridCtrl::EndEditing()
+{
+    if (!IsValid(m_focusCell))
+        return;
+    if (CGridCellBase *cell = GetCell(m_focusCell.row, m_focusCell.col))
+        cell->EndEdit();
+}
