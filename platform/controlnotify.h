@@ -16,10 +16,11 @@ constexpr WPARAM MakeCommandParam(std::uint32_t id, std::uint32_t code = 0)
 }
 
 // The first member of every record that WM_NOTIFY points to with its lParam. The record lives on
-// the sender's stack, so WM_NOTIFY is always sent, never posted.
+// the sender's stack, so WM_NOTIFY is always sent, never posted. The layout (window, id, code)
+// is the one every control's notification shares, so an owner reads the code of any of them.
 struct NotifyHeader
 {
-    const void *from = nullptr; // the control that notifies
-    std::uintptr_t idFrom = 0;  // its control id
-    std::int32_t code = 0;
+    void *hwndFrom = nullptr; // the control that notifies
+    int idFrom = 0;           // its control id
+    int code = 0;
 };

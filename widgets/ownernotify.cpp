@@ -23,10 +23,11 @@ MessageTarget *OwnerTarget(const QWidget *control)
 
 LRESULT NotifyOwner(QWidget *control, NotifyHeader &header, std::int32_t code)
 {
-    header.from = control;
-    header.idFrom = static_cast<std::uintptr_t>(ControlId(control));
+    header.hwndFrom = control;
+    header.idFrom = ControlId(control);
     header.code = code;
-    return SendToOwner(control, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    return SendToOwner(control, WM_NOTIFY, static_cast<WPARAM>(header.idFrom),
+                       reinterpret_cast<LPARAM>(&header));
 }
 
 LRESULT SendToOwner(const QWidget *control, std::uint32_t message, WPARAM wParam, LPARAM lParam)

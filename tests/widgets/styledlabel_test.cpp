@@ -152,8 +152,8 @@ TEST(StyledLabel, ClickNotifiesTheOwnerOrOpensTheLink)
     label->SetUrlLink(true, true);
     QTest::mouseClick(label, Qt::LeftButton);
     ASSERT_EQ(headers.size(), 1u) << "sent, so handled within the click";
-    EXPECT_EQ(headers[0].from, label);
-    EXPECT_EQ(headers[0].idFrom, 1047u);
+    EXPECT_EQ(headers[0].hwndFrom, label);
+    EXPECT_EQ(headers[0].idFrom, 1047);
     EXPECT_EQ(headers[0].code, LABEL_CLICKED);
     EXPECT_EQ(page.received[0].wParam, 1047u);
     EXPECT_TRUE(recorder.opened.empty());
