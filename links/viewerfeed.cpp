@@ -1,0 +1,181 @@
+#include "links/viewerfeed.h"
+
+#include "engine/racedata.h"
+#include "engine/settingsstore.h"
+#include "links/viewermessages.h"
+
+#include <chrono>
+#include <mutex>
+
+std::atomic<std::uint32_t> g_ViewerServerOn{0};
+
+namespace {
+
+constexpr std::uint32_t kDefaultViewerPort = 6000;
+constexpr auto kCrossingLockWait = std::chrono::milliseconds(100);
+
+}
+
+ViewerFeed::ViewerFeed(CRaceData &race, const MessageConnectionLimits &limits)
+    : CMessageServer(limits), m_race(race)
+{
+}
+
+ViewerFeed::~ViewerFeed()
+{
+    Stop();
+}
+
+int ViewerFeed::StartViewerServer()
+{
+    const std::uint32_t port = ReadSettingDword(kSettingsRoot, "Network", "Port", kDefaultViewerPort);
+    Stop();
+    // A change of port restarts the server; it must not open a port the operator has not
+    // switched on.
+    if (ReadSettingDword(kSettingsRoot, "Network", "EnableServer", 0) == 0)
+        return -1;
+    return Start(static_cast<int>(port)) ? 0 : -1;
+}
+
+void ViewerFeed::StopViewerServer()
+{
+    Stop();
+}
+
+void ViewerFeed::SendTo(bool toAll, int userId, const CNDKMessage &message)
+{
+    if (toAll)
+        SendToAll(message);
+    else
+        SendToUser(userId, message);
+}
+
+void ViewerFeed::BroadcastViewerMessage(const CNDKMessage &message)
+{
+    if (g_ViewerServerOn)
+        SendToAll(message);
+}
+
+void ViewerFeed::SendViewerMode(bool toAll, int userId)
+{
+    if (g_ViewerServerOn)
+        SendTo(toAll, userId, BuildViewerModeMessage(m_race.m_bQualify != 0));
+}
+
+void ViewerFeed::SendRaceState(bool toAll, int userId)
+{
+    if (!g_ViewerServerOn)
+        return;
+    // Pre-start, scored caution and the red flag all count as green here.
+    int state = ViewerRaceGreen;
+    if (!m_race.m_bTiming)
+        state = ViewerRaceStopped;
+    else if (m_race.m_bCaution)
+        state = ViewerRaceCaution;
+    std::string className;
+    {
+        std::lock_guard lock(m_race.Mutex());
+        className = m_race.m_strClass;
+    }
+    SendTo(toAll, userId, BuildRaceStateMessage(className, m_race.m_bQualify != 0, state));
+}
+
+void ViewerFeed::SendRunningOrder(bool toAll, int userId)
+{
+    if (!g_ViewerServerOn)
+        return;
+    std::lock_guard lock(m_race.Mutex());
+    if (m_race.m_racers.IsEmpty() || !m_race.m_bTiming)
+        return;
+    // In qualifying the qualifying order takes the place of the standings from its first
+    // place on; it holds only racers with laps.
+    const bool qualify = m_race.m_bQualify == 1;
+    int position = 1;
+    for (const RacerRecord &standing : m_race.m_racers) {
+        const std::size_t index = static_cast<std::size_t>(position - 1);
+        const RacerRecord &racer =
+            qualify && index < m_race.m_sortedRacers.GetSize() ? m_race.m_sortedRacers[index] : standing;
+        if (racer.m_laps == 0)
+            continue;
+        SendTo(toAll, userId, BuildRacerLineMessage(m_race, racer, position));
+        ++position;
+    }
+}
+
+void ViewerFeed::SendResultsOrder(bool toAll, int userId)
+{
+    if (!g_ViewerServerOn)
+        return;
+    std::lock_guard lock(m_race.Mutex());
+    int position = 1;
+    for (const RacerRecord &racer : m_race.m_displayList) {
+        if (racer.m_laps == 0)
+            continue;
+        SendTo(toAll, userId, BuildRacerLineMessage(m_race, racer, position));
+        ++position;
+    }
+}
+
+void ViewerFeed::SendCrossingLine(const CrossingRecord &crossing, int precision)
+{
+    if (!g_ViewerServerOn)
+        return;
+    if (m_race.m_bCaution || m_race.m_bRedFlag)
+        return;
+    if (m_race.m_bCautionScore && !m_race.m_bUpdateScoreboardScoredCaution)
+        return;
+    TimedLock lock(m_race.Mutex(), kCrossingLockWait);
+    if (!lock)
+        return;
+    // A racer that is not in the standings (a session reset between scoring and now) gets no
+    // line; no empty racer is made up for him.
+    const POSITION position = m_race.m_racers.FindPosition(crossing.m_txId);
+    if (!position)
+        return;
+    const RacerRecord &racer = m_race.m_racers.At(position);
+    int place = m_race.m_racers.IndexOf(position) + 1;
+    if (m_race.m_bQualify) {
+        RacerRecord found;
+        place = m_race.FindSortedIndex(found, crossing.m_txId) + 1;
+    }
+    BroadcastViewerMessage(BuildCrossingLineMessage(m_race, racer, crossing, place, precision));
+}
+
+bool ViewerFeed::IsConnectionAccepted()
+{
+    return true;
+}
+
+void ViewerFeed::OnViewerConnected(int userId)
+{
+}
+
+void ViewerFeed::OnViewerMessage(int userId, CNDKMessage &message)
+{
+    switch (message.GetId()) {
+    case kViewerJoin:
+        // The join itself is not relayed: a message with id 0 never goes out.
+        SendViewerMode(false, userId);
+        SendRaceState(false, userId);
+        SendRunningOrder(false, userId);
+        break;
+    case kViewerText: {
+        std::string text;
+        message.GetElementAt(0, text);
+        message.SetElementAt(0, std::string());
+        message.SetElementAt(1, text);
+        SendToAllExcept(userId, message);
+        break;
+    }
+    default:
+        // The test message (3) and ids the program does not know are read and dropped.
+        break;
+    }
+}
+
+void ViewerFeed::OnViewerDisconnected(int userId, ViewerDisconnectReason reason)
+{
+    CNDKMessage removed(kViewerRemoved);
+    removed.AddElement(std::string());
+    SendToAll(removed);
+}

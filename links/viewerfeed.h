@@ -1,0 +1,49 @@
+#pragma once
+
+#include "links/messageserver.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CRaceData;
+struct CrossingRecord;
+
+// The on/off switch of the viewer output, kept by the Setup page; every sender of the feed does
+// nothing while it is 0.
+extern std::atomic<std::uint32_t> g_ViewerServerOn;
+
+// The viewer feed of the main window: the viewer server with the program's answers to its
+// viewers and the senders of the running order, the race state and each racer's line. The
+// main window owns one and forwards to it; its owner pumps it from its event loop.
+class ViewerFeed : public CMessageServer
+{
+public:
+    explicit ViewerFeed(CRaceData &race, const MessageConnectionLimits &limits = {});
+    ~ViewerFeed() override;
+
+    // Restarts the server on "Network"/"Port" when "Network"/"EnableServer" is on; 0 when it
+    // listens, -1 when it is off or the start failed.
+    int StartViewerServer();
+    void StopViewerServer();
+
+    void BroadcastViewerMessage(const CNDKMessage &message);
+    void SendViewerMode(bool toAll, int userId);
+    void SendRaceState(bool toAll, int userId);
+    void SendRunningOrder(bool toAll, int userId);
+    void SendResultsOrder(bool toAll, int userId);
+    // The line of the racer of a crossing just scored and announced, when the flag state lets
+    // live outputs go out. Waits up to 100 ms for the race data and sends nothing when that is
+    // not enough.
+    void SendCrossingLine(const CrossingRecord &crossing, int precision);
+
+protected:
+    bool IsConnectionAccepted() override;
+    void OnViewerConnected(int userId) override;
+    void OnViewerMessage(int userId, CNDKMessage &message) override;
+    void OnViewerDisconnected(int userId, ViewerDisconnectReason reason) override;
+
+private:
+    void SendTo(bool toAll, int userId, const CNDKMessage &message);
+
+    CRaceData &m_race;
+};
