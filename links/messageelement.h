@@ -78,9 +78,6 @@ public:
     // Copies min(capacity, length) bytes, and only from a buffer element.
     bool GetValue(void *destination, std::uint32_t capacity) const;
 
-    const std::string &GetText() const { return m_text; }
-    const MessageBuffer &GetBuffer() const { return m_buffer; }
-
     void Serialize(WireWriter &writer) const;
     bool Serialize(WireReader &reader);
 

@@ -63,10 +63,6 @@ public:
     // the network when nothing is.
     void Pump(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
-    const MessageConnectionLimits &Limits() const { return m_limits; }
-    // Applies to connections accepted afterwards.
-    void SetLimits(const MessageConnectionLimits &limits) { m_limits = limits; }
-
 protected:
     // Asked after a connection is made and before it gets a user id; false refuses it.
     virtual bool IsConnectionAccepted() = 0;

@@ -74,7 +74,6 @@ public:
     // Ends the sending direction once the queue is sent, for a closing that lets the viewer
     // read the last messages.
     void ShutdownSend();
-    bool IsSendShutDown() const { return m_sendShutDown; }
 
 private:
     int m_handle;

@@ -14,7 +14,6 @@ public:
     }
 
     int GetId() const { return m_id; }
-    bool HasSocket() const { return m_socket != nullptr; }
     CMessageSocket &Socket() { return *m_socket; }
     const CMessageSocket &Socket() const { return *m_socket; }
     std::unique_ptr<CMessageSocket> TakeSocket() { return std::move(m_socket); }
@@ -22,11 +21,6 @@ public:
     bool WriteMessage(const CNDKMessage &message) { return m_socket->WriteMessage(message); }
     CMessageSocket::ReadResult ReadMessage(CNDKMessage &message) { return m_socket->ReadMessage(message); }
     bool IsReadBufferEmpty() const { return m_socket->IsReadBufferEmpty(); }
-
-    bool operator==(const MessageUser &other) const
-    {
-        return m_id == other.m_id && m_socket == other.m_socket;
-    }
 
 private:
     int m_id;

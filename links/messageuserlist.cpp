@@ -58,15 +58,6 @@ MessageUser *CMessageUserList::FindById(int id)
     return nullptr;
 }
 
-MessageUser *CMessageUserList::FindBySocket(int handle)
-{
-    for (MessageUser &user : m_users) {
-        if (user.Socket().Handle() == handle)
-            return &user;
-    }
-    return nullptr;
-}
-
 bool CMessageUserList::SendToUser(int id, const CNDKMessage &message)
 {
     MessageUser *user = FindById(id);

@@ -30,7 +30,6 @@ public:
     void CloseAll();
 
     MessageUser *FindById(int id);
-    MessageUser *FindBySocket(int handle);
 
     // A failed write removes the user; the caller reports it.
     bool SendToUser(int id, const CNDKMessage &message);
