@@ -1,6 +1,7 @@
 #include "grid/gridctrl.h"
 
 #include "grid/gridcell.h"
+#include "grid/gridtitletip.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -18,6 +18,8 @@
 
 class CGridCellBase;
 class CGridCell;
+class CGridTitleTip;
+class QMimeData;
 
 // Which grid lines are drawn.
 enum : int { GL_NONE = 0, GL_HORZ = 1, GL_VERT = 2, GL_BOTH = 3 };
@@ -310,6 +312,40 @@ public:
     bool SaveText(const QString &fileName, char separator = ',', int startRow = 0, int startCol = 0);
     bool LoadText(const QString &fileName, char separator = ',', int startRow = 0, int startCol = 0);
 
+    // Keyboard, mouse and the commands of the Edit menu.
+    virtual bool OnKeyDown(unsigned key, Qt::KeyboardModifiers modifiers);
+    virtual void OnChar(int character, Qt::KeyboardModifiers modifiers);
+    virtual void OnEditSelectAll();
+    virtual void OnFixedRowClick(const CellId &cell);
+    virtual void OnFixedColumnClick(const CellId &cell);
+    void OnLButtonDown(QPoint point, Qt::KeyboardModifiers modifiers);
+    void OnLButtonUp(QPoint point);
+    void OnLButtonDblClk(QPoint point);
+    void OnRButtonUp(QPoint point);
+    void OnMouseMove(QPoint point);
+    void OnMouseWheel(int delta);
+    void OnTimer();
+    void SetWheelScrollLines(int lines) { m_wheelScrollLines = lines; }
+
+    // Cut, paste and drop change cell texts only through this one guarded path.
+    bool ReplaceCellText(int row, int col, const QString &text);
+    virtual void CutSelectedText();
+    void ClearCells(const CellRange &range);
+    // A new text object of the selection (the caller owns it), or null without a selection.
+    virtual QMimeData *CopyTextFromGrid();
+    virtual bool PasteTextToGrid(const CellId &start, const QMimeData *data, bool selectPasted = true);
+    virtual void OnEditCopy();
+    virtual void OnEditCut();
+    virtual void OnEditPaste();
+    bool CanEditCopy() const;
+    bool CanEditCut() const;
+    bool CanEditPaste() const;
+    virtual void OnBeginDrag();
+    virtual Qt::DropAction OnDragEnter(const QMimeData *data, Qt::KeyboardModifiers modifiers, QPoint point);
+    virtual Qt::DropAction OnDragOver(const QMimeData *data, Qt::KeyboardModifiers modifiers, QPoint point);
+    virtual void OnDragLeave();
+    virtual bool OnDrop(const QMimeData *data, QPoint point);
+
     // In-place editing (the editors come with their cells).
     virtual void OnEditCell(int row, int col, QPoint point, int character);
     virtual void OnEndEditCell(int row, int col, const QString &text);
@@ -322,6 +358,20 @@ protected:
     void SetupDefaultCells();
 
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Runs the drag of the selection and answers how it ended.
+    virtual Qt::DropAction RunDragLoop(QMimeData *data);
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -433,6 +483,11 @@ private:
     CGridCellBase *GetVirtualCell(int row, int col) const;
     void SetCellSelected(int row, int col, bool selected);
     void RedrawHeadingsOf(int row, int col);
+    void TrackDividers(QPoint point);
+    void StartSizing(QPoint point, bool columns);
+    void EndSizing(QPoint point, bool columns);
+    void DrawSizingLine(QPainter *painter);
+    void SetDropHighlight(const CellId &cell, bool on);
 
     CGridOwner *m_owner = nullptr;
     int m_controlId = 0;
@@ -442,4 +497,10 @@ private:
     bool m_painting = false;
     std::vector<std::pair<int, int>> m_deferredRowHeights;
     bool m_inOnSize = false;
+    std::unique_ptr<CGridTitleTip> m_titleTip;
+    // Where the pointer is now, also outside the window while the button holds it.
+    QPoint m_pointerPoint;
+    // The divider line that follows the pointer while a row or column is sized, -1 none.
+    int m_sizingLine = -1;
+    QPoint m_sizingOrigin;
 };

@@ -14,6 +14,7 @@ void CGridCtrl::paintEvent(QPaintEvent *event)
     painter.setClipRegion(event->region());
     // Qt draws every widget through its own back buffer, so the paint needs no bitmap of its own.
     OnDraw(&painter);
+    DrawSizingLine(&painter);
 }
 
 void CGridCtrl::FillBackground(QPainter *painter)

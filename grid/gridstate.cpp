@@ -215,12 +215,3 @@ void CGridCtrl::EnsureVisible(int row, int col, bool byLines)
     if (focus)
         focus->setFocus();
 }
-
-void CGridCtrl::SetAcceptDrops(bool accept)
-{
-    m_acceptDrops = accept;
-}
-
-void CGridCtrl::HideTitleTip()
-{
-}

@@ -63,6 +63,27 @@ enum : unsigned {
     DT_END_ELLIPSIS = 0x8000
 };
 
+// Key codes as the grid and its editors pass them between each other: the key that ended an
+// edit goes on to the grid as a key press.
+enum : unsigned {
+    VK_LBUTTON = 0x01,
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E
+};
+
 // A rectangle by its edges; a fill covers left..right-1 and top..bottom-1.
 struct GridRect
 {
