@@ -1,6 +1,7 @@
 #pragma once
 
 #include "links/socketaddress.h"
+#include "platform/sockets.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "engine/windowmessages.h"
 #include "links/socketchannel.h"
 #include "platform/appmessages.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
-
-// Posted by a session to its owner for every channel event: wParam the event code, lParam the
-// session.
-constexpr std::uint32_t WM_SOCKET_EVENT = 0x9234;
 
 // An owner that shows a session's traffic as text (a log control). Appending must not block:
 // the worker thread calls it, so it only queues the text for the owner's own thread.
@@ -21,7 +18,8 @@ public:
 };
 
 // A socket channel that reports to an owner: each event as text appended to an owner that
-// shows text, and as WM_SOCKET_EVENT posted to the owner; received data as text.
+// shows text, and as WM_SOCKET_EVENT (wParam the event code, lParam the session) posted to the
+// owner; received data as text.
 class CSocketSession : public CSocketChannel
 {
 public:

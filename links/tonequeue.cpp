@@ -24,20 +24,18 @@ CToneBuffer::CToneBuffer() : m_data(kCapacity, 0) {}
 
 CToneBuffer::~CToneBuffer() = default;
 
-CToneQueue::CToneQueue()
-{
-    CreateBuffers();
-    bool opened = false;
-    m_sink = OpenToneSink(m_format, &opened);
-    m_bOpened = opened;
-}
+CToneQueue::CToneQueue() : CToneQueue(nullptr) {}
 
 CToneQueue::CToneQueue(std::unique_ptr<ToneSink> sink) : m_sink(std::move(sink))
 {
     CreateBuffers();
-    if (!m_sink)
-        m_sink = MakeNullToneSink();
-    m_bOpened = m_sink->Open(m_format);
+    if (m_sink) {
+        m_bOpened = m_sink->Open(m_format);
+    } else {
+        bool opened = false;
+        m_sink = OpenToneSink(m_format, &opened);
+        m_bOpened = opened;
+    }
 }
 
 CToneQueue::~CToneQueue()

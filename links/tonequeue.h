@@ -37,7 +37,7 @@ public:
 
     // On the system's sound output.
     CToneQueue();
-    // On the sink given (opened here with the queue's format).
+    // On the sink given, opened here with the queue's format; null means the system's output.
     explicit CToneQueue(std::unique_ptr<ToneSink> sink);
     ~CToneQueue();
     CToneQueue(const CToneQueue &) = delete;

@@ -7,6 +7,7 @@ namespace {
 
 std::mutex g_hookMutex;
 MessageBoxHook g_hook;
+PostedMessageBoxHook g_postedHook;
 
 } // namespace
 
@@ -43,4 +44,25 @@ int ShowMessageBox(const std::string &text, const std::string &caption, MessageB
         return hook(request);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return DefaultMessageBoxAnswer(buttons);
+}
+
+PostedMessageBoxHook SetPostedMessageBoxHook(PostedMessageBoxHook hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    std::swap(g_postedHook, hook);
+    return hook;
+}
+
+void PostMessageBox(const std::string &text, const std::string &caption, MessageBoxButtons buttons,
+                    MessageBoxIcon icon)
+{
+    PostedMessageBoxHook hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_postedHook;
+    }
+    if (hook)
+        hook(MessageBoxRequest{text, caption, buttons, icon});
+    else
+        ShowMessageBox(text, caption, buttons, icon);
 }

@@ -35,3 +35,12 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 int ShowMessageBox(const std::string &text, const std::string &caption = "Tavrick",
                    MessageBoxButtons buttons = MB_OK, MessageBoxIcon icon = MB_ICONNONE);
+
+// Shows a box without waiting for the operator: for a worker thread that must tell something
+// and carry on (a reader thread that waited on a box would stop reading the decoder). The
+// answer is not known to the caller. Goes through the posted-box hook when one is installed,
+// else through the ordinary hook.
+using PostedMessageBoxHook = std::function<void(const MessageBoxRequest &)>;
+PostedMessageBoxHook SetPostedMessageBoxHook(PostedMessageBoxHook hook);
+void PostMessageBox(const std::string &text, const std::string &caption = "Tavrick",
+                    MessageBoxButtons buttons = MB_OK, MessageBoxIcon icon = MB_ICONNONE);

@@ -52,4 +52,8 @@ void InstallQtMessageBoxHook()
                                   Qt::BlockingQueuedConnection);
         return answer;
     });
+    SetPostedMessageBoxHook([](const MessageBoxRequest &request) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [request] { ShowQtBox(request); }, Qt::QueuedConnection);
+    });
 }

@@ -1,0 +1,134 @@
+#include "links/decoderlink.h"
+
+#include "engine/crossingrecord.h"
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/windowmessages.h"
+#include "platform/cformat.h"
+#include "platform/fileerrors.h"
+#include "platform/files.h"
+#include "platform/messagebox.h"
+
+namespace {
+
+constexpr std::uint32_t kLowBatteryBit = 0x800000;
+
+bool TakesSequencedCrossings(int decoderType)
+{
+    return decoderType >= DecoderZarn && decoderType <= DecoderT3;
+}
+
+} // namespace
+
+bool CDecoderLink::WriteCurrentSequence(std::uint32_t value, bool tellOperator)
+{
+    const std::string path = FindFileNoCase(g_WorkingDir, "CurSeqNum.DAT");
+    const int error = WriteFileAtomically(path, FormatC("%i", static_cast<int>(value)));
+    if (error == 0) {
+        m_sequenceFileNoticeShown = false;
+        return true;
+    }
+    // The file only tells a later start that the decoder holds this session's crossings;
+    // the session itself goes on, and the operator hears of the trouble once.
+    if (tellOperator && !m_sequenceFileNoticeShown.exchange(true))
+        PostMessageBox("Cannot write \"CurSeqNum.DAT\" in the data folder: " +
+                           FileErrorText(error) +
+                           "\nCrossings are still scored, but after a restart the program "
+                           "cannot tell that the decoder holds crossings of this session.",
+                       "Tavrick", MB_OK, MB_ICONWARNING);
+    return false;
+}
+
+void CDecoderLink::HandOffCrossing(std::uint32_t seq, std::uint32_t tx, std::uint32_t timeHigh,
+                                   std::uint32_t timeLow, int hits, std::uint8_t power, int loop)
+{
+    const std::int64_t time = (static_cast<std::int64_t>(timeHigh & 0xFFFF) << 32) + timeLow;
+    const int type = m_decoderType.load();
+    const bool demo = g_DemoMode.load() != 0;
+    if (type == DecoderHxa) {
+        if (seq != g_DecoderSeq.load())
+            return;
+    } else if (!TakesSequencedCrossings(type)) {
+        return;
+    }
+    if (!demo && type == DecoderZarn && g_DecoderSeq.load() == 0)
+        WriteCurrentSequence(seq, true);
+
+    std::uint8_t battery = 0;
+    if (type == DecoderHxa || type == DecoderZarn) {
+        battery = (tx & kLowBatteryBit) ? 1 : 0;
+        tx &= 0x7FFFFF;
+    }
+    if (type == DecoderZarn && !demo)
+        g_DecoderSeq = seq;
+    else
+        ++g_DecoderSeq;
+
+    CrossingRecord crossing{};
+    crossing.m_seq = seq;
+    crossing.m_txId = static_cast<std::int32_t>(tx);
+    crossing.m_time = time;
+    crossing.m_power = power;
+    crossing.m_hits = hits == 0 ? 255 : hits;
+    crossing.m_loop = loop;
+    crossing.m_bBattery = battery;
+    Score(crossing);
+
+    AdvanceRecovery();
+    if (demo)
+        PostToMain(WM_DECODER_PASSINGS);
+}
+
+void CDecoderLink::HandOffTimedCrossing(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                                        std::uint32_t w3, std::uint32_t w4, std::uint32_t w5,
+                                        std::uint32_t w6)
+{
+    AdvanceRecovery();
+    if (w2 < m_race.m_minHits.load())
+        return;
+    const std::int64_t time = static_cast<std::int64_t>(w3) * 65536 + (w4 & 0xFFFF) +
+                              static_cast<std::int64_t>(static_cast<std::int32_t>(w5)) * 65536 +
+                              (w6 & 0xFFFF);
+    const int type = m_decoderType.load();
+    if (!TakesSequencedCrossings(type))
+        return;
+    const bool demo = g_DemoMode.load() != 0;
+    if (!demo && type == DecoderZarn && g_DecoderSeq.load() == 0)
+        WriteCurrentSequence(w0, true);
+    if (demo)
+        ++g_DecoderSeq;
+    else
+        g_DecoderSeq = w0;
+
+    CrossingRecord crossing{};
+    crossing.m_seq = w0;
+    crossing.m_txId = static_cast<std::int32_t>(w1);
+    crossing.m_time = time;
+    crossing.m_hits = static_cast<std::int32_t>(w2);
+    crossing.m_power = static_cast<std::int32_t>(w4 >> 24);
+    crossing.m_loop = static_cast<std::int32_t>((w4 >> 20) & 0xF);
+    crossing.m_bBattery = (w4 >> 18) & 1;
+    Score(crossing);
+    if (demo)
+        PostToMain(WM_DECODER_PASSINGS);
+}
+
+void CDecoderLink::AdvanceRecovery()
+{
+    if (!m_engine.m_bRecovering.load())
+        return;
+    switch (m_decoderType.load()) {
+    case DecoderHxa:
+        if (static_cast<std::uint32_t>(m_engine.m_busRecoverCount.load()) <= g_DecoderSeq.load())
+            m_engine.m_bRecovering = 0;
+        break;
+    case DecoderZarn:
+        if (m_race.m_recoverToSeq.load() > m_race.m_nextSeq.load())
+            RequestZarnResend(++m_race.m_nextSeq);
+        else
+            m_engine.m_bRecovering = 0;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,50 @@
+#include "links/decoderconnect.h"
+
+#include "engine/options.h"
+#include "engine/settingsstore.h"
+#include "engine/windowmessages.h"
+#include "links/decoderlink.h"
+#include "platform/messagebox.h"
+
+namespace {
+
+std::uint32_t Miscl(const char *name, std::uint32_t defaultNumber)
+{
+    return ReadSettingDword(kSettingsRoot, "Miscl", name, defaultNumber);
+}
+
+} // namespace
+
+void LoadDecoderSettings(CDecoderLink &link)
+{
+    g_DemoMode = Miscl("DemoMode", 0);
+    g_Sound = Miscl("Sound", 0);
+    const std::uint32_t type = Miscl("DecoderType", DecoderZarn);
+    link.m_decoderType = static_cast<int>(type);
+    link.m_headerExtLen = Miscl("UseMac", 0) ? 6 : 0;
+    g_TicksPerSecond = TicksPerSecondFor(type);
+}
+
+void ConnectDecoder(CDecoderLink &link)
+{
+    if (g_DemoMode.load()) {
+        if (link.StartReader() != 0)
+            ShowMessageBox("Error Initializing Demo Mode!");
+        return;
+    }
+    const int comPort = static_cast<int>(Miscl("ComPort", 1));
+    if (link.m_decoderType.load() == DecoderHxa) {
+        if (!link.OpenChannel(0, comPort, {}, {}) || link.StartReader() != 0)
+            link.PostToMain(WM_DECODER_NOT_FOUND);
+        return;
+    }
+    // Only a reader that cannot start is reported; it cannot start on a channel that did
+    // not open.
+    if (Miscl("ZARNCommType", 0) == 1)
+        link.OpenChannel(1, static_cast<int>(ReadSettingDword(kSettingsRoot, "ZARN", "IPPort", 0)),
+                         ReadSettingString(kSettingsRoot, "ZARN", "IPAddress", std::string()), {});
+    else
+        link.OpenChannel(0, comPort, {}, {});
+    if (link.StartReader() != 0)
+        link.PostToMain(WM_DECODER_NOT_FOUND);
+}

@@ -1,0 +1,398 @@
+#include "links/decoderlink.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/windowmessages.h"
+#include "platform/beep.h"
+#include "platform/cformat.h"
+#include "platform/messagebox.h"
+#include "platform/namedsync.h"
+#include "platform/sockets.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+std::atomic<CSerialLine *> g_pDecoderLine{nullptr};
+std::mutex g_DecoderStatusLock;
+std::atomic<std::uint32_t> g_DecoderSeq{0};
+std::atomic<std::uint32_t> g_BusState{0};
+std::atomic<std::uint32_t> g_Sound{0};
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kPollIntervalMs = 20;
+constexpr int kReadTimeoutMs = 100;
+constexpr auto kCloseWait = milliseconds(3000);
+constexpr auto kReopenWait = milliseconds(5000);
+// A port that opened but does not answer for its settings within this time is not taken.
+constexpr auto kPresenceWait = milliseconds(2000);
+
+// Numbers the readers of the process, for the names of their stop and done events.
+std::atomic<int> g_readerNumber{0};
+
+// The stop flag and event of the reader running on this thread, if it is one.
+thread_local const std::atomic<bool> *t_readerStop = nullptr;
+thread_local NamedEvent *t_readerExit = nullptr;
+
+int BaudFor(int decoderType)
+{
+    switch (decoderType) {
+    case DecoderHxa:
+        return 19200;
+    case DecoderZarn:
+        return 115200;
+    default:
+        return 9600;
+    }
+}
+
+} // namespace
+
+struct CDecoderLink::Reader
+{
+    explicit Reader(int number)
+        : exit(GetNamedEvent(FormatC("VKTCommExitApp%i", number))),
+          done(GetNamedEvent(FormatC("VKTCommExitAppDone%i", number)))
+    {
+        exit.Reset();
+        done.Reset();
+    }
+
+    void RequestStop()
+    {
+        stop = true;
+        exit.Set();
+    }
+
+    std::atomic<bool> stop{false};
+    NamedEvent &exit;
+    NamedEvent &done;
+    std::thread thread;
+};
+
+CDecoderLink::CDecoderLink(CRaceEngine &engine) : CDecoderLink(engine, nullptr) {}
+
+CDecoderLink::CDecoderLink(CRaceEngine &engine, std::unique_ptr<ToneSink> toneSink)
+    : m_toneQueue(std::move(toneSink)),
+      m_engine(engine),
+      m_race(engine.RaceData()),
+      m_demo(m_race, DemoCrossingSource::Environment{
+                         [this](std::uint32_t seq, std::uint32_t tx, std::uint32_t timeHigh,
+                                std::uint32_t timeLow, int hits, std::uint8_t power, int loop) {
+                             HandOffCrossing(seq, tx, timeHigh, timeLow, hits, power, loop);
+                         },
+                         [this](int ms) { return SleepUnlessStopped(ms); },
+                         [this] { return m_stopwatch.GetElapsedMs(); },
+                         [this] { m_stopwatch.Start(true); },
+                         &DemoCrossingSource::SecondsSince2000,
+                         &SystemBeep,
+                     })
+{
+    for (int type = 0; type < kDecoderTypeCount; ++type)
+        m_protocols[static_cast<std::size_t>(type)] = MakeDecoderProtocol(type, *this);
+}
+
+CDecoderLink::~CDecoderLink()
+{
+    Close();
+    std::vector<std::unique_ptr<Reader>> stale;
+    {
+        std::lock_guard lock(m_readerMutex);
+        stale.swap(m_staleReaders);
+    }
+    // Every one of them was told to stop and ends within a wait of its own.
+    for (auto &reader : stale)
+        reader->thread.join();
+    delete g_pDecoderLine.exchange(nullptr);
+}
+
+bool CDecoderLink::IsReaderRunning() const
+{
+    std::lock_guard lock(m_readerMutex);
+    return m_hReader != nullptr;
+}
+
+DecoderProtocol *CDecoderLink::Protocol(int decoderType) const
+{
+    if (decoderType < 0 || decoderType >= kDecoderTypeCount)
+        return nullptr;
+    return m_protocols[static_cast<std::size_t>(decoderType)].get();
+}
+
+void CDecoderLink::SetProtocol(int decoderType, std::unique_ptr<DecoderProtocol> protocol)
+{
+    if (decoderType >= 0 && decoderType < kDecoderTypeCount && !IsReaderRunning())
+        m_protocols[static_cast<std::size_t>(decoderType)] = std::move(protocol);
+}
+
+bool CDecoderLink::OpenChannel(int kind, int port, const std::string &address,
+                               const std::string &localAddress)
+{
+    // A reader still recorded, or one that did not stop in time, must not read the new
+    // channel.
+    {
+        std::lock_guard lock(m_readerMutex);
+        if (m_hReader) {
+            m_hReader->RequestStop();
+            m_staleReaders.push_back(std::move(m_hReader));
+        }
+    }
+    FinishStaleReaders();
+
+    if (m_socket.IsOpen())
+        m_socket.Close();
+    m_channel = -1;
+
+    if (kind != 0) {
+        m_socket.SetServerMode(0);
+        m_socket.SetAddressPrefix(0);
+        if (!m_socket.Connect(address.c_str(), FormatC("%i", port).c_str(), kFamilyIPv4,
+                              kSocketStream, localAddress.c_str()))
+            return false;
+        m_channel = 1;
+        return true;
+    }
+
+    CSerialLine *line = g_pDecoderLine.load();
+    if (!line) {
+        line = new CSerialLine;
+        g_pDecoderLine = line;
+    }
+    bool present = line->Open(port, BaudFor(m_decoderType.load())) != 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kPresenceWait;
+    while (present && !line->IsAlive()) {
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            line->Close();
+            present = false;
+            break;
+        }
+        std::this_thread::sleep_for(milliseconds(kPollIntervalMs));
+    }
+    if (!present) {
+        ShowMessageBox("Cannot Open Serial Port to System", "Tavrick", MB_OK);
+        return false;
+    }
+    m_channel = 0;
+    return true;
+}
+
+void CDecoderLink::Close()
+{
+    CloseChannel(m_channel.exchange(-1));
+}
+
+void CDecoderLink::CloseChannel(int kind)
+{
+    std::unique_ptr<Reader> reader;
+    {
+        std::lock_guard lock(m_readerMutex);
+        reader = std::move(m_hReader);
+        if (reader) {
+            reader->RequestStop();
+            // A reader closing its own link (a lost connection) cannot wait for itself: it
+            // ends at its next test of the flag and is joined later.
+            if (reader->thread.get_id() == std::this_thread::get_id())
+                m_staleReaders.push_back(std::move(reader));
+        }
+    }
+    if (reader) {
+        if (reader->done.Wait(kCloseWait)) {
+            reader->thread.join();
+        } else {
+            std::lock_guard lock(m_readerMutex);
+            m_staleReaders.push_back(std::move(reader));
+        }
+    }
+    if (kind == 0) {
+        if (CSerialLine *line = g_pDecoderLine.load())
+            line->Close();
+    } else if (kind == 1) {
+        if (m_socket.IsOpen())
+            m_socket.Close();
+    }
+}
+
+void CDecoderLink::FinishStaleReaders()
+{
+    std::vector<std::unique_ptr<Reader>> stale;
+    {
+        std::lock_guard lock(m_readerMutex);
+        stale.swap(m_staleReaders);
+    }
+    std::vector<std::unique_ptr<Reader>> stillBusy;
+    for (auto &reader : stale) {
+        if (reader->thread.get_id() != std::this_thread::get_id() &&
+            reader->done.Wait(kReopenWait))
+            reader->thread.join();
+        else
+            stillBusy.push_back(std::move(reader));
+    }
+    std::lock_guard lock(m_readerMutex);
+    for (auto &reader : stillBusy)
+        m_staleReaders.push_back(std::move(reader));
+}
+
+int CDecoderLink::StartReader()
+{
+    std::lock_guard lock(m_readerMutex);
+    if (m_hReader)
+        return -1;
+    m_engine.m_interfaceSerial = 0;
+    m_engine.m_decoderSerial = 0;
+    m_engine.m_daisySerial = 0;
+    m_crcErrors = 0;
+    m_seqGaps = 0;
+    for (auto &protocol : m_protocols)
+        if (protocol)
+            protocol->ResetForReader();
+    if (m_channel.load() == -1 && !g_DemoMode.load())
+        return -1;
+
+    // Readers that ended on their own (a lost connection) are gone by now; let go of them.
+    for (auto reader = m_staleReaders.begin(); reader != m_staleReaders.end();) {
+        if ((*reader)->done.IsSet()) {
+            (*reader)->thread.join();
+            reader = m_staleReaders.erase(reader);
+        } else {
+            ++reader;
+        }
+    }
+
+    auto reader = std::make_unique<Reader>(++g_readerNumber);
+    Reader *running = reader.get();
+    try {
+        reader->thread = std::thread([this, running] { ReaderLoop(*running); });
+    } catch (const std::system_error &) {
+        return -1;
+    }
+    m_hReader = std::move(reader);
+    return 0;
+}
+
+void CDecoderLink::ReaderLoop(Reader &reader)
+{
+    t_readerStop = &reader.stop;
+    t_readerExit = &reader.exit;
+    for (auto &protocol : m_protocols)
+        if (protocol)
+            protocol->BeginReaderThread();
+    while (!reader.exit.IsSet()) {
+        if (g_DemoMode.load()) {
+            GenerateDemoCrossings();
+        } else if (DecoderProtocol *protocol = Protocol(m_decoderType.load())) {
+            protocol->ReadPass();
+        }
+        if (reader.exit.Wait(milliseconds(kPollIntervalMs)))
+            break;
+    }
+    t_readerStop = nullptr;
+    t_readerExit = nullptr;
+    reader.done.Set();
+}
+
+bool CDecoderLink::SleepUnlessStopped(int ms)
+{
+    if (t_readerExit)
+        return t_readerExit->Wait(milliseconds(ms));
+    std::this_thread::sleep_for(milliseconds(ms));
+    return false;
+}
+
+int CDecoderLink::ReadByte(char *byte)
+{
+    switch (m_channel.load()) {
+    case 0: {
+        CSerialLine *line = g_pDecoderLine.load();
+        return line && line->IsAlive() && line->Read(byte, 1) == 1 ? 1 : 0;
+    }
+    case 1: {
+        if (!m_socket.IsOpen())
+            return 0;
+        const int got = m_socket.Receive(byte, 1, kReadTimeoutMs);
+        if (got == -1) {
+            LinkLost();
+            return 0;
+        }
+        return got;
+    }
+    default:
+        return 0;
+    }
+}
+
+int CDecoderLink::Write(const void *data, int length)
+{
+    switch (m_channel.load()) {
+    case 0:
+        if (CSerialLine *line = g_pDecoderLine.load(); line && line->IsAlive())
+            line->Write(data, length);
+        return 0;
+    case 1: {
+        const int sent = m_socket.Send(data, length, kReadTimeoutMs);
+        if (sent == -1) {
+            LinkLost();
+            return 0;
+        }
+        return sent;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CDecoderLink::LinkLost()
+{
+    // A read on the reader and a write on the user-interface thread may fail together; the
+    // one that takes the channel down reports it.
+    int expected = 1;
+    if (!m_channel.compare_exchange_strong(expected, -1))
+        return;
+    CloseChannel(1);
+    PostToMain(WM_DECODER_LINK_LOST, 1, 0);
+}
+
+void CDecoderLink::GetStatusTexts(std::string &clock, std::string &id, std::string &version) const
+{
+    std::lock_guard lock(g_DecoderStatusLock);
+    clock = m_strClock;
+    id = m_strId;
+    version = m_strVersion;
+}
+
+void CDecoderLink::PostToMain(std::uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    PostAppMessage(g_pMainDlg.load(), message, wParam, lParam);
+}
+
+void CDecoderLink::Score(const CrossingRecord &crossing)
+{
+    m_engine.TakeCrossing(crossing, t_readerStop);
+}
+
+void CDecoderLink::GenerateDemoCrossings()
+{
+    m_demo.GenerateDemoCrossings();
+}
+
+void CDecoderLink::PollDecoder()
+{
+    if (g_DemoMode.load())
+        return;
+    if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
+        protocol->Poll();
+}
+
+void CDecoderLink::RequestZarnRange()
+{
+    if (DecoderProtocol *protocol = Protocol(DecoderZarn))
+        protocol->RequestStoredRange();
+}
+
+void CDecoderLink::RequestZarnResend(std::uint32_t sequence)
+{
+    if (DecoderProtocol *protocol = Protocol(DecoderZarn))
+        protocol->RequestStoredCrossing(sequence);
+}

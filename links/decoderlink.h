@@ -1,0 +1,164 @@
+#pragma once
+
+#include "engine/crossingrecord.h"
+#include "engine/stopwatch.h"
+#include "links/decoderprotocol.h"
+#include "links/demosource.h"
+#include "links/serialline.h"
+#include "links/socketsession.h"
+#include "links/tonequeue.h"
+#include "platform/appmessages.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CRaceEngine;
+class CRaceData;
+
+// The decoder's serial line: made on the first serial open, kept for every later one, deleted
+// with the link. The bus protocol writes its requests to it directly.
+extern std::atomic<CSerialLine *> g_pDecoderLine;
+// Guards the link's three status texts; never held while the race-data mutex is taken.
+extern std::mutex g_DecoderStatusLock;
+// The decoder sequence counter: the bus decoder's next record index, the last ZARN sequence
+// handed over, else the count of crossings handed over. Written to the recovery file.
+extern std::atomic<std::uint32_t> g_DecoderSeq;
+// The bus protocol's state: timing control moves it to the session start, the stop and the
+// recovery.
+extern std::atomic<std::uint32_t> g_BusState;
+// "Sound": a system beep for every decoder crossing handed over.
+extern std::atomic<std::uint32_t> g_Sound;
+
+constexpr std::uint32_t kBusStateStopped = 6;
+constexpr std::uint32_t kBusStateSessionStart = 11;
+constexpr std::uint32_t kBusStateRecover = 12;
+
+// The one connection of the process to the timing decoder: a serial line or a TCP connection,
+// a reader thread that polls it every 20 ms and hands the bytes to the protocol of the decoder
+// type (or, in demo mode, runs the demo source), the decoder's status texts and the link's
+// error counters. Crossings go to the race engine on the reader thread; the user interface
+// hears of the link only through messages posted to the main window.
+//
+// The reader is never ended by force. Close asks it to stop and waits up to 3000 ms; one that
+// is still busy (it cannot be, for long: every wait of the reader watches its stop flag) is
+// joined by the next open or by the destructor. A crossing the reader is sending to the main
+// window is let go when the link closes, so a window that is itself closing the link never
+// waits on the reader that waits on it.
+class CDecoderLink
+{
+public:
+    explicit CDecoderLink(CRaceEngine &engine);
+    // With a tone output of the caller's choice (the tests, the test shell: no sound device).
+    CDecoderLink(CRaceEngine &engine, std::unique_ptr<ToneSink> toneSink);
+    ~CDecoderLink();
+    CDecoderLink(const CDecoderLink &) = delete;
+    CDecoderLink &operator=(const CDecoderLink &) = delete;
+
+    bool IsReaderRunning() const;
+    bool IsOpen() const { return m_channel.load() != -1; }
+
+    // kind 0: the serial COM port `port` at the decoder type's baud rate; otherwise TCP to the
+    // address and port. The local address is not used.
+    bool OpenChannel(int kind, int port, const std::string &address,
+                     const std::string &localAddress);
+    void Close();
+    // 0 when started, -1 when a reader runs already, or no channel is open outside demo mode,
+    // or no thread could be started.
+    int StartReader();
+
+    // One byte of the channel, never waiting longer than 100 ms: 1 when a byte came, else 0.
+    int ReadByte(char *byte);
+    // Serial: 0 (written when the port is there). TCP: the bytes sent, 0 on failure.
+    int Write(const void *data, int length);
+
+    void GetStatusTexts(std::string &clock, std::string &id, std::string &version) const;
+
+    // Crossing hand-off, on the reader thread.
+    void HandOffCrossing(std::uint32_t seq, std::uint32_t tx, std::uint32_t timeHigh,
+                         std::uint32_t timeLow, int hits, std::uint8_t power, int loop);
+    void HandOffTimedCrossing(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                              std::uint32_t w3, std::uint32_t w4, std::uint32_t w5,
+                              std::uint32_t w6);
+
+    // Timing control, on the user-interface thread.
+    void StartTiming(bool keepData);
+    void StopTiming();
+    // Turns timing on and fetches the crossings the decoder stored, from CRaceData::m_nextSeq
+    // on. It belongs with the link, which is what asks the decoder for them.
+    void StartRecovery();
+    // What the Timing page's one-second timer asks of the decoder (nothing in demo mode).
+    void PollDecoder();
+    // The re-send requests of a ZARN recovery.
+    void RequestZarnRange();
+    void RequestZarnResend(std::uint32_t sequence);
+
+    void GenerateDemoCrossings();
+
+    // For the reader's own code (protocols, demo source): waits, unless the reader is told
+    // to stop; true when it was (or the caller is not a reader thread and slept).
+    bool SleepUnlessStopped(int ms);
+    // Posts a message to the main window.
+    void PostToMain(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    CRaceEngine &Engine() const { return m_engine; }
+    DecoderProtocol *Protocol(int decoderType) const;
+    // Puts a protocol in place of the one of a decoder type (a stand-in decoder); only while
+    // no reader runs.
+    void SetProtocol(int decoderType, std::unique_ptr<DecoderProtocol> protocol);
+
+    // Status texts, each changed only under g_DecoderStatusLock.
+    std::string m_strClock;
+    std::string m_strId;
+    std::string m_strVersion;
+    CStopwatch m_stopwatch;
+    // -1 closed, 0 serial, 1 TCP.
+    std::atomic<int> m_channel{-1};
+    std::atomic<int> m_decoderType{DecoderZarn};
+    std::atomic<int> m_headerExtLen{6};
+    std::atomic<int> m_crcErrors{0};
+    std::atomic<int> m_seqGaps{0};
+    std::atomic<double> m_statusUpdateRate{0.0};
+    std::atomic<std::uint32_t> m_zarnStoredCount{0};
+    std::atomic<std::uint32_t> m_zarnFirstStored{0};
+    std::atomic<std::uint8_t> m_bGpsSync{0};
+    std::atomic<std::int64_t> m_gpsOffset{0};
+    std::atomic<std::uint8_t> m_bStatusVariant{0};
+    // Written by the reader only; read by others under g_DecoderStatusLock.
+    std::string m_strSatellites;
+    std::string m_strStatusInfo1;
+    std::string m_strStatusInfo2;
+    CSocketSession m_socket;
+    CToneQueue m_toneQueue;
+
+private:
+    struct Reader;
+
+    void ReaderLoop(Reader &reader);
+    // Stops the reader (waiting for it unless it is the caller) and closes the channel kind.
+    void CloseChannel(int kind);
+    // A TCP read or write failed: the link closes itself and tells the main window, once.
+    void LinkLost();
+    // Joins every reader that was asked to stop, waiting up to 5000 ms for each.
+    void FinishStaleReaders();
+    bool WriteCurrentSequence(std::uint32_t value, bool tellOperator);
+    void Score(const CrossingRecord &crossing);
+    void AdvanceRecovery();
+
+    CRaceEngine &m_engine;
+    CRaceData &m_race;
+    std::array<std::unique_ptr<DecoderProtocol>, kDecoderTypeCount> m_protocols;
+    DemoCrossingSource m_demo;
+
+    mutable std::mutex m_readerMutex;
+    std::unique_ptr<Reader> m_hReader;
+    std::vector<std::unique_ptr<Reader>> m_staleReaders;
+    int m_readerCount = 0;
+    // Set once the operator was told that "CurSeqNum.DAT" cannot be written; cleared by the
+    // next write that works.
+    std::atomic<bool> m_sequenceFileNoticeShown{false};
+};

@@ -1,0 +1,133 @@
+#include "links/demosource.h"
+
+#include "engine/options.h"
+#include "engine/racedata.h"
+#include "links/decoderlink.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+
+#include <ctime>
+
+namespace {
+
+// 2000-01-01 00:00:00 UTC on the Unix clock.
+constexpr std::int64_t kEpoch2000 = 946684800;
+// The laps of a qualifying walk, in seconds; each gets up to one second more.
+constexpr int kWalkLaps[] = {5, 15, 12};
+constexpr int kQualifyingFirstTx = 1001;
+constexpr std::uint32_t kQualifyingLastTx = 1005;
+constexpr int kWalkPauseMs = 5000;
+
+int RandomRotation()
+{
+    return Random15() * 9 / 32767;
+}
+
+} // namespace
+
+DemoCrossingSource::DemoCrossingSource(CRaceData &race, Environment environment)
+    : m_race(race), m_env(std::move(environment))
+{
+}
+
+std::int64_t DemoCrossingSource::SecondsSince2000()
+{
+    return static_cast<std::int64_t>(std::time(nullptr)) - kEpoch2000;
+}
+
+std::int64_t DemoCrossingSource::ClockTicks() const
+{
+    return static_cast<std::int64_t>((m_env.elapsedMs() / 1000 + m_race.m_startTimeDec.load()) *
+                                     g_TicksPerSecond.load());
+}
+
+void DemoCrossingSource::HandOff(std::uint32_t tx)
+{
+    const auto time = static_cast<std::uint64_t>(m_decoderTime);
+    m_env.handOff(m_sequence, tx, static_cast<std::uint32_t>(time >> 32),
+                  static_cast<std::uint32_t>(time & 0xFFFFFFFFu), kHits, kPower, kLoop);
+}
+
+void DemoCrossingSource::GenerateDemoCrossings()
+{
+    const std::int64_t now = m_env.nowSince2000();
+    const bool qualify = m_race.m_bQualify.load() != 0;
+    if (!qualify && g_DecoderSeq.load() == 0) {
+        // Nothing handed over since timing started: a new race.
+        m_sequence = 0;
+        m_burstCount = 0;
+        m_rotation = RandomRotation();
+    }
+    if (qualify && !m_race.m_bTiming.load())
+        m_currentTx = kQualifyingFirstTx;
+    if (!m_race.m_bTiming.load()) {
+        m_sequence = 0;
+        return;
+    }
+    if (qualify)
+        QualifyingStep(now);
+    else
+        RaceStep(now);
+}
+
+void DemoCrossingSource::RaceStep(std::int64_t now)
+{
+    double waited = 0;
+    if (m_race.m_startTimeDec.load() == 0) {
+        m_race.m_startTimeDec = static_cast<double>(now);
+        m_race.m_elapsed = 0.0;
+        m_walkStep = 0;
+        m_lastBurstEnd = 0;
+        m_pause = 0;
+        m_env.restartClock();
+    } else {
+        m_race.m_elapsed = static_cast<double>(now) - m_race.m_startTimeDec.load();
+        waited = m_env.elapsedMs() - m_lastBurstEnd;
+    }
+    m_decoderTime = ClockTicks();
+    if (waited < m_pause || m_sequence >= kMaxCrossings)
+        return;
+    if (m_burstCount < kBurstLength) {
+        const auto tx = static_cast<std::uint32_t>(1001 + m_rotation % 10);
+        ++m_rotation;
+        HandOff(tx);
+        if (g_Sound.load() == 1)
+            m_env.beep();
+        ++m_sequence;
+        ++m_burstCount;
+    } else {
+        m_rotation = RandomRotation();
+        m_currentTx = kQualifyingFirstTx;
+        m_burstCount = 0;
+        m_lastBurstEnd = m_env.elapsedMs();
+        m_pause = kBurstPauseMs;
+    }
+    m_env.sleep(kCrossingGapMs);
+}
+
+void DemoCrossingSource::QualifyingStep(std::int64_t now)
+{
+    if (m_currentTx > kQualifyingLastTx)
+        return;
+    const std::int64_t ticks = g_TicksPerSecond.load();
+    if (m_race.m_startTimeDec.load() == 0) {
+        m_race.m_startTimeDec = static_cast<double>(now);
+        m_race.m_elapsed = 0.0;
+        m_walkStep = 0;
+        m_env.restartClock();
+        m_decoderTime = ClockTicks();
+        m_decoderTime += std::int64_t(TimeZoneBiasMinutes(std::time(nullptr))) * 60 * ticks;
+    }
+    HandOff(m_currentTx);
+    ++m_sequence;
+    if (m_walkStep < 3) {
+        m_decoderTime += kWalkLaps[m_walkStep] * ticks + Random15() * ticks / 32767;
+        ++m_walkStep;
+        m_env.sleep(kCrossingGapMs);
+    } else {
+        m_env.sleep(kWalkPauseMs);
+        m_walkStep = 0;
+        ++m_currentTx;
+        m_decoderTime += 5 * ticks;
+    }
+}

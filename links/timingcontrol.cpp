@@ -1,0 +1,50 @@
+#include "links/decoderlink.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+
+void CDecoderLink::StartTiming(bool keepData)
+{
+    // A file that cannot be written still starts the session: it is bookkeeping, and a
+    // session that silently scored nothing would lose the race.
+    WriteCurrentSequence(0, true);
+    g_BusState = kBusStateSessionStart;
+    if (!keepData)
+        m_race.Reset();
+    m_engine.m_bRecovering = 0;
+    m_race.m_bTiming = 1;
+    if (g_DemoMode.load())
+        g_DecoderSeq = 0;
+    if (m_decoderType.load() == DecoderHxa) {
+        g_TicksPerSecond = 16000;
+    } else {
+        g_DecoderSeq = 0;
+        g_TicksPerSecond = 65536;
+    }
+}
+
+void CDecoderLink::StopTiming()
+{
+    m_race.m_bTiming = 0;
+    m_engine.m_bRecovering = 0;
+    if (!g_DemoMode.load() && m_decoderType.load() == DecoderHxa) {
+        if (DecoderProtocol *protocol = Protocol(DecoderHxa))
+            protocol->StopTiming();
+    }
+    g_BusState = kBusStateStopped;
+    WriteCurrentSequence(0, false);
+}
+
+void CDecoderLink::StartRecovery()
+{
+    m_engine.m_resentCount = 0;
+    m_engine.m_bRecovering = 1;
+    g_BusState = kBusStateRecover;
+    m_race.m_bTiming = 1;
+    if (m_decoderType.load() == DecoderZarn) {
+        RequestZarnRange();
+        m_race.m_recoverToSeq = 0;
+    } else {
+        g_DecoderSeq = m_race.m_nextSeq.load() - 1;
+    }
+}

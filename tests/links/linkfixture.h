@@ -1,0 +1,104 @@
+#pragma once
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/settingsstore.h"
+#include "engine/windowmessages.h"
+#include "links/decoderlink.h"
+#include "tests/support/messageboxrecorder.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// A decoder protocol played by the test: each reader pass runs the test's function, and the
+// recovery requests are recorded.
+class StandInProtocol : public DecoderProtocol
+{
+public:
+    using Pass = std::function<void(CDecoderLink &)>;
+
+    StandInProtocol(CDecoderLink &link, Pass pass) : m_link(link), m_pass(std::move(pass)) {}
+
+    void ReadPass() override
+    {
+        ++passes;
+        if (m_pass)
+            m_pass(m_link);
+    }
+    void StopTiming() override { ++stops; }
+    void RequestStoredRange() override { ++rangeRequests; }
+    void RequestStoredCrossing(std::uint32_t sequence) override
+    {
+        std::lock_guard lock(mutex);
+        resends.push_back(sequence);
+    }
+
+    std::atomic<int> passes{0};
+    std::atomic<int> stops{0};
+    std::atomic<int> rangeRequests{0};
+    std::mutex mutex;
+    std::vector<std::uint32_t> resends;
+
+private:
+    CDecoderLink &m_link;
+    Pass m_pass;
+};
+
+// A data root, a settings store, a main window that records what it gets, and a race engine
+// with its decoder link (no sound device), with the process-wide values put back afterwards.
+class LinkFixture : public ::testing::Test
+{
+protected:
+    LinkFixture() : m_store(m_dir.File("tavrick.QSX"))
+    {
+        SetSettingsStore(&m_store);
+        m_savedWorkingDir = g_WorkingDir;
+        g_WorkingDir = m_dir.Path();
+        g_pMainDlg = &window;
+        g_DemoMode = 0;
+        g_Sound = 0;
+        g_DecoderSeq = 0;
+        g_BusState = 0;
+        g_TicksPerSecond = 65536;
+    }
+    ~LinkFixture() override
+    {
+        link.Close();
+        g_pMainDlg = nullptr;
+        g_WorkingDir = m_savedWorkingDir;
+        g_DemoMode = 0;
+        SetSettingsStore(nullptr);
+    }
+
+    StandInProtocol &StandIn(int decoderType, StandInProtocol::Pass pass = {})
+    {
+        auto protocol = std::make_unique<StandInProtocol>(link, std::move(pass));
+        StandInProtocol &kept = *protocol;
+        link.SetProtocol(decoderType, std::move(protocol));
+        return kept;
+    }
+
+    std::vector<CrossingRecord> Logged()
+    {
+        std::lock_guard lock(race.Mutex());
+        return {race.m_crossings.begin(), race.m_crossings.end()};
+    }
+
+    std::string SequenceFile() { return ReadFileBytes(m_dir.File("CurSeqNum.DAT")); }
+
+    TempDir m_dir;
+    CSettingsStore m_store;
+    MessageBoxRecorder boxes;
+    MessageRecorder window;
+    CRaceData race;
+    CRaceEngine engine{race};
+    CDecoderLink link{engine, MakeNullToneSink()};
+
+private:
+    std::string m_savedWorkingDir;
+};
