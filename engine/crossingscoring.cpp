@@ -168,22 +168,19 @@ void CRaceEngine::CountLap(CrossingRecord &crossing, RacerRecord &racer, std::in
 
     const std::uint32_t laps = racer.m_countedLaps;
     if (racer.m_bestLap == 0) {
-        // The racer's first lap time; second best and slowest wait for the next one.
+        // The racer's first lap time; the second best waits for the next one.
         racer.m_bestLap = laps > 1 ? lapTime : 0;
         racer.m_bestLapNo = static_cast<std::int32_t>(laps) - 1;
-    } else {
-        if (racer.m_bestLap > lapTime) {
-            racer.m_secondBestLap = racer.m_bestLap;
-            racer.m_bestLap = lapTime;
-            racer.m_bestLapNo = static_cast<std::int32_t>(laps) - 1;
-        } else if (racer.m_secondBestLap == 0 || racer.m_secondBestLap > lapTime) {
-            racer.m_secondBestLap = lapTime;
-        }
-        if (racer.m_slowestLap == 0)
-            racer.m_slowestLap = laps > 1 ? lapTime : 0;
-        else if (racer.m_slowestLap < lapTime)
-            racer.m_slowestLap = lapTime;
+    } else if (racer.m_bestLap > lapTime) {
+        racer.m_secondBestLap = racer.m_bestLap;
+        racer.m_bestLap = lapTime;
+        racer.m_bestLapNo = static_cast<std::int32_t>(laps) - 1;
+    } else if (racer.m_secondBestLap == 0 || racer.m_secondBestLap > lapTime) {
+        racer.m_secondBestLap = lapTime;
     }
+    // Every lap time is a candidate for the slowest, the first one included.
+    if (laps > 1 && racer.m_slowestLap < lapTime)
+        racer.m_slowestLap = lapTime;
 
     if (racer.m_lastCountedTime > 0)
         racer.m_elapsedSum += crossing.m_time - racer.m_lastCountedTime;

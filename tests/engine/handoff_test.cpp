@@ -172,6 +172,12 @@ TEST_F(HandOff, LapRecordsAndTimes)
     EXPECT_EQ(racer.m_firstCountedTime, Ticks(10));
     EXPECT_EQ(racer.m_validCrossings, 5);
 
+    // A racer whose first lap is his slowest.
+    for (double seconds : {11.0, 91.0, 141.0})
+        Cross(2, seconds);
+    EXPECT_EQ(Racer(2).m_slowestLap, Ticks(80));
+    EXPECT_EQ(Racer(2).m_secondBestLap, Ticks(80));
+
     race.SetFlagState(FlagState::Finish);
     Cross(1, 300);
     EXPECT_EQ(Racer(1).m_bFinished, 1);
