@@ -1,0 +1,319 @@
+#include "tools/tavrick-sh/enginecommands.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/settingsstore.h"
+#include "engine/windowmessages.h"
+#include "platform/cformat.h"
+#include "tools/tavrick-sh/shell.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+std::optional<long long> ParseInteger(const std::string &text)
+{
+    char *end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseSeconds(const std::string &text)
+{
+    std::size_t used = 0;
+    const double value = ParseDoubleC(text, &used);
+    if (text.empty() || used != text.size())
+        return std::nullopt;
+    return value;
+}
+
+double TicksToSeconds(std::int64_t ticks)
+{
+    return static_cast<double>(ticks) / g_TicksPerSecond;
+}
+
+std::string Number(long long value)
+{
+    return std::to_string(value);
+}
+
+// A value written to the settings store takes effect as when the operator changes it.
+void ApplyIfOption(const std::string &section, const std::string &key)
+{
+    if (section != "Miscl")
+        return;
+    if (const EngineOption *option = FindEngineOption(key))
+        ApplyEngineOption(*option, TheRaceData());
+}
+
+void SetText(Shell &shell, const ShellArgs &args)
+{
+    if (args.Count() < 4)
+        return shell.UsageError();
+    if (WriteSettingString(kSettingsRoot, args[1], args[2], args.Rest(3)) != 0)
+        return Shell::Error("cannot write the settings store");
+    ApplyIfOption(args[1], args[2]);
+}
+
+void SetNumber(Shell &shell, const ShellArgs &args)
+{
+    const auto number = args.Count() == 4 ? ParseInteger(args[3]) : std::nullopt;
+    if (!number)
+        return shell.UsageError();
+    if (WriteSettingDword(kSettingsRoot, args[1], args[2], static_cast<std::uint32_t>(*number)) != 0)
+        return Shell::Error("cannot write the settings store");
+    ApplyIfOption(args[1], args[2]);
+}
+
+void SetOption(Shell &shell, const ShellArgs &args)
+{
+    if (args.Count() < 3)
+        return shell.UsageError();
+    const EngineOption *option = FindEngineOption(args[1]);
+    if (!option)
+        return Shell::Error("unknown option " + args[1]);
+    int written = 0;
+    if (option->isText) {
+        written = WriteSettingString(kSettingsRoot, "Miscl", option->key, args.Rest(2));
+    } else {
+        const auto number = ParseInteger(args[2]);
+        if (!number || args.Count() != 3)
+            return shell.UsageError();
+        written = WriteSettingDword(kSettingsRoot, "Miscl", option->key,
+                                    static_cast<std::uint32_t>(*number));
+    }
+    if (written != 0)
+        return Shell::Error("cannot write the settings store");
+    ApplyEngineOption(*option, TheRaceData());
+}
+
+void Assign(Shell &shell, const ShellArgs &args)
+{
+    const auto text = [&](std::size_t i) { return args[i] == "-" ? std::string() : args[i]; };
+    const auto tx = args.Count() >= 7 ? ParseInteger(args[1]) : std::nullopt;
+    const auto backup = args.Count() >= 7 ? (args[6] == "-" ? 0 : ParseInteger(args[6])) : std::nullopt;
+    const auto qualify = args.Count() == 8 ? ParseSeconds(args[7]) : std::optional<double>(0.0);
+    if (!tx || !backup || !qualify || args.Count() > 8)
+        return shell.UsageError();
+
+    TxAssignment assignment;
+    assignment.m_txId = static_cast<std::int32_t>(*tx);
+    assignment.m_carNo = text(2);
+    assignment.m_lastName = text(3);
+    assignment.m_firstName = text(4);
+    assignment.m_misc = text(5);
+    assignment.m_backupTxId = static_cast<std::int32_t>(*backup);
+    assignment.m_qualifyTime = std::llround(*qualify * g_TicksPerSecond);
+
+    // As the Assign page edits its list while a session may be timed: the working list takes
+    // the change at once and the racers their names.
+    CRaceData &race = TheRaceData();
+    std::lock_guard lock(race.Mutex());
+    for (AssignmentList *list : {&race.m_savedAssignments, &race.m_assignments}) {
+        bool replaced = false;
+        for (TxAssignment &entry : *list) {
+            if (entry.m_txId == assignment.m_txId) {
+                entry = assignment;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            list->push_back(assignment);
+    }
+    race.RefreshRacerNames();
+}
+
+void SetClass(Shell &shell, const ShellArgs &args)
+{
+    CRaceData &race = TheRaceData();
+    std::lock_guard lock(race.Mutex());
+    race.m_strClass = args.Rest(1);
+    race.m_strSavedClass = race.m_strClass;
+}
+
+// FINISH puts the finish flag into the log: before the last entry when a racer has already
+// taken the finish (so that his finishing crossing comes after the flag), else at the end.
+void Finish(CRaceData &race)
+{
+    if (race.m_bFinish)
+        return;
+    {
+        std::lock_guard lock(race.Mutex());
+        bool someoneFinished = false;
+        for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i) {
+            race.m_racers[i].m_bCountedSinceLeaderLap = 0;
+            someoneFinished = someoneFinished || race.m_racers[i].m_bFinished;
+        }
+        CrossingRecord marker;
+        marker.m_txId = kFinishMarkerTx;
+        marker.m_hits = 255;
+        marker.m_bMinTimeOk = 1;
+        marker.m_bMinPowerOk = 1;
+        marker.m_bManual = 1;
+        if (someoneFinished && !race.m_crossings.empty())
+            race.m_crossings.insert(race.m_crossings.end() - 1, marker);
+        else
+            race.m_crossings.push_back(marker);
+    }
+    race.SetFlagState(FlagState::Finish);
+    race.m_bWhiteShown = 0;
+    race.m_b2ToGoShown = 0;
+}
+
+void SetFlag(Shell &shell, const ShellArgs &args)
+{
+    static const std::pair<const char *, FlagState> kStates[] = {
+        {"prestart", FlagState::PreStart}, {"green", FlagState::Green},
+        {"caution", FlagState::Caution},   {"cautionscore", FlagState::CautionScore},
+        {"red", FlagState::RedFlag},       {"finish", FlagState::Finish},
+        {"stopped", FlagState::Stopped},
+    };
+    std::optional<FlagState> state;
+    for (const auto &[name, value] : kStates)
+        if (args.Count() == 2 && args[1] == name)
+            state = value;
+    if (!state)
+        return shell.UsageError();
+
+    CRaceData &race = TheRaceData();
+    if (*state == FlagState::Finish)
+        return Finish(race);
+    if (!race.m_bTiming && (*state == FlagState::PreStart || *state == FlagState::Green)) {
+        // PRE-START and START from idle begin a new session.
+        race.Reset();
+        std::lock_guard lock(race.Mutex());
+        race.m_bFinish = 0;
+        race.m_raceDate = RaceDateTime::Now();
+        race.RestoreAssignments();
+        race.RefreshRacerNames();
+    }
+    race.SetFlagState(*state);
+}
+
+// A crossing as the decoder link hands it off.
+void HandOff(Shell &shell, const ShellArgs &args)
+{
+    const auto seq = args.Count() >= 4 ? ParseInteger(args[1]) : std::nullopt;
+    const auto tx = args.Count() >= 4 ? ParseInteger(args[2]) : std::nullopt;
+    const auto seconds = args.Count() >= 4 ? ParseSeconds(args[3]) : std::nullopt;
+    const auto power = args.Count() > 4 ? ParseInteger(args[4]) : 100;
+    const auto hits = args.Count() > 5 ? ParseInteger(args[5]) : 100;
+    const auto loop = args.Count() > 6 ? ParseInteger(args[6]) : 1;
+    if (!seq || !tx || !seconds || !power || !hits || !loop || args.Count() > 7)
+        return shell.UsageError();
+
+    CrossingRecord crossing;
+    crossing.m_seq = static_cast<std::uint32_t>(*seq);
+    crossing.m_txId = static_cast<std::int32_t>(*tx);
+    crossing.m_time = std::llround(*seconds * g_TicksPerSecond);
+    crossing.m_power = static_cast<std::uint8_t>(*power);
+    crossing.m_hits = *hits == 0 ? 255 : static_cast<std::int32_t>(*hits);
+    crossing.m_loop = static_cast<std::int32_t>(*loop);
+    TheRaceEngine().TakeCrossing(crossing);
+}
+
+void SetClock(Shell &shell, const ShellArgs &args, bool start)
+{
+    const auto seconds = args.Count() == 2 ? ParseSeconds(args[1]) : std::nullopt;
+    if (!seconds)
+        return shell.UsageError();
+    CRaceData &race = TheRaceData();
+    if (start) {
+        race.m_startTimeDec = *seconds;
+        race.m_startTime = *seconds;
+    } else {
+        race.m_elapsed = *seconds;
+    }
+}
+
+void DumpStandings(const CRaceData &race)
+{
+    int place = 0;
+    for (const RacerRecord &racer : race.m_racers) {
+        Shell::Print("P" + Number(++place),
+                     {{"tx", Number(racer.m_txId)},
+                      {"laps", Number(racer.m_laps)},
+                      {"counted", Number(racer.m_countedLaps)},
+                      {"best", Shell::Seconds(TicksToSeconds(racer.m_bestLap))},
+                      {"second", Shell::Seconds(TicksToSeconds(racer.m_secondBestLap))},
+                      {"slowest", Shell::Seconds(TicksToSeconds(racer.m_slowestLap))},
+                      {"total", Shell::Seconds(TicksToSeconds(racer.m_totalTime))},
+                      {"fin", Number(racer.m_bFinished)}});
+    }
+}
+
+void DumpLog(const CRaceData &race)
+{
+    for (std::size_t i = 0; i < race.m_crossings.size(); ++i) {
+        const CrossingRecord &entry = race.m_crossings[i];
+        Shell::Print("C" + Number(static_cast<long long>(i)),
+                     {{"tx", Number(entry.m_txId)},
+                      {"ticks", Number(entry.m_time)},
+                      {"lap", Number(entry.m_lap)},
+                      {"counted", Number(entry.m_bCounted)},
+                      {"flags", DescribeCrossingFlags(entry)}});
+    }
+}
+
+void DumpLeaders(const CRaceData &race)
+{
+    for (std::size_t i = 0; i < race.m_lapLeaders.size(); ++i) {
+        const CrossingRecord &leader = race.m_lapLeaders[i];
+        if (leader.m_txId != 0)
+            Shell::Print("L" + Number(static_cast<long long>(i + 1)),
+                         {{"tx", Number(leader.m_txId)},
+                          {"t", Shell::Seconds(TicksToSeconds(leader.m_time))}});
+    }
+}
+
+void Dump(Shell &shell, const ShellArgs &args)
+{
+    static const std::pair<const char *, void (*)(const CRaceData &)> kDumps[] = {
+        {"standings", DumpStandings}, {"log", DumpLog}, {"leaders", DumpLeaders}};
+    for (const auto &[name, dump] : kDumps) {
+        if (args.Count() == 2 && args[1] == name) {
+            const CRaceData &race = TheRaceData();
+            std::lock_guard lock(race.Mutex());
+            dump(race);
+            Shell::Print("END");
+            return;
+        }
+    }
+    shell.UsageError();
+}
+
+} // namespace
+
+void RegisterEngineCommands(Shell &shell)
+{
+    const auto bind = [&shell](void (*command)(Shell &, const ShellArgs &)) {
+        return [&shell, command](const ShellArgs &args) { command(shell, args); };
+    };
+    shell.AddCommand("set", "set SECTION KEY TEXT", bind(SetText));
+    shell.AddCommand("setnum", "setnum SECTION KEY N", bind(SetNumber));
+    shell.AddCommand("opt", "opt KEY VALUE", bind(SetOption));
+    shell.AddCommand("assign", "assign TX CAR LAST FIRST MISC BACKUP [QUALIFYSECONDS]", bind(Assign));
+    shell.AddCommand("class", "class TEXT", bind(SetClass));
+    shell.AddCommand("flag", "flag prestart|green|caution|cautionscore|red|finish|stopped",
+                     bind(SetFlag));
+    shell.AddCommand("x", "x SEQ TX SECONDS [POWER HITS LOOP]", bind(HandOff));
+    shell.AddCommand("elapsed", "elapsed S",
+                     [&shell](const ShellArgs &args) { SetClock(shell, args, false); });
+    shell.AddCommand("starttime", "starttime S",
+                     [&shell](const ShellArgs &args) { SetClock(shell, args, true); });
+    shell.AddCommand("dump", "dump standings|log|leaders", bind(Dump));
+
+    shell.OnMessage(WM_LAST_CROSSING, [](WPARAM, LPARAM) -> LRESULT {
+        const CrossingRecord crossing = TheRaceEngine().m_lastCrossing.Load();
+        Shell::Print("PUBLISH", {{"tx", Number(crossing.m_txId)},
+                                 {"lap", Number(crossing.m_lap)},
+                                 {"counted", Number(crossing.m_bCounted)}});
+        return 0;
+    });
+}

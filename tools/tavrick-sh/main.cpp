@@ -1,0 +1,41 @@
+// The test shell: the engine's and the links' process-wide objects without any window,
+// driven by commands on standard input (see tools/README.md).
+//   tavrick-sh [--settings FILE]
+// The working directory is the data root.
+
+#include "engine/options.h"
+#include "engine/racedata.h"
+#include "engine/settingsstore.h"
+#include "engine/windowmessages.h"
+#include "platform/process.h"
+#include "tools/tavrick-sh/enginecommands.h"
+#include "tools/tavrick-sh/shell.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    std::unique_ptr<CSettingsStore> settings;
+    if (argc == 3 && std::strcmp(argv[1], "--settings") == 0) {
+        settings = std::make_unique<CSettingsStore>(argv[2]);
+    } else if (argc == 1) {
+        settings = std::make_unique<CSettingsStore>();
+    } else {
+        std::fprintf(stderr, "usage: tavrick-sh [--settings FILE]\n");
+        return 2;
+    }
+    SetSettingsStore(settings.get());
+    g_WorkingDir = CurrentDirectory();
+    LoadEngineOptions(TheRaceData());
+
+    Shell shell;
+    RegisterEngineCommands(shell);
+    g_pMainDlg = &shell;
+    shell.Run(STDIN_FILENO);
+    g_pMainDlg = nullptr;
+    SetSettingsStore(nullptr);
+    return 0;
+}

@@ -1,0 +1,214 @@
+#include "tools/tavrick-sh/shell.h"
+
+#include "platform/cformat.h"
+#include "platform/messagebox.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPollMilliseconds = 50;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+} // namespace
+
+ShellArgs::ShellArgs(const std::string &line) : m_line(line)
+{
+    std::size_t i = 0;
+    while (i < m_line.size()) {
+        while (i < m_line.size() && IsBlank(m_line[i]))
+            ++i;
+        if (i == m_line.size())
+            break;
+        const std::size_t start = i;
+        while (i < m_line.size() && !IsBlank(m_line[i]))
+            ++i;
+        m_starts.push_back(start);
+        m_words.push_back(m_line.substr(start, i - start));
+    }
+}
+
+std::string ShellArgs::Rest(std::size_t index) const
+{
+    if (index >= m_words.size())
+        return {};
+    std::string rest = m_line.substr(m_starts[index]);
+    while (!rest.empty() && IsBlank(rest.back()))
+        rest.pop_back();
+    return rest;
+}
+
+Shell::Shell() : m_thread(std::this_thread::get_id())
+{
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+        m_wakeRead = fds[0];
+        m_wakeWrite = fds[1];
+    }
+    // A message box becomes a line; the script gets the box's default answer.
+    SetMessageBoxHook([](const MessageBoxRequest &request) {
+        std::string text;
+        for (char c : request.text)
+            text += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
+        std::printf("BOX %s\n", text.c_str());
+        std::fflush(stdout);
+        return DefaultMessageBoxAnswer(request.buttons);
+    });
+    AddCommand("quit", "quit", [this](const ShellArgs &) { Quit(); });
+    RegisterMessageTarget(this);
+}
+
+Shell::~Shell()
+{
+    UnregisterMessageTarget(this);
+    SetMessageBoxHook({});
+    if (m_wakeRead >= 0) {
+        close(m_wakeRead);
+        close(m_wakeWrite);
+    }
+}
+
+void Shell::AddCommand(const std::string &name, std::string usage, Command command)
+{
+    m_commands[name] = {std::move(usage), std::move(command)};
+}
+
+void Shell::OnMessage(std::uint32_t message, MessageHandler handler)
+{
+    m_handlers[message] = std::move(handler);
+}
+
+void Shell::Run(int inputFd)
+{
+    std::string pending;
+    bool inputOpen = true;
+    while (!m_quit && inputOpen) {
+        HandleQueuedMessages();
+        pollfd fds[2] = {{inputFd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        if (poll(fds, m_wakeRead >= 0 ? 2 : 1, kPollMilliseconds) <= 0)
+            continue;
+        if (m_wakeRead >= 0 && (fds[1].revents & POLLIN)) {
+            char drain[64];
+            while (read(m_wakeRead, drain, sizeof drain) > 0) {
+            }
+        }
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(inputFd, buffer, sizeof buffer);
+        if (got <= 0) {
+            inputOpen = false;
+            break;
+        }
+        pending.append(buffer, static_cast<std::size_t>(got));
+        std::size_t end;
+        while (!m_quit && (end = pending.find('\n')) != std::string::npos) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            RunLine(line);
+            HandleQueuedMessages();
+        }
+    }
+    if (!m_quit && !pending.empty())
+        RunLine(pending);
+    HandleQueuedMessages();
+}
+
+void Shell::RunLine(const std::string &line)
+{
+    const ShellArgs args(line);
+    if (args.Count() == 0 || args[0][0] == '#')
+        return;
+    const auto found = m_commands.find(args[0]);
+    if (found == m_commands.end()) {
+        Error("unknown command " + args[0]);
+        return;
+    }
+    m_running = &found->second;
+    found->second.command(args);
+    m_running = nullptr;
+}
+
+void Shell::Print(const std::string &key, const std::vector<ShellField> &fields)
+{
+    std::string line = key;
+    for (const auto &[name, value] : fields)
+        line += " " + name + "=" + Value(value);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void Shell::Error(const std::string &text)
+{
+    Print("ERROR", {{"text", text}});
+}
+
+void Shell::UsageError() const
+{
+    Print("ERROR", {{"usage", m_running ? m_running->usage : std::string()}});
+}
+
+std::string Shell::Value(const std::string &text)
+{
+    std::string value = text;
+    for (char &c : value)
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            c = '_';
+    return value;
+}
+
+std::string Shell::Seconds(double seconds)
+{
+    return FormatC("%.3f", seconds);
+}
+
+void Shell::Deliver(AppMessage message)
+{
+    // A send from the shell's own thread comes here outside the registry lock and is handled
+    // at once; everything else waits for the main loop.
+    if (message.IsSent() && IsHandlerThread()) {
+        Handle(message);
+        return;
+    }
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_queue.push_back(std::move(message));
+    }
+    if (m_wakeWrite >= 0) {
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t ignored = write(m_wakeWrite, &wake, 1);
+    }
+}
+
+bool Shell::IsHandlerThread() const
+{
+    return std::this_thread::get_id() == m_thread;
+}
+
+void Shell::HandleQueuedMessages()
+{
+    for (;;) {
+        std::deque<AppMessage> taken;
+        {
+            std::lock_guard lock(m_queueMutex);
+            taken.swap(m_queue);
+        }
+        if (taken.empty())
+            return;
+        for (const AppMessage &message : taken)
+            Handle(message);
+    }
+}
+
+void Shell::Handle(const AppMessage &message)
+{
+    const auto found = m_handlers.find(message.message);
+    message.Reply(found != m_handlers.end() ? found->second(message.wParam, message.lParam) : 0);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/appmessages.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// The command words of one input line. Words are separated by blanks; Rest gives the raw text
+// from a word on, for the commands whose last argument is a text with blanks.
+class ShellArgs
+{
+public:
+    explicit ShellArgs(const std::string &line);
+
+    std::size_t Count() const { return m_words.size(); }
+    const std::string &operator[](std::size_t index) const { return m_words[index]; }
+    std::string Rest(std::size_t index) const;
+
+private:
+    std::string m_line;
+    std::vector<std::string> m_words;
+    std::vector<std::size_t> m_starts;
+};
+
+// One field of an output line.
+using ShellField = std::pair<std::string, std::string>;
+
+// The core of the test shell: reads commands from standard input, one per line, and runs the
+// command that the first word names; prints what happens as "KEY field=value ..." lines. It is
+// the main window for the process's other threads: their messages are queued and handled on
+// the shell's thread between input lines, while it waits for input, and at once when the
+// shell's own thread sends them.
+class Shell : public MessageTarget
+{
+public:
+    using Command = std::function<void(const ShellArgs &args)>;
+    using MessageHandler = std::function<LRESULT(WPARAM wParam, LPARAM lParam)>;
+
+    Shell();
+    ~Shell() override;
+    Shell(const Shell &) = delete;
+    Shell &operator=(const Shell &) = delete;
+
+    // 'usage' is shown when the command is given the wrong arguments.
+    void AddCommand(const std::string &name, std::string usage, Command command);
+    void OnMessage(std::uint32_t message, MessageHandler handler);
+
+    // Reads and runs commands until "quit" (a command of the core) or the end of the input.
+    void Run(int inputFd);
+    void RunLine(const std::string &line);
+    void Quit() { m_quit = true; }
+
+    static void Print(const std::string &key, const std::vector<ShellField> &fields = {});
+    // "ERROR text=..." for a command that could not be carried out.
+    static void Error(const std::string &text);
+    // "ERROR usage=..." with the usage of the command being run.
+    void UsageError() const;
+    // A value as an output line carries it: no blanks or line breaks inside.
+    static std::string Value(const std::string &text);
+    static std::string Seconds(double seconds);
+
+    void Deliver(AppMessage message) override;
+    bool IsHandlerThread() const override;
+
+private:
+    void HandleQueuedMessages();
+    void Handle(const AppMessage &message);
+
+    struct Entry
+    {
+        std::string usage;
+        Command command;
+    };
+    std::map<std::string, Entry> m_commands;
+    std::map<std::uint32_t, MessageHandler> m_handlers;
+    const Entry *m_running = nullptr;
+    bool m_quit = false;
+    const std::thread::id m_thread;
+
+    std::mutex m_queueMutex;
+    std::deque<AppMessage> m_queue;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+};
