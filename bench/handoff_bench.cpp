@@ -1,0 +1,126 @@
+// The decoder reader thread hands every crossing to the engine while holding up nothing else:
+// a decoder at 115200 baud delivers a few hundred crossings per second, and one hand-off must
+// stay far below a millisecond however long the session's log has grown.
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/windowmessages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+constexpr int kRacers = 200;
+constexpr int kLogLength = 100000;
+
+// The main window, answering every published crossing at once.
+class ImmediateWindow : public MessageTarget
+{
+public:
+    ImmediateWindow()
+    {
+        RegisterMessageTarget(this);
+        g_pMainDlg = this;
+    }
+    ~ImmediateWindow() override
+    {
+        g_pMainDlg = nullptr;
+        UnregisterMessageTarget(this);
+    }
+    void Deliver(AppMessage message) override { message.Reply(0); }
+};
+
+// A race of 200 racers, each with a backup transponder, lapping about once a minute; the
+// crossings come in time order as a decoder reports them.
+class Race
+{
+public:
+    Race() : m_engine(m_data)
+    {
+        g_TicksPerSecond = 65536;
+        m_data.m_minLapSeconds = 10;
+        m_data.m_backupIntervalSec = 1;
+        for (int i = 0; i < kRacers; ++i) {
+            TxAssignment assignment;
+            assignment.m_txId = 1000 + i;
+            assignment.m_backupTxId = 5000 + i;
+            assignment.m_carNo = std::to_string(i + 1);
+            assignment.m_firstName = "First";
+            assignment.m_lastName = "Last";
+            m_data.m_assignments.push_back(assignment);
+        }
+        m_data.SetFlagState(FlagState::Green);
+    }
+
+    CrossingRecord Next()
+    {
+        const int racer = static_cast<int>(m_seq % kRacers);
+        const std::int64_t lap = m_seq / kRacers;
+        CrossingRecord crossing;
+        crossing.m_seq = ++m_seq;
+        crossing.m_txId = 1000 + racer;
+        crossing.m_time = (lap * 60 + 1) * 65536 + racer * 19000 + (racer * 7919 % 3000);
+        crossing.m_power = 120;
+        crossing.m_hits = 40;
+        crossing.m_loop = 1;
+        return crossing;
+    }
+
+    void HandOff() { m_engine.TakeCrossing(Next()); }
+    std::size_t LogLength() const { return m_data.m_crossings.size(); }
+    const CRaceData &Data() const { return m_data; }
+
+private:
+    CRaceData m_data;
+    CRaceEngine m_engine;
+    std::uint32_t m_seq = 0;
+};
+
+// A whole race of 100 000 crossings from an empty log.
+void BM_HandOffRace(benchmark::State &state)
+{
+    ImmediateWindow window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto race = std::make_unique<Race>();
+        state.ResumeTiming();
+        for (int i = 0; i < kLogLength; ++i)
+            race->HandOff();
+        state.PauseTiming();
+        race.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLogLength);
+}
+BENCHMARK(BM_HandOffRace)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One hand-off once the log holds 100 000 crossings.
+void BM_HandOffIntoLongLog(benchmark::State &state)
+{
+    ImmediateWindow window;
+    Race race;
+    for (int i = 0; i < kLogLength; ++i)
+        race.HandOff();
+    for (auto _ : state)
+        race.HandOff();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["log"] = static_cast<double>(race.LogLength());
+}
+BENCHMARK(BM_HandOffIntoLongLog)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+// The worst case of a hand-off: a racer back after standing still since the start, whose
+// caution scan walks the whole log to his one earlier crossing.
+void BM_CautionScanOfALongAbsence(benchmark::State &state)
+{
+    Race race;
+    for (int i = 0; i < kLogLength; ++i)
+        race.HandOff();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(race.Data().CautionSinceLastCrossing(999));
+}
+BENCHMARK(BM_CautionScanOfALongAbsence)->Unit(benchmark::kMicrosecond);
+
+} // namespace
