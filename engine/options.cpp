@@ -10,6 +10,12 @@ std::atomic<std::uint32_t> g_ShowTOD{0};
 std::atomic<std::uint32_t> g_ShowTODDate{0};
 std::atomic<std::uint32_t> g_GMTTime{0};
 std::atomic<std::uint32_t> g_FreezePlaceScoredCaution{0};
+std::atomic<std::uint32_t> g_LapCountdown{0};
+std::atomic<std::uint32_t> g_TimeCountdown{0};
+std::atomic<std::uint32_t> g_CountUpTimer{0};
+std::atomic<std::uint32_t> g_SendDakSP{0};
+std::atomic<std::uint32_t> g_Precision{3};
+std::atomic<std::uint32_t> g_LapReceiverOn{0};
 std::atomic<std::uint32_t> g_TicksPerSecond{65536};
 std::string g_WorkingDir;
 
@@ -81,6 +87,11 @@ const EngineOption kEngineOptions[] = {
     {"ShowTODDate", false, 0, "", ApplyGlobal<&g_ShowTODDate>},
     {"GMTTime", false, 0, "", ApplyGlobal<&g_GMTTime>},
     {"FreezePlaceScoredCaution", false, 0, "", ApplyGlobal<&g_FreezePlaceScoredCaution>},
+    {"LapCountdown", false, 0, "", ApplyGlobal<&g_LapCountdown>},
+    {"TimeCountdown", false, 0, "", ApplyGlobal<&g_TimeCountdown>},
+    {"CountUpTimer", false, 0, "", ApplyGlobal<&g_CountUpTimer>},
+    {"SendDakSP", false, 0, "", ApplyGlobal<&g_SendDakSP>},
+    {"Precision", false, 3, "", ApplyGlobal<&g_Precision>},
 };
 
 } // namespace

@@ -15,6 +15,18 @@ extern std::atomic<std::uint32_t> g_ShowTODDate;
 extern std::atomic<std::uint32_t> g_GMTTime;
 // While race-to-yellow and scored caution are on, counted crossings leave the standings order.
 extern std::atomic<std::uint32_t> g_FreezePlaceScoredCaution;
+// Lap counters on the scoreboard count down to the race's lap count.
+extern std::atomic<std::uint32_t> g_LapCountdown;
+// In races the scoreboard shows the time left, and its race rows carry no lap times.
+extern std::atomic<std::uint32_t> g_TimeCountdown;
+// In qualifying the scoreboard is refreshed every 100 ms so that its count-up value runs.
+extern std::atomic<std::uint32_t> g_CountUpTimer;
+// The type-0 scoreboard also carries the second board.
+extern std::atomic<std::uint32_t> g_SendDakSP;
+// Decimals of lap times in the viewer and lap-receiver outputs.
+extern std::atomic<std::uint32_t> g_Precision;
+// The lap-receiver output is on: set by the Setup page only once its port opened.
+extern std::atomic<std::uint32_t> g_LapReceiverOn;
 
 // Decoder ticks per second of every race time: 16000 for the HXA bus decoder type, 65536 for
 // every other type. Set from "DecoderType" and by every results file that is read; the

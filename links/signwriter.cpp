@@ -1,0 +1,271 @@
+#include "links/signwriter.h"
+
+#include "engine/options.h"
+#include "engine/windowmessages.h"
+#include "links/signtexts.h"
+#include "platform/cformat.h"
+
+namespace {
+
+constexpr int kSignBaud = 9600;
+
+const char *const kSignTypeNames[CSignWriter::kSignTypeCount] = {
+    "Daktronics",        "Generic",        "RaceAmerica",
+    "Corvanel",          "Corvanel Pylon", "Corvanel Time Attack",
+    "Corvanel Time Attack All", "Corvanel Custom 1",
+};
+
+const char *FlagText(int flagState)
+{
+    switch (flagState) {
+    case 1:
+        return "GREEN";
+    case 2:
+        return "YELLOW";
+    case 3:
+        return "RED";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+CSignWriter &TheSignWriter()
+{
+    static CSignWriter writer;
+    return writer;
+}
+
+CSignWriter::CSignWriter(CRaceData &race) : m_pLine(std::make_unique<CSerialLine>()), m_race(race)
+{
+}
+
+CSignWriter::~CSignWriter() = default;
+
+int CSignWriter::OpenPort(int port)
+{
+    m_bPortOpen = m_pLine->Open(port, kSignBaud) ? 1 : 0;
+    return m_bPortOpen;
+}
+
+void CSignWriter::ClosePort()
+{
+    m_bPortOpen = 0;
+    m_pLine->Close();
+}
+
+int CSignWriter::Send(const char *bytes, int length)
+{
+    if (!m_pLine || !m_bPortOpen)
+        return 0;
+    if (!m_pLine->IsAlive()) {
+        ClosePort();
+        PostAppMessage(g_pMainDlg.load(), WM_SIGN_PORT_LOST, 0, 0);
+        return 0;
+    }
+    m_pLine->Write(bytes, length);
+    return 1;
+}
+
+void CSignWriter::SendRecord(const std::string &record)
+{
+    Send(record.data(), static_cast<int>(record.size()));
+}
+
+void CSignWriter::SetSignType(int type)
+{
+    m_signType = type;
+}
+
+void CSignWriter::SetLeadingZeros(int on)
+{
+    m_bLeadingZeros = on;
+}
+
+std::string CSignWriter::SignTypeName(int index)
+{
+    if (index < 0 || index >= kSignTypeCount)
+        return {};
+    return kSignTypeNames[index];
+}
+
+bool CSignWriter::ShowsLaps() const
+{
+    return m_displayMode == 0 || m_displayMode == 3;
+}
+
+bool CSignWriter::ShowsTime() const
+{
+    return m_displayMode == 1 || m_displayMode == 3;
+}
+
+void CSignWriter::ClearBoard()
+{
+    g_SignRows.clear();
+    m_lapFigure = 0;
+    m_lastQualifyValue = 0.0;
+    if (!m_bPortOpen)
+        return;
+    switch (m_signType) {
+    case 0:
+        for (std::uint32_t position = 1; position <= m_positions && m_bPortOpen; ++position) {
+            SendRecord(FormatC("$SR,%u,\"   \",0,\"00:00:00.000\",00000\r\n", position));
+            if (g_SendDakSP == 1)
+                SendRecord(FormatC("$SP,%u,\"   \",0,\"00:00:00.000\",00000\r\n", position));
+        }
+        break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+        SendRecord("#R\r");
+        break;
+    default:
+        break;
+    }
+}
+
+void CSignWriter::ClearSignRows()
+{
+    g_SignRows.clear();
+}
+
+void CSignWriter::SendFlagAndLaps()
+{
+    SendRecord(FormatC("$F,%u,\"00:00:00\",\"00:00:00\",\"00:00:00\",\"%s\"\r\n", m_lapFigure,
+                       FlagText(m_flagState)));
+}
+
+void CSignWriter::SendFlagRecords(const char *colourRecord)
+{
+    SendRecord("#S,\r");
+    SendRecord(colourRecord);
+}
+
+// The flag state is the race's, so it follows the flag buttons even while the port is closed;
+// the board shows it with the next flag-and-laps record.
+void CSignWriter::SendGreenFlag()
+{
+    if (m_signType == 0) {
+        m_flagState = 1;
+        SendFlagAndLaps();
+    } else if (m_signType == 3 || m_signType == 4) {
+        SendFlagRecords("#S,GREEN\r");
+    }
+}
+
+void CSignWriter::SendYellowFlag()
+{
+    if (m_signType == 0) {
+        m_flagState = 2;
+        SendFlagAndLaps();
+    } else if (m_signType == 3 || m_signType == 4) {
+        SendFlagRecords("#S,YELLOW\r");
+    }
+}
+
+void CSignWriter::SendRedFlag()
+{
+    if (m_signType == 0) {
+        m_flagState = 3;
+        SendFlagAndLaps();
+    } else if (m_signType >= 2 && m_signType <= 4) {
+        SendFlagRecords("#S,RED\r");
+    }
+}
+
+// The type-0 sign has no white or chequered flag; it goes back to green.
+void CSignWriter::SendWhiteFlag()
+{
+    if (m_signType == 0) {
+        m_flagState = 1;
+        SendFlagAndLaps();
+    } else if (m_signType == 3 || m_signType == 4) {
+        SendFlagRecords("#S,WHITE\r");
+    }
+}
+
+void CSignWriter::SendFinishFlag()
+{
+    if (m_signType == 0) {
+        m_flagState = 1;
+        SendFlagAndLaps();
+    } else if (m_signType == 3 || m_signType == 4) {
+        SendFlagRecords("#S,FINISH\r");
+    }
+}
+
+void CSignWriter::SendFlagReset()
+{
+    if (m_signType == 3 || m_signType == 4)
+        SendRecord("#S,\r");
+}
+
+void CSignWriter::SendDisplayModeLaps()
+{
+    if (m_signType == 3 || m_signType == 4)
+        SendRecord("#D,LAPS\r");
+}
+
+void CSignWriter::SendDisplayModeTime()
+{
+    if (m_signType == 3 || m_signType == 4)
+        SendRecord("#D,TIME\r");
+}
+
+void CSignWriter::SendDisplayModeBoth()
+{
+    if (m_signType == 3)
+        SendRecord("#D,BOTH\r");
+}
+
+void CSignWriter::SendBrightness(int level)
+{
+    if (m_signType == 3 || m_signType == 4)
+        SendRecord(FormatC("#B,%i\r", level));
+}
+
+void CSignWriter::SendCounters()
+{
+    switch (m_displayMode) {
+    case 0:
+        SendLapFigure();
+        break;
+    case 1:
+        SendRaceTime();
+        break;
+    case 3:
+        SendLapFigure();
+        SendRaceTime();
+        break;
+    default:
+        break;
+    }
+}
+
+std::string CSignWriter::LapFigureRecord() const
+{
+    return FormatC(m_bLeadingZeros ? "#L,%03u\r" : "#L,%3u\r", m_lapFigure);
+}
+
+void CSignWriter::SendLapFigure()
+{
+    if (m_signType == 2)
+        SendRecord("$SR\r");
+    if (m_signType >= 2 && m_signType <= 4 && ShowsLaps())
+        SendRecord(LapFigureRecord());
+}
+
+void CSignWriter::SendRaceTime()
+{
+    if (m_signType == 2)
+        SendRecord("$SP\r");
+}
+
+void CSignWriter::SendClock(double seconds)
+{
+    if ((m_signType == 3 || m_signType == 4) && ShowsTime())
+        SendRecord("#C," + SignClockText(seconds) + "\r");
+}
