@@ -1,6 +1,7 @@
 #include "grid/gridcell.h"
 
 #include "grid/griddefaultcell.h"
+#include "grid/gridcelleditor.h"
 #include "grid/gridinplaceeditor.h"
 
 #include <QFont>
@@ -74,6 +75,22 @@ const QFont *CGridCell::GetFontObject() const
     }
     const CGridDefaultCell *defaultCell = GetDefaultCell();
     return defaultCell ? defaultCell->GetFontObject() : nullptr;
+}
+
+bool CGridCell::Edit(int row, int col, GridRect rect, QPoint, int id, int character)
+{
+    if (m_editing) {
+        if (auto *editor = qobject_cast<CGridCellEditor *>(m_editWnd))
+            editor->TypeCharacter(character);
+        return true;
+    }
+    m_editing = true;
+    const unsigned format = GetFormat();
+    const Qt::Alignment alignment = (format & DT_RIGHT)    ? Qt::AlignRight
+                                    : (format & DT_CENTER) ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
+    m_editWnd = new CGridCellEditor(m_grid, rect, alignment, false, id, row, col, GetText(), character);
+    return true;
 }
 
 void CGridCell::EndEdit()

@@ -42,6 +42,7 @@ public:
 
     void Reset() override;
 
+    bool Edit(int row, int col, GridRect rect, QPoint point, int id, int character) override;
     void EndEdit() override;
     void OnEndEdit() override;
 

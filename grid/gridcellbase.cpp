@@ -4,6 +4,7 @@
 #include "grid/griddefaultcell.h"
 #include "grid/gridpainting.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
@@ -271,8 +272,13 @@ bool CGridCellBase::PrintCell(QPainter *painter, int row, int col, GridRect rect
         fill.bottom++;
         FillSolidRect(painter, fill, backColor);
     }
-    if (const QFont *font = GetFontObject())
-        painter->setFont(QFont(*font, painter->device()));
+    if (const QFont *font = GetFontObject()) {
+        // The page is laid out in screen-sized units that the printer scales: the cell's font
+        // keeps its screen size in those units.
+        QFont printed = *font;
+        printed.setPixelSize(QFontInfo(*font).pixelSize());
+        painter->setFont(printed);
+    }
 
     if (grid->GetGridLines() != GL_NONE && IsFixed()) {
         DrawRaisedEdge(painter, rect);

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,7 @@ class CGridCellBase;
 class CGridCell;
 class CGridTitleTip;
 class QMimeData;
+class QPrinter;
 
 // Which grid lines are drawn.
 enum : int { GL_NONE = 0, GL_HORZ = 1, GL_VERT = 2, GL_BOTH = 3 };
@@ -308,6 +310,34 @@ public:
     // The client area: the part of the window inside the frame and scroll bars.
     GridRect GetClientRect() const;
 
+    // Printing: the whole grid with a header, the headings on every page and a page footer.
+    void SetPrintTitle(const QString &title) { m_printTitle = title; }
+    void SetPrintDocName(const QString &name) { m_printDocName = name; }
+    void SetPrintHeaderRight(const QString &text) { m_printHeaderRight = text; }
+    void SetPrintMargins(int header, int footer, int left, int right, int top, int bottom, int gap);
+    void GetPrintMargins(int &header, int &footer, int &left, int &right, int &top, int &bottom,
+                         int &gap) const;
+    // Prints on the printer given, or on one the print dialog (or the print hook) sets up.
+    void PrintGrid(QPrinter *printer = nullptr);
+    // In place of the print dialog: sets the printer up (a PDF file in tests and on a desk
+    // without printers) and answers whether to print. Returns the previous hook.
+    using PrintSetupHook = std::function<bool(QPrinter &printer)>;
+    static PrintSetupHook SetPrintSetupHook(PrintSetupHook hook);
+    struct PrintInfo
+    {
+        int currentPage = 1;
+        int lastPage = 0;
+    };
+    virtual void OnBeginPrinting(QPainter *painter, PrintInfo &info);
+    virtual void OnPrint(QPainter *painter, PrintInfo &info);
+    virtual void OnEndPrinting();
+    virtual void PrintRowCells(int firstCol, int endCol, int row, GridRect &rect, QPainter *painter,
+                               bool &firstCell);
+    virtual void PrintColumnHeadings(QPainter *painter, int firstCol);
+    virtual void PrintHeader(QPainter *painter, const GridRect &rect);
+    virtual void PrintFooter(QPainter *painter, const GridRect &rect, const PrintInfo &info);
+    virtual void PrintRowHeadings(QPainter *painter);
+
     // Text files.
     bool SaveText(const QString &fileName, char separator = ',', int startRow = 0, int startCol = 0);
     bool LoadText(const QString &fileName, char separator = ',', int startRow = 0, int startCol = 0);
@@ -351,6 +381,8 @@ public:
     virtual void OnEndEditCell(int row, int col, const QString &text);
     virtual bool ValidateEdit(int row, int col, const QString &text);
     virtual void EndEditing();
+    // The end of an in-place edit, as its editor reports it.
+    void OnEndInPlaceEdit(GridDispInfo *info);
 
 protected:
     virtual CGridCellBase *CreateCell(int row, int col);
@@ -476,6 +508,14 @@ protected:
     QString m_printTitle;
     QString m_printDocName;
     QString m_printHeaderRight;
+    QSize m_charSize;
+    QSize m_paperSize;
+    QSize m_logicalPageSize;
+    int m_pageHeight = 0;
+    int m_pageWidth = 0;
+    int m_pageMultiplier = 1;
+    int m_printRow = 0;
+    int m_printCol = 0;
 
 private:
     void ConnectScrollBars();

@@ -4,6 +4,8 @@
 
 #include "grid/gridcellbase.h"
 
+#include <QGuiApplication>
+
 // The control id of every in-place editor.
 static constexpr int kInPlaceEditorId = 8;
 
@@ -57,4 +59,15 @@ void CGridCtrl::EndEditing()
         return;
     if (CGridCellBase *cell = GetCell(m_focusCell.row, m_focusCell.col))
         cell->EndEdit();
+}
+
+void CGridCtrl::OnEndInPlaceEdit(GridDispInfo *info)
+{
+    OnEndEditCell(info->item.row, info->item.col, info->item.text);
+    const unsigned key = unsigned(info->item.param);
+    if (key == VK_TAB || (key >= VK_PRIOR && key <= VK_DOWN)) {
+        // Editing goes on in the cell the key moves to, with its text selected.
+        OnKeyDown(key, QGuiApplication::keyboardModifiers());
+        OnEditCell(m_focusCell.row, m_focusCell.col, QPoint(-1, -1), int(key));
+    }
 }

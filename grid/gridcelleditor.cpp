@@ -1,0 +1,150 @@
+#include "grid/gridcelleditor.h"
+
+#include "grid/gridctrl.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+CGridCellEditor::CGridCellEditor(CGridCtrl *grid, GridRect rect, Qt::Alignment alignment,
+                                 bool digitsOnly, int id, int row, int col,
+                                 const QString &initialText, int firstCharacter)
+    : QLineEdit(grid->viewport()),
+      m_grid(grid),
+      m_id(id),
+      m_row(row),
+      m_col(col),
+      m_exitOnArrows(firstCharacter != VK_LBUTTON),
+      m_initialText(initialText),
+      m_rect(rect)
+{
+    setObjectName(QStringLiteral("id%1").arg(id));
+    setAlignment(alignment | Qt::AlignVCenter);
+    setFont(*grid->GetDefaultCell(false, false)->GetFontObject());
+    setGeometry(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1);
+    if (digitsOnly)
+        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    setText(initialText);
+    show();
+    setFocus(Qt::OtherFocusReason);
+
+    switch (firstCharacter) {
+    case VK_LBUTTON:
+    case VK_RETURN:
+        end(false);
+        break;
+    case VK_BACK:
+        end(false);
+        TypeCharacter(VK_BACK);
+        break;
+    default:
+        selectAll();
+        if (firstCharacter != VK_TAB && !(firstCharacter >= 32 && firstCharacter <= 40))
+            TypeCharacter(firstCharacter);
+        break;
+    }
+}
+
+void CGridCellEditor::TypeCharacter(int character)
+{
+    const QString text = character == VK_BACK ? QString(QChar(8)) : QString(QChar(character));
+    const int key = character == VK_BACK ? Qt::Key_Backspace : 0;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, character == VK_BACK ? QString() : text);
+    keyPressEvent(&press);
+}
+
+bool CGridCellEditor::event(QEvent *event)
+{
+    // Tab ends the edit instead of moving the focus along the window.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    } else if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void CGridCellEditor::keyPressEvent(QKeyEvent *event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (m_exitOnArrows || ctrl) {
+            static const std::pair<int, unsigned> keys[] = {
+                {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Left, VK_LEFT},
+                {Qt::Key_Right, VK_RIGHT},  {Qt::Key_Up, VK_UP},         {Qt::Key_Down, VK_DOWN}};
+            for (const auto &[qtKey, code] : keys) {
+                if (qtKey == event->key())
+                    FinishWith(code);
+            }
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        FinishWith(VK_TAB);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        FinishWith(VK_RETURN);
+        return;
+    case Qt::Key_Escape:
+        setText(m_initialText);
+        FinishWith(VK_ESCAPE);
+        return;
+    default:
+        break;
+    }
+    QLineEdit::keyPressEvent(event);
+
+    // The box grows with its text, up to the grid's right edge.
+    const int wanted = fontMetrics().horizontalAdvance(text() + QStringLiteral("  "));
+    if (wanted > width()) {
+        const int right = std::min(x() + wanted, m_grid->GetClientRect().right);
+        resize(std::max(width(), right - x()), height());
+    }
+}
+
+void CGridCellEditor::FinishWith(unsigned key)
+{
+    m_lastKey = key;
+    m_grid->setFocus(Qt::OtherFocusReason);
+    EndEdit();
+}
+
+void CGridCellEditor::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    EndEdit();
+}
+
+void CGridCellEditor::EndEdit()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    GridDispInfo info;
+    info.hdr.hwndFrom = this;
+    info.hdr.idFrom = m_id;
+    info.hdr.code = GN_ENDEDIT;
+    info.item.row = m_row;
+    info.item.col = m_col;
+    info.item.mask = GIF_TEXT | GIF_PARAM;
+    info.item.text = text();
+    info.item.param = LPARAM(m_lastKey);
+    hide();
+    deleteLater();
+    m_grid->OnEndInPlaceEdit(&info);
+}

@@ -1,0 +1,203 @@
+#include "grid/gridcombolist.h"
+
+#include "grid/gridctrl.h"
+
+#include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
+
+CGridComboEdit::CGridComboEdit(CGridComboList *list) : QLineEdit(list), m_list(list)
+{
+    setObjectName(QStringLiteral("id1001"));
+}
+
+bool CGridComboEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_list->HandleEndKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void CGridComboEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        m_list->EndEdit();
+}
+
+CGridComboList::CGridComboList(CGridCtrl *grid, GridRect rect, unsigned style, int id, int row,
+                               int col, COLORREF textColor, COLORREF backColor,
+                               const QStringList &options, const QString &initialText,
+                               int firstCharacter)
+    : QComboBox(grid->viewport()),
+      m_grid(grid),
+      m_id(id),
+      m_row(row),
+      m_col(col),
+      m_style(style),
+      m_initialText(initialText),
+      m_textColor(textColor),
+      m_backColor(backColor)
+{
+    setObjectName(QStringLiteral("id%1").arg(id));
+    const bool editable = (style & 3) != kDropDownList;
+    if (editable) {
+        setLineEdit(new CGridComboEdit(this));
+        setInsertPolicy(QComboBox::NoInsert);
+    }
+    setMaxVisibleItems(4);
+    addItems(options);
+    setFont(*grid->GetDefaultCell(false, false)->GetFontObject());
+    setGeometry(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1);
+
+    int index = -1;
+    for (int i = 0; i < count() && index < 0; i++) {
+        if (itemText(i).startsWith(initialText))
+            index = i;
+    }
+    if (index >= 0)
+        setCurrentIndex(index);
+    else if (editable)
+        setEditText(initialText);
+    else
+        setCurrentIndex(-1);
+    connect(this, &QComboBox::currentIndexChanged, this, &CGridComboList::OnSelectionChanged);
+    show();
+    setFocus(Qt::OtherFocusReason);
+
+    if (editable && lineEdit()) {
+        QLineEdit *edit = lineEdit();
+        if (firstCharacter == VK_LBUTTON || firstCharacter == VK_RETURN) {
+            edit->end(false);
+        } else if (firstCharacter == VK_BACK) {
+            edit->end(false);
+            edit->backspace();
+        } else if (firstCharacter >= int(VK_PRIOR) && firstCharacter <= int(VK_DOWN)) {
+            edit->selectAll();
+        } else {
+            edit->selectAll();
+            edit->insert(QString(QChar(firstCharacter)));
+        }
+    }
+}
+
+void CGridComboList::showPopup()
+{
+    // As wide as the widest option with a scroll bar, no wider than 200 pixels.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int widest = 0;
+    for (int i = 0; i < count(); i++)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)) + scrollBar);
+    view()->setMinimumWidth(std::min(200, widest + fontMetrics().horizontalAdvance(QLatin1Char('0'))));
+    QComboBox::showPopup();
+}
+
+bool CGridComboList::HandleEndKey(QKeyEvent *event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (!ctrl)
+            return false;
+        FinishWith(event->key() == Qt::Key_PageUp     ? VK_PRIOR
+                   : event->key() == Qt::Key_PageDown ? VK_NEXT
+                   : event->key() == Qt::Key_Up       ? VK_UP
+                   : event->key() == Qt::Key_Down     ? VK_DOWN
+                   : event->key() == Qt::Key_Left     ? VK_LEFT
+                                                      : VK_RIGHT);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        FinishWith(VK_TAB);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        FinishWith(VK_RETURN);
+        return true;
+    case Qt::Key_Escape:
+        setEditText(m_initialText);
+        if ((m_style & 3) == kDropDownList)
+            setCurrentIndex(findText(m_initialText));
+        FinishWith(VK_ESCAPE);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CGridComboList::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && HandleEndKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QComboBox::event(event);
+}
+
+void CGridComboList::keyPressEvent(QKeyEvent *event)
+{
+    if (!HandleEndKey(event))
+        QComboBox::keyPressEvent(event);
+}
+
+void CGridComboList::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    if ((m_style & 3) == kDropDownList && event->reason() != Qt::PopupFocusReason)
+        EndEdit();
+}
+
+void CGridComboList::FinishWith(unsigned key)
+{
+    m_lastKey = key;
+    m_grid->setFocus(Qt::OtherFocusReason);
+    EndEdit();
+}
+
+GridDispInfo CGridComboList::Record(int code) const
+{
+    GridDispInfo info;
+    info.hdr.hwndFrom = const_cast<CGridComboList *>(this);
+    info.hdr.idFrom = m_id;
+    info.hdr.code = code;
+    info.item.row = m_row;
+    info.item.col = m_col;
+    info.item.mask = GIF_TEXT | GIF_PARAM;
+    info.item.text = currentText();
+    info.item.param = LPARAM(m_lastKey);
+    return info;
+}
+
+void CGridComboList::OnSelectionChanged()
+{
+    GridDispInfo change = Record(GN_COMBO_SELCHANGE);
+    CGridCtrl *grid = m_grid;
+    // The owner sees the end of the edit first, then the change of the pick.
+    m_grid->setFocus(Qt::OtherFocusReason);
+    EndEdit();
+    grid->OnNotify(&change.hdr);
+}
+
+void CGridComboList::EndEdit()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    GridDispInfo info = Record(GN_ENDEDIT);
+    hide();
+    deleteLater();
+    m_grid->OnEndInPlaceEdit(&info);
+}

@@ -1,0 +1,111 @@
+#include "grid/griddatetimeeditor.h"
+
+#include "grid/gridcelldatetime.h"
+#include "grid/gridctrl.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+CGridDateTimeEditor::CGridDateTimeEditor(CGridCtrl *grid, GridRect rect, unsigned style, int id,
+                                         int row, int col, COLORREF textColor, COLORREF backColor,
+                                         std::time_t *time, int firstCharacter)
+    : QDateTimeEdit(grid->viewport()),
+      m_grid(grid),
+      m_id(id),
+      m_row(row),
+      m_col(col),
+      m_time(time),
+      m_textColor(textColor),
+      m_backColor(backColor)
+{
+    setObjectName(QStringLiteral("id%1").arg(id));
+    setDisplayFormat((style & ~1u) == CGridCellDateTime::kTimeFormat ? QStringLiteral("HH:mm:ss")
+                                                                     : QStringLiteral("dd/MM/yyyy"));
+    setDateTime(QDateTime::fromSecsSinceEpoch(*time));
+    setFont(*grid->GetDefaultCell(false, false)->GetFontObject());
+    setGeometry(rect.left, rect.top, rect.Width() + 1, rect.Height() + 1);
+    show();
+    setFocus(Qt::OtherFocusReason);
+    const unsigned first = unsigned(firstCharacter);
+    if (first != VK_LBUTTON && first != VK_RETURN && !(first >= VK_PRIOR && first <= VK_DOWN)) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(firstCharacter)));
+        QDateTimeEdit::keyPressEvent(&press);
+    }
+}
+
+bool CGridDateTimeEditor::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            FinishWith(VK_TAB);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            FinishWith(VK_RETURN);
+            return true;
+        case Qt::Key_Escape:
+            FinishWith(VK_ESCAPE);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (ctrl) {
+                FinishWith(key->key() == Qt::Key_Left    ? VK_LEFT
+                           : key->key() == Qt::Key_Right ? VK_RIGHT
+                           : key->key() == Qt::Key_Up    ? VK_UP
+                           : key->key() == Qt::Key_Down  ? VK_DOWN
+                           : key->key() == Qt::Key_PageUp ? VK_PRIOR
+                                                          : VK_NEXT);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QDateTimeEdit::event(event);
+}
+
+void CGridDateTimeEditor::focusOutEvent(QFocusEvent *event)
+{
+    QDateTimeEdit::focusOutEvent(event);
+    EndEdit();
+}
+
+void CGridDateTimeEditor::FinishWith(unsigned key)
+{
+    m_lastKey = key;
+    m_grid->setFocus(Qt::OtherFocusReason);
+    EndEdit();
+}
+
+void CGridDateTimeEditor::EndEdit()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    *m_time = std::time_t(dateTime().toSecsSinceEpoch());
+    GridDispInfo info;
+    info.hdr.hwndFrom = this;
+    info.hdr.idFrom = m_id;
+    info.hdr.code = GN_ENDEDIT;
+    info.item.row = m_row;
+    info.item.col = m_col;
+    info.item.mask = GIF_TEXT | GIF_PARAM;
+    info.item.text = text();
+    info.item.param = LPARAM(m_lastKey);
+    hide();
+    deleteLater();
+    m_grid->OnEndInPlaceEdit(&info);
+}

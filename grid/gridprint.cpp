@@ -1,0 +1,367 @@
+// Printing: the rows laid out on pages (all columns scaled to the page width, or at screen
+// scale over several pages side by side), with a header, the headings and a page footer.
+
+#include "grid/gridctrl.h"
+
+#include "grid/gridcellbase.h"
+#include "grid/gridpainting.h"
+
+#include "platform/cformat.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+
+#include <ctime>
+
+static CGridCtrl::PrintSetupHook &CurrentPrintSetupHook()
+{
+    static CGridCtrl::PrintSetupHook hook;
+    return hook;
+}
+
+CGridCtrl::PrintSetupHook CGridCtrl::SetPrintSetupHook(PrintSetupHook hook)
+{
+    PrintSetupHook previous = CurrentPrintSetupHook();
+    CurrentPrintSetupHook() = std::move(hook);
+    return previous;
+}
+
+void CGridCtrl::SetPrintMargins(int header, int footer, int left, int right, int top, int bottom,
+                                int gap)
+{
+    for (auto [value, field] : {std::pair{header, &m_headerHeight}, std::pair{footer, &m_footerHeight},
+                                std::pair{left, &m_leftMargin}, std::pair{right, &m_rightMargin},
+                                std::pair{top, &m_topMargin}, std::pair{bottom, &m_bottomMargin},
+                                std::pair{gap, &m_gap}}) {
+        if (value >= 0)
+            *field = value;
+    }
+}
+
+void CGridCtrl::GetPrintMargins(int &header, int &footer, int &left, int &right, int &top,
+                                int &bottom, int &gap) const
+{
+    header = m_headerHeight;
+    footer = m_footerHeight;
+    left = m_leftMargin;
+    right = m_rightMargin;
+    top = m_topMargin;
+    bottom = m_bottomMargin;
+    gap = m_gap;
+}
+
+void CGridCtrl::PrintGrid(QPrinter *printer)
+{
+    std::unique_ptr<QPrinter> own;
+    if (!printer) {
+        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer = own.get();
+        if (const PrintSetupHook &hook = CurrentPrintSetupHook()) {
+            if (!hook(*printer))
+                return;
+        } else {
+            QPrintDialog dialog(printer, this);
+            dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+            dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+            dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+        }
+    }
+    printer->setDocName(m_printDocName);
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    PrintInfo info;
+    OnBeginPrinting(&painter, info);
+    for (int page = 1; page <= info.lastPage; page++) {
+        if (page > 1 && !printer->newPage()) {
+            printer->abort();
+            break;
+        }
+        info.currentPage = page;
+        OnPrint(&painter, info);
+    }
+    OnEndPrinting();
+    painter.end();
+}
+
+// Counts the pages a run of sizes takes: a size that overflows the page starts the next one,
+// unless it is alone on its page (it is then printed clipped).
+static int PagesFor(const std::vector<int> &sizes, int first, int pageSize)
+{
+    int pages = 1;
+    int total = 0;
+    for (size_t i = size_t(first); i < sizes.size(); i++) {
+        total += sizes[i];
+        if (total > pageSize && total != sizes[i]) {
+            pages++;
+            total = sizes[i];
+        }
+    }
+    return pages;
+}
+
+void CGridCtrl::OnBeginPrinting(QPainter *painter, PrintInfo &info)
+{
+    if (!painter)
+        return;
+    m_printFont = QFont(QStringLiteral("Arial"));
+    m_printFont.setPixelSize(10);
+    m_printFont.setWeight(QFont::Normal);
+    const QFontMetrics metrics(m_printFont);
+    static const QString sample = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ");
+    m_charSize = QSize(metrics.horizontalAdvance(sample.left(52)) / 52, metrics.height());
+
+    const int margins = (m_leftMargin + m_rightMargin) * m_charSize.width();
+    QPaintDevice *device = painter->device();
+    m_paperSize = QSize(device->width(), device->height());
+    if (m_wysiwygPrinting) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const int screenX = screen ? int(screen->logicalDotsPerInchX()) : 96;
+        const int screenY = screen ? int(screen->logicalDotsPerInchY()) : 96;
+        m_logicalPageSize = QSize(screenX * m_paperSize.width() / device->logicalDpiX() * 3 / 4,
+                                  screenY * m_paperSize.height() / device->logicalDpiY() * 3 / 4);
+    } else {
+        const int width = GetTotalWidth() + margins;
+        m_logicalPageSize = QSize(width, int((double(width) * m_paperSize.height()) / m_paperSize.width() + 0.5));
+    }
+    m_pageHeight = m_logicalPageSize.height() - GetFixedRowsHeight()
+        - (m_headerHeight + m_footerHeight + 2 * m_gap) * m_charSize.height();
+    m_pageWidth = m_logicalPageSize.width() - GetFixedColumnsWidth() - margins;
+    m_pageMultiplier = m_wysiwygPrinting ? PagesFor(m_colWidths, m_fixedColCount, m_pageWidth) : 1;
+    info.lastPage = PagesFor(m_rowHeights, m_fixedRowCount, m_pageHeight) * m_pageMultiplier;
+    info.currentPage = 1;
+}
+
+void CGridCtrl::OnEndPrinting()
+{
+    m_printFont = QFont();
+}
+
+void CGridCtrl::OnPrint(QPainter *painter, PrintInfo &info)
+{
+    painter->save();
+    painter->setFont(m_printFont);
+    const int charWidth = m_charSize.width();
+    const int charHeight = m_charSize.height();
+    const int margins = (m_leftMargin + m_rightMargin) * charWidth;
+    painter->setWindow(QRect(-m_leftMargin * charWidth, 0, m_logicalPageSize.width(),
+                             m_logicalPageSize.height()));
+    painter->setViewport(0, 0, m_paperSize.width(), m_paperSize.height());
+
+    PrintHeader(painter, GridRect(0, 0, m_logicalPageSize.width() - margins, m_headerHeight * charHeight));
+
+    // Which band of rows and which slice of columns this page shows.
+    const int multiplier = m_pageMultiplier;
+    const int page = info.currentPage;
+    const int band = page / multiplier + (page % multiplier > 0 ? 1 : 0);
+    const int columnPage = (page % multiplier == 0 ? multiplier : page % multiplier) - 1;
+    int row = m_fixedRowCount;
+    int bandCount = 1;
+    int total = 0;
+    while (row < m_rowCount && bandCount < band) {
+        total += GetRowHeight(row);
+        if (total > m_pageHeight && total != GetRowHeight(row)) {
+            if (++bandCount == band)
+                break;
+            total = GetRowHeight(row);
+        }
+        row++;
+    }
+    m_printRow = row;
+    int col = m_fixedColCount;
+    for (int slice = 0; slice < columnPage; slice++) {
+        const int start = col;
+        total = 0;
+        while (col < m_colCount) {
+            total += GetColumnWidth(col);
+            if (total > m_pageWidth)
+                break;
+            col++;
+        }
+        if (col == start && col < m_colCount)
+            col++;
+    }
+    m_printCol = col;
+
+    const int headingsTop = (m_headerHeight + m_gap) * charHeight;
+    painter->save();
+    painter->translate(0, headingsTop + GetFixedRowsHeight());
+    PrintRowHeadings(painter);
+    painter->restore();
+
+    painter->save();
+    painter->translate(0, headingsTop);
+    m_pageWidth += GetFixedColumnsWidth();
+    PrintColumnHeadings(painter, m_printCol == m_fixedColCount ? 0 : m_printCol);
+    m_pageWidth -= GetFixedColumnsWidth();
+    painter->restore();
+
+    painter->save();
+    painter->translate(GetFixedColumnsWidth(), headingsTop + GetFixedRowsHeight());
+    const COLORREF black = RGB(0, 0, 0);
+    GridRect rect;
+    rect.bottom = -1;
+    for (int r = m_printRow; r < m_rowCount; r++) {
+        rect.top = rect.bottom + 1;
+        rect.bottom = rect.top + GetRowHeight(r) - 1;
+        if (rect.bottom > m_pageHeight && r != m_printRow)
+            break;
+        rect.right = -1;
+        for (int c = m_printCol; c < m_colCount; c++) {
+            rect.left = rect.right + 1;
+            rect.right = rect.left + GetColumnWidth(c) - 1;
+            if (rect.right > m_pageWidth && c != m_printCol)
+                break;
+            if (CGridCellBase *cell = GetCell(r, c)) {
+                cell->SetCoords(r, c);
+                cell->PrintCell(painter, r, c, rect);
+            }
+            if (m_gridLines == GL_HORZ || m_gridLines == GL_BOTH) {
+                const int left = c > 0 ? rect.left - 1 : rect.left;
+                DrawGridLine(painter, QPoint(left, rect.bottom), QPoint(rect.right + 1, rect.bottom), black);
+                if (r == 0)
+                    DrawGridLine(painter, QPoint(left, rect.top), QPoint(rect.right + 1, rect.top), black);
+            }
+            if (m_gridLines == GL_VERT || m_gridLines == GL_BOTH) {
+                const int top = r != m_printRow ? rect.top - 1 : rect.top;
+                DrawGridLine(painter, QPoint(rect.right, top), QPoint(rect.right, rect.bottom + 1), black);
+                if (c == 0)
+                    DrawGridLine(painter, QPoint(rect.left, top), QPoint(rect.left, rect.bottom + 1), black);
+            }
+        }
+    }
+    painter->restore();
+
+    PrintFooter(painter,
+                GridRect(0, m_logicalPageSize.height() - m_footerHeight * charHeight,
+                         m_logicalPageSize.width() - margins, m_logicalPageSize.height()),
+                info);
+    painter->restore();
+}
+
+void CGridCtrl::PrintRowCells(int firstCol, int endCol, int row, GridRect &rect, QPainter *painter,
+                              bool &firstCell)
+{
+    const COLORREF black = RGB(0, 0, 0);
+    for (int col = firstCol; col < endCol; col++) {
+        rect.left = rect.right + 1;
+        rect.right = rect.left + GetColumnWidth(col) - 1;
+        if (rect.right > m_pageWidth)
+            break;
+        if (CGridCellBase *cell = GetCell(row, col)) {
+            cell->SetCoords(row, col);
+            cell->PrintCell(painter, row, col, rect);
+        }
+        if (m_gridLines == GL_HORZ || m_gridLines == GL_BOTH) {
+            const int left = col > 0 ? rect.left - 1 : rect.left;
+            DrawGridLine(painter, QPoint(left, rect.bottom), QPoint(rect.right + 1, rect.bottom), black);
+            if (row == 0)
+                DrawGridLine(painter, QPoint(left, rect.top), QPoint(rect.right + 1, rect.top), black);
+        }
+        if (m_gridLines == GL_VERT || m_gridLines == GL_BOTH) {
+            const int top = row > 0 ? rect.top - 1 : rect.top;
+            DrawGridLine(painter, QPoint(rect.right, top), QPoint(rect.right, rect.bottom + 1), black);
+            if (firstCell) {
+                DrawGridLine(painter, QPoint(rect.left - 1, top), QPoint(rect.left - 1, rect.bottom + 1), black);
+                firstCell = false;
+            }
+        }
+    }
+}
+
+void CGridCtrl::PrintColumnHeadings(QPainter *painter, int firstCol)
+{
+    GridRect rect;
+    rect.bottom = -1;
+    bool firstCell = true;
+    for (int row = 0; row < m_fixedRowCount; row++) {
+        rect.top = rect.bottom + 1;
+        rect.bottom = rect.top + GetRowHeight(row) - 1;
+        rect.right = -1;
+        if (firstCol >= m_fixedColCount) {
+            bool cornerFirst = firstCell;
+            PrintRowCells(0, m_fixedColCount, row, rect, painter, cornerFirst);
+        }
+        PrintRowCells(firstCol, m_colCount, row, rect, painter, firstCell);
+    }
+}
+
+void CGridCtrl::PrintRowHeadings(QPainter *painter)
+{
+    const COLORREF black = RGB(0, 0, 0);
+    GridRect rect;
+    rect.right = -1;
+    bool firstCell = true;
+    for (int col = 0; col < m_fixedColCount; col++) {
+        rect.left = rect.right + 1;
+        rect.right = rect.left + GetColumnWidth(col) - 1;
+        rect.bottom = -1;
+        for (int row = m_printRow; row < m_rowCount; row++) {
+            rect.top = rect.bottom + 1;
+            rect.bottom = rect.top + GetRowHeight(row) - 1;
+            if (rect.bottom > m_pageHeight && row != m_printRow)
+                break;
+            if (CGridCellBase *cell = GetCell(row, col)) {
+                cell->SetCoords(row, col);
+                cell->PrintCell(painter, row, col, rect);
+            }
+            if (m_gridLines == GL_HORZ || m_gridLines == GL_BOTH) {
+                const int left = col > 0 ? rect.left - 1 : rect.left;
+                DrawGridLine(painter, QPoint(left, rect.bottom), QPoint(rect.right + 1, rect.bottom), black);
+                if (firstCell) {
+                    DrawGridLine(painter, QPoint(left, rect.top - 1), QPoint(rect.right + 1, rect.top - 1), black);
+                    firstCell = false;
+                }
+            }
+            if (m_gridLines == GL_VERT || m_gridLines == GL_BOTH) {
+                const int top = row > 0 ? rect.top - 1 : rect.top;
+                DrawGridLine(painter, QPoint(rect.right, top), QPoint(rect.right, rect.bottom + 1), black);
+                if (col == 0)
+                    DrawGridLine(painter, QPoint(rect.left, top), QPoint(rect.left, rect.bottom + 1), black);
+            }
+        }
+    }
+}
+
+void CGridCtrl::PrintHeader(QPainter *painter, const GridRect &rect)
+{
+    QString title = m_printTitle;
+    for (QWidget *window = parentWidget(); title.isEmpty() && window; window = window->parentWidget())
+        title = window->windowTitle();
+    painter->save();
+    QFont bold = m_printFont;
+    bold.setWeight(QFont::Bold);
+    painter->setFont(bold);
+    painter->setPen(Qt::black);
+    if (!title.isEmpty())
+        DrawCellText(painter, rect, title, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (!m_printHeaderRight.isEmpty())
+        DrawCellText(painter, rect, m_printHeaderRight, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    painter->restore();
+    DrawGridLine(painter, QPoint(rect.left, rect.bottom), QPoint(rect.right, rect.bottom), RGB(0, 0, 0));
+}
+
+void CGridCtrl::PrintFooter(QPainter *painter, const GridRect &rect, const PrintInfo &info)
+{
+    const QString left = QString::asprintf("Page %d of %d", info.currentPage, info.lastPage);
+    // The C locale's date and time, the same on every desk.
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    const QString right = QString::fromStdString(FormatTimeC("%c", local));
+    DrawGridLine(painter, QPoint(rect.left, rect.top), QPoint(rect.right, rect.top), RGB(0, 0, 0));
+    painter->save();
+    QFont bold = m_printFont;
+    bold.setWeight(QFont::Bold);
+    painter->setFont(bold);
+    painter->setPen(Qt::black);
+    DrawCellText(painter, rect, left, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawCellText(painter, rect, right, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    painter->restore();
+}

@@ -1,0 +1,113 @@
+// Printing to a PDF file: page counts, header and footer.
+
+#include "grid/gridctrl.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+#include <QProcess>
+#include <QWidget>
+
+namespace {
+
+struct PrintedPdf
+{
+    int pages = 0;
+    QString text;
+};
+
+PrintedPdf PrintToPdf(CGridCtrl &grid, const std::string &path)
+{
+    const auto previous = CGridCtrl::SetPrintSetupHook([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(path));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return true;
+    });
+    grid.PrintGrid();
+    CGridCtrl::SetPrintSetupHook(previous);
+
+    PrintedPdf printed;
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(path)});
+    info.waitForFinished(20000);
+    for (const QString &line : QString::fromLatin1(info.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("Pages:"))
+            printed.pages = line.mid(6).trimmed().toInt();
+    QProcess text;
+    text.start("pdftotext", {"-layout", QString::fromStdString(path), "-"});
+    text.waitForFinished(20000);
+    printed.text = QString::fromUtf8(text.readAllStandardOutput());
+    return printed;
+}
+
+void Fill(CGridCtrl &grid, int rows, int cols)
+{
+    grid.SetRowCount(rows);
+    grid.SetColumnCount(cols);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    for (int row = 0; row < rows; row++)
+        for (int col = 0; col < cols; col++)
+            grid.SetItemText(row, col, QString("R%1C%2").arg(row).arg(col));
+}
+
+TEST(GridPrint, GridThatFitsPrintsOnePageWithItsFooterAndTitle)
+{
+    TempDir dir;
+    QWidget window;
+    window.setWindowTitle("Line-up Heat 2");
+    CGridCtrl grid(&window);
+    Fill(grid, 6, 4);
+    grid.SetPrintHeaderRight("Round 3");
+    const PrintedPdf pdf = PrintToPdf(grid, dir.File("one.pdf"));
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_TRUE(pdf.text.contains("Page 1 of 1")) << pdf.text.toStdString();
+    EXPECT_TRUE(pdf.text.contains("Line-up Heat 2"));
+    EXPECT_TRUE(pdf.text.contains("Round 3"));
+    EXPECT_TRUE(pdf.text.contains("R5C3"));
+
+    grid.SetPrintTitle("Results");
+    EXPECT_TRUE(PrintToPdf(grid, dir.File("titled.pdf")).text.contains("Results"));
+}
+
+TEST(GridPrint, WysiwygGridTwiceThePageWidthPrintsEachBandTwice)
+{
+    TempDir dir;
+    CGridCtrl grid;
+    Fill(grid, 5, 9);
+    // A4 at screen scale is about 450 logical units wide: eight 100-unit columns need two pages.
+    for (int col = 1; col < 9; col++)
+        grid.SetColumnWidth(col, 100);
+    grid.SetColumnWidth(0, 60);
+    grid.SetWysiwygPrinting(true);
+    grid.SetShadedPrinting(false);
+    const PrintedPdf pdf = PrintToPdf(grid, dir.File("wide.pdf"));
+    EXPECT_GE(pdf.pages, 2);
+    for (int page = 1; page <= pdf.pages; page++)
+        EXPECT_TRUE(pdf.text.contains(QString("Page %1 of %2").arg(page).arg(pdf.pages)));
+    EXPECT_TRUE(pdf.text.contains("R4C1"));
+    EXPECT_TRUE(pdf.text.contains("R4C8"));
+    EXPECT_EQ(pdf.text.count("R0C0"), pdf.pages); // the corner on every page
+
+    grid.SetWysiwygPrinting(false);
+    EXPECT_EQ(PrintToPdf(grid, dir.File("scaled.pdf")).pages, 1);
+}
+
+TEST(GridPrint, RowTallerThanAPageIsStillPrinted)
+{
+    TempDir dir;
+    CGridCtrl grid;
+    Fill(grid, 4, 2);
+    grid.SetWysiwygPrinting(true);
+    grid.SetRowHeight(2, 5000);
+    grid.SetItemFormat(2, 0, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    grid.SetItemFormat(2, 1, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    const PrintedPdf pdf = PrintToPdf(grid, dir.File("tall.pdf"));
+    EXPECT_TRUE(pdf.text.contains("R2C1"));
+    EXPECT_TRUE(pdf.text.contains("R3C1"));
+    EXPECT_EQ(pdf.text.count("Page "), pdf.pages);
+}
+
+} // namespace
