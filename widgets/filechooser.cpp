@@ -1,23 +1,14 @@
 #include "widgets/filechooser.h"
 
 #include "platform/filechooser.h"
+#include "platform/qt/filechooserhook.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 constexpr int kNameBufferLength = 260;
 
-std::string PathBytes(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString PathText(const std::string &bytes)
-{
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
 
 } // namespace
 
@@ -38,7 +29,7 @@ int CFileChooser::DoModal()
 {
     FileChooserRequest request;
     request.kind = m_open ? ChooserKind::OpenFile : ChooserKind::SaveFile;
-    request.initialPath = PathBytes(GetPathName());
+    request.initialPath = ChooserPathBytes(GetPathName());
     request.defaultExt = m_defaultExt.toLatin1().toStdString();
     request.filter = m_filter.toLatin1().toStdString();
     request.flags = m_flags;
@@ -49,7 +40,7 @@ int CFileChooser::DoModal()
 
     QStringList paths;
     for (const std::string &bytes : answer.paths)
-        paths << PathText(bytes);
+        paths << ChooserPathText(bytes);
     const QChar separator = Separator();
     m_titleBuffer = QFileInfo(paths.front()).fileName();
     const QString folder = QFileInfo(paths.front()).path();
@@ -130,13 +121,13 @@ int CFileChooser::BrowseForFolder(const QString &prompt, const QString *initialF
     request.kind = ChooserKind::Folder;
     request.prompt = prompt.toLatin1().toStdString();
     if (initialFolder)
-        request.initialPath = PathBytes(*initialFolder);
+        request.initialPath = ChooserPathBytes(*initialFolder);
     request.flags = flags;
     request.owner = parent;
     const FileChooserAnswer answer = ShowFileChooser(request);
     if (!answer.chosen || answer.paths.empty())
         return 2;
-    m_folderBuffer = PathText(answer.paths.front());
+    m_folderBuffer = ChooserPathText(answer.paths.front());
     return 1;
 }
 

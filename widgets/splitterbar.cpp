@@ -1,6 +1,7 @@
 #include "widgets/splitterbar.h"
 
 #include "widgets/colorref.h"
+#include "widgets/drawedge.h"
 #include "widgets/ownernotify.h"
 
 #include <QMouseEvent>
@@ -111,13 +112,7 @@ void CSplitterBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRect area = rect();
-    const QPalette &colours = palette();
-    painter.setPen(colours.color(QPalette::Light));
-    painter.drawLine(area.topLeft(), area.topRight());
-    painter.drawLine(area.topLeft(), area.bottomLeft());
-    painter.setPen(colours.color(QPalette::Dark));
-    painter.drawLine(area.bottomLeft(), area.bottomRight());
-    painter.drawLine(area.topRight(), area.bottomRight());
+    Draw3dRect(painter, area, palette().color(QPalette::Light), palette().color(QPalette::Dark));
     const QRect inner = area.adjusted(1, 1, -1, -1);
     if (inner.isEmpty())
         return;

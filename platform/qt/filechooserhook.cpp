@@ -15,7 +15,7 @@ FileChooserAnswer ShowQtChooser(const FileChooserRequest &request)
     QFileDialog dialog(owner);
     if (!request.title.empty())
         dialog.setWindowTitle(QString::fromLatin1(request.title));
-    const QString initial = QFile::decodeName(request.initialPath.c_str());
+    const QString initial = ChooserPathText(request.initialPath);
 
     if (request.kind == ChooserKind::Folder) {
         dialog.setFileMode(QFileDialog::Directory);
@@ -53,12 +53,22 @@ FileChooserAnswer ShowQtChooser(const FileChooserRequest &request)
     if (dialog.exec() != QDialog::Accepted)
         return answer;
     for (const QString &path : dialog.selectedFiles())
-        answer.paths.push_back(QFile::encodeName(path).toStdString());
+        answer.paths.push_back(ChooserPathBytes(path));
     answer.chosen = !answer.paths.empty();
     return answer;
 }
 
 } // namespace
+
+std::string ChooserPathBytes(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString ChooserPathText(const std::string &bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
 
 QStringList ChooserNameFilters(const std::string &filter)
 {
