@@ -15,6 +15,22 @@ constexpr int kThickness = 5;
 constexpr COLORREF kLineColour = 0xC8C8C8;
 constexpr COLORREF kFillColour = 0xDCDCC8;
 
+// Moves one edge of the window, in its parent's coordinates, with repainting.
+void MoveWindowEdge(QWidget *window, int distance, int side)
+{
+    if (!window || !window->parentWidget())
+        return;
+    QRect rect = window->geometry();
+    switch (side) {
+    case SIDE_RIGHT: rect.setRight(rect.right() + distance); break;
+    case SIDE_LEFT: rect.setLeft(rect.left() - distance); break;
+    case SIDE_BOTTOM: rect.setBottom(rect.bottom() + distance); break;
+    case SIDE_TOP: rect.setTop(rect.top() - distance); break;
+    default: break;
+    }
+    window->setGeometry(rect);
+}
+
 } // namespace
 
 // The double line that follows the mouse: two one-pixel lines, one pixel either side of the
@@ -183,26 +199,12 @@ void CSplitterBar::RemoveDragLine()
 
 void ResizeWindowWidth(QWidget *window, int distance, int side)
 {
-    if (!window || !window->parentWidget())
-        return;
-    QRect rect = window->geometry();
-    if (side == SIDE_RIGHT)
-        rect.setRight(rect.right() + distance);
-    else if (side == SIDE_LEFT)
-        rect.setLeft(rect.left() - distance);
-    window->setGeometry(rect);
+    MoveWindowEdge(window, distance, side == SIDE_RIGHT || side == SIDE_LEFT ? side : 0);
 }
 
 void ResizeWindowHeight(QWidget *window, int distance, int side)
 {
-    if (!window || !window->parentWidget())
-        return;
-    QRect rect = window->geometry();
-    if (side == SIDE_BOTTOM)
-        rect.setBottom(rect.bottom() + distance);
-    else if (side == SIDE_TOP)
-        rect.setTop(rect.top() - distance);
-    window->setGeometry(rect);
+    MoveWindowEdge(window, distance, side == SIDE_BOTTOM || side == SIDE_TOP ? side : 0);
 }
 
 void OffsetWindow(QWidget *window, int dx, int dy)
