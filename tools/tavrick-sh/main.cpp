@@ -9,6 +9,7 @@
 #include "engine/windowmessages.h"
 #include "platform/process.h"
 #include "tools/tavrick-sh/enginecommands.h"
+#include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <cstdio>
@@ -34,7 +35,10 @@ int main(int argc, char *argv[])
     Shell shell;
     RegisterEngineCommands(shell);
     g_pMainDlg = &shell;
-    shell.Run(STDIN_FILENO);
+    {
+        LinkCommands links(shell);
+        shell.Run(STDIN_FILENO);
+    }
     g_pMainDlg = nullptr;
     SetSettingsStore(nullptr);
     return 0;

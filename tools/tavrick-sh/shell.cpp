@@ -1,8 +1,10 @@
 #include "tools/tavrick-sh/shell.h"
 
+#include "engine/windowmessages.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -207,8 +209,51 @@ void Shell::HandleQueuedMessages()
     }
 }
 
+void Shell::Wait(int milliseconds)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        HandleQueuedMessages();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        pollfd wake{m_wakeRead, POLLIN, 0};
+        if (m_wakeRead < 0 || poll(&wake, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char drain[64];
+        while (read(m_wakeRead, drain, sizeof drain) > 0) {
+        }
+    }
+}
+
+std::string Shell::MessageName(std::uint32_t message)
+{
+    static const std::map<std::uint32_t, std::string> names = {
+        {WM_DECODER_PASSINGS, "WM_DECODER_PASSINGS"},
+        {WM_DECODER_NOT_FOUND, "WM_DECODER_NOT_FOUND"},
+        {WM_DECODER_HAS_DATA, "WM_DECODER_HAS_DATA"},
+        {WM_SELECT_EVENT, "WM_SELECT_EVENT"},
+        {WM_LAST_CROSSING, "WM_LAST_CROSSING"},
+        {WM_DECODER_STATUS, "WM_DECODER_STATUS"},
+        {WM_CONNECT_DECODER, "WM_CONNECT_DECODER"},
+        {WM_DECODER_ERRORS, "WM_DECODER_ERRORS"},
+        {WM_DECODER_LINK_LOST, "WM_DECODER_LINK_LOST"},
+        {WM_SIGN_PORT_LOST, "WM_SIGN_PORT_LOST"},
+    };
+    const auto found = names.find(message);
+    return found != names.end() ? found->second : std::to_string(message);
+}
+
 void Shell::Handle(const AppMessage &message)
 {
+    if (!message.IsSent()) {
+        std::printf("POST %s %llu %lld\n", MessageName(message.message).c_str(),
+                    static_cast<unsigned long long>(message.wParam),
+                    static_cast<long long>(message.lParam));
+        std::fflush(stdout);
+    }
     const auto found = m_handlers.find(message.message);
     message.Reply(found != m_handlers.end() ? found->second(message.wParam, message.lParam) : 0);
 }

@@ -36,7 +36,7 @@ using ShellField = std::pair<std::string, std::string>;
 // command that the first word names; prints what happens as "KEY field=value ..." lines. It is
 // the main window for the process's other threads: their messages are queued and handled on
 // the shell's thread between input lines, while it waits for input, and at once when the
-// shell's own thread sends them.
+// shell's own thread sends them. Every posted message prints a POST line.
 class Shell : public MessageTarget
 {
 public:
@@ -55,6 +55,8 @@ public:
     // Reads and runs commands until "quit" (a command of the core) or the end of the input.
     void Run(int inputFd);
     void RunLine(const std::string &line);
+    // Lets the time pass while handling the other threads' messages as they come.
+    void Wait(int milliseconds);
     void Quit() { m_quit = true; }
 
     static void Print(const std::string &key, const std::vector<ShellField> &fields = {});
@@ -65,6 +67,8 @@ public:
     // A value as an output line carries it: no blanks or line breaks inside.
     static std::string Value(const std::string &text);
     static std::string Seconds(double seconds);
+    // The name of a window message of the main window, else its number.
+    static std::string MessageName(std::uint32_t message);
 
     void Deliver(AppMessage message) override;
     bool IsHandlerThread() const override;
