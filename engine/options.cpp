@@ -16,6 +16,12 @@ std::atomic<std::uint32_t> g_CountUpTimer{0};
 std::atomic<std::uint32_t> g_SendDakSP{0};
 std::atomic<std::uint32_t> g_Precision{3};
 std::atomic<std::uint32_t> g_LapReceiverOn{0};
+std::atomic<std::uint32_t> g_RMonitorTcpOn{0};
+std::atomic<std::uint32_t> g_RMonitorSerialOn{0};
+std::atomic<std::uint32_t> g_RMonRegField{1};
+std::atomic<std::uint32_t> g_RMonNonStandard{0};
+std::atomic<std::uint32_t> g_PrecisionRMon{3};
+std::string g_OrgName;
 std::atomic<std::uint32_t> g_TicksPerSecond{65536};
 std::string g_WorkingDir;
 

@@ -28,6 +28,17 @@ extern std::atomic<std::uint32_t> g_Precision;
 // The lap-receiver output is on: set by the Setup page only once its port opened.
 extern std::atomic<std::uint32_t> g_LapReceiverOn;
 
+// The RMonitor feed: its TCP and serial outputs (nothing goes out while both are 0); 1 = the
+// registration field carries the transponder id, else the car number; the non-standard flag
+// texts of the heartbeat; decimals of its times (0 to 4).
+extern std::atomic<std::uint32_t> g_RMonitorTcpOn;
+extern std::atomic<std::uint32_t> g_RMonitorSerialOn;
+extern std::atomic<std::uint32_t> g_RMonRegField;
+extern std::atomic<std::uint32_t> g_RMonNonStandard;
+extern std::atomic<std::uint32_t> g_PrecisionRMon;
+// The organisation name, sent as the track name. Written and read on the user-interface thread.
+extern std::string g_OrgName;
+
 // Decoder ticks per second of every race time: 16000 for the HXA bus decoder type, 65536 for
 // every other type. Set from "DecoderType" and by every results file that is read; the
 // minimum lap time and the backup window in ticks follow it.

@@ -9,6 +9,20 @@ CRaceEngine::CRaceEngine(CRaceData &race) : m_race(race) {}
 
 CRaceEngine::~CRaceEngine() = default;
 
+RMonitorSerialOutput::~RMonitorSerialOutput() = default;
+
+int CRaceEngine::StartRMonitorSerial(int port)
+{
+    RMonitorSerialOutput *output = m_rmonSerial.load();
+    return output ? output->Start(port) : -1;
+}
+
+void CRaceEngine::StopRMonitorSerial()
+{
+    if (RMonitorSerialOutput *output = m_rmonSerial.load())
+        output->Stop();
+}
+
 CRaceEngine &TheRaceEngine()
 {
     static CRaceEngine engine;

@@ -3,6 +3,7 @@
 #include "engine/crossingrecord.h"
 #include "engine/lockedvalue.h"
 #include "engine/racedata.h"
+#include "engine/rmonitorserialoutput.h"
 
 #include <atomic>
 #include <cstdint>
@@ -39,6 +40,12 @@ public:
     // Returns the crossing as scored.
     CrossingRecord TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel = nullptr);
 
+    // The RMonitor serial output: installed by the links at start; without one a start fails.
+    void SetRMonitorSerialOutput(RMonitorSerialOutput *output) { m_rmonSerial = output; }
+    // 0 when the port opened and the sender runs, -1 when it cannot be opened.
+    int StartRMonitorSerial(int port);
+    void StopRMonitorSerial();
+
     LockedValue<CrossingRecord> m_lastCrossing;
     // Set while stored crossings are fetched back from the decoder.
     std::atomic<std::int32_t> m_bRecovering{0};
@@ -68,6 +75,7 @@ private:
     std::int64_t RaceStartFor(const CrossingRecord &crossing) const;
 
     CRaceData &m_race;
+    std::atomic<RMonitorSerialOutput *> m_rmonSerial{nullptr};
 };
 
 CRaceEngine &TheRaceEngine();

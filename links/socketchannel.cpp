@@ -12,6 +12,10 @@
 namespace {
 
 constexpr int kWaitSliceMs = 100;
+// How often a worker offers queued bytes to a peer that is slow to read.
+constexpr int kQueuedSendPollMs = 20;
+// The most a queued send hands the connection in one call.
+constexpr std::size_t kQueuedSendChunk = 64 * 1024;
 constexpr int kAddressSize = static_cast<int>(sizeof(SocketAddress));
 // The system's original platform gave up on a silent host after about twenty seconds; the
 // default here would keep the operator waiting for two minutes.
@@ -115,8 +119,11 @@ void CSocketChannel::Close()
         return;
     // Wakes a worker or a caller waiting on the socket, then waits for them to let go of it.
     ShutdownSocket(socket);
-    std::unique_lock released(m_inUse);
-    CloseSocket(socket);
+    {
+        std::unique_lock released(m_inUse);
+        CloseSocket(socket);
+    }
+    ClearSendQueue();
 }
 
 bool CSocketChannel::StartWorker()
@@ -236,6 +243,64 @@ int CSocketChannel::Send(const void *data, int length, int timeoutMs)
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
+bool CSocketChannel::SendQueued(const void *data, int length)
+{
+    std::lock_guard lock(m_sendQueueMutex);
+    if (!IsOpen() || m_sendFailed)
+        return false;
+    if (!data || length <= 0)
+        return true;
+    if (m_sendQueue.size() + static_cast<std::size_t>(length) > m_sendQueueLimit)
+        return false;
+    m_sendQueue.append(static_cast<const char *>(data), static_cast<std::size_t>(length));
+    FlushSendQueueLocked();
+    return !m_sendFailed;
+}
+
+std::size_t CSocketChannel::QueuedBytes() const
+{
+    std::lock_guard lock(m_sendQueueMutex);
+    return m_sendQueue.size();
+}
+
+void CSocketChannel::SetSendQueueLimit(std::size_t bytes)
+{
+    std::lock_guard lock(m_sendQueueMutex);
+    m_sendQueueLimit = bytes;
+}
+
+void CSocketChannel::FlushSendQueueLocked()
+{
+    std::size_t done = 0;
+    while (done < m_sendQueue.size()) {
+        const std::size_t chunk = std::min(m_sendQueue.size() - done, kQueuedSendChunk);
+        const int sent = Send(m_sendQueue.data() + done, static_cast<int>(chunk), 0);
+        if (sent < 0) {
+            m_sendFailed = true;
+            m_sendQueue.clear();
+            return;
+        }
+        if (sent == 0)
+            break;
+        done += static_cast<std::size_t>(sent);
+    }
+    m_sendQueue.erase(0, done);
+}
+
+void CSocketChannel::FlushSendQueue()
+{
+    std::lock_guard lock(m_sendQueueMutex);
+    if (!m_sendQueue.empty())
+        FlushSendQueueLocked();
+}
+
+void CSocketChannel::ClearSendQueue()
+{
+    std::lock_guard lock(m_sendQueueMutex);
+    m_sendQueue.clear();
+    m_sendFailed = false;
+}
+
 int CSocketChannel::SendDatagram(int socket, const std::uint8_t *data, int length)
 {
     if (IsAddressPrefix()) {
@@ -335,8 +400,11 @@ bool CSocketChannel::AcceptClient()
             // The listener served its one client; the channel is that client's connection.
             m_hSocket = accepted;
             ShutdownSocket(listener);
-            std::unique_lock released(m_inUse);
-            CloseSocket(listener);
+            {
+                std::unique_lock released(m_inUse);
+                CloseSocket(listener);
+            }
+            ClearSendQueue();
             return true;
         }
     }
@@ -357,7 +425,7 @@ void CSocketChannel::Run()
         OnChannelEvent(ConnectionEstablished);
     }
     while (IsOpen()) {
-        const int got = Receive(data, size, 100);
+        const int got = Receive(data, size, QueuedBytes() > 0 ? kQueuedSendPollMs : kWaitSliceMs);
         if (got < 0) {
             if (IsOpen())
                 OnChannelEvent(ConnectionAbandoned);
@@ -369,6 +437,7 @@ void CSocketChannel::Run()
             OnChannelEvent(ZeroLengthMessage);
         else if (got > 0)
             OnData(data, got);
+        FlushSendQueue();
         std::this_thread::yield();
     }
 }

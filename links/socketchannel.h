@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,14 @@ public:
     // Bytes sent, 0 on time-out (or when closed or without data), -1 on failure.
     int Send(const void *data, int length, int timeoutMs);
 
+    // Sending to a stream peer that must never hold up the caller: what the connection does
+    // not take at once waits in the channel's queue, and the worker sends it as the peer
+    // reads. False, queueing nothing, when the channel is closed, a send has failed, or the
+    // queue would pass its limit: a peer that lets that much pile up has stopped reading.
+    bool SendQueued(const void *data, int length);
+    std::size_t QueuedBytes() const;
+    void SetSendQueueLimit(std::size_t bytes);
+
     bool GetPeerName(SocketAddress &address) const;
     bool GetSockName(SocketAddress &address) const;
 
@@ -84,6 +93,10 @@ private:
     bool AcceptClient();
     int ReceiveDatagram(int socket, std::uint8_t *buffer, int size);
     int SendDatagram(int socket, const std::uint8_t *data, int length);
+    // Sends what the connection takes now; the caller holds m_sendQueueMutex.
+    void FlushSendQueueLocked();
+    void FlushSendQueue();
+    void ClearSendQueue();
 
     std::atomic<int> m_hSocket{-1};
     std::thread m_hWorker;
@@ -98,4 +111,9 @@ private:
     mutable std::shared_mutex m_inUse;
     // Serialises opening, closing and the worker's swap to an accepted client.
     std::mutex m_openClose;
+
+    mutable std::mutex m_sendQueueMutex;
+    std::string m_sendQueue;
+    std::size_t m_sendQueueLimit = 256 * 1024;
+    bool m_sendFailed = false;
 };

@@ -1,0 +1,311 @@
+// The records and bursts of the RMonitor feed, and the walks of the standings and the
+// qualifying order that find which positions to send again.
+
+#include "links/rmonitorfeed.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "links/rmonitorrecords.h"
+#include "platform/cformat.h"
+
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a burst waits for the race data before it leaves out the racers' records.
+constexpr auto kBurstRaceDataWait = 100ms;
+constexpr auto kCrossingRaceDataWait = 100ms;
+const char *const kNationality = "N/A";
+constexpr int kClassNo = 1;
+constexpr int kRunNo = 1;
+
+// The index of the racer's entry in the snapshot, or the snapshot's count when he is new to it.
+std::size_t SnapshotIndex(const RacerArray &snapshot, std::int32_t txId)
+{
+    for (std::size_t i = 0; i < snapshot.GetSize(); ++i)
+        if (snapshot[i].m_txId == txId)
+            return i;
+    return snapshot.GetSize();
+}
+
+// The range of indices to send again when the racer at `first` (1-based) has just moved
+// there: down to where he stood in the snapshot, which is then replaced by the order now.
+// An empty snapshot (just after a reset) tells nothing about where anyone stood, so the
+// whole order from his place on is sent.
+template<typename Order>
+bool MovedRange(const Order &order, std::size_t count, RacerArray &snapshot, int first,
+                std::size_t &from, std::size_t &last)
+{
+    if (count == 0)
+        return false;
+    if (first < 1) {
+        from = 0;
+        last = count - 1;
+        return true;
+    }
+    if (static_cast<std::size_t>(first) > count)
+        return false;
+    from = static_cast<std::size_t>(first) - 1;
+    last = snapshot.IsEmpty() ? count - 1 : SnapshotIndex(snapshot, order[from].m_txId);
+    snapshot.RemoveAll();
+    for (std::size_t i = 0; i < count; ++i)
+        snapshot.Add(order[i]);
+    return true;
+}
+
+} // namespace
+
+void CRMonitorFeed::SendRMonitorCompetitor(const std::string &carNo, std::int32_t txId,
+                                           const std::string &firstName,
+                                           const std::string &lastName,
+                                           const std::string &nationality, int classNo,
+                                           const std::string &misc)
+{
+    const std::string registration = RMonitorRegistration(txId, carNo);
+    SendRMonitorLine(RMonitorCompetitorRecord(registration, carNo, txId, firstName, lastName,
+                                              nationality, classNo));
+    std::this_thread::yield();
+    SendRMonitorLine(RMonitorCompRecord(registration, carNo, firstName, lastName, nationality,
+                                        misc));
+    std::this_thread::yield();
+}
+
+void CRMonitorFeed::SendRMonitorRunInfo(int runNo, const std::string &runText)
+{
+    SendRMonitorLine(RMonitorRunRecord(runNo, runText, m_race.m_bRMonPractice != 0));
+    std::this_thread::yield();
+}
+
+void CRMonitorFeed::SendRMonitorClassInfo(int classNo, const std::string &className)
+{
+    SendRMonitorLine(RMonitorClassRecord(classNo, className));
+    std::this_thread::yield();
+}
+
+void CRMonitorFeed::SendRMonitorSetting(const std::string &name, const std::string &value)
+{
+    SendRMonitorLine(RMonitorSettingRecord(name, value));
+    std::this_thread::yield();
+}
+
+void CRMonitorFeed::SendRMonitorTrackName(const std::string &value)
+{
+    SendRMonitorSetting("TRACKNAME", value);
+}
+
+void CRMonitorFeed::SendRMonitorTrackLength(const std::string &value)
+{
+    SendRMonitorSetting("TRACKLENGTH", value);
+}
+
+void CRMonitorFeed::SendRMonitorHeartbeat(int lapsToGo, const std::string &timeToGo,
+                                          const std::string &timeOfDay,
+                                          const std::string &raceTime)
+{
+    SendRMonitorLine(RMonitorHeartbeatRecord(lapsToGo, timeToGo, timeOfDay, raceTime,
+                                             RMonitorStatusText(m_race)));
+    std::this_thread::yield();
+}
+
+void CRMonitorFeed::SendRMonitorRaceInfo(int position, const std::string &registration, int laps,
+                                         const std::string &totalTime)
+{
+    SendRMonitorLine(RMonitorRaceRecord(position, registration, laps, totalTime));
+    std::this_thread::yield();
+}
+
+void CRMonitorFeed::SendRMonitorQualInfo(int place, const std::string &registration,
+                                         int bestLapNo, const std::string &bestLapTime)
+{
+    SendRMonitorLine(RMonitorQualRecord(place, registration, bestLapNo, bestLapTime));
+    std::this_thread::yield();
+}
+
+void CRMonitorFeed::SendRMonitorPassing(const std::string &registration,
+                                        const std::string &lapTime, const std::string &totalTime)
+{
+    if (!AnyOutputOn())
+        return;
+    SendRMonitorLine(RMonitorPassingRecord(registration, lapTime, totalTime));
+    std::this_thread::yield();
+}
+
+void CRMonitorFeed::SendRMonitorCompetitors()
+{
+    std::lock_guard lock(m_race.Mutex());
+    for (const RacerRecord &racer : m_race.m_racers)
+        SendRMonitorCompetitor(racer.m_carNo, racer.m_txId, racer.m_firstName, racer.m_lastName,
+                               kNationality, kClassNo, racer.m_misc);
+}
+
+void CRMonitorFeed::SendRMonitorRaceInfoAll(int firstPosition)
+{
+    if (!AnyOutputOn())
+        return;
+    std::lock_guard lock(m_race.Mutex());
+    const RacerList &racers = m_race.m_racers;
+    std::size_t from = 0;
+    std::size_t last = 0;
+    if (!MovedRange(racers, racers.GetCount(), m_rmonRaceSnapshot, firstPosition, from, last))
+        return;
+    const bool countFirstCross = m_race.m_bCountFirstCross != 0;
+    for (std::size_t k = from; k <= last && k < racers.GetCount(); ++k) {
+        const RacerRecord &racer = racers[k];
+        SendRMonitorRaceInfo(static_cast<int>(k) + 1,
+                             RMonitorRegistration(racer.m_txId, racer.m_carNo),
+                             static_cast<int>(RMonitorShownLaps(racer.m_laps, countFirstCross)),
+                             RMonitorTicksTime(racer.m_totalTime));
+    }
+}
+
+void CRMonitorFeed::SendRMonitorQualInfoAll(int firstPlace)
+{
+    if (!AnyOutputOn())
+        return;
+    std::lock_guard lock(m_race.Mutex());
+    const RacerArray &order = m_race.m_sortedRacers;
+    std::size_t from = 0;
+    std::size_t last = 0;
+    if (!MovedRange(order, order.GetSize(), m_rmonQualSnapshot, firstPlace, from, last))
+        return;
+    if (!m_race.m_bTiming)
+        return;
+    for (std::size_t k = from; k <= last && k < order.GetSize(); ++k) {
+        const RacerRecord &racer = order[k];
+        SendRMonitorQualInfo(static_cast<int>(k) + 1,
+                             RMonitorRegistration(racer.m_txId, racer.m_carNo), racer.m_bestLapNo,
+                             RMonitorTicksTime(racer.m_bestLap));
+    }
+}
+
+void CRMonitorFeed::RebuildQualifyingOrder()
+{
+    m_race.RebuildQualifyingOrder();
+}
+
+std::string CRMonitorFeed::SessionRunText() const
+{
+    std::lock_guard lock(m_race.Mutex());
+    if (!m_race.m_raceDate.m_valid)
+        return {};
+    std::tm local{};
+    localtime_r(&m_race.m_raceDate.m_time, &local);
+    return ClassName() + "-" + FormatTimeC("%I:%M%p", local);
+}
+
+std::string CRMonitorFeed::ClassName() const
+{
+    std::lock_guard lock(m_race.Mutex());
+    return m_race.m_strClass;
+}
+
+void CRMonitorFeed::SendHeaderRecords(const std::string &runText)
+{
+    const std::string className = ClassName();
+    SendRMonitorRunInfo(kRunNo, runText);
+    SendRMonitorTrackName(g_OrgName.empty() ? "N/A" : g_OrgName);
+    SendRMonitorTrackLength(FormatC("%.3f", static_cast<double>(m_race.m_trackLength.load())));
+    SendRMonitorClassInfo(kClassNo, className);
+}
+
+void CRMonitorFeed::ResendRMonitorHeader()
+{
+    if (!AnyOutputOn())
+        return;
+    SendHeaderRecords(ClassName());
+    SendRMonitorRaceInfoAll(0);
+    SendRMonitorQualInfoAll(0);
+}
+
+void CRMonitorFeed::SendOpeningBurst()
+{
+    // Until the burst ends, lines go to the new client alone (and to the serial line).
+    m_bRMonOpening = 1;
+    SendRMonitorInit();
+    if (AnyOutputOn()) {
+        SendHeaderRecords(SessionRunText());
+        TimedLock lock(m_race.Mutex(), kBurstRaceDataWait);
+        if (lock) {
+            SendRMonitorCompetitors();
+            SendRMonitorRaceInfoAll(0);
+            SendRMonitorQualInfoAll(0);
+        }
+    }
+    m_bRMonOpening = 0;
+}
+
+void CRMonitorFeed::SendRMonitorSessionStart()
+{
+    if (!AnyOutputOn())
+        return;
+    SendRMonitorInit();
+    SendHeaderRecords(SessionRunText());
+    SendRMonitorCompetitors();
+    SendRMonitorRaceInfoAll(0);
+    SendRMonitorQualInfoAll(0);
+}
+
+void CRMonitorFeed::SendRMonitorRefresh()
+{
+    if (!AnyOutputOn())
+        return;
+    SendHeaderRecords(SessionRunText());
+    TimedLock lock(m_race.Mutex(), kBurstRaceDataWait);
+    if (!lock)
+        return;
+    SendRMonitorCompetitors();
+    SendRMonitorRaceInfoAll(0);
+    SendRMonitorQualInfoAll(0);
+}
+
+void CRMonitorFeed::SendRMonitorCrossing()
+{
+    if (m_engine.m_bRecovering)
+        return;
+    // The qualifying order follows every crossing, whatever goes out.
+    RebuildQualifyingOrder();
+    if (!AnyOutputOn())
+        return;
+    if (m_race.m_bCaution || m_race.m_bRedFlag)
+        return;
+    if (m_race.m_bCautionScore && !m_race.m_bUpdateScoreboardScoredCaution)
+        return;
+    // The decoder reader waits for this handler: a busy race data store costs this crossing
+    // its records rather than stalling the reader.
+    TimedLock lock(m_race.Mutex(), kCrossingRaceDataWait);
+    if (!lock)
+        return;
+    const CrossingRecord crossing = m_engine.m_lastCrossing.Load();
+    int place = 0;
+    const POSITION position = m_race.FindOrAddRacer(crossing.m_txId, &place);
+    int qualifyingPlace = 0;
+    m_race.GetSortedPlace(crossing.m_txId, &qualifyingPlace);
+    if (!position)
+        return;
+    RacerRecord racer = m_race.m_racers.GetAt(position);
+
+    double lapSeconds = 0.0;
+    const CrossingArray &log = m_race.m_crossings;
+    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
+        if (entry->m_txId == racer.m_txId && entry->m_bCounted == 1) {
+            lapSeconds = static_cast<double>(entry->m_time - entry->m_prevTime) / g_TicksPerSecond;
+            break;
+        }
+    }
+
+    if (racer.m_bRMonitorSent == 0) {
+        racer.m_bRMonitorSent = 1;
+        m_race.m_racers.SetAt(position, racer);
+        SendRMonitorCompetitor(racer.m_carNo, racer.m_txId, racer.m_firstName, racer.m_lastName,
+                               kNationality, kClassNo, racer.m_misc);
+    }
+    SendRMonitorPassing(RMonitorRegistration(racer.m_txId, racer.m_carNo), RMonitorTime(lapSeconds),
+                        RMonitorTicksTime(racer.m_totalTime));
+    SendRMonitorRaceInfoAll(place);
+    SendRMonitorQualInfoAll(qualifyingPlace);
+}

@@ -1,0 +1,209 @@
+#include "links/rmonitorfeed.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/settingsstore.h"
+#include "links/rmonitorrecords.h"
+#include "links/rmonitorserial.h"
+#include "platform/cformat.h"
+#include "platform/sockets.h"
+
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::tm LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+} // namespace
+
+CRMonitorFeed::CRMonitorFeed(CRaceData &race, CRaceEngine &engine) : m_race(race), m_engine(engine)
+{
+}
+
+CRMonitorFeed::CRMonitorFeed() : CRMonitorFeed(TheRaceData(), TheRaceEngine()) {}
+
+CRMonitorFeed::~CRMonitorFeed()
+{
+    StopRMonitorServer();
+}
+
+void CRMonitorFeed::LoadOptions()
+{
+    g_PrecisionRMon = ReadSettingDword(kSettingsRoot, "Miscl", "PrecisionRMon", 3);
+    g_OrgName = ReadSettingString(kSettingsRoot, "Miscl", "OrgName", std::string());
+    g_RMonNonStandard = ReadSettingDword(kSettingsRoot, "RMonitor", "RMonNonStandard", 0);
+    g_RMonRegField = ReadSettingDword(kSettingsRoot, "RMonitor", "RMonRegField", 1);
+}
+
+bool CRMonitorFeed::AnyOutputOn() const
+{
+    return g_RMonitorTcpOn != 0 || g_RMonitorSerialOn != 0;
+}
+
+bool CRMonitorFeed::StartRMonitorServer()
+{
+    // A start while running is a restart, on the port configured now.
+    StopRMonitorServer();
+    for (CSocketSession &slot : m_rmonSessions) {
+        slot.SetOwner(m_pOwner);
+        slot.SetServerMode(1);
+    }
+    m_serverStarted = true;
+    PickListenerSlot();
+    return ListenRMonitor();
+}
+
+void CRMonitorFeed::StopRMonitorServer()
+{
+    m_serverStarted = false;
+    for (CSocketSession &slot : m_rmonSessions)
+        if (slot.IsOpen() || slot.IsRunning())
+            slot.StopWorker();
+    m_pRMonListener = nullptr;
+}
+
+void CRMonitorFeed::PickListenerSlot()
+{
+    m_pRMonListener = nullptr;
+    for (CSocketSession &slot : m_rmonSessions) {
+        if (!slot.IsOpen()) {
+            m_pRMonListener = &slot;
+            return;
+        }
+    }
+}
+
+bool CRMonitorFeed::ListenRMonitor()
+{
+    CSocketSession *slot = m_pRMonListener;
+    if (!slot)
+        return false;
+    // A worker that ended by itself is joined before the slot is used again.
+    slot->StopWorker();
+    const std::uint32_t port = ReadSettingDword(kSettingsRoot, "RMonitor", "Port", kDefaultPort);
+    const std::string service = FormatC("%i", static_cast<int>(port));
+    slot->SetAddressPrefix(0);
+    slot->SetSendQueueLimit(m_clientQueueLimit);
+    // Address reuse lets the next listener bind while earlier clients of the port are still
+    // connected or closing; it never lets two listeners share the port.
+    if (!slot->Listen(service.c_str(), kFamilyIPv4, kSocketStream, CSocketChannel::kReuseAddress))
+        return false;
+    if (!slot->StartWorker()) {
+        slot->Close();
+        return false;
+    }
+    return true;
+}
+
+CSocketSession *CRMonitorFeed::FindSlot(LPARAM session)
+{
+    for (CSocketSession &slot : m_rmonSessions)
+        if (reinterpret_cast<LPARAM>(&slot) == session)
+            return &slot;
+    return nullptr;
+}
+
+LRESULT CRMonitorFeed::OnRMonitorSocketEvent(WPARAM code, LPARAM session)
+{
+    CSocketSession *slot = FindSlot(session);
+    if (!slot)
+        return 1;
+    // An event can still be queued from before the server was stopped and started again: it
+    // is acted on only when it fits the slot's present role.
+    switch (code) {
+    case CSocketChannel::ConnectionEstablished:
+        if (slot != m_pRMonListener || !slot->IsOpen())
+            break;
+        SendOpeningBurst();
+        PickListenerSlot();
+        ListenRMonitor();
+        break;
+    case CSocketChannel::ConnectionFailed:
+        if (slot != m_pRMonListener)
+            break;
+        DropSlot(*slot);
+        break;
+    case CSocketChannel::ConnectionAbandoned:
+        if (slot == m_pRMonListener)
+            break;
+        DropSlot(*slot);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void CRMonitorFeed::DropSlot(CSocketSession &slot)
+{
+    slot.StopWorker();
+    if (!m_bRMonOpening)
+        RearmListener();
+}
+
+void CRMonitorFeed::RearmListener()
+{
+    if (!m_serverStarted || IsListening())
+        return;
+    PickListenerSlot();
+    ListenRMonitor();
+}
+
+int CRMonitorFeed::ClientCount() const
+{
+    int count = 0;
+    for (const CSocketSession &slot : m_rmonSessions)
+        if (&slot != m_pRMonListener && slot.IsOpen())
+            ++count;
+    return count;
+}
+
+bool CRMonitorFeed::IsListening() const
+{
+    return m_pRMonListener && m_pRMonListener->IsOpen();
+}
+
+void CRMonitorFeed::SendRMonitorLine(const std::string &text)
+{
+    const bool recovering = m_engine.m_bRecovering != 0;
+    const std::string line = text + "\r\n";
+    if (g_RMonitorTcpOn && !recovering && !text.empty())
+        SendToClients(RMonitorTcpLine(line));
+    if (g_RMonitorSerialOn && !recovering)
+        QueueRMonitorSerialLine(line);
+}
+
+void CRMonitorFeed::SendToClients(const std::string &bytes)
+{
+    if (m_bRMonOpening) {
+        if (IsListening())
+            SendTo(*m_pRMonListener, bytes);
+        return;
+    }
+    for (CSocketSession &slot : m_rmonSessions)
+        if (&slot != m_pRMonListener && slot.IsOpen())
+            SendTo(slot, bytes);
+}
+
+void CRMonitorFeed::SendTo(CSocketSession &slot, const std::string &bytes)
+{
+    if (!slot.SendQueued(bytes.data(), static_cast<int>(bytes.size())))
+        DropSlot(slot);
+}
+
+void CRMonitorFeed::SendRMonitorInit()
+{
+    m_rmonRaceSnapshot.RemoveAll();
+    m_rmonQualSnapshot.RemoveAll();
+    ClearRMonitorSerialQueues();
+    SendRMonitorLine(RMonitorInitRecord(LocalNow()));
+    std::this_thread::yield();
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "engine/racerarray.h"
+#include "links/socketsession.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CRaceData;
+class CRaceEngine;
+
+// The RMonitor feed: the live state of a session as RMonitor records, sent to the TCP clients
+// of the feed's own server (at most 20 at a time) and queued for the RMonitor serial sender.
+// The Timing page owns it and forwards to it; everything here runs on the user-interface
+// thread, and the slots' socket workers only post WM_SOCKET_EVENT to the owner, which hands
+// it to OnRMonitorSocketEvent.
+//
+// A client that stops reading never holds the feed up: every send to a client is queued
+// without waiting, and a client whose queue overflows is closed.
+class CRMonitorFeed
+{
+public:
+    static constexpr int kSlotCount = 20;
+    static constexpr std::uint32_t kDefaultPort = 50000;
+
+    explicit CRMonitorFeed(CRaceData &race, CRaceEngine &engine);
+    CRMonitorFeed();
+    ~CRMonitorFeed();
+    CRMonitorFeed(const CRMonitorFeed &) = delete;
+    CRMonitorFeed &operator=(const CRMonitorFeed &) = delete;
+
+    // The window that receives the slots' events; not owned.
+    void SetOwner(MessageTarget *owner) { m_pOwner = owner; }
+    // Bytes that may wait for one client before it counts as having stopped reading.
+    void SetClientQueueLimit(std::size_t bytes) { m_clientQueueLimit = bytes; }
+
+    // The feed's options from the settings: "Miscl" "PrecisionRMon" and "OrgName", "RMonitor"
+    // "RMonNonStandard" and "RMonRegField".
+    static void LoadOptions();
+
+    // Starts listening on "RMonitor"/"Port"; false when the port cannot be listened on.
+    bool StartRMonitorServer();
+    // Closes every client and the listener.
+    void StopRMonitorServer();
+    // The first closed slot becomes the listener; null when every slot is open.
+    void PickListenerSlot();
+    // The listener slot listens on the configured port and starts its worker.
+    bool ListenRMonitor();
+    // Handler of WM_SOCKET_EVENT: wParam the event code, lParam the slot. Always 1.
+    LRESULT OnRMonitorSocketEvent(WPARAM code, LPARAM session);
+
+    // Appends CR LF and sends the line to the TCP clients and the serial queues, each when its
+    // output is on and no recovery runs.
+    void SendRMonitorLine(const std::string &line);
+
+    // The single records.
+    void SendRMonitorCompetitor(const std::string &carNo, std::int32_t txId,
+                                const std::string &firstName, const std::string &lastName,
+                                const std::string &nationality, int classNo,
+                                const std::string &misc);
+    void SendRMonitorRunInfo(int runNo, const std::string &runText);
+    void SendRMonitorClassInfo(int classNo, const std::string &className);
+    void SendRMonitorSetting(const std::string &name, const std::string &value);
+    void SendRMonitorTrackName(const std::string &value);
+    void SendRMonitorTrackLength(const std::string &value);
+    void SendRMonitorHeartbeat(int lapsToGo, const std::string &timeToGo,
+                               const std::string &timeOfDay, const std::string &raceTime);
+    void SendRMonitorRaceInfo(int position, const std::string &registration, int laps,
+                              const std::string &totalTime);
+    void SendRMonitorQualInfo(int place, const std::string &registration, int bestLapNo,
+                              const std::string &bestLapTime);
+    // Forgets what was sent (both snapshots, both serial queues), then sends $I.
+    void SendRMonitorInit();
+    void SendRMonitorPassing(const std::string &registration, const std::string &lapTime,
+                             const std::string &totalTime);
+
+    // Every racer of the standings.
+    void SendRMonitorCompetitors();
+    // $G from the position on down to where the racer there stood before; every position when
+    // the argument is below 1.
+    void SendRMonitorRaceInfoAll(int firstPosition);
+    // $H likewise for the qualifying order, only while a session is timed.
+    void SendRMonitorQualInfoAll(int firstPlace);
+    void RebuildQualifyingOrder();
+
+    // The bursts.
+    void ResendRMonitorHeader();
+    void SendRMonitorSessionStart();
+    // The Timing page's "Refresh Network".
+    void SendRMonitorRefresh();
+    // The records of the crossing just published (the engine's last crossing): the competitor
+    // once per racer, the passing, and the positions and places that may have moved.
+    void SendRMonitorCrossing();
+
+    // Clients connected now, and whether a slot listens for the next one.
+    int ClientCount() const;
+    bool IsListening() const;
+
+private:
+    bool AnyOutputOn() const;
+    CSocketSession *FindSlot(LPARAM session);
+    void SendToClients(const std::string &bytes);
+    void SendTo(CSocketSession &slot, const std::string &bytes);
+    // Closes the slot and, unless a client's opening burst is under way, makes sure that a
+    // slot listens for the next client.
+    void DropSlot(CSocketSession &slot);
+    void RearmListener();
+    void SendOpeningBurst();
+    // $B, $E "TRACKNAME", $E "TRACKLENGTH", $C.
+    void SendHeaderRecords(const std::string &runText);
+    // The class name, and with it the start's time of day when the session has a date.
+    std::string ClassName() const;
+    std::string SessionRunText() const;
+
+    CRaceData &m_race;
+    CRaceEngine &m_engine;
+    MessageTarget *m_pOwner = nullptr;
+    std::size_t m_clientQueueLimit = 256 * 1024;
+
+    std::array<CSocketSession, kSlotCount> m_rmonSessions;
+    CSocketSession *m_pRMonListener = nullptr;
+    // Between a start and a stop of the server: only then is a freed slot armed again.
+    bool m_serverStarted = false;
+    std::uint8_t m_bRMonOpening = 0;
+    RacerArray m_rmonRaceSnapshot;
+    RacerArray m_rmonQualSnapshot;
+};

@@ -1,0 +1,287 @@
+// The RMonitor TCP server with real clients on loopback: opening bursts, the live records of
+// a race, the twenty slots, clients that stop reading and records that must not break.
+
+#include "links/rmonitorfeed.h"
+
+#include "engine/options.h"
+#include "engine/settingsstore.h"
+#include "links/rmonitorrecords.h"
+#include "links/rmonitorserial.h"
+#include "tests/engine/racefixture.h"
+#include "tests/links/freeport.h"
+#include "tests/links/pumpedowner.h"
+#include "tests/peers/rmonitorclient.h"
+#include "tests/support/tempdir.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Tags(const std::vector<RMonitorRecord> &records)
+{
+    std::string tags;
+    for (const RMonitorRecord &record : records)
+        tags += (tags.empty() ? "" : " ") + record.tag;
+    return tags;
+}
+
+int CountTag(const std::vector<RMonitorRecord> &records, const std::string &tag)
+{
+    int count = 0;
+    for (const RMonitorRecord &record : records)
+        count += record.tag == tag;
+    return count;
+}
+
+class RMonitorServerTest : public RaceFixture
+{
+protected:
+    void SetUp() override
+    {
+        RaceFixture::SetUp();
+        SetSettingsStore(&m_store);
+        port = FreeTcpPort();
+        WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(port));
+        g_RMonitorTcpOn = 1;
+        for (std::int32_t tx = 1; tx <= 3; ++tx)
+            Assign(tx, 0, std::to_string(10 + tx), "First", "Last" + std::to_string(tx));
+        race.m_strClass = "Junior";
+        race.SetFlagState(FlagState::Green);
+        feed.SetOwner(&owner);
+    }
+    void TearDown() override
+    {
+        feed.StopRMonitorServer();
+        g_RMonitorTcpOn = 0;
+        g_RMonitorSerialOn = 0;
+        ClearRMonitorSerialQueues();
+        SetSettingsStore(nullptr);
+        RaceFixture::TearDown();
+    }
+
+    // Connects and lets the feed serve the client its opening burst.
+    bool Join(RMonitorClient &client, int receiveBuffer = 0)
+    {
+        const int before = feed.ClientCount();
+        if (!client.Connect(port, receiveBuffer))
+            return false;
+        return owner.PumpUntil([&] { return feed.ClientCount() > before && feed.IsListening(); },
+                               3s);
+    }
+
+    void CrossAndSend(std::int32_t tx, double seconds)
+    {
+        Cross(tx, seconds);
+        feed.SendRMonitorCrossing();
+    }
+
+    TempDir m_dir;
+    CSettingsStore m_store{m_dir.File("settings.QSX")};
+    int port = 0;
+    CRMonitorFeed feed{race, engine};
+    PumpedOwner owner{[this](const AppMessage &message) {
+        if (message.message == WM_SOCKET_EVENT)
+            feed.OnRMonitorSocketEvent(message.wParam, message.lParam);
+    }};
+};
+
+const char *const kBurst = "$I $B $E $E $C $A $COMP $A $COMP $G $G $H $H";
+
+} // namespace
+
+TEST_F(RMonitorServerTest, EachNewClientGetsItsOwnOpeningBurstAndTheSerialLineToo)
+{
+    Cross(1, 10);
+    Cross(2, 11);
+    feed.RebuildQualifyingOrder();
+    g_RMonitorSerialOn = 1;
+    ASSERT_TRUE(feed.StartRMonitorServer());
+
+    RMonitorClient first;
+    ASSERT_TRUE(Join(first));
+    auto records = first.ReadCount(13, 3s);
+    EXPECT_EQ(Tags(records), kBurst);
+    for (const RMonitorRecord &record : records)
+        EXPECT_TRUE(record.IsValid()) << record.line << ": " << record.error;
+    {
+        std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
+        EXPECT_EQ(g_RMonLineQueue.size(), 13u);
+    }
+
+    RMonitorClient second;
+    ASSERT_TRUE(Join(second));
+    EXPECT_EQ(Tags(second.ReadCount(13, 3s)), kBurst);
+    EXPECT_TRUE(first.ReadFor(200ms).empty());
+    EXPECT_TRUE(first.Pending().empty());
+}
+
+TEST_F(RMonitorServerTest, EveryClientFollowsEachCountedCrossing)
+{
+    ASSERT_TRUE(feed.StartRMonitorServer());
+    std::array<RMonitorClient, 2> clients;
+    for (RMonitorClient &client : clients) {
+        ASSERT_TRUE(Join(client));
+        client.ReadCount(5, 3s); // the burst of an empty session
+    }
+    for (int lap = 0; lap < 4; ++lap)
+        for (std::int32_t tx = 1; tx <= 3; ++tx)
+            CrossAndSend(tx, 10 + 60 * lap + tx);
+    for (RMonitorClient &client : clients) {
+        int passings = 0;
+        auto records = client.ReadUntil(
+            [&](const RMonitorRecord &record) { return (passings += record.tag == "$J") == 12; },
+            3s);
+        // The positions that follow the last passing.
+        for (const RMonitorRecord &record : client.ReadFor(200ms))
+            records.push_back(record);
+        EXPECT_EQ(CountTag(records, "$A"), 3);
+        EXPECT_EQ(CountTag(records, "$J"), 12);
+        EXPECT_GE(CountTag(records, "$G"), 12);
+        EXPECT_GE(CountTag(records, "$H"), 12);
+        for (const RMonitorRecord &record : records)
+            EXPECT_TRUE(record.IsValid()) << record.line;
+    }
+}
+
+TEST_F(RMonitorServerTest, TwentyFirstClientIsServedOnceAnotherLeaves)
+{
+    ASSERT_TRUE(feed.StartRMonitorServer());
+    std::vector<std::unique_ptr<RMonitorClient>> clients;
+    for (int n = 0; n < CRMonitorFeed::kSlotCount - 1; ++n) {
+        clients.push_back(std::make_unique<RMonitorClient>());
+        ASSERT_TRUE(Join(*clients.back())) << "client " << n + 1;
+    }
+    // The twentieth takes the last slot: nothing listens any more.
+    clients.push_back(std::make_unique<RMonitorClient>());
+    ASSERT_TRUE(clients.back()->Connect(port));
+    ASSERT_TRUE(owner.PumpUntil([&] { return feed.ClientCount() == 20; }, 3s));
+    EXPECT_FALSE(feed.IsListening());
+    RMonitorClient late;
+    EXPECT_FALSE(late.Connect(port));
+
+    clients.front()->Close();
+    ASSERT_TRUE(owner.PumpUntil([&] { return feed.IsListening(); }, 3s));
+    ASSERT_TRUE(late.Connect(port));
+    ASSERT_TRUE(owner.PumpUntil([&] { return feed.ClientCount() == 20; }, 3s));
+    EXPECT_EQ(late.ReadCount(5, 3s).front().tag, "$I");
+}
+
+TEST_F(RMonitorServerTest, ClientThatNeverReadsHoldsUpNeitherTheRaceNorTheOthers)
+{
+    ASSERT_TRUE(feed.StartRMonitorServer());
+    RMonitorClient stalled;
+    ASSERT_TRUE(Join(stalled, 2048));
+    RMonitorClient reader;
+    ASSERT_TRUE(Join(reader));
+
+    constexpr int kLaps = 300;
+    std::atomic<int> passings{0};
+    std::atomic<int> invalid{0};
+    std::thread reading([&] {
+        reader.ReadUntil(
+            [&](const RMonitorRecord &record) {
+                invalid += !record.IsValid();
+                passings += record.tag == "$J";
+                return passings == 3 * kLaps;
+            },
+            60s);
+    });
+    for (int lap = 0; lap < kLaps; ++lap) {
+        for (std::int32_t tx = 1; tx <= 3; ++tx)
+            CrossAndSend(tx, 10 + 60.0 * lap + tx);
+        owner.Pump();
+    }
+    reading.join();
+    EXPECT_EQ(passings, 3 * kLaps);
+    EXPECT_EQ(invalid, 0);
+    EXPECT_EQ(Racer(3).m_countedLaps, static_cast<std::uint32_t>(kLaps));
+}
+
+TEST_F(RMonitorServerTest, ClientWhoseQueueOverflowsIsClosedAndItsSlotServesAgain)
+{
+    feed.SetClientQueueLimit(16 * 1024);
+    ASSERT_TRUE(feed.StartRMonitorServer());
+    RMonitorClient stalled;
+    ASSERT_TRUE(Join(stalled, 2048));
+    RMonitorClient reader;
+    ASSERT_TRUE(Join(reader));
+
+    // The system's buffers take a few megabytes before the feed's own queue fills.
+    constexpr int kMostRecords = 200000;
+    std::atomic<bool> flooding{true};
+    std::thread reading([&] {
+        while (flooding)
+            reader.Discard(50ms);
+    });
+    int sent = 0;
+    const std::string misc(200, 'm');
+    while (sent < kMostRecords && feed.ClientCount() == 2) {
+        feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc);
+        sent += 2;
+    }
+    flooding = false;
+    reading.join();
+    EXPECT_LT(sent, kMostRecords);
+    EXPECT_EQ(feed.ClientCount(), 1);
+    EXPECT_TRUE(stalled.WaitClosed(3s));
+    EXPECT_TRUE(feed.IsListening());
+    RMonitorClient next;
+    EXPECT_TRUE(Join(next));
+}
+
+TEST_F(RMonitorServerTest, LongAndUnsafeTextsNeverRunRecordsTogether)
+{
+    race.m_assignments[0].m_misc = std::string(300, 'm');
+    race.m_assignments[1].m_firstName = "Al \"Speedy\"";
+    race.m_assignments[1].m_lastName = "Smith\r\n$J,\"x\"";
+    Cross(1, 10);
+    Cross(2, 11);
+    feed.RebuildQualifyingOrder();
+    ASSERT_TRUE(feed.StartRMonitorServer());
+    RMonitorClient client;
+    ASSERT_TRUE(Join(client));
+    const auto records = client.ReadCount(13, 3s);
+    ASSERT_EQ(Tags(records), kBurst);
+    // The one record past the limit is cut; every other record parses as its own.
+    EXPECT_EQ(records[6].line.size(), kRMonitorTcpLineLimit - 2);
+    EXPECT_FALSE(records[6].IsValid());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i != 6) {
+            EXPECT_TRUE(records[i].IsValid()) << records[i].line << ": " << records[i].error;
+        }
+    }
+    EXPECT_EQ(records[7].Field(3), "Al 'Speedy'");
+    EXPECT_EQ(records[7].Field(4), "Smith  $J,'x'");
+}
+
+TEST_F(RMonitorServerTest, PortInUseIsReportedAsAFailedStart)
+{
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 4), 0);
+    EXPECT_FALSE(feed.StartRMonitorServer());
+    EXPECT_FALSE(feed.IsListening());
+    ::close(holder);
+}
+
+TEST_F(RMonitorServerTest, StopClosesEveryClientAndTheServerStartsAgainOnItsPort)
+{
+    ASSERT_TRUE(feed.StartRMonitorServer());
+    RMonitorClient client;
+    ASSERT_TRUE(Join(client));
+    feed.StopRMonitorServer();
+    EXPECT_TRUE(client.WaitClosed(3s));
+    EXPECT_EQ(feed.ClientCount(), 0);
+    ASSERT_TRUE(feed.StartRMonitorServer());
+    RMonitorClient again;
+    EXPECT_TRUE(Join(again));
+}
