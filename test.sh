@@ -6,8 +6,16 @@ top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps"
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# A compiler cache makes rebuilds in several checkouts cheap; paths are taken relative to the
+# checkout so that two checkouts of the same sources share their objects.
+launcher=""
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
+  launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+fi
 build="$top/build/test"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
@@ -16,7 +24,7 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 # The threads that meet at the race data store, once more under ThreadSanitizer, which must
 # report nothing.
 tsan="$top/build/tsan"
-cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher \
       -DTAVRICK_SANITIZE_THREAD=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tsan" -j "$jobs" --target engine_concurrency_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/engine/engine_concurrency_tests"
