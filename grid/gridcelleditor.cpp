@@ -81,13 +81,7 @@ void CGridCellEditor::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (m_exitOnArrows || ctrl) {
-            static const std::pair<int, unsigned> keys[] = {
-                {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Left, VK_LEFT},
-                {Qt::Key_Right, VK_RIGHT},  {Qt::Key_Up, VK_UP},         {Qt::Key_Down, VK_DOWN}};
-            for (const auto &[qtKey, code] : keys) {
-                if (qtKey == event->key())
-                    FinishWith(code);
-            }
+            FinishWith(NavigationKeyCode(event->key()));
             return;
         }
         QLineEdit::keyPressEvent(event);
@@ -135,15 +129,7 @@ void CGridCellEditor::EndEdit()
     if (m_ending)
         return;
     m_ending = true;
-    GridDispInfo info;
-    info.hdr.hwndFrom = this;
-    info.hdr.idFrom = m_id;
-    info.hdr.code = GN_ENDEDIT;
-    info.item.row = m_row;
-    info.item.col = m_col;
-    info.item.mask = GIF_TEXT | GIF_PARAM;
-    info.item.text = text();
-    info.item.param = LPARAM(m_lastKey);
+    GridDispInfo info = EditorRecord(this, m_id, GN_ENDEDIT, m_row, m_col, text(), m_lastKey);
     hide();
     deleteLater();
     m_grid->OnEndInPlaceEdit(&info);

@@ -24,18 +24,7 @@ bool CGridCtrl::ReplaceCellText(int row, int col, const QString &text)
     const QString oldText = GetItemText(row, col);
     if (text == oldText)
         return false;
-    const bool cellWasModified = GetModified(row, col);
-    const bool gridWasModified = m_modified;
-    SetItemText(row, col, text);
-    if (ValidateEdit(row, col, text) && SendMessageToParent(row, col, GN_ENDEDIT) >= 0) {
-        SetModified(true, row, col);
-        RedrawCell(row, col);
-        return true;
-    }
-    SetItemText(row, col, oldText);
-    SetModified(cellWasModified, row, col);
-    m_modified = gridWasModified;
-    return false;
+    return CommitCellText(row, col, oldText, text);
 }
 
 void CGridCtrl::CutSelectedText()

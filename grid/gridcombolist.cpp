@@ -110,12 +110,7 @@ bool CGridComboList::HandleEndKey(QKeyEvent *event)
     case Qt::Key_Right:
         if (!ctrl)
             return false;
-        FinishWith(event->key() == Qt::Key_PageUp     ? VK_PRIOR
-                   : event->key() == Qt::Key_PageDown ? VK_NEXT
-                   : event->key() == Qt::Key_Up       ? VK_UP
-                   : event->key() == Qt::Key_Down     ? VK_DOWN
-                   : event->key() == Qt::Key_Left     ? VK_LEFT
-                                                      : VK_RIGHT);
+        FinishWith(NavigationKeyCode(event->key()));
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -169,16 +164,8 @@ void CGridComboList::FinishWith(unsigned key)
 
 GridDispInfo CGridComboList::Record(int code) const
 {
-    GridDispInfo info;
-    info.hdr.hwndFrom = const_cast<CGridComboList *>(this);
-    info.hdr.idFrom = m_id;
-    info.hdr.code = code;
-    info.item.row = m_row;
-    info.item.col = m_col;
-    info.item.mask = GIF_TEXT | GIF_PARAM;
-    info.item.text = currentText();
-    info.item.param = LPARAM(m_lastKey);
-    return info;
+    return EditorRecord(const_cast<CGridComboList *>(this), m_id, code, m_row, m_col, currentText(),
+                        m_lastKey);
 }
 
 void CGridComboList::OnSelectionChanged()

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -528,6 +529,12 @@ private:
     void EndSizing(QPoint point, bool columns);
     void DrawSizingLine(QPainter *painter);
     void SetDropHighlight(const CellId &cell, bool on);
+    // Stores a changed text unless the cell or the owner refuses it; true when it stays.
+    bool CommitCellText(int row, int col, const QString &oldText, const QString &text);
+    // The lines of a printed cell: along its bottom (and its top in row 0), along its right
+    // edge from one pixel higher when raiseTop, and down at leftLine when there is one.
+    void PrintCellLines(QPainter *painter, const GridRect &rect, int row, int col, bool raiseTop,
+                        std::optional<int> leftLine);
 
     CGridOwner *m_owner = nullptr;
     int m_controlId = 0;

@@ -61,12 +61,7 @@ bool CGridDateTimeEditor::event(QEvent *event)
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
             if (ctrl) {
-                FinishWith(key->key() == Qt::Key_Left    ? VK_LEFT
-                           : key->key() == Qt::Key_Right ? VK_RIGHT
-                           : key->key() == Qt::Key_Up    ? VK_UP
-                           : key->key() == Qt::Key_Down  ? VK_DOWN
-                           : key->key() == Qt::Key_PageUp ? VK_PRIOR
-                                                          : VK_NEXT);
+                FinishWith(NavigationKeyCode(key->key()));
                 return true;
             }
             break;
@@ -96,15 +91,7 @@ void CGridDateTimeEditor::EndEdit()
         return;
     m_ending = true;
     *m_time = std::time_t(dateTime().toSecsSinceEpoch());
-    GridDispInfo info;
-    info.hdr.hwndFrom = this;
-    info.hdr.idFrom = m_id;
-    info.hdr.code = GN_ENDEDIT;
-    info.item.row = m_row;
-    info.item.col = m_col;
-    info.item.mask = GIF_TEXT | GIF_PARAM;
-    info.item.text = text();
-    info.item.param = LPARAM(m_lastKey);
+    GridDispInfo info = EditorRecord(this, m_id, GN_ENDEDIT, m_row, m_col, text(), m_lastKey);
     hide();
     deleteLater();
     m_grid->OnEndInPlaceEdit(&info);

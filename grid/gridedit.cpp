@@ -30,21 +30,26 @@ void CGridCtrl::OnEndEditCell(int row, int col, const QString &text)
     if (!cell)
         return;
     const QString oldText = cell->GetText();
-    if (text != oldText) {
-        const bool cellWasModified = GetModified(row, col);
-        const bool gridWasModified = m_modified;
-        SetItemText(row, col, text);
-        if (ValidateEdit(row, col, text) && SendMessageToParent(row, col, GN_ENDEDIT) >= 0) {
-            SetModified(true, row, col);
-            RedrawCell(row, col);
-        } else {
-            // A refused text leaves the cell as it was, its modified mark included.
-            SetItemText(row, col, oldText);
-            SetModified(cellWasModified, row, col);
-            m_modified = gridWasModified;
-        }
-    }
+    if (text != oldText)
+        CommitCellText(row, col, oldText, text);
     cell->OnEndEdit();
+}
+
+bool CGridCtrl::CommitCellText(int row, int col, const QString &oldText, const QString &text)
+{
+    const bool cellWasModified = GetModified(row, col);
+    const bool gridWasModified = m_modified;
+    SetItemText(row, col, text);
+    if (ValidateEdit(row, col, text) && SendMessageToParent(row, col, GN_ENDEDIT) >= 0) {
+        SetModified(true, row, col);
+        RedrawCell(row, col);
+        return true;
+    }
+    // A refused text leaves the cell as it was, its modified mark included.
+    SetItemText(row, col, oldText);
+    SetModified(cellWasModified, row, col);
+    m_modified = gridWasModified;
+    return false;
 }
 
 bool CGridCtrl::ValidateEdit(int row, int col, const QString &text)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "grid/gridnotify.h"
+
+class QWidget;
+
 // What a cell needs of the editor it started: the cell ends a running edit through it.
 class CGridInPlaceEditor
 {
@@ -7,3 +11,11 @@ public:
     virtual ~CGridInPlaceEditor() = default;
     virtual void EndEdit() = 0;
 };
+
+// The record an editor reports to its grid: the cell, the editor's text and the key that ended
+// the edit.
+GridDispInfo EditorRecord(QWidget *editor, int id, int code, int row, int col, const QString &text,
+                          unsigned lastKey);
+
+// The key code of an arrow or page key, which may end an edit; 0 for any other key.
+unsigned NavigationKeyCode(int qtKey);

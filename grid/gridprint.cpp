@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include <ctime>
+#include <optional>
 
 static CGridCtrl::PrintSetupHook &CurrentPrintSetupHook()
 {
@@ -204,7 +205,6 @@ void CGridCtrl::OnPrint(QPainter *painter, PrintInfo &info)
 
     painter->save();
     painter->translate(GetFixedColumnsWidth(), headingsTop + GetFixedRowsHeight());
-    const COLORREF black = RGB(0, 0, 0);
     GridRect rect;
     rect.bottom = -1;
     for (int r = m_printRow; r < m_rowCount; r++) {
@@ -222,18 +222,7 @@ void CGridCtrl::OnPrint(QPainter *painter, PrintInfo &info)
                 cell->SetCoords(r, c);
                 cell->PrintCell(painter, r, c, rect);
             }
-            if (m_gridLines == GL_HORZ || m_gridLines == GL_BOTH) {
-                const int left = c > 0 ? rect.left - 1 : rect.left;
-                DrawGridLine(painter, QPoint(left, rect.bottom), QPoint(rect.right + 1, rect.bottom), black);
-                if (r == 0)
-                    DrawGridLine(painter, QPoint(left, rect.top), QPoint(rect.right + 1, rect.top), black);
-            }
-            if (m_gridLines == GL_VERT || m_gridLines == GL_BOTH) {
-                const int top = r != m_printRow ? rect.top - 1 : rect.top;
-                DrawGridLine(painter, QPoint(rect.right, top), QPoint(rect.right, rect.bottom + 1), black);
-                if (c == 0)
-                    DrawGridLine(painter, QPoint(rect.left, top), QPoint(rect.left, rect.bottom + 1), black);
-            }
+            PrintCellLines(painter, rect, r, c, r != m_printRow, c == 0 ? std::optional<int>(rect.left) : std::nullopt);
         }
     }
     painter->restore();
@@ -245,10 +234,27 @@ void CGridCtrl::OnPrint(QPainter *painter, PrintInfo &info)
     painter->restore();
 }
 
+void CGridCtrl::PrintCellLines(QPainter *painter, const GridRect &rect, int row, int col,
+                               bool raiseTop, std::optional<int> leftLine)
+{
+    const COLORREF black = RGB(0, 0, 0);
+    if (m_gridLines == GL_HORZ || m_gridLines == GL_BOTH) {
+        const int left = col > 0 ? rect.left - 1 : rect.left;
+        DrawGridLine(painter, QPoint(left, rect.bottom), QPoint(rect.right + 1, rect.bottom), black);
+        if (row == 0)
+            DrawGridLine(painter, QPoint(left, rect.top), QPoint(rect.right + 1, rect.top), black);
+    }
+    if (m_gridLines == GL_VERT || m_gridLines == GL_BOTH) {
+        const int top = raiseTop ? rect.top - 1 : rect.top;
+        DrawGridLine(painter, QPoint(rect.right, top), QPoint(rect.right, rect.bottom + 1), black);
+        if (leftLine)
+            DrawGridLine(painter, QPoint(*leftLine, top), QPoint(*leftLine, rect.bottom + 1), black);
+    }
+}
+
 void CGridCtrl::PrintRowCells(int firstCol, int endCol, int row, GridRect &rect, QPainter *painter,
                               bool &firstCell)
 {
-    const COLORREF black = RGB(0, 0, 0);
     for (int col = firstCol; col < endCol; col++) {
         rect.left = rect.right + 1;
         rect.right = rect.left + GetColumnWidth(col) - 1;
@@ -258,20 +264,10 @@ void CGridCtrl::PrintRowCells(int firstCol, int endCol, int row, GridRect &rect,
             cell->SetCoords(row, col);
             cell->PrintCell(painter, row, col, rect);
         }
-        if (m_gridLines == GL_HORZ || m_gridLines == GL_BOTH) {
-            const int left = col > 0 ? rect.left - 1 : rect.left;
-            DrawGridLine(painter, QPoint(left, rect.bottom), QPoint(rect.right + 1, rect.bottom), black);
-            if (row == 0)
-                DrawGridLine(painter, QPoint(left, rect.top), QPoint(rect.right + 1, rect.top), black);
-        }
-        if (m_gridLines == GL_VERT || m_gridLines == GL_BOTH) {
-            const int top = row > 0 ? rect.top - 1 : rect.top;
-            DrawGridLine(painter, QPoint(rect.right, top), QPoint(rect.right, rect.bottom + 1), black);
-            if (firstCell) {
-                DrawGridLine(painter, QPoint(rect.left - 1, top), QPoint(rect.left - 1, rect.bottom + 1), black);
-                firstCell = false;
-            }
-        }
+        const bool vertical = m_gridLines == GL_VERT || m_gridLines == GL_BOTH;
+        PrintCellLines(painter, rect, row, col, row > 0, vertical && firstCell ? std::optional<int>(rect.left - 1) : std::nullopt);
+        if (vertical)
+            firstCell = false;
     }
 }
 
@@ -311,19 +307,11 @@ void CGridCtrl::PrintRowHeadings(QPainter *painter)
                 cell->SetCoords(row, col);
                 cell->PrintCell(painter, row, col, rect);
             }
-            if (m_gridLines == GL_HORZ || m_gridLines == GL_BOTH) {
+            PrintCellLines(painter, rect, row, col, row > 0, col == 0 ? std::optional<int>(rect.left) : std::nullopt);
+            if (firstCell && (m_gridLines == GL_HORZ || m_gridLines == GL_BOTH)) {
                 const int left = col > 0 ? rect.left - 1 : rect.left;
-                DrawGridLine(painter, QPoint(left, rect.bottom), QPoint(rect.right + 1, rect.bottom), black);
-                if (firstCell) {
-                    DrawGridLine(painter, QPoint(left, rect.top - 1), QPoint(rect.right + 1, rect.top - 1), black);
-                    firstCell = false;
-                }
-            }
-            if (m_gridLines == GL_VERT || m_gridLines == GL_BOTH) {
-                const int top = row > 0 ? rect.top - 1 : rect.top;
-                DrawGridLine(painter, QPoint(rect.right, top), QPoint(rect.right, rect.bottom + 1), black);
-                if (col == 0)
-                    DrawGridLine(painter, QPoint(rect.left, top), QPoint(rect.left, rect.bottom + 1), black);
+                DrawGridLine(painter, QPoint(left, rect.top - 1), QPoint(rect.right + 1, rect.top - 1), black);
+                firstCell = false;
             }
         }
     }
