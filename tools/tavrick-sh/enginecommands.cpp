@@ -4,33 +4,13 @@
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
-#include "platform/cformat.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 
 namespace {
-
-std::optional<long long> ParseInteger(const std::string &text)
-{
-    char *end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0')
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> ParseSeconds(const std::string &text)
-{
-    std::size_t used = 0;
-    const double value = ParseDoubleC(text, &used);
-    if (text.empty() || used != text.size())
-        return std::nullopt;
-    return value;
-}
 
 double TicksToSeconds(std::int64_t ticks)
 {
@@ -62,7 +42,7 @@ void SetText(Shell &shell, const ShellArgs &args)
 
 void SetNumber(Shell &shell, const ShellArgs &args)
 {
-    const auto number = args.Count() == 4 ? ParseInteger(args[3]) : std::nullopt;
+    const auto number = args.Count() == 4 ? Shell::ParseInteger(args[3]) : std::nullopt;
     if (!number)
         return shell.UsageError();
     if (WriteSettingDword(kSettingsRoot, args[1], args[2], static_cast<std::uint32_t>(*number)) != 0)
@@ -81,7 +61,7 @@ void SetOption(Shell &shell, const ShellArgs &args)
     if (option->isText) {
         written = WriteSettingString(kSettingsRoot, "Miscl", option->key, args.Rest(2));
     } else {
-        const auto number = ParseInteger(args[2]);
+        const auto number = Shell::ParseInteger(args[2]);
         if (!number || args.Count() != 3)
             return shell.UsageError();
         written = WriteSettingDword(kSettingsRoot, "Miscl", option->key,
@@ -95,9 +75,9 @@ void SetOption(Shell &shell, const ShellArgs &args)
 void Assign(Shell &shell, const ShellArgs &args)
 {
     const auto text = [&](std::size_t i) { return args[i] == "-" ? std::string() : args[i]; };
-    const auto tx = args.Count() >= 7 ? ParseInteger(args[1]) : std::nullopt;
-    const auto backup = args.Count() >= 7 ? (args[6] == "-" ? 0 : ParseInteger(args[6])) : std::nullopt;
-    const auto qualify = args.Count() == 8 ? ParseSeconds(args[7]) : std::optional<double>(0.0);
+    const auto tx = args.Count() >= 7 ? Shell::ParseInteger(args[1]) : std::nullopt;
+    const auto backup = args.Count() >= 7 ? (args[6] == "-" ? 0 : Shell::ParseInteger(args[6])) : std::nullopt;
+    const auto qualify = args.Count() == 8 ? Shell::ParseSeconds(args[7]) : std::optional<double>(0.0);
     if (!tx || !backup || !qualify || args.Count() > 8)
         return shell.UsageError();
 
@@ -199,12 +179,12 @@ void SetFlag(Shell &shell, const ShellArgs &args)
 // A crossing as the decoder link hands it off.
 void HandOff(Shell &shell, const ShellArgs &args)
 {
-    const auto seq = args.Count() >= 4 ? ParseInteger(args[1]) : std::nullopt;
-    const auto tx = args.Count() >= 4 ? ParseInteger(args[2]) : std::nullopt;
-    const auto seconds = args.Count() >= 4 ? ParseSeconds(args[3]) : std::nullopt;
-    const auto power = args.Count() > 4 ? ParseInteger(args[4]) : 100;
-    const auto hits = args.Count() > 5 ? ParseInteger(args[5]) : 100;
-    const auto loop = args.Count() > 6 ? ParseInteger(args[6]) : 1;
+    const auto seq = args.Count() >= 4 ? Shell::ParseInteger(args[1]) : std::nullopt;
+    const auto tx = args.Count() >= 4 ? Shell::ParseInteger(args[2]) : std::nullopt;
+    const auto seconds = args.Count() >= 4 ? Shell::ParseSeconds(args[3]) : std::nullopt;
+    const auto power = args.Count() > 4 ? Shell::ParseInteger(args[4]) : 100;
+    const auto hits = args.Count() > 5 ? Shell::ParseInteger(args[5]) : 100;
+    const auto loop = args.Count() > 6 ? Shell::ParseInteger(args[6]) : 1;
     if (!seq || !tx || !seconds || !power || !hits || !loop || args.Count() > 7)
         return shell.UsageError();
 
@@ -220,7 +200,7 @@ void HandOff(Shell &shell, const ShellArgs &args)
 
 void SetClock(Shell &shell, const ShellArgs &args, bool start)
 {
-    const auto seconds = args.Count() == 2 ? ParseSeconds(args[1]) : std::nullopt;
+    const auto seconds = args.Count() == 2 ? Shell::ParseSeconds(args[1]) : std::nullopt;
     if (!seconds)
         return shell.UsageError();
     CRaceData &race = TheRaceData();

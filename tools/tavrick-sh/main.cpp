@@ -11,6 +11,7 @@
 #include "tools/tavrick-sh/enginecommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/shell.h"
+#include "tools/tavrick-sh/signcommands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
 
     Shell shell;
     RegisterEngineCommands(shell);
+    RegisterSignCommands(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);

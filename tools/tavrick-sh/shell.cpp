@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -169,6 +170,24 @@ std::string Shell::Value(const std::string &text)
 std::string Shell::Seconds(double seconds)
 {
     return FormatC("%.3f", seconds);
+}
+
+std::optional<long long> Shell::ParseInteger(const std::string &text)
+{
+    char *end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> Shell::ParseSeconds(const std::string &text)
+{
+    std::size_t used = 0;
+    const double value = ParseDoubleC(text, &used);
+    if (text.empty() || used != text.size())
+        return std::nullopt;
+    return value;
 }
 
 void Shell::Deliver(AppMessage message)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -69,6 +70,10 @@ public:
     static std::string Seconds(double seconds);
     // The name of a window message of the main window, else its number.
     static std::string MessageName(std::uint32_t message);
+    // A whole number (decimal, or hexadecimal with 0x) or seconds in the C locale, when the
+    // word is nothing else.
+    static std::optional<long long> ParseInteger(const std::string &text);
+    static std::optional<double> ParseSeconds(const std::string &text);
 
     void Deliver(AppMessage message) override;
     bool IsHandlerThread() const override;

@@ -1,0 +1,196 @@
+// tavrick-sh as the operator runs it, with a scoreboard and a lap receiver on pseudo-terminals:
+// the sign and lapr commands reach the devices as their records.
+
+#include "tests/peers/signlinepeer.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Records = std::vector<std::string>;
+
+// tavrick-sh running in a folder of its own, fed line by line.
+class ShellProcess
+{
+public:
+    explicit ShellProcess(const TempDir &dir)
+    {
+        int input[2];
+        int output[2];
+        if (pipe(input) != 0 || pipe(output) != 0)
+            throw std::runtime_error("cannot make pipes");
+        const std::string settings = dir.File("tavrick.QSX");
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(input[0], STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            close(input[1]);
+            close(output[0]);
+            if (chdir(dir.Path().c_str()) == 0)
+                execl(TAVRICK_SH, TAVRICK_SH, "--settings", settings.c_str(), nullptr);
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        m_input = input[1];
+        m_output = output[0];
+    }
+    ~ShellProcess()
+    {
+        CloseInput();
+        if (m_pid > 0) {
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+        close(m_output);
+    }
+
+    void Send(const std::string &line)
+    {
+        const std::string bytes = line + "\n";
+        ASSERT_EQ(write(m_input, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // The next line printed, or empty when none comes within the time.
+    std::string ReadLine(int timeoutMs = 3000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const auto end = m_pending.find('\n');
+            if (end != std::string::npos) {
+                std::string line = m_pending.substr(0, end);
+                m_pending.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wanted{m_output, POLLIN, 0};
+            if (left.count() <= 0 || poll(&wanted, 1, static_cast<int>(left.count())) <= 0)
+                return {};
+            char buffer[512];
+            const ssize_t got = read(m_output, buffer, sizeof buffer);
+            if (got <= 0)
+                return {};
+            m_pending.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    void CloseInput()
+    {
+        if (m_input >= 0) {
+            close(m_input);
+            m_input = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+    int m_output = -1;
+    std::string m_pending;
+};
+
+class SignShellTest : public ::testing::Test
+{
+protected:
+    SignShellTest()
+    {
+        m_shell.Send("set SerialPorts COM5 " + m_sign.PortPath());
+        m_shell.Send("set SerialPorts COM6 " + m_receiver.SlavePath());
+    }
+
+    TempDir m_dir;
+    SignLinePeer m_sign;
+    PtyPair m_receiver;
+    ShellProcess m_shell{m_dir};
+};
+
+} // namespace
+
+TEST_F(SignShellTest, StandingsAndFlagsReachTheScoreboard)
+{
+    m_shell.Send("assign 11 7 Lee Ann - -");
+    m_shell.Send("assign 12 - Roe Bo - -");
+    m_shell.Send("flag green");
+    for (const char *crossing : {"x 1 11 10", "x 2 12 11", "x 3 11 70.25", "x 4 12 72"})
+        m_shell.Send(crossing);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(m_shell.ReadLine().rfind("PUBLISH ", 0), 0u);
+
+    m_shell.Send("sign type 3");
+    EXPECT_EQ(m_shell.ReadLine(), "SIGN type=3 name=Corvanel");
+    m_shell.Send("sign positions 1");
+    m_shell.Send("sign open 5");
+    EXPECT_EQ(m_shell.ReadLine(), "SIGN open=1");
+
+    m_shell.Send("sign clear");
+    m_shell.Send("sign flag green");
+    m_shell.Send("sign refresh");
+    m_shell.Send("sign refresh");
+    m_shell.Send("sign flag reset");
+    EXPECT_EQ(m_sign.Records(6), (Records{"#R\r", "#S,\r", "#S,GREEN\r", "#L,  1\r", "#P,1,7\r", "#S,\r"}));
+
+    m_shell.Send("sign type 0");
+    EXPECT_EQ(m_shell.ReadLine(), "SIGN type=0 name=Daktronics");
+    m_shell.Send("sign positions 2");
+    m_shell.Send("sign clear");
+    m_shell.Send("sign refresh");
+    m_shell.Send("sign flag yellow");
+    EXPECT_EQ(m_sign.Records(6),
+              (Records{"$SR,1,\"   \",0,\"00:00:00.000\",00000\r\n",
+                       "$SR,2,\"   \",0,\"00:00:00.000\",00000\r\n",
+                       "$SR,1,\"7\",0001,\"00:01:00.250\",00000\r\n",
+                       "$F,1,\"00:00:00\",\"00:00:00\",\"00:00:00\",\"\"\r\n",
+                       "$SR,2,\"XX\",0001,\"00:01:01.000\",00000\r\n",
+                       "$F,1,\"00:00:00\",\"00:00:00\",\"00:00:00\",\"YELLOW\"\r\n"}));
+
+    m_shell.Send("sign close");
+    m_shell.Send("sign flag red");
+    m_shell.Send("sign type 1");
+    EXPECT_EQ(m_shell.ReadLine(), "SIGN type=1 name=Generic");
+    EXPECT_EQ(m_sign.Records(0, 0, 150), Records{});
+}
+
+TEST_F(SignShellTest, LostScoreboardIsReportedOnce)
+{
+    m_shell.Send("sign type 1");
+    EXPECT_EQ(m_shell.ReadLine(), "SIGN type=1 name=Generic");
+    m_shell.Send("sign open 5");
+    EXPECT_EQ(m_shell.ReadLine(), "SIGN open=1");
+    m_sign.HangUp();
+    m_shell.Send("sign clear");
+    m_shell.Send("sign clear");
+    m_shell.Send("sign type 2");
+    EXPECT_EQ(m_shell.ReadLine(), "POST WM_SIGN_PORT_LOST 0 0");
+    EXPECT_EQ(m_shell.ReadLine(), "BOX Serial Port Error! Connection to Scoreboard Lost!");
+    EXPECT_EQ(m_shell.ReadLine(), "SIGN type=2 name=RaceAmerica");
+    m_shell.CloseInput();
+    EXPECT_EQ(m_shell.ReadLine(), "");
+}
+
+TEST_F(SignShellTest, LapReceiverGetsThePreambleThenEachLap)
+{
+    m_shell.Send("lapr open 6");
+    EXPECT_EQ(m_shell.ReadLine(), "LAPR open=1");
+    m_shell.Send("lapr lap 1234 83.456");
+    EXPECT_EQ(m_shell.ReadLine(), "LAPR line=00012341234560 queued=1");
+    const std::string expected = std::string("\xFF\xFF") + "\x02" "0001234" "1234560" "\x03";
+    EXPECT_EQ(m_receiver.Read(expected.size(), 3000), expected);
+
+    m_shell.Send("lapr close");
+    m_shell.Send("lapr lap 1234 61");
+    EXPECT_EQ(m_shell.ReadLine(), "LAPR line=00012341010000 queued=0");
+    m_shell.Send("set SerialPorts COM7 " + m_dir.File("no-such-receiver"));
+    m_shell.Send("lapr open 7");
+    EXPECT_EQ(m_shell.ReadLine(), "BOX Cannot Open COM to Pellorix");
+    EXPECT_EQ(m_shell.ReadLine(), "LAPR open=0");
+    EXPECT_EQ(m_receiver.ReadAvailable(100), "");
+}
