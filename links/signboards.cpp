@@ -44,8 +44,7 @@ void CSignWriter::RefreshBoard()
     if (!m_bPortOpen)
         return;
     const bool qualifying = m_race.m_bQualify != 0;
-    switch (m_signType) {
-    case 0:
+    if (m_signType == 0) {
         if (qualifying) {
             SendType0QualifyingBoard();
             if (g_SendDakSP == 1)
@@ -55,25 +54,15 @@ void CSignWriter::RefreshBoard()
             if (g_SendDakSP == 1)
                 SendType0QualifyingBoard();
         }
-        break;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 7:
+    } else if (IsRowSign()) {
         if (qualifying)
             SendQualifyingBoard();
         else
             SendRaceBoard();
-        break;
-    case 5:
+    } else if (m_signType == 5) {
         SendTimeAttackBoard();
-        break;
-    case 6:
+    } else if (m_signType == 6) {
         SendTimeAttackLastCrossing();
-        break;
-    default:
-        break;
     }
 }
 

@@ -90,6 +90,11 @@ std::string CSignWriter::SignTypeName(int index)
     return kSignTypeNames[index];
 }
 
+bool CSignWriter::IsRowSign() const
+{
+    return (m_signType >= 1 && m_signType <= 4) || m_signType == 7;
+}
+
 bool CSignWriter::ShowsLaps() const
 {
     return m_displayMode == 0 || m_displayMode == 3;
@@ -107,23 +112,14 @@ void CSignWriter::ClearBoard()
     m_lastQualifyValue = 0.0;
     if (!m_bPortOpen)
         return;
-    switch (m_signType) {
-    case 0:
+    if (m_signType == 0) {
         for (std::uint32_t position = 1; position <= m_positions && m_bPortOpen; ++position) {
             SendRecord(FormatC("$SR,%u,\"   \",0,\"00:00:00.000\",00000\r\n", position));
             if (g_SendDakSP == 1)
                 SendRecord(FormatC("$SP,%u,\"   \",0,\"00:00:00.000\",00000\r\n", position));
         }
-        break;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 7:
+    } else if (IsRowSign()) {
         SendRecord("#R\r");
-        break;
-    default:
-        break;
     }
 }
 
@@ -138,63 +134,43 @@ void CSignWriter::SendFlagAndLaps()
                        FlagText(m_flagState)));
 }
 
-void CSignWriter::SendFlagRecords(const char *colourRecord)
-{
-    SendRecord("#S,\r");
-    SendRecord(colourRecord);
-}
-
 // The flag state is the race's, so it follows the flag buttons even while the port is closed;
 // the board shows it with the next flag-and-laps record.
-void CSignWriter::SendGreenFlag()
+void CSignWriter::SendFlag(int type0State, const char *colourRecord, bool alsoType2)
 {
     if (m_signType == 0) {
-        m_flagState = 1;
+        m_flagState = type0State;
         SendFlagAndLaps();
-    } else if (m_signType == 3 || m_signType == 4) {
-        SendFlagRecords("#S,GREEN\r");
+    } else if (m_signType == 3 || m_signType == 4 || (alsoType2 && m_signType == 2)) {
+        SendRecord("#S,\r");
+        SendRecord(colourRecord);
     }
+}
+
+void CSignWriter::SendGreenFlag()
+{
+    SendFlag(1, "#S,GREEN\r");
 }
 
 void CSignWriter::SendYellowFlag()
 {
-    if (m_signType == 0) {
-        m_flagState = 2;
-        SendFlagAndLaps();
-    } else if (m_signType == 3 || m_signType == 4) {
-        SendFlagRecords("#S,YELLOW\r");
-    }
+    SendFlag(2, "#S,YELLOW\r");
 }
 
 void CSignWriter::SendRedFlag()
 {
-    if (m_signType == 0) {
-        m_flagState = 3;
-        SendFlagAndLaps();
-    } else if (m_signType >= 2 && m_signType <= 4) {
-        SendFlagRecords("#S,RED\r");
-    }
+    SendFlag(3, "#S,RED\r", true);
 }
 
 // The type-0 sign has no white or chequered flag; it goes back to green.
 void CSignWriter::SendWhiteFlag()
 {
-    if (m_signType == 0) {
-        m_flagState = 1;
-        SendFlagAndLaps();
-    } else if (m_signType == 3 || m_signType == 4) {
-        SendFlagRecords("#S,WHITE\r");
-    }
+    SendFlag(1, "#S,WHITE\r");
 }
 
 void CSignWriter::SendFinishFlag()
 {
-    if (m_signType == 0) {
-        m_flagState = 1;
-        SendFlagAndLaps();
-    } else if (m_signType == 3 || m_signType == 4) {
-        SendFlagRecords("#S,FINISH\r");
-    }
+    SendFlag(1, "#S,FINISH\r");
 }
 
 void CSignWriter::SendFlagReset()

@@ -85,8 +85,10 @@ public:
 private:
     void SendRecord(const std::string &record);
     void SendFlagAndLaps();
-    void SendFlagRecords(const char *colourRecord);
+    void SendFlag(int type0State, const char *colourRecord, bool alsoType2 = false);
     std::string LapFigureRecord() const;
+    // Types 1-4 and 7: boards of position rows, blanked by one reset record.
+    bool IsRowSign() const;
     bool ShowsLaps() const;
     bool ShowsTime() const;
 
