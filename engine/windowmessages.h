@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/appmessages.h"
+#include "platform/controlnotify.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,8 +22,6 @@ inline constexpr std::uint32_t WM_DECODER_LINK_LOST = 5013;
 inline constexpr std::uint32_t WM_SIGN_PORT_LOST = 5014;
 
 // Between controls and pages.
-inline constexpr std::uint32_t WM_PAGE_SHOWN = 5001;
-inline constexpr std::uint32_t WM_PAGE_HIDDEN = 5002;
 inline constexpr std::uint32_t WM_BROWSE_CHANGED = 6000;
 inline constexpr std::uint32_t WM_SOCKET_EVENT = 0x9234;
 

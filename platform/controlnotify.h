@@ -8,6 +8,11 @@
 inline constexpr std::uint32_t WM_NOTIFY = 0x004E;
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
 
+// Posted (wParam 0, lParam 0) by a tab control to the pages when the operator changes the tab:
+// first hidden to the page that goes, then shown to the page that comes.
+inline constexpr std::uint32_t WM_PAGE_SHOWN = 5001;
+inline constexpr std::uint32_t WM_PAGE_HIDDEN = 5002;
+
 // wParam of WM_COMMAND: the control or command id in the low word, the notification code in the
 // high word.
 constexpr WPARAM MakeCommandParam(std::uint32_t id, std::uint32_t code = 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/controlnotify.h"
 #include "widgets/colorref.h"
 
 #include <QPoint>
@@ -9,11 +10,6 @@
 #include <vector>
 
 class QTabBar;
-
-// Posted (wParam 0, lParam 0) to the pages when the operator changes the tab: first hidden to
-// the page that goes, then shown to the page that comes.
-inline constexpr std::uint32_t WM_PAGE_SHOWN = 5001;
-inline constexpr std::uint32_t WM_PAGE_HIDDEN = 5002;
 
 // A tab control whose tabs hold page windows, with the tabs along its bottom edge. It shows the
 // page of the selected tab and hides the others; a disabled tab is drawn grey and can be
