@@ -38,13 +38,15 @@ void ConnectDecoder(CDecoderLink &link)
             link.PostToMain(WM_DECODER_NOT_FOUND);
         return;
     }
-    // Only a reader that cannot start is reported; it cannot start on a channel that did
-    // not open.
-    if (Miscl("ZARNCommType", 0) == 1)
-        link.OpenChannel(1, static_cast<int>(ReadSettingDword(kSettingsRoot, "ZARN", "IPPort", 0)),
-                         ReadSettingString(kSettingsRoot, "ZARN", "IPAddress", std::string()), {});
+    // A channel that does not open is not reported here (the serial line has said so); only
+    // a reader that cannot start on an open channel is.
+    bool opened = false;
+    if (Miscl("ZARNCommType", 0) != 0)
+        opened = link.OpenChannel(
+            1, static_cast<int>(ReadSettingDword(kSettingsRoot, "ZARN", "IPPort", 0)),
+            ReadSettingString(kSettingsRoot, "ZARN", "IPAddress", std::string()), {});
     else
-        link.OpenChannel(0, comPort, {}, {});
-    if (link.StartReader() != 0)
+        opened = link.OpenChannel(0, comPort, {}, {});
+    if (opened && link.StartReader() != 0)
         link.PostToMain(WM_DECODER_NOT_FOUND);
 }

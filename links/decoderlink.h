@@ -162,3 +162,6 @@ private:
     // next write that works.
     std::atomic<bool> m_sequenceFileNoticeShown{false};
 };
+
+// The process-wide decoder link, on the process-wide race engine.
+CDecoderLink &TheDecoderLink();

@@ -285,6 +285,14 @@ TEST_F(DecoderLink, SerialPortThatCannotOpenIsReported)
     ConnectDecoder(link);
     EXPECT_EQ(window.Count(WM_DECODER_NOT_FOUND), 1);
     EXPECT_EQ(boxes.Texts().size(), 2u);
+
+    // For the other decoder types only the serial line's own message tells of it.
+    WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", DecoderZarn);
+    LoadDecoderSettings(link);
+    ConnectDecoder(link);
+    EXPECT_EQ(window.Count(WM_DECODER_NOT_FOUND), 1);
+    EXPECT_EQ(boxes.Texts().size(), 3u);
+    EXPECT_FALSE(link.IsReaderRunning());
 }
 
 TEST_F(DecoderLink, StatusTextsAreReadTogether)
