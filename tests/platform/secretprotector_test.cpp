@@ -1,10 +1,10 @@
 #include "platform/secretprotector.h"
 
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -95,24 +95,6 @@ TEST_F(SecretProtectorTest, ADamagedKeyFileIsNeitherUsedNorReplaced)
     EXPECT_FALSE(protector.Protect("pw", again));
     EXPECT_EQ(ReadFileBytes(keyPath), "short");
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old, m_had = true;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_had ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
-
-private:
-    const char *m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 TEST(SecretProtectorPath, KeyLivesUnderTheUsersConfigFolder)
 {
