@@ -1,20 +1,41 @@
+// Tavrick, the program at the timing desk. The working directory is the data root; the
+// settings live in "tavrick.QSX" next to the program.
+
+#include "engine/raceengine.h"
 #include "engine/settingsstore.h"
+#include "links/decoderlink.h"
+#include "links/lapreceiverport.h"
+#include "links/rmonitorserial.h"
+#include "links/signwriter.h"
+#include "platform/qt/filechooserhook.h"
 #include "platform/qt/messageboxhook.h"
+#include "ui/raceapp.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    InstallQtMessageBoxHook();
+    // A peer that goes away mid-send must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
 
+    QApplication application(argc, argv);
+    InstallQtMessageBoxHook();
+    InstallQtFileChooserHook();
+
+    // The process-wide objects, all in place before the main window initialises.
     CSettingsStore settings;
     SetSettingsStore(&settings);
+    TheRaceData();
+    TheRaceEngine();
+    TheDecoderLink();
+    TheSignWriter();
+    TheLapReceiverPort();
+    InstallRMonitorSerialSender();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tavrick"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    CRaceApp app;
+    const int status = app.InitInstance();
+    SetSettingsStore(nullptr);
+    return status;
 }

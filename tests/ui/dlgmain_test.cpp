@@ -1,0 +1,339 @@
+// The main window offscreen: start-up, the handlers of the links' notifications, the recovery
+// question and the shutdown.
+
+#include "ui/dlgmain.h"
+
+#include "links/viewerfeed.h"
+#include "platform/qt/qtmessagetarget.h"
+#include "tests/links/freeport.h"
+#include "tests/peers/rmonitorclient.h"
+#include "tests/peers/viewerclient.h"
+#include "tests/ui/uifixture.h"
+#include "ui/dlgsetup.h"
+#include "ui/dlgtiming.h"
+#include "widgets/colortabctrl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTest>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class MainWindow : public UiFixture
+{
+protected:
+    MainWindow() { NoSerialPorts(); }
+
+    ~MainWindow() override
+    {
+        if (window && window->isVisible())
+            window->close();
+    }
+
+    // Starts the window as the program does and lets it handle what it posted to itself.
+    void Open()
+    {
+        window = std::make_unique<CDlgMain>();
+        window->OnInitDialog();
+        Pump();
+    }
+
+    void Pump() { QCoreApplication::processEvents(); }
+
+    void Post(std::uint32_t message, WPARAM wParam = 0)
+    {
+        PostAppMessage(window->Target(), message, wParam, 0);
+        Pump();
+    }
+
+    void StoreRect(int top, int left, int bottom, int right, int maximized)
+    {
+        WriteSettingDword(kSettingsRoot, "Miscl", "WndTop", static_cast<std::uint32_t>(top));
+        WriteSettingDword(kSettingsRoot, "Miscl", "WndLeft", static_cast<std::uint32_t>(left));
+        WriteSettingDword(kSettingsRoot, "Miscl", "WndBottom", static_cast<std::uint32_t>(bottom));
+        WriteSettingDword(kSettingsRoot, "Miscl", "WndRight", static_cast<std::uint32_t>(right));
+        WriteSettingDword(kSettingsRoot, "Miscl", "Maximized", static_cast<std::uint32_t>(maximized));
+    }
+
+    std::unique_ptr<CDlgMain> window;
+};
+
+} // namespace
+
+TEST_F(MainWindow, OpensWithItsTitleAndThreePagesTheSetupPageShown)
+{
+    Open();
+    EXPECT_EQ(window->windowTitle(), "Tavrick");
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(g_pMainDlg.load(), window->Target());
+    ASSERT_EQ(window->m_tabCtrl->GetItemCount(), 3);
+    QTabBar *tabs = window->m_tabCtrl->TabBar();
+    EXPECT_EQ(tabs->tabText(0), "Setup");
+    EXPECT_EQ(tabs->tabText(1), "Assign");
+    EXPECT_EQ(tabs->tabText(2), "Timing");
+    EXPECT_EQ(window->m_tabCtrl->GetCurrentPage(), window->m_pSetup);
+    EXPECT_TRUE(window->m_pSetup->isVisible());
+    EXPECT_FALSE(window->m_pTiming->isVisible());
+    EXPECT_EQ(window->m_pTiming->geometry(), window->m_tabCtrl->GetDisplayArea());
+
+    // The options were loaded, the decoder connected and the one-second timer started.
+    EXPECT_EQ(StoredNumber("Miscl", "DecoderType"), 1);
+    EXPECT_EQ(window->m_pTiming->TimerInterval(kTimerOneSecond), 1000);
+    EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 1);
+    EXPECT_TRUE(FileExists(g_WorkingDir + "/UploadXML"));
+
+    // ZARN on serial port 1 by default; a port that does not open is told by the link alone.
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Cannot Open Serial Port to System"});
+    EXPECT_FALSE(TheDecoderLink().IsReaderRunning());
+}
+
+TEST_F(MainWindow, AnUploadFolderOfAnyCaseIsTaken)
+{
+    MakeFolder(g_WorkingDir + "/uploadxml");
+    Open();
+    EXPECT_FALSE(FileExists(g_WorkingDir + "/UploadXML"));
+}
+
+TEST_F(MainWindow, OpensMaximisedUntilItHasAPlaceOfItsOwn)
+{
+    Open();
+    EXPECT_TRUE(window->isMaximized());
+}
+
+TEST_F(MainWindow, TheWindowRectangleIsRestoredAndSavedOnClose)
+{
+    StoreRect(100, 50, 500, 650, 0);
+    Open();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->geometry(), QRect(50, 100, 600, 400));
+
+    window->setGeometry(30, 40, 700, 500);
+    window->close();
+    EXPECT_EQ(StoredNumber("Miscl", "WndTop"), 40);
+    EXPECT_EQ(StoredNumber("Miscl", "WndLeft"), 30);
+    EXPECT_EQ(StoredNumber("Miscl", "WndBottom"), 540);
+    EXPECT_EQ(StoredNumber("Miscl", "WndRight"), 730);
+    EXPECT_EQ(StoredNumber("Miscl", "Maximized"), 0);
+    EXPECT_EQ(StoredText("Miscl", "TimeCorrection"), "0.00000000000000000");
+}
+
+TEST_F(MainWindow, AMaximisedWindowStaysMaximised)
+{
+    StoreRect(100, 50, 500, 650, 1);
+    Open();
+    EXPECT_TRUE(window->isMaximized());
+    window->close();
+    EXPECT_EQ(StoredNumber("Miscl", "Maximized"), 1);
+}
+
+TEST_F(MainWindow, AWindowPartlyOffTheScreenIsSavedAsNoPlace)
+{
+    StoreRect(100, 50, 500, 650, 0);
+    Open();
+    window->setGeometry(-20, 40, 700, 500);
+    window->close();
+    for (const char *key : {"WndTop", "WndLeft", "WndBottom", "WndRight"})
+        EXPECT_EQ(StoredNumber("Miscl", key), 0) << key;
+}
+
+TEST_F(MainWindow, EscapeAndEnterDoNothing)
+{
+    Open();
+    for (QWidget *target : {static_cast<QWidget *>(window.get()),
+                            static_cast<QWidget *>(window->m_pSetup)}) {
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(target, key);
+            Pump();
+            EXPECT_TRUE(window->isVisible()) << key;
+        }
+    }
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
+}
+
+TEST_F(MainWindow, ClosingDuringATimedSessionAsksAndNoKeepsEverything)
+{
+    StoreRect(100, 50, 500, 650, 0);
+    Open();
+    TheRaceData().SetFlagState(FlagState::Green);
+    window->setGeometry(30, 40, 700, 500);
+    m_boxes.Answer(IDNO);
+    window->close();
+    EXPECT_EQ(m_boxes.Texts().back(), "Currently in race mode.  Are you sure you want to exit?");
+    EXPECT_EQ(m_boxes.Boxes().back().buttons, MB_YESNO);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(StoredNumber("Miscl", "WndTop"), 100);
+    EXPECT_EQ(StoredText("Miscl", "TimeCorrection"), "0");
+    EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
+    EXPECT_NE(window->m_pTiming, nullptr);
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(StoredNumber("Miscl", "WndTop"), 40);
+    EXPECT_EQ(window->m_pTiming, nullptr);
+}
+
+TEST_F(MainWindow, TheRecoveryQuestionIsNotAskedWhileTiming)
+{
+    Open();
+    TheRaceData().SetFlagState(FlagState::Green);
+    Post(WM_DECODER_HAS_DATA);
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 1);
+}
+
+TEST_F(MainWindow, OnlyTheFirstAnswerToTheRecoveryQuestionMayRecover)
+{
+    Open();
+    m_boxes.Answer(IDNO);
+    Post(WM_DECODER_HAS_DATA);
+    EXPECT_EQ(m_boxes.Texts().back(), "VKT Currently Contains Data.  Attempt to Recover Data?");
+    EXPECT_EQ(m_boxes.Boxes().back().buttons, MB_YESNO);
+    EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 0);
+
+    m_boxes.Answer(IDYES);
+    Post(WM_DECODER_HAS_DATA);
+    EXPECT_EQ(m_boxes.Texts().size(), 3u);
+    EXPECT_EQ(TheRaceData().m_bTiming.load(), 0);
+    EXPECT_EQ(TheRaceEngine().m_bRecovering.load(), 0);
+    EXPECT_EQ(window->m_tabCtrl->GetCurSel(), 0);
+}
+
+TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
+{
+    Open();
+    CRaceData &race = TheRaceData();
+    {
+        std::lock_guard lock(race.Mutex());
+        TxAssignment saved;
+        saved.m_txId = 1234;
+        saved.m_carNo = "7";
+        race.m_savedAssignments.push_back(saved);
+        race.m_strSavedClass = "Juniors";
+    }
+    m_boxes.Answer(IDYES);
+    Post(WM_DECODER_HAS_DATA);
+    EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 0);
+    EXPECT_EQ(window->m_tabCtrl->GetCurSel(), 2);
+    EXPECT_EQ(race.m_bTiming.load(), 1);
+    EXPECT_EQ(TheRaceEngine().m_bRecovering.load(), 1);
+    EXPECT_EQ(window->m_pTiming->TimerInterval(kTimerFtpFeed), 5000);
+    {
+        std::lock_guard lock(race.Mutex());
+        EXPECT_EQ(race.m_strClass, "Juniors");
+        TxAssignment found;
+        EXPECT_EQ(race.FindAssignment(1234, found), 1);
+        race.m_savedAssignments.clear();
+        race.m_assignments.clear();
+    }
+
+    // Timing runs now: a second report of stored crossings asks nothing.
+    const auto asked = m_boxes.Texts().size();
+    Post(WM_DECODER_HAS_DATA);
+    EXPECT_EQ(m_boxes.Texts().size(), asked);
+}
+
+TEST_F(MainWindow, LostLinksAndPortsAreToldWithTheirTexts)
+{
+    Open();
+    TheRaceEngine().m_interfaceSerial = 5;
+    TheRaceEngine().m_decoderSerial = 6;
+    TheRaceEngine().m_daisySerial = 7;
+    Post(WM_DECODER_LINK_LOST, 1);
+    Post(WM_DECODER_LINK_LOST, 0);
+    Post(WM_DECODER_NOT_FOUND);
+
+    auto *scoreboard = new QCheckBox(window->m_pSetup);
+    scoreboard->setObjectName("id1103");
+    scoreboard->setChecked(true);
+    WriteSettingDword(kSettingsRoot, "Miscl", "SignOn", 1);
+    Post(WM_SIGN_PORT_LOST);
+
+    const auto boxes = m_boxes.Boxes();
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[1].text, "Connection to Decoder Lost!");
+    EXPECT_EQ(boxes[1].icon, MB_ICONWARNING);
+    EXPECT_EQ(boxes[2].text, "Serial Port Error! Connection to Decoder Lost!");
+    EXPECT_EQ(boxes[2].icon, MB_ICONWARNING);
+    EXPECT_EQ(boxes[3].text, "Can't Find VKT - Check Power. Check and Select Port");
+    EXPECT_EQ(boxes[3].buttons, MB_OK);
+    EXPECT_EQ(boxes[4].text, "Serial Port Error! Connection to Scoreboard Lost!");
+    EXPECT_EQ(boxes[4].icon, MB_ICONWARNING);
+    EXPECT_EQ(TheRaceEngine().m_interfaceSerial.load(), 0);
+    EXPECT_EQ(TheRaceEngine().m_decoderSerial.load(), 0);
+    EXPECT_EQ(TheRaceEngine().m_daisySerial.load(), 0);
+    EXPECT_FALSE(scoreboard->isChecked());
+    EXPECT_EQ(StoredNumber("Miscl", "SignOn"), 1);
+}
+
+TEST_F(MainWindow, ExitClosesTheWindow)
+{
+    Open();
+    QAction *exit = window->findChild<QAction *>("id32771");
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), "E&xit");
+    exit->trigger();
+    Pump();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindow, ShutsDownWithinTwoSecondsWithTheDemoRunningAndClientsThatStoppedReading)
+{
+    const int rmonitorPort = FreeTcpPort();
+    WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1);
+    WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
+    WriteSettingDword(kSettingsRoot, "Network", "Port", 0);
+    WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
+    WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(rmonitorPort));
+    Open();
+    ASSERT_TRUE(TheDecoderLink().IsReaderRunning());
+    ASSERT_TRUE(window->Viewers().IsRunning());
+    ASSERT_TRUE(window->m_pTiming->RMonitorFeed().IsListening());
+
+    ViewerClient viewer;
+    ASSERT_TRUE(viewer.Connect(window->Viewers().GetPort(), 4096));
+    RMonitorClient rmonitor;
+    ASSERT_TRUE(rmonitor.Connect(rmonitorPort, 4096));
+    for (int i = 0; i < 100 && (window->Viewers().GetUserCount() == 0 ||
+                                window->m_pTiming->RMonitorFeed().ClientCount() == 0);
+         ++i) {
+        std::this_thread::sleep_for(10ms);
+        Pump();
+    }
+    ASSERT_EQ(window->Viewers().GetUserCount(), 1);
+    ASSERT_EQ(window->m_pTiming->RMonitorFeed().ClientCount(), 1);
+
+    // Every crossing of the pre-start goes to the window, which is not handling its events:
+    // the reader waits in its send of the first one.
+    CRaceData &race = TheRaceData();
+    race.SetFlagState(FlagState::PreStart);
+    const auto waitStart = std::chrono::steady_clock::now();
+    for (;;) {
+        {
+            std::lock_guard lock(race.Mutex());
+            if (!race.m_crossings.empty())
+                break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now() - waitStart, 5s);
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(100ms);
+
+    const auto closing = std::chrono::steady_clock::now();
+    window->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(TheDecoderLink().IsReaderRunning());
+    EXPECT_FALSE(window->Viewers().IsRunning());
+    EXPECT_EQ(m_boxes.Texts().back(), "Currently in race mode.  Are you sure you want to exit?");
+    EXPECT_EQ(race.m_bTiming.load(), 0);
+    viewer.ReadUntilClosed(2s);
+    EXPECT_TRUE(viewer.IsClosedByServer());
+    EXPECT_TRUE(rmonitor.WaitClosed(2s));
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/settingsstore.h"
+#include "engine/windowmessages.h"
+#include "links/decoderlink.h"
+#include "platform/files.h"
+#include "tests/support/messageboxrecorder.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// A settings store and a data root of the test's own, the user's key folder in it, the message
+// boxes recorded, and the process-wide race objects as a fresh start finds them.
+class UiFixture : public ::testing::Test
+{
+protected:
+    UiFixture()
+        : m_config("XDG_CONFIG_HOME", (m_dir.Path() + "/config").c_str()),
+          m_store(std::make_unique<CSettingsStore>(m_dir.File("tavrick.QSX")))
+    {
+        SetSettingsStore(m_store.get());
+        g_WorkingDir = m_dir.Path() + "/data";
+        MakeFolder(g_WorkingDir);
+        CRaceData &race = TheRaceData();
+        race.Reset();
+        race.SetFlagState(FlagState::Stopped);
+        TheRaceEngine().m_bRecovering = 0;
+    }
+
+    ~UiFixture() override
+    {
+        TheDecoderLink().Close();
+        TheRaceData().SetFlagState(FlagState::Stopped);
+        g_pMainDlg = nullptr;
+        SetSettingsStore(nullptr);
+    }
+
+    // A serial port that is not there, so that no test opens a device of the machine.
+    void NoSerialPorts()
+    {
+        WriteSettingString(kSettingsRoot, "SerialPorts", "COM1", m_dir.File("no-such-port"));
+    }
+
+    std::string StoredText(const char *section, const char *key)
+    {
+        m_store->OpenKey(kSettingsRoot, section);
+        std::string text;
+        return m_store->QueryString(text, key) == 0 ? text : "<missing>";
+    }
+
+    std::int64_t StoredNumber(const char *section, const char *key)
+    {
+        m_store->OpenKey(kSettingsRoot, section);
+        std::uint32_t number = 0;
+        return m_store->QueryDword(number, key) == 0 ? static_cast<std::int64_t>(number) : -1;
+    }
+
+    TempDir m_dir;
+    ScopedEnv m_config;
+    std::unique_ptr<CSettingsStore> m_store;
+    MessageBoxRecorder m_boxes;
+};

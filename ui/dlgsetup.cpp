@@ -1,0 +1,12 @@
+#include "ui/dlgsetup.h"
+
+CDlgSetup::CDlgSetup(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("id%1").arg(kDialogId));
+}
+
+CDlgSetup::~CDlgSetup() = default;
+
+void CDlgSetup::RefreshDeviceStatus() {}
+
+void CDlgSetup::ShowDecoderStatus() {}
