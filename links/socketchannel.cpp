@@ -331,23 +331,22 @@ int CSocketChannel::SendDatagram(int socket, const std::uint8_t *data, int lengt
 
 bool CSocketChannel::GetPeerName(SocketAddress &address) const
 {
-    std::shared_lock inUse(m_inUse);
-    std::uint32_t host = 0;
-    std::uint16_t port = 0;
-    const int socket = m_hSocket.load();
-    if (socket == -1 || GetSocketPeerAddress(socket, &host, &port) != 0)
-        return false;
-    address = SocketAddress::FromHost(host, port, kFamilyIPv4);
-    return true;
+    return GetAddress(&GetSocketPeerAddress, address);
 }
 
 bool CSocketChannel::GetSockName(SocketAddress &address) const
+{
+    return GetAddress(&GetSocketLocalAddress, address);
+}
+
+bool CSocketChannel::GetAddress(int (*query)(SocketHandle, std::uint32_t *, std::uint16_t *),
+                                SocketAddress &address) const
 {
     std::shared_lock inUse(m_inUse);
     std::uint32_t host = 0;
     std::uint16_t port = 0;
     const int socket = m_hSocket.load();
-    if (socket == -1 || GetSocketLocalAddress(socket, &host, &port) != 0)
+    if (socket == -1 || query(socket, &host, &port) != 0)
         return false;
     address = SocketAddress::FromHost(host, port, kFamilyIPv4);
     return true;

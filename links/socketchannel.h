@@ -91,6 +91,8 @@ private:
     // Waits for the socket in slices, so that a close during the wait is seen within 100 ms.
     int Wait(int socket, bool forWrite, int timeoutMs) const;
     bool AcceptClient();
+    bool GetAddress(int (*query)(SocketHandle, std::uint32_t *, std::uint16_t *),
+                    SocketAddress &address) const;
     int ReceiveDatagram(int socket, std::uint8_t *buffer, int size);
     int SendDatagram(int socket, const std::uint8_t *data, int length);
     // Sends what the connection takes now; the caller holds m_sendQueueMutex.

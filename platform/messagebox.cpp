@@ -9,6 +9,14 @@ std::mutex g_hookMutex;
 MessageBoxHook g_hook;
 PostedMessageBoxHook g_postedHook;
 
+// A copy of a hook, taken under the lock and called without it.
+template<typename Hook>
+Hook CurrentHook(const Hook &hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    return hook;
+}
+
 } // namespace
 
 int DefaultMessageBoxAnswer(MessageBoxButtons buttons)
@@ -34,11 +42,7 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 int ShowMessageBox(const std::string &text, const std::string &caption, MessageBoxButtons buttons,
                    MessageBoxIcon icon)
 {
-    MessageBoxHook hook;
-    {
-        std::lock_guard lock(g_hookMutex);
-        hook = g_hook;
-    }
+    const MessageBoxHook hook = CurrentHook(g_hook);
     const MessageBoxRequest request{text, caption, buttons, icon};
     if (hook)
         return hook(request);
@@ -56,11 +60,7 @@ PostedMessageBoxHook SetPostedMessageBoxHook(PostedMessageBoxHook hook)
 void PostMessageBox(const std::string &text, const std::string &caption, MessageBoxButtons buttons,
                     MessageBoxIcon icon)
 {
-    PostedMessageBoxHook hook;
-    {
-        std::lock_guard lock(g_hookMutex);
-        hook = g_postedHook;
-    }
+    const PostedMessageBoxHook hook = CurrentHook(g_postedHook);
     if (hook)
         hook(MessageBoxRequest{text, caption, buttons, icon});
     else

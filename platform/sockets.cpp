@@ -33,6 +33,17 @@ void TakeAddress(const sockaddr_in &native, std::uint32_t *address, std::uint16_
         *port = ntohs(native.sin_port);
 }
 
+int QueryAddress(int (*query)(int, sockaddr *, socklen_t *), SocketHandle socket,
+                 std::uint32_t *address, std::uint16_t *port)
+{
+    sockaddr_in native{};
+    socklen_t size = sizeof native;
+    if (query(socket, reinterpret_cast<sockaddr *>(&native), &size) != 0)
+        return -1;
+    TakeAddress(native, address, port);
+    return 0;
+}
+
 int SetFlag(SocketHandle socket, int option, bool on)
 {
     const int value = on ? 1 : 0;
@@ -176,22 +187,12 @@ long ReceiveSocketFrom(SocketHandle socket, void *buffer, std::size_t size,
 
 int GetSocketPeerAddress(SocketHandle socket, std::uint32_t *address, std::uint16_t *port)
 {
-    sockaddr_in native{};
-    socklen_t size = sizeof native;
-    if (::getpeername(socket, reinterpret_cast<sockaddr *>(&native), &size) != 0)
-        return -1;
-    TakeAddress(native, address, port);
-    return 0;
+    return QueryAddress(&::getpeername, socket, address, port);
 }
 
 int GetSocketLocalAddress(SocketHandle socket, std::uint32_t *address, std::uint16_t *port)
 {
-    sockaddr_in native{};
-    socklen_t size = sizeof native;
-    if (::getsockname(socket, reinterpret_cast<sockaddr *>(&native), &size) != 0)
-        return -1;
-    TakeAddress(native, address, port);
-    return 0;
+    return QueryAddress(&::getsockname, socket, address, port);
 }
 
 bool ParseIPv4Text(const std::string &text, std::uint32_t *address)

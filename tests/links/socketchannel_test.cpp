@@ -60,6 +60,14 @@ void ListenAnywhere(CSocketChannel &channel, int type = kSocketStream, unsigned 
     ASSERT_TRUE(channel.IsOpen());
 }
 
+// A listening channel whose worker takes one client.
+void ServeOneClient(CSocketChannel &server)
+{
+    server.SetServerMode(1);
+    ListenAnywhere(server);
+    ASSERT_TRUE(server.StartWorker());
+}
+
 bool ConnectTo(CSocketChannel &client, const CSocketChannel &server, int type = kSocketStream)
 {
     return client.Connect("127.0.0.1", PortText(server).c_str(), kFamilyIPv4, type);
@@ -112,9 +120,7 @@ TEST(SocketChannel, ListeningSessionAcceptsReceivesAndReportsItsEvents)
 TEST(SocketChannel, ReceiveOnASilentSocketTimesOut)
 {
     CSocketChannel server;
-    server.SetServerMode(1);
-    ListenAnywhere(server);
-    ASSERT_TRUE(server.StartWorker());
+    ServeOneClient(server);
     CSocketChannel client;
     ASSERT_TRUE(ConnectTo(client, server));
 
@@ -208,9 +214,7 @@ TEST(SocketChannel, SessionWithoutOwnerReportsNothing)
 {
     TextOwner bystander;
     CSocketSession server;
-    server.SetServerMode(1);
-    ListenAnywhere(server);
-    ASSERT_TRUE(server.StartWorker());
+    ServeOneClient(server);
     CSocketChannel client;
     ASSERT_TRUE(ConnectTo(client, server));
     client.Send("hello", 5, 1000);
