@@ -22,6 +22,7 @@ std::atomic<std::uint32_t> g_RMonRegField{1};
 std::atomic<std::uint32_t> g_RMonNonStandard{0};
 std::atomic<std::uint32_t> g_PrecisionRMon{3};
 std::string g_OrgName;
+std::atomic<std::uint32_t> g_ViewerServerOn{0};
 std::atomic<std::uint32_t> g_TicksPerSecond{65536};
 std::string g_WorkingDir;
 

@@ -27,6 +27,8 @@ extern std::atomic<std::uint32_t> g_SendDakSP;
 extern std::atomic<std::uint32_t> g_Precision;
 // The lap-receiver output is on: set by the Setup page only once its port opened.
 extern std::atomic<std::uint32_t> g_LapReceiverOn;
+// The viewer output is on: set by the Setup page from "Network"/"EnableServer" and its check box.
+extern std::atomic<std::uint32_t> g_ViewerServerOn;
 
 // The RMonitor feed: its TCP and serial outputs (nothing goes out while both are 0); 1 = the
 // registration field carries the transponder id, else the car number; the non-standard flag

@@ -1,13 +1,12 @@
 #include "links/viewerfeed.h"
 
+#include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "links/viewermessages.h"
 
 #include <chrono>
 #include <mutex>
-
-std::atomic<std::uint32_t> g_ViewerServerOn{0};
 
 namespace {
 
@@ -116,7 +115,7 @@ void ViewerFeed::SendResultsOrder(bool toAll, int userId)
     }
 }
 
-void ViewerFeed::SendCrossingLine(const CrossingRecord &crossing, int precision)
+void ViewerFeed::SendCrossingLine(const CrossingRecord &crossing)
 {
     if (!g_ViewerServerOn)
         return;
@@ -138,6 +137,7 @@ void ViewerFeed::SendCrossingLine(const CrossingRecord &crossing, int precision)
         RacerRecord found;
         place = m_race.FindSortedIndex(found, crossing.m_txId) + 1;
     }
+    const int precision = static_cast<int>(g_Precision.load());
     BroadcastViewerMessage(BuildCrossingLineMessage(m_race, racer, crossing, place, precision));
 }
 

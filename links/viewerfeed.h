@@ -2,19 +2,15 @@
 
 #include "links/messageserver.h"
 
-#include <atomic>
 #include <cstdint>
 
 class CRaceData;
 struct CrossingRecord;
 
-// The on/off switch of the viewer output, kept by the Setup page; every sender of the feed does
-// nothing while it is 0.
-extern std::atomic<std::uint32_t> g_ViewerServerOn;
-
 // The viewer feed of the main window: the viewer server with the program's answers to its
-// viewers and the senders of the running order, the race state and each racer's line. The
-// main window owns one and forwards to it; its owner pumps it from its event loop.
+// viewers and the senders of the running order, the race state and each racer's line, each of
+// which does nothing while g_ViewerServerOn is 0. The main window owns one and forwards to it;
+// its owner pumps it from its event loop.
 class ViewerFeed : public CMessageServer
 {
 public:
@@ -32,9 +28,9 @@ public:
     void SendRunningOrder(bool toAll, int userId);
     void SendResultsOrder(bool toAll, int userId);
     // The line of the racer of a crossing just scored and announced, when the flag state lets
-    // live outputs go out. Waits up to 100 ms for the race data and sends nothing when that is
-    // not enough.
-    void SendCrossingLine(const CrossingRecord &crossing, int precision);
+    // live outputs go out, with the lap times to the decimals of "Precision". Waits up to
+    // 100 ms for the race data and sends nothing when that is not enough.
+    void SendCrossingLine(const CrossingRecord &crossing);
 
 protected:
     bool IsConnectionAccepted() override;

@@ -1,3 +1,4 @@
+#include "engine/options.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "links/viewerfeed.h"
@@ -370,30 +371,33 @@ protected:
         m_window.SetSendHandler([this](const MessageRecorder::Entry &entry) -> LRESULT {
             if (entry.message == WM_LAST_CROSSING && !engine.m_bRecovering) {
                 race.RebuildQualifyingOrder();
-                feed.SendCrossingLine(engine.m_lastCrossing.Load(), precision);
+                feed.SendCrossingLine(engine.m_lastCrossing.Load());
             }
             return 0;
         });
         g_pMainDlg = &m_window;
+        m_savedPrecision = g_Precision;
+        g_Precision = 3;
     }
     void TearDown() override
     {
+        g_Precision = m_savedPrecision;
         g_pMainDlg = nullptr;
         ViewerFeedTest::TearDown();
     }
 
     ViewerClient viewer;
-    int precision = 3;
 
 private:
     MessageRecorder m_window;
+    std::uint32_t m_savedPrecision = 3;
 };
 
 TEST_F(CrossingLine, CarriesTheCrossingJustScoredRoundedToThePrecision)
 {
     race.m_bCountFirstCross = 1;
     race.m_trackLength = 0.5f;
-    precision = 1;
+    g_Precision = 1;
     race.SetFlagState(FlagState::Green);
     Cross(1234, 10.0);
     Cross(1234, 40.04);

@@ -5,6 +5,7 @@
 
 #include "engine/options.h"
 #include "engine/racedata.h"
+#include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "platform/process.h"
@@ -12,6 +13,7 @@
 #include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/shell.h"
 #include "tools/tavrick-sh/signcommands.h"
+#include "tools/tavrick-sh/viewercommands.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,7 @@ int main(int argc, char *argv[])
     Shell shell;
     RegisterEngineCommands(shell);
     RegisterSignCommands(shell);
+    ViewerCommands viewer(shell, TheRaceEngine());
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);

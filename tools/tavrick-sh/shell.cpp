@@ -5,6 +5,7 @@
 #include "platform/messagebox.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -85,7 +86,18 @@ void Shell::AddCommand(const std::string &name, std::string usage, Command comma
 
 void Shell::OnMessage(std::uint32_t message, MessageHandler handler)
 {
-    m_handlers[message] = std::move(handler);
+    m_handlers[message].push_back(std::move(handler));
+}
+
+void Shell::AddPump(std::function<void()> pump)
+{
+    m_pumps.push_back(std::move(pump));
+}
+
+void Shell::RunPumps()
+{
+    for (const auto &pump : m_pumps)
+        pump();
 }
 
 void Shell::Run(int inputFd)
@@ -94,6 +106,7 @@ void Shell::Run(int inputFd)
     bool inputOpen = true;
     while (!m_quit && inputOpen) {
         HandleQueuedMessages();
+        RunPumps();
         pollfd fds[2] = {{inputFd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
         if (poll(fds, m_wakeRead >= 0 ? 2 : 1, kPollMilliseconds) <= 0)
             continue;
@@ -117,6 +130,7 @@ void Shell::Run(int inputFd)
             pending.erase(0, end + 1);
             RunLine(line);
             HandleQueuedMessages();
+            RunPumps();
         }
     }
     if (!m_quit && !pending.empty())
@@ -234,12 +248,15 @@ void Shell::Wait(int milliseconds)
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         HandleQueuedMessages();
+        RunPumps();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return;
+        // The pumps run at least as often while waiting as while reading input.
+        const int slice = static_cast<int>(std::min<long long>(left.count(), kPollMilliseconds));
         pollfd wake{m_wakeRead, POLLIN, 0};
-        if (m_wakeRead < 0 || poll(&wake, 1, static_cast<int>(left.count())) <= 0)
+        if (m_wakeRead < 0 || poll(&wake, 1, slice) <= 0)
             continue;
         char drain[64];
         while (read(m_wakeRead, drain, sizeof drain) > 0) {
@@ -273,6 +290,14 @@ void Shell::Handle(const AppMessage &message)
                     static_cast<long long>(message.lParam));
         std::fflush(stdout);
     }
+    LRESULT result = 0;
     const auto found = m_handlers.find(message.message);
-    message.Reply(found != m_handlers.end() ? found->second(message.wParam, message.lParam) : 0);
+    if (found != m_handlers.end()) {
+        for (std::size_t i = 0; i < found->second.size(); ++i) {
+            const LRESULT answer = found->second[i](message.wParam, message.lParam);
+            if (i == 0)
+                result = answer;
+        }
+    }
+    message.Reply(result);
 }

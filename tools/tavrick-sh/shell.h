@@ -51,7 +51,12 @@ public:
 
     // 'usage' is shown when the command is given the wrong arguments.
     void AddCommand(const std::string &name, std::string usage, Command command);
+    // Several handlers of one message run in the order they were added; the reply is the first
+    // one's.
     void OnMessage(std::uint32_t message, MessageHandler handler);
+    // Work of the shell's loop, run between input lines and while it waits for input (the
+    // network servers' pumps).
+    void AddPump(std::function<void()> pump);
 
     // Reads and runs commands until "quit" (a command of the core) or the end of the input.
     void Run(int inputFd);
@@ -80,6 +85,7 @@ public:
 
 private:
     void HandleQueuedMessages();
+    void RunPumps();
     void Handle(const AppMessage &message);
 
     struct Entry
@@ -88,7 +94,8 @@ private:
         Command command;
     };
     std::map<std::string, Entry> m_commands;
-    std::map<std::uint32_t, MessageHandler> m_handlers;
+    std::map<std::uint32_t, std::vector<MessageHandler>> m_handlers;
+    std::vector<std::function<void()>> m_pumps;
     const Entry *m_running = nullptr;
     bool m_quit = false;
     const std::thread::id m_thread;

@@ -1,0 +1,56 @@
+#include "tools/tavrick-sh/viewercommands.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/settingsstore.h"
+#include "engine/windowmessages.h"
+#include "tools/tavrick-sh/shell.h"
+
+#include <string>
+
+ViewerCommands::ViewerCommands(Shell &shell, CRaceEngine &engine)
+    : m_engine(engine), m_feed(engine.RaceData())
+{
+    shell.AddCommand("viewer", "viewer start|stop", [this, &shell](const ShellArgs &args) {
+        if (args.Count() == 2 && (args[1] == "start" || args[1] == "stop"))
+            Switch(shell, args[1] == "start");
+        else
+            shell.UsageError();
+    });
+    shell.OnMessage(WM_LAST_CROSSING, [this](WPARAM, LPARAM) -> LRESULT {
+        OnLastCrossing();
+        return 0;
+    });
+    shell.AddPump([this] { m_feed.Pump(); });
+}
+
+void ViewerCommands::Switch(Shell &shell, bool on)
+{
+    if (WriteSettingDword(kSettingsRoot, "Network", "EnableServer", on ? 1 : 0) != 0)
+        Shell::Error("cannot write the settings store");
+    if (!on) {
+        m_feed.StopViewerServer();
+        g_ViewerServerOn = 0;
+        Shell::Print("VIEWER", {{"state", "stopped"}});
+        return;
+    }
+    // As the Setup page does, the output counts as on whether or not the server could start.
+    const bool started = m_feed.StartViewerServer() == 0;
+    g_ViewerServerOn = 1;
+    if (started) {
+        Shell::Print("VIEWER", {{"state", "started"}, {"port", std::to_string(m_feed.GetPort())}});
+    } else {
+        const std::uint32_t port = ReadSettingDword(kSettingsRoot, "Network", "Port", 6000);
+        Shell::Print("VIEWER", {{"state", "failed"}, {"port", std::to_string(port)}});
+    }
+}
+
+void ViewerCommands::OnLastCrossing()
+{
+    // As the main window's handler: nothing while stored crossings are fetched again, and the
+    // qualifying order kept current for every crossing.
+    if (m_engine.m_bRecovering)
+        return;
+    m_engine.RaceData().RebuildQualifyingOrder();
+    m_feed.SendCrossingLine(m_engine.m_lastCrossing.Load());
+}
