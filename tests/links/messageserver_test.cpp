@@ -1,16 +1,15 @@
 #include "links/messageserver.h"
 #include "tests/peers/viewerclient.h"
+#include "tests/support/residentmemory.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -320,25 +319,6 @@ struct HostileCase
     ViewerDisconnectReason reason;
 };
 
-// Resident memory of this process in bytes.
-std::size_t ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    std::size_t resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-std::string Header(std::uint32_t id, std::uint32_t count)
-{
-    std::string out;
-    for (std::uint32_t value : {id, count})
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<char>(value >> (8 * i)));
-    return out;
-}
-
 class HostileViewer : public MessageServerTest, public ::testing::WithParamInterface<HostileCase>
 {
 };
@@ -382,10 +362,10 @@ TEST_P(HostileViewer, IsDroppedWhileAnotherViewerGetsEveryMessage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileViewer,
     ::testing::Values(
-        HostileCase{"huge_element_count", Header(2, 0x7FFFFFFF), ViewerReadFailed},
-        HostileCase{"huge_string", Header(2, 1) + std::string("\x0A\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8), ViewerReadFailed},
-        HostileCase{"huge_buffer", Header(3, 1) + std::string("\x0B\xFF\xFF\xFF\x7F", 5), ViewerReadFailed},
-        HostileCase{"half_a_message_then_silence", Header(2, 3) + std::string("\x05\x01\x00", 3), ViewerReadFailed}),
+        HostileCase{"huge_element_count", ViewerClient::EncodeHeader(2, 0x7FFFFFFF), ViewerReadFailed},
+        HostileCase{"huge_string", ViewerClient::EncodeHeader(2, 1) + std::string("\x0A\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8), ViewerReadFailed},
+        HostileCase{"huge_buffer", ViewerClient::EncodeHeader(3, 1) + std::string("\x0B\xFF\xFF\xFF\x7F", 5), ViewerReadFailed},
+        HostileCase{"half_a_message_then_silence", ViewerClient::EncodeHeader(2, 3) + std::string("\x05\x01\x00", 3), ViewerReadFailed}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MessageServerSlowReader, ViewerThatNeverReadsIsDroppedAndTheOtherKeepsUp)

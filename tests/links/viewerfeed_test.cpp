@@ -5,17 +5,16 @@
 #include "links/viewermessages.h"
 #include "tests/engine/racefixture.h"
 #include "tests/peers/viewerclient.h"
+#include "tests/support/residentmemory.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -470,25 +469,6 @@ TEST_F(CrossingLine, PreStartCrossingHasNoLapValues)
     EXPECT_EQ(lines[0].elements[15].AsInt(), 0);
 }
 
-// Resident memory of this process in bytes.
-std::size_t ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    std::size_t resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-std::string Header(std::uint32_t id, std::uint32_t count)
-{
-    std::string out;
-    for (std::uint32_t value : {id, count})
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<char>(value >> (8 * i)));
-    return out;
-}
-
 struct HostileCase
 {
     const char *name;
@@ -544,9 +524,9 @@ TEST_P(HostileViewerDuringARace, IsDroppedWhileTheOtherViewerGetsEveryLine)
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileViewerDuringARace,
     ::testing::Values(
-        HostileCase{"huge_element_count", Header(2, 0x7FFFFFF0)},
-        HostileCase{"huge_string", Header(2, 1) + std::string("\x0A\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8)},
-        HostileCase{"half_a_message_then_silence", Header(2, 2) + std::string("\x0A\x10", 2) + "only part"},
+        HostileCase{"huge_element_count", ViewerClient::EncodeHeader(2, 0x7FFFFFF0)},
+        HostileCase{"huge_string", ViewerClient::EncodeHeader(2, 1) + std::string("\x0A\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8)},
+        HostileCase{"half_a_message_then_silence", ViewerClient::EncodeHeader(2, 2) + std::string("\x0A\x10", 2) + "only part"},
         HostileCase{"never_reads", ViewerClient::Encode({kViewerJoin, {ViewerElement::Text("sleeper")}}), true}),
     [](const auto &info) { return std::string(info.param.name); });
 

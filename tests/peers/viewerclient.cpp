@@ -129,11 +129,17 @@ void ViewerClient::Close()
     m_pending.clear();
 }
 
-std::string ViewerClient::Encode(const ViewerMessage &message)
+std::string ViewerClient::EncodeHeader(std::int32_t id, std::uint32_t count)
 {
     std::string out;
-    PutLe(out, static_cast<std::uint32_t>(message.id), 4);
-    PutLe(out, message.elements.size(), 4);
+    PutLe(out, static_cast<std::uint32_t>(id), 4);
+    PutLe(out, count, 4);
+    return out;
+}
+
+std::string ViewerClient::Encode(const ViewerMessage &message)
+{
+    std::string out = EncodeHeader(message.id, static_cast<std::uint32_t>(message.elements.size()));
     for (const ViewerElement &element : message.elements) {
         out.push_back(static_cast<char>(element.type));
         if (element.type == 10) {

@@ -52,6 +52,8 @@ public:
     void Close();
 
     static std::string Encode(const ViewerMessage &message);
+    // The id and element count that start a message, for a peer that sends what it likes after.
+    static std::string EncodeHeader(std::int32_t id, std::uint32_t count);
     // One message from the front of the bytes, erased from them; nothing while incomplete.
     static std::optional<ViewerMessage> Decode(std::string &bytes);
 

@@ -1,0 +1,14 @@
+#include "tests/support/residentmemory.h"
+
+#include <fstream>
+
+#include <unistd.h>
+
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}

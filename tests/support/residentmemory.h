@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstddef>
+
+// Resident memory of this process in bytes, for tests that show a peer cannot make the program
+// take memory without bound.
+std::size_t ResidentBytes();
