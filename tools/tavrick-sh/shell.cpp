@@ -4,8 +4,8 @@
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
