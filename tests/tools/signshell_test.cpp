@@ -3,100 +3,17 @@
 
 #include "tests/peers/signlinepeer.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Records = std::vector<std::string>;
-
-// tavrick-sh running in a folder of its own, fed line by line.
-class ShellProcess
-{
-public:
-    explicit ShellProcess(const TempDir &dir)
-    {
-        int input[2];
-        int output[2];
-        if (pipe(input) != 0 || pipe(output) != 0)
-            throw std::runtime_error("cannot make pipes");
-        const std::string settings = dir.File("tavrick.QSX");
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(input[0], STDIN_FILENO);
-            dup2(output[1], STDOUT_FILENO);
-            close(input[1]);
-            close(output[0]);
-            if (chdir(dir.Path().c_str()) == 0)
-                execl(TAVRICK_SH, TAVRICK_SH, "--settings", settings.c_str(), nullptr);
-            _exit(127);
-        }
-        close(input[0]);
-        close(output[1]);
-        m_input = input[1];
-        m_output = output[0];
-    }
-    ~ShellProcess()
-    {
-        CloseInput();
-        if (m_pid > 0) {
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-        close(m_output);
-    }
-
-    void Send(const std::string &line)
-    {
-        const std::string bytes = line + "\n";
-        ASSERT_EQ(write(m_input, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    // The next line printed, or empty when none comes within the time.
-    std::string ReadLine(int timeoutMs = 3000)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            const auto end = m_pending.find('\n');
-            if (end != std::string::npos) {
-                std::string line = m_pending.substr(0, end);
-                m_pending.erase(0, end + 1);
-                return line;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd wanted{m_output, POLLIN, 0};
-            if (left.count() <= 0 || poll(&wanted, 1, static_cast<int>(left.count())) <= 0)
-                return {};
-            char buffer[512];
-            const ssize_t got = read(m_output, buffer, sizeof buffer);
-            if (got <= 0)
-                return {};
-            m_pending.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    void CloseInput()
-    {
-        if (m_input >= 0) {
-            close(m_input);
-            m_input = -1;
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_input = -1;
-    int m_output = -1;
-    std::string m_pending;
-};
 
 class SignShellTest : public ::testing::Test
 {
@@ -110,7 +27,7 @@ protected:
     TempDir m_dir;
     SignLinePeer m_sign;
     PtyPair m_receiver;
-    ShellProcess m_shell{m_dir};
+    ShellProcess m_shell{TAVRICK_SH, m_dir};
 };
 
 } // namespace

@@ -1,0 +1,101 @@
+#include "tests/support/shellprocess.h"
+
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+ShellProcess::ShellProcess(const std::string &program, const TempDir &dir)
+{
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0)
+        return;
+    if (pipe(output) != 0) {
+        close(input[0]);
+        close(input[1]);
+        return;
+    }
+    const std::string settings = dir.File("tavrick.QSX");
+    m_pid = fork();
+    if (m_pid == 0) {
+        dup2(input[0], STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        close(input[1]);
+        close(output[0]);
+        if (chdir(dir.Path().c_str()) == 0)
+            execl(program.c_str(), program.c_str(), "--settings", settings.c_str(), nullptr);
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    m_input = input[1];
+    m_output = output[0];
+}
+
+ShellProcess::~ShellProcess()
+{
+    CloseInput();
+    if (m_pid > 0 && !m_reaped && Wait() < 0 && !m_reaped) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (m_output >= 0)
+        close(m_output);
+}
+
+void ShellProcess::Send(const std::string &line)
+{
+    const std::string bytes = line + "\n";
+    ASSERT_EQ(write(m_input, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+void ShellProcess::CloseInput()
+{
+    if (m_input >= 0)
+        close(m_input);
+    m_input = -1;
+}
+
+std::string ShellProcess::ReadLine(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const std::size_t end = m_pending.find('\n');
+        if (end != std::string::npos) {
+            std::string line = m_pending.substr(0, end);
+            m_pending.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wanted{m_output, POLLIN, 0};
+        if (left.count() <= 0 || poll(&wanted, 1, static_cast<int>(left.count())) <= 0)
+            return {};
+        char chunk[4096];
+        const ssize_t count = read(m_output, chunk, sizeof chunk);
+        if (count <= 0)
+            return {};
+        m_pending.append(chunk, static_cast<std::size_t>(count));
+    }
+}
+
+int ShellProcess::Wait(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!m_reaped && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_reaped = true;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include <sys/types.h>
+
+class TempDir;
+
+// A program (the test shell) run as the operator runs it: in a folder of its own with a settings
+// file there, fed line by line on its standard input, its standard output read line by line.
+class ShellProcess
+{
+public:
+    // Runs "program --settings <dir>/tavrick.QSX" with the folder as its working directory.
+    ShellProcess(const std::string &program, const TempDir &dir);
+    // Closes the input and waits a little for the program to end, then ends it.
+    ~ShellProcess();
+    ShellProcess(const ShellProcess &) = delete;
+    ShellProcess &operator=(const ShellProcess &) = delete;
+
+    bool Started() const { return m_pid > 0; }
+
+    // Writes the line (or lines) followed by a line end.
+    void Send(const std::string &line);
+    void CloseInput();
+    // The next line printed, or empty when none comes within the time.
+    std::string ReadLine(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+    // The exit status once the program has ended within the time, else -1.
+    int Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+private:
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    int m_input = -1;
+    int m_output = -1;
+    std::string m_pending;
+};
