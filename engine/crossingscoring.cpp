@@ -108,6 +108,10 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
             crossing.m_bMinTimeOk = 1;
         }
     }
+    // A finished racer's later crossings never count, and as deleted crossings they are not
+    // valid either, just as a rescore of the log finds them.
+    if (m_race.m_bFinish == 1 && racer.m_bFinished)
+        crossing.m_bDeleted = 1;
     if (m_race.IsValidCrossing(crossing))
         racer.m_validCrossings += 1;
 
@@ -118,8 +122,6 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
             crossing.m_bCaution = 1;
             crossing.m_bCautionScore = 0;
         }
-        if (m_race.m_bFinish == 1 && racer.m_bFinished)
-            crossing.m_bDeleted = 1;
         if (crossing.m_bCaution)
             racer.m_lastCountedTime = crossing.m_time; // the lap after a caution starts here
         crossing.m_lap = racer.m_laps + m_race.m_markerCount;
@@ -166,21 +168,7 @@ void CRaceEngine::CountLap(CrossingRecord &crossing, RacerRecord &racer, std::in
             m_race.m_finishTime = m_race.m_elapsed.load();
     }
 
-    const std::uint32_t laps = racer.m_countedLaps;
-    if (racer.m_bestLap == 0) {
-        // The racer's first lap time; the second best waits for the next one.
-        racer.m_bestLap = laps > 1 ? lapTime : 0;
-        racer.m_bestLapNo = static_cast<std::int32_t>(laps) - 1;
-    } else if (racer.m_bestLap > lapTime) {
-        racer.m_secondBestLap = racer.m_bestLap;
-        racer.m_bestLap = lapTime;
-        racer.m_bestLapNo = static_cast<std::int32_t>(laps) - 1;
-    } else if (racer.m_secondBestLap == 0 || racer.m_secondBestLap > lapTime) {
-        racer.m_secondBestLap = lapTime;
-    }
-    // Every lap time is a candidate for the slowest, the first one included.
-    if (laps > 1 && racer.m_slowestLap < lapTime)
-        racer.m_slowestLap = lapTime;
+    racer.RecordLapTime(lapTime);
 
     if (racer.m_lastCountedTime > 0)
         racer.m_elapsedSum += crossing.m_time - racer.m_lastCountedTime;
@@ -195,25 +183,11 @@ void CRaceEngine::PlaceRacer(const CrossingRecord &crossing, RacerRecord &racer,
                         g_FreezePlaceScoredCaution == 1;
     if (crossing.m_bCounted)
         racer.m_laps = racer.m_countedLaps + racer.m_adjust + crossing.m_markerOffset;
-    if (!crossing.m_bCounted || frozen) {
-        if (position)
-            standings.SetAt(position, racer);
-        else
-            standings.AddTail(racer);
-        return;
-    }
-
-    if (position)
-        standings.RemoveAt(position);
-    // Before the first racer with fewer laps, or as many laps and a later last crossing; a tie
-    // keeps the racer already standing there ahead.
-    for (std::size_t i = 0; i < standings.GetCount(); ++i) {
-        const RacerRecord &other = standings[i];
-        if (racer.m_laps > other.m_laps ||
-            (racer.m_laps == other.m_laps && racer.m_lastCountedTime < other.m_lastCountedTime)) {
-            standings.InsertBefore(standings.FindIndex(i), racer);
-            return;
-        }
-    }
-    standings.AddTail(racer);
+    POSITION placed = position;
+    if (placed)
+        standings.SetAt(placed, racer);
+    else
+        placed = standings.AddTail(racer);
+    if (crossing.m_bCounted && !frozen)
+        m_race.PlaceInStandings(placed);
 }

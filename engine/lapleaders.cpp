@@ -48,8 +48,11 @@ int CRaceData::IsLapLeaderCrossing(const CrossingRecord &crossing) const
 
 void CRaceData::MarkNewLeader(CrossingRecord &crossing)
 {
-    RacerRecord racer;
-    if (!m_racers.FindRacer(racer, crossing.m_txId) || racer.m_validCrossings <= 0)
+    const POSITION position = StandingsPosition(crossing.m_txId);
+    if (!position)
+        return;
+    const RacerRecord &racer = m_racers.At(position);
+    if (racer.m_validCrossings <= 0)
         return;
     const auto passes = static_cast<std::uint32_t>(racer.m_validCrossings);
     if (m_leaderPasses < passes) {

@@ -216,3 +216,11 @@ void CRaceData::RebuildQualifyingOrder()
     std::stable_sort(m_sortedRacers.begin(), m_sortedRacers.end(),
                      [](const RacerRecord &a, const RacerRecord &b) { return CompareBestLap(a, b) < 0; });
 }
+
+void CRaceData::PlaceInStandings(POSITION position)
+{
+    m_racers.MoveBefore(position, [](const RacerRecord &racer, const RacerRecord &other) {
+        return racer.m_laps > other.m_laps ||
+               (racer.m_laps == other.m_laps && racer.m_lastCountedTime < other.m_lastCountedTime);
+    });
+}

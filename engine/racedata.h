@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,8 +160,35 @@ public:
     bool CautionSinceLastCrossing(std::int32_t txId) const;
     bool IsFirstAfterRestart(std::int32_t txId) const;
 
+    // Rebuilds the standings from the crossing log after an edit of the past: every racer's
+    // scoring is cleared and every logged crossing scored again in log order under the flags
+    // stored in it. With clearNames the racers' car numbers and names are taken again from the
+    // working assignments. Takes the mutex.
+    void Rescore(bool clearNames);
+    // Scores one logged crossing (in and out) again; index is its place in the log.
+    void RescoreCrossing(CrossingRecord &crossing, std::size_t index);
+    // The rules of the rescore, twins of the live ones that read the crossing's stored flags.
+    bool CanCountLapAt(const CrossingRecord &crossing, const RacerRecord &racer,
+                       std::size_t index) const;
+    int IsValidCrossingAt(const CrossingRecord &crossing) const;
+    bool CautionSinceLastCrossingAt(std::int32_t txId, std::size_t index) const;
+    bool IsFirstAfterRestartAt(std::int32_t txId, std::size_t index) const;
+    // Moves the racer at the position before the first racer with fewer laps, or as many laps
+    // and a later last counted crossing; a tie keeps the racer already there ahead.
+    void PlaceInStandings(POSITION position);
+
 private:
     bool LeadsItsLap(const CrossingRecord &crossing) const;
+
+    // What the rescore's walk has seen of the log so far, so that its lookups and history
+    // scans need not walk the standings, the assignments and the log again for each crossing.
+    struct RescoreTrail;
+    const TxAssignment *AssignmentOf(std::int32_t txId, bool &hasBackup) const;
+    POSITION StandingsPosition(std::int32_t txId) const;
+    std::optional<std::size_t> LastEntryOf(std::int32_t txId, std::size_t index) const;
+    std::optional<std::size_t> LastCautionBefore(std::size_t index) const;
+    bool IsCautionEntry(const CrossingRecord &entry) const;
+    RescoreTrail *m_trail = nullptr; // set while Rescore walks the log
 
     NamedMutex &m_mutex;
 };

@@ -46,6 +46,12 @@ public:
     int StartRMonitorSerial(int port);
     void StopRMonitorSerial();
 
+    // Recomputes one racer's laps after his lap adjustment changed and moves him to his
+    // place; a racer that is not in the standings is added. Takes the race-data mutex.
+    void ResortRacer(std::int32_t txId);
+    // Sets every racer's start flag. Takes the race-data mutex.
+    void SetRacersStartFlag(std::int32_t value);
+
     LockedValue<CrossingRecord> m_lastCrossing;
     // Set while stored crossings are fetched back from the decoder.
     std::atomic<std::int32_t> m_bRecovering{0};

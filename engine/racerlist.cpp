@@ -40,6 +40,17 @@ void RacerList::RemoveAt(POSITION position)
         m_nodes.erase(m_nodes.begin() + index);
 }
 
+void RacerList::Move(std::size_t from, std::size_t to)
+{
+    const auto first = m_nodes.begin();
+    if (from < to)
+        std::rotate(first + static_cast<std::ptrdiff_t>(from), first + static_cast<std::ptrdiff_t>(from) + 1,
+                    first + static_cast<std::ptrdiff_t>(to) + 1);
+    else if (to < from)
+        std::rotate(first + static_cast<std::ptrdiff_t>(to), first + static_cast<std::ptrdiff_t>(from),
+                    first + static_cast<std::ptrdiff_t>(from) + 1);
+}
+
 POSITION RacerList::FindIndex(std::size_t index) const
 {
     return index < m_nodes.size() ? POSITION(m_nodes[index].get()) : POSITION();

@@ -43,6 +43,11 @@ public:
     // Inserts before the position; a null position appends.
     POSITION InsertBefore(POSITION position, const RacerRecord &racer);
     void RemoveAt(POSITION position);
+    // Takes the racer at the position out and puts him back before the first other racer O,
+    // walking from the head, for which goesBefore(racer, O) holds; at the tail when there is
+    // none. The racer keeps his position.
+    template<typename GoesBefore>
+    void MoveBefore(POSITION position, GoesBefore goesBefore);
 
     RacerRecord GetAt(POSITION position) const { return *position.m_node; }
     void SetAt(POSITION position, const RacerRecord &racer) { *position.m_node = racer; }
@@ -81,7 +86,28 @@ public:
     ConstIterator end() const { return ConstIterator(m_nodes.end()); }
 
 private:
+    void Move(std::size_t from, std::size_t to);
+
     // Each racer lives in a node of its own so that positions survive insertions; the vector
     // of nodes keeps index access and the walks of the standings cheap.
     std::vector<std::unique_ptr<RacerRecord>> m_nodes;
 };
+
+template<typename GoesBefore>
+void RacerList::MoveBefore(POSITION position, GoesBefore goesBefore)
+{
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t from = kNone, before = kNone;
+    for (std::size_t i = 0; i < m_nodes.size() && (from == kNone || before == kNone); ++i) {
+        if (m_nodes[i].get() == position.m_node)
+            from = i;
+        else if (before == kNone && goesBefore(*position.m_node, *m_nodes[i]))
+            before = i;
+    }
+    if (from == kNone)
+        return;
+    if (before == kNone)
+        Move(from, m_nodes.size() - 1);
+    else
+        Move(from, before < from ? before : before - 1);
+}

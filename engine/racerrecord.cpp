@@ -14,6 +14,25 @@ void RacerRecord::TakeAssignment(const TxAssignment &assignment)
         m_fullName = m_firstName + " " + m_lastName;
 }
 
+void RacerRecord::RecordLapTime(std::int64_t lapTime)
+{
+    const std::uint32_t laps = m_countedLaps;
+    if (m_bestLap == 0) {
+        // The racer's first lap time; the second best waits for the next one.
+        m_bestLap = laps > 1 ? lapTime : 0;
+        m_bestLapNo = static_cast<std::int32_t>(laps) - 1;
+    } else if (m_bestLap > lapTime) {
+        m_secondBestLap = m_bestLap;
+        m_bestLap = lapTime;
+        m_bestLapNo = static_cast<std::int32_t>(laps) - 1;
+    } else if (m_secondBestLap == 0 || m_secondBestLap > lapTime) {
+        m_secondBestLap = lapTime;
+    }
+    // Every lap time is a candidate for the slowest, the first one included.
+    if (laps > 1 && m_slowestLap < lapTime)
+        m_slowestLap = lapTime;
+}
+
 int CompareBestLap(const RacerRecord &a, const RacerRecord &b)
 {
     const bool aTimed = a.m_bestLap > 0;

@@ -43,6 +43,9 @@ struct RacerRecord
     // Takes the racer's id, car number, names, misc text and qualifying time from his
     // assignment. The full name is rebuilt only when both names are there.
     void TakeAssignment(const TxAssignment &assignment);
+    // Takes the time of the lap just counted into the best, second best and slowest laps;
+    // m_countedLaps already includes that lap.
+    void RecordLapTime(std::int64_t lapTime);
 };
 
 // The qualifying order: by best lap ascending, racers without a best lap (0 or less) after
