@@ -3,10 +3,13 @@
 
 #include "engine/options.h"
 #include "engine/raceengine.h"
+#include "engine/resultsfiles.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -104,5 +107,40 @@ void BM_Rescore(benchmark::State &state)
     state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
 }
 BENCHMARK(BM_Rescore)->Unit(benchmark::kMillisecond);
+
+class BenchPage : public CResultsFilePage
+{
+public:
+    int DecoderType() const override { return 1; }
+    std::uint32_t DecoderSequence() const override { return sequence; }
+    void ClearPlaceGrid() override {}
+    void ClearCrossingGrids() override {}
+    void GrowAllCrossingsGrid(std::size_t) override {}
+    void RebuildQualifyingOrder() override {}
+
+    std::uint32_t sequence = 0;
+};
+
+// One rewrite as the one-second timer makes it, the disk flush included.
+void BM_WriteRecoveryFile(benchmark::State &state)
+{
+    CRaceData &race = BenchRace();
+    std::string folder = (std::filesystem::temp_directory_path() / "tavrick-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    g_WorkingDir = folder;
+    race.m_bTiming = 1;
+    BenchPage page;
+    CResultsFiles files(page, race);
+    for (auto _ : state) {
+        ++page.sequence;
+        files.WriteRecoveryFile();
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(RecoveryFilePath()));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WriteRecoveryFile)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,54 @@
+// The recovery file: the whole session rewritten every second while it is timed, from which the
+// Recover command and the start-up recovery question rebuild it after a crash.
+
+#include "engine/options.h"
+#include "engine/resultsfiles.h"
+#include "engine/resultsfiletext.h"
+
+#include "platform/fileerrors.h"
+#include "platform/files.h"
+#include "platform/messagebox.h"
+
+#include <mutex>
+
+std::string RecoveryFilePath()
+{
+    return FindFileNoCase(g_WorkingDir, "recovery.csv");
+}
+
+void CResultsFiles::WriteRecoveryFile()
+{
+    if (!m_race.m_bTiming) {
+        // A new session reports a failing recovery file afresh.
+        m_recoveryErrorShown = false;
+        return;
+    }
+    // Rewritten only when crossings arrived since the last rewrite.
+    const std::uint32_t sequence = m_page.DecoderSequence();
+    const std::uint32_t lastWritten = m_race.m_recoverToSeq;
+    if (sequence <= lastWritten)
+        return;
+    m_race.m_recoverToSeq = sequence;
+
+    std::string text;
+    {
+        std::lock_guard lock(m_race.Mutex());
+        if (m_race.m_crossings.empty())
+            return;
+        text = BuildRecoveryText(m_race, m_page.DecoderType(), sequence);
+    }
+    // Written after the mutex is released, so that the decoder reader thread never waits for
+    // the disk; the file is replaced whole, so a crash at any moment leaves a complete one.
+    const int error = WriteFileAtomically(RecoveryFilePath(), text);
+    if (error == 0) {
+        m_recoveryErrorShown = false;
+        return;
+    }
+    // The next tick tries again, whether or not more crossings arrive.
+    m_race.m_recoverToSeq = lastWritten;
+    if (m_recoveryErrorShown)
+        return;
+    // Set before the box opens: the timer keeps firing while it is shown.
+    m_recoveryErrorShown = true;
+    ShowMessageBox("Recovery File - " + FileErrorText(error), "Tavrick", MB_OK, MB_ICONWARNING);
+}

@@ -1,0 +1,249 @@
+// Writing the results file and building the text that the results and recovery files share.
+
+#include "engine/resultsfiles.h"
+#include "engine/resultsfiletext.h"
+
+#include "platform/cformat.h"
+#include "platform/fileerrors.h"
+#include "platform/files.h"
+#include "platform/messagebox.h"
+
+#include <charconv>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+constexpr std::string_view kRacerHeader = "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc";
+constexpr std::string_view kCrossingHeader =
+    "Tx ID,Time,Hits,Power,Caution(1=True),MinTime(1=Greater than Min),"
+    "MinPower(1=Greater than Min),Restart(1=True),Manual(1=True),PreStart(1=TRUE),"
+    "CautionScore(1=TRUE),Delete(1=TRUE),Batt(1=TRUE),ForceCount(1=TRUE),Loop,Lap,Misc";
+
+enum class Variant { Results, Recovery };
+
+// One comma-separated line appended to the text, numbers in plain decimal (no locale).
+class Row
+{
+public:
+    explicit Row(std::string &text) : m_text(text) {}
+    ~Row() { m_text.append("\r\n"); }
+    Row(const Row &) = delete;
+    Row &operator=(const Row &) = delete;
+
+    Row &Number(long long value)
+    {
+        Separate();
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        m_text.append(digits, end);
+        return *this;
+    }
+    Row &Text(std::string_view value)
+    {
+        Separate();
+        m_text.append(value);
+        return *this;
+    }
+    // An empty text field is written as "---".
+    Row &Field(std::string_view value) { return Text(value.empty() ? "---" : value); }
+
+private:
+    void Separate()
+    {
+        if (!m_first)
+            m_text.push_back(',');
+        m_first = false;
+    }
+
+    std::string &m_text;
+    bool m_first = true;
+};
+
+void Line(std::string &text, std::string_view line)
+{
+    text.append(line);
+    text.append("\r\n");
+}
+
+void HeaderLines(std::string &text, const CRaceData &race, Variant variant, int decoderType,
+                 std::uint32_t sequence)
+{
+    if (variant == Variant::Results)
+        Line(text, decoderType == 0 ? "DECODER_TYPE,HXA" : "DECODER_TYPE,ZARN");
+    else if (decoderType != 0)
+        Line(text, "DECODER_TYPE,ZARN");
+    if (variant == Variant::Recovery)
+        Row(text).Text("SEQ_NUM").Number(sequence);
+
+    if (race.m_strClass.empty())
+        Line(text, "Class,XXXX");
+    else if (variant == Variant::Recovery)
+        Row(text).Text("Class").Text(race.m_strClass);
+    else
+        Row(text).Text("Class").Text(race.m_strClass).Text(race.m_bQualify ? "QUALIFY" : "RACE");
+
+    if (race.m_raceDate.m_valid) {
+        struct tm local {};
+        localtime_r(&race.m_raceDate.m_time, &local);
+        Line(text, "Date," + FormatTimeC("%m/%d/%y", local));
+        Line(text, "Time," + FormatTimeC("%I:%M%p", local));
+    } else {
+        // The backslashes are characters of the line.
+        Line(text, "Date,0\\0\\0");
+        Line(text, "Time,00:00");
+    }
+    Line(text, FormatC("Elapsed,%f", race.m_elapsed.load()));
+    Line(text, FormatC("StartTime,%f", race.m_startTime.load()));
+    Line(text, FormatC("StartTimeDec,%f", race.m_startTimeDec.load()));
+    Line(text, FormatC("FinishTime,%f", race.m_finishTime.load()));
+}
+
+// A results row carries the qualifying time as an eighth field under the seven-name header.
+void RacerRow(std::string &text, int place, const RacerRecord &racer, Variant variant)
+{
+    Row row(text);
+    row.Number(place)
+        .Field(racer.m_carNo)
+        .Number(racer.m_txId)
+        .Field(racer.m_lastName)
+        .Field(racer.m_firstName)
+        .Number(racer.m_adjust)
+        .Field(racer.m_misc);
+    if (variant == Variant::Results)
+        row.Number(static_cast<std::int32_t>(racer.m_qualifyTime));
+}
+
+void RacerRows(std::string &text, const RacerList &racers, Variant variant)
+{
+    int place = 0;
+    for (const RacerRecord &racer : racers) {
+        if (variant == Variant::Recovery)
+            RacerRow(text, ++place, racer, variant);
+        else if (racer.m_validCrossings > 0)
+            RacerRow(text, ++place, racer, variant);
+    }
+}
+
+// The lap as the crossing grids show it: without CountFirstCross the first crossing is the
+// start, so laps are one less and the start shows "-".
+std::string LapText(const CrossingRecord &crossing, bool countFirstCross)
+{
+    const auto lap = static_cast<long long>(crossing.m_lap);
+    if (!crossing.m_bCounted &&
+        (crossing.m_bDeleted || !crossing.m_bMinTimeOk || crossing.m_lap == 0 || !crossing.m_bMinPowerOk))
+        return "---";
+    if (countFirstCross)
+        return std::to_string(lap);
+    if (crossing.m_bCounted)
+        return lap == 1 ? "-" : std::to_string(lap - 1);
+    return lap < 2 ? "-" : std::to_string(lap - 1);
+}
+
+void CrossingRows(std::string &text, const CRaceData &race, Variant variant)
+{
+    std::unordered_map<std::int32_t, const std::string *> miscOf;
+    if (variant == Variant::Results)
+        for (const RacerRecord &racer : race.m_racers)
+            miscOf.try_emplace(racer.m_txId, &racer.m_misc);
+
+    const bool countFirstCross = race.m_bCountFirstCross != 0;
+    for (const CrossingRecord &crossing : race.m_crossings) {
+        Row row(text);
+        row.Number(crossing.m_txId)
+            .Number(crossing.m_time)
+            .Number(crossing.m_hits)
+            .Number(crossing.PowerByte())
+            .Number(crossing.m_bCaution != 0)
+            .Number(crossing.m_bMinTimeOk != 0)
+            .Number(crossing.m_bMinPowerOk != 0)
+            .Number(crossing.m_bRestart != 0)
+            .Number(crossing.m_bManual != 0)
+            .Number(crossing.m_bPreStart != 0)
+            .Number(crossing.m_bCautionScore != 0)
+            .Number(crossing.m_bDeleted != 0)
+            .Number(crossing.m_bBattery != 0)
+            .Number(crossing.m_bForceCount != 0)
+            .Number(crossing.m_loop)
+            .Text(LapText(crossing, countFirstCross));
+        if (variant == Variant::Recovery) {
+            row.Number(crossing.m_seq);
+        } else {
+            // Markers and transponders of no racer have no misc field at all.
+            const auto misc = miscOf.find(crossing.m_txId);
+            if (misc != miscOf.end())
+                row.Text(*misc->second);
+        }
+    }
+}
+
+// A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
+// would break the file's line structure, so it becomes a comma too.
+std::string NotesField(std::string notes)
+{
+    const auto end = notes.find_last_not_of(" \t\r\n\v\f");
+    notes.erase(end == std::string::npos ? 0 : end + 1);
+    std::string field;
+    field.reserve(notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (notes[i] == '\r' && i + 1 < notes.size() && notes[i + 1] == '\n')
+            ++i;
+        field.push_back(notes[i] == '\r' || notes[i] == '\n' ? ',' : notes[i]);
+    }
+    return field;
+}
+
+std::string SessionText(const CRaceData &race, Variant variant, int decoderType,
+                        std::uint32_t sequence)
+{
+    std::string text;
+    text.reserve(256 + race.m_crossings.size() * 64 + race.m_racers.GetCount() * 128);
+    HeaderLines(text, race, variant, decoderType, sequence);
+    Line(text, kRacerHeader);
+    RacerRows(text, race.m_racers, variant);
+    Line(text, "Official Results");
+    Line(text, kRacerHeader);
+    RacerRows(text, race.m_officialList, variant);
+    Line(text, "Crossing Records");
+    Line(text, kCrossingHeader);
+    CrossingRows(text, race, variant);
+    Line(text, "");
+    Line(text, "Car,ID,Notes");
+    for (const RacerRecord &racer : race.m_racers)
+        Row(text).Field(racer.m_carNo).Number(racer.m_txId).Text(NotesField(racer.m_notes));
+    return text;
+}
+
+} // namespace
+
+std::string BuildResultsText(CRaceData &race, int decoderType)
+{
+    if (race.m_officialList.IsEmpty())
+        race.BuildOfficialList(false);
+    return SessionText(race, Variant::Results, decoderType, 0);
+}
+
+std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence)
+{
+    return SessionText(race, Variant::Recovery, decoderType, sequence);
+}
+
+CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(page), m_race(race) {}
+
+bool CResultsFiles::WriteResultsFile(const std::string &path)
+{
+    std::string text;
+    {
+        std::lock_guard lock(m_race.Mutex());
+        text = BuildResultsText(m_race, m_page.DecoderType());
+    }
+    // The file is written after the mutex is released: the decoder reader thread must not wait
+    // for the disk, nor for the message box of a failure.
+    const int error = WriteFileAtomically(ResolvePathNoCase(path), text);
+    if (error != 0) {
+        ShowMessageBox(FileErrorText(error));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,553 @@
+// The results and recovery files: their exact bytes against files written by hand, a session
+// saved and read back, the reader's tolerance of what other writers and editors leave, and
+// the recovery writer's timing and failure handling.
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/resultsfiles.h"
+#include "platform/files.h"
+#include "tests/support/messageboxrecorder.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <ostream>
+#include <sys/stat.h>
+
+namespace {
+
+// The Timing page as the files see it, recording what they ask of it.
+class FakeTimingPage : public CResultsFilePage
+{
+public:
+    explicit FakeTimingPage(CRaceData &race) : m_race(race) {}
+
+    int DecoderType() const override { return decoderType; }
+    std::uint32_t DecoderSequence() const override { return sequence; }
+    void ClearPlaceGrid() override { ++placeGridCleared; }
+    void ClearCrossingGrids() override { ++crossingGridsCleared; }
+    void GrowAllCrossingsGrid(std::size_t crossingsRead) override { grownTo = crossingsRead; }
+    void RebuildQualifyingOrder() override { m_race.RebuildQualifyingOrder(); }
+
+    int decoderType = 1;
+    std::uint32_t sequence = 0;
+    int placeGridCleared = 0;
+    int crossingGridsCleared = 0;
+    std::size_t grownTo = 0;
+
+private:
+    CRaceData &m_race;
+};
+
+std::string GoldenFile(const char *name)
+{
+    return ReadFileBytes(std::string(TAVRICK_ENGINE_TEST_DATA) + "/" + name);
+}
+
+class ResultsFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedTicks = g_TicksPerSecond;
+        m_savedWorkingDir = g_WorkingDir;
+        g_TicksPerSecond = 65536;
+        g_WorkingDir = dir.Path();
+    }
+    void TearDown() override
+    {
+        g_TicksPerSecond = m_savedTicks;
+        g_WorkingDir = m_savedWorkingDir;
+    }
+
+    static RaceDateTime June1At235Pm()
+    {
+        struct tm local {};
+        local.tm_year = 124;
+        local.tm_mon = 5;
+        local.tm_mday = 1;
+        local.tm_hour = 14;
+        local.tm_min = 35;
+        local.tm_isdst = -1;
+        return {true, std::mktime(&local)};
+    }
+
+    RacerRecord &AddRacer(std::int32_t tx, const std::string &carNo, const std::string &last,
+                          const std::string &first, const std::string &misc, int valid)
+    {
+        RacerRecord racer;
+        racer.m_txId = tx;
+        racer.m_carNo = carNo;
+        racer.m_lastName = last;
+        racer.m_firstName = first;
+        racer.m_misc = misc;
+        racer.m_validCrossings = valid;
+        return race.m_racers.At(race.m_racers.AddTail(racer));
+    }
+
+    // tx, time, hits, power, then the flags by letter (C caution, t minimum time not met,
+    // R restart, M manual, P pre-start, S caution-score, D deleted, B battery, F force count),
+    // loop, lap, counted, sequence number.
+    void AddCrossing(std::int32_t tx, std::int64_t time, int hits, int power, const std::string &flags,
+                     int loop, std::uint32_t lap, bool counted, std::uint32_t seq)
+    {
+        CrossingRecord c;
+        c.m_txId = tx;
+        c.m_time = time;
+        c.m_hits = hits;
+        c.m_power = power;
+        const auto has = [&](char letter) -> std::uint8_t { return flags.find(letter) != std::string::npos; };
+        c.m_bCaution = has('C');
+        c.m_bMinTimeOk = !has('t');
+        c.m_bMinPowerOk = 1;
+        c.m_bRestart = has('R');
+        c.m_bManual = has('M');
+        c.m_bPreStart = has('P');
+        c.m_bCautionScore = has('S');
+        c.m_bDeleted = has('D');
+        c.m_bBattery = has('B');
+        c.m_bForceCount = has('F');
+        c.m_loop = loop;
+        c.m_lap = lap;
+        c.m_bCounted = counted;
+        c.m_seq = seq;
+        race.m_crossings.push_back(c);
+    }
+
+    // The session of the golden files, its figures set as scoring would have left them.
+    void FillGoldenSession()
+    {
+        race.m_strClass = "Heat 3";
+        race.m_raceDate = June1At235Pm();
+        race.m_elapsed = 125.5;
+        race.m_startTime = 10.25;
+        race.m_startTimeDec = 10.25;
+        RacerRecord &ann = AddRacer(101, "7", "M\xFCller", "Ann", "Pro", 3);
+        ann.m_qualifyTime = (std::int64_t{1} << 32) + 70000; // only the low 32 bits are written
+        ann.m_notes = "Fast\r\nrookie  \r\n";
+        RacerRecord &baker = AddRacer(102, "", "Baker", "", "", 2);
+        baker.m_adjust = 1;
+        baker.m_qualifyTime = (std::int64_t{3} << 32) | 0xFFFFFFFB;
+        AddRacer(103, "", "", "", "", 0);
+
+        AddCrossing(103, 65536, 50, 120, "P", 1, 1, false, 1);
+        AddCrossing(101, 131072, 100, 300, "B", 2, 1, true, 2);
+        AddCrossing(102, 196608, 100, 120, "", 1, 1, true, 3);
+        AddCrossing(kCounterMarkerTx, 1966080, 255, 0, "M", 0, 0, false, 0);
+        AddCrossing(101, 4063232, 100, 120, "", 1, 3, true, 4);
+        AddCrossing(102, 4128768, 100, 120, "C", 1, 2, false, 5);
+        AddCrossing(101, 4194304, 100, 120, "t", 1, 3, false, 6);
+        AddCrossing(kFinishMarkerTx, 0, 255, 0, "M", 0, 0, false, 0);
+        AddCrossing(101, 8126464, 100, 120, "", 1, 4, true, 7);
+        AddCrossing(102, 8192000, 100, 120, "DF", 1, 2, false, 8);
+        AddCrossing(102, 8257536, 255, 200, "M", 1, 3, true, 0);
+    }
+
+    const RacerRecord &Racer(std::int32_t tx)
+    {
+        const POSITION position = race.m_racers.FindPosition(tx);
+        EXPECT_TRUE(position) << "no racer " << tx;
+        static const RacerRecord none;
+        return position ? race.m_racers.At(position) : none;
+    }
+
+    bool Read(const std::string &path, bool merge = false)
+    {
+        files.m_strResultsPath = path;
+        return files.ReadResultsFile(merge);
+    }
+
+    TempDir dir;
+    CRaceData race;
+    CRaceEngine engine{race};
+    FakeTimingPage page{race};
+    CResultsFiles files{page, race};
+
+private:
+    std::uint32_t m_savedTicks = 0;
+    std::string m_savedWorkingDir;
+};
+
+// Both files byte for byte, whatever the user's locale.
+class GoldenFileTest : public ResultsFileTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        ResultsFileTest::SetUp();
+        m_previousLocale = std::setlocale(LC_ALL, nullptr);
+        if (!std::setlocale(LC_ALL, GetParam()))
+            GTEST_SKIP() << GetParam() << " is not installed (scripts/install-deps makes it)";
+    }
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, m_previousLocale.c_str());
+        ResultsFileTest::TearDown();
+    }
+
+private:
+    std::string m_previousLocale;
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, GoldenFileTest, ::testing::Values("C", "de_DE.UTF-8"));
+
+TEST_P(GoldenFileTest, ResultsFileIsWrittenByteForByte)
+{
+    FillGoldenSession();
+    ASSERT_TRUE(files.WriteResultsFile(dir.File("Heat 3.csv")));
+    EXPECT_EQ(ReadFileBytes(dir.File("Heat 3.csv")), GoldenFile("results_golden.csv"));
+    // The empty official list was built for the file, up to the first racer without a valid
+    // crossing.
+    EXPECT_EQ(race.m_officialList.GetCount(), 2u);
+}
+
+TEST_P(GoldenFileTest, RecoveryFileIsWrittenByteForByte)
+{
+    FillGoldenSession();
+    race.m_officialList.AddTail(race.m_racers[0]);
+    race.m_bTiming = 1;
+    page.sequence = 8;
+    files.WriteRecoveryFile();
+    EXPECT_EQ(ReadFileBytes(dir.File("recovery.csv")), GoldenFile("recovery_golden.csv"));
+}
+
+TEST_F(ResultsFileTest, DecoderLineFollowsTheDecoderType)
+{
+    race.m_bQualify = 1;
+    race.m_strClass = "Q1";
+    AddCrossing(5, 100, 1, 1, "", 1, 1, true, 1);
+    race.m_bTiming = 1;
+    page.decoderType = 0;
+    page.sequence = 1;
+    files.WriteRecoveryFile();
+    ASSERT_TRUE(files.WriteResultsFile(dir.File("q.csv")));
+    EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv")).starts_with("SEQ_NUM,1\r\nClass,Q1\r\n"));
+    EXPECT_TRUE(ReadFileBytes(dir.File("q.csv")).starts_with("DECODER_TYPE,HXA\r\nClass,Q1,QUALIFY\r\n"));
+}
+
+TEST_F(ResultsFileTest, SessionWithoutRacersKeepsEverySection)
+{
+    AddCrossing(kFinishMarkerTx, 0, 255, 0, "M", 0, 0, false, 0);
+    ASSERT_TRUE(files.WriteResultsFile(dir.File("empty.csv")));
+    const std::string expected =
+        "DECODER_TYPE,ZARN\r\nClass,XXXX\r\nDate,0\\0\\0\r\nTime,00:00\r\nElapsed,0.000000\r\n"
+        "StartTime,0.000000\r\nStartTimeDec,0.000000\r\nFinishTime,0.000000\r\n"
+        "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nOfficial Results\r\n"
+        "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nCrossing Records\r\n";
+    const std::string written = ReadFileBytes(dir.File("empty.csv"));
+    EXPECT_TRUE(written.starts_with(expected)) << written;
+    EXPECT_TRUE(written.ends_with(
+        "(1=TRUE),Loop,Lap,Misc\r\n20000001,0,255,0,0,1,1,0,1,0,0,0,0,0,0,---\r\n\r\nCar,ID,Notes\r\n"))
+        << written;
+
+    ASSERT_TRUE(Read(dir.File("empty.csv")));
+    EXPECT_EQ(race.m_strClass, "XXXX");
+    EXPECT_FALSE(race.m_raceDate.m_valid);
+}
+
+// A race scored live, saved and opened again: the same standings, names, notes and log.
+TEST_F(ResultsFileTest, SavedSessionReadsBackWithTheSameStandings)
+{
+    TxAssignment ann;
+    ann.m_txId = 11;
+    ann.m_carNo = "7";
+    ann.m_firstName = "Ann";
+    ann.m_lastName = "Archer";
+    ann.m_misc = "Notes: rookie"; // must not end the crossing section
+    race.m_assignments.push_back(ann);
+    race.m_strClass = "Heat 3";
+    race.m_raceDate = June1At235Pm();
+    race.m_minLapSeconds = 5;
+    race.SetFlagState(FlagState::Green);
+    std::uint32_t seq = 0;
+    const auto cross = [&](std::int32_t tx, double seconds) {
+        CrossingRecord c;
+        c.m_txId = tx;
+        c.m_time = static_cast<std::int64_t>(seconds * 65536);
+        c.m_power = 100;
+        c.m_hits = 9;
+        c.m_seq = ++seq;
+        engine.TakeCrossing(c);
+    };
+    for (int lap = 0; lap < 4; ++lap)
+        for (std::int32_t tx : {11, 12, 13})
+            cross(tx, 10 + lap * 60 + tx);
+    cross(13, 200); // too soon
+    race.SetFlagState(FlagState::Caution);
+    cross(12, 262);
+    race.SetFlagState(FlagState::Green);
+    cross(12, 322);
+    {
+        std::lock_guard lock(race.Mutex());
+        race.m_racers.At(race.m_racers.FindPosition(13)).m_adjust = 2;
+        race.m_racers.At(race.m_racers.FindPosition(12)).m_notes = "Spun, twice\r\nOK";
+    }
+    engine.ResortRacer(13);
+    race.Rescore(false);
+    race.BuildOfficialList(false);
+    ASSERT_TRUE(files.WriteResultsFile(dir.File("heat.csv")));
+
+    const RacerList standings = race.m_racers;
+    const CrossingArray log = race.m_crossings;
+    race.Reset();
+    race.m_strClass.clear();
+    g_TicksPerSecond = 16000;
+    ASSERT_TRUE(Read(dir.File("heat.csv")));
+
+    EXPECT_EQ(g_TicksPerSecond, 65536u);
+    EXPECT_EQ(race.m_strClass, "Heat 3");
+    EXPECT_EQ(files.m_bResultsQualify, 0);
+    EXPECT_TRUE(race.m_raceDate.m_valid);
+    EXPECT_EQ(race.m_raceDate.m_time, June1At235Pm().m_time);
+    ASSERT_EQ(race.m_racers.GetCount(), standings.GetCount());
+    for (std::size_t i = 0; i < standings.GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        const RacerRecord &now = race.m_racers[i], &before = standings[i];
+        EXPECT_EQ(now.m_txId, before.m_txId);
+        EXPECT_EQ(now.m_laps, before.m_laps);
+        EXPECT_EQ(now.m_bestLap, before.m_bestLap);
+        EXPECT_EQ(now.m_totalTime, before.m_totalTime);
+        EXPECT_EQ(now.m_carNo, before.m_carNo);
+        EXPECT_EQ(now.m_fullName, before.m_fullName);
+        EXPECT_EQ(now.m_misc, before.m_misc);
+        EXPECT_EQ(now.m_adjust, before.m_adjust);
+        EXPECT_EQ(now.m_notes, before.m_notes.empty() ? "" : "Spun\r\n twice\r\nOK");
+    }
+    ASSERT_EQ(race.m_crossings.size(), log.size());
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(race.m_crossings[i].m_time, log[i].m_time) << i;
+        EXPECT_EQ(race.m_crossings[i].m_bCounted, log[i].m_bCounted) << i;
+        EXPECT_EQ(race.m_crossings[i].m_bCaution, log[i].m_bCaution) << i;
+    }
+    ASSERT_EQ(race.m_officialList.GetCount(), 3u);
+    EXPECT_EQ(race.m_officialList[0].m_validCrossings, standings[0].m_validCrossings);
+    // Only the racer with a car number becomes a working assignment again.
+    ASSERT_EQ(race.m_assignments.size(), 1u);
+    EXPECT_EQ(race.m_assignments[0].m_txId, 11);
+    EXPECT_EQ(page.placeGridCleared, 1);
+    EXPECT_EQ(page.crossingGridsCleared, 1);
+    EXPECT_EQ(page.grownTo, log.size());
+    EXPECT_EQ(race.m_sortedRacers.GetSize(), 3u);
+}
+
+struct ReaderCase
+{
+    const char *name;
+    std::string file;
+    std::function<void(CRaceData &, CResultsFiles &)> check;
+};
+
+std::ostream &operator<<(std::ostream &out, const ReaderCase &c)
+{
+    return out << c.name;
+}
+
+const char kCrossingHead[] = "Crossing Records\r\nTx ID,Time\r\n";
+
+const ReaderCase kReaderCases[] = {
+    {"no decoder line: 16000 ticks, recovery counter, qualifying class",
+     "SEQ_NUM,41\r\nClass,Final,QUALIFY\r\nPlace\r\n",
+     [](CRaceData &race, CResultsFiles &files) {
+         EXPECT_EQ(g_TicksPerSecond, 16000u);
+         EXPECT_EQ(race.m_nextSeq, 42u);
+         EXPECT_EQ(race.m_strClass, "Final");
+         EXPECT_EQ(files.m_bResultsQualify, 1);
+     }},
+    {"keywords and ZARN in any case", "decoder_type,zarn\r\nCLASS,XXXX\r\nelapsed,12.5\r\nPlace\r\n",
+     [](CRaceData &race, CResultsFiles &files) {
+         EXPECT_EQ(g_TicksPerSecond, 65536u);
+         EXPECT_EQ(race.m_strClass, "XXXX");
+         EXPECT_EQ(files.m_bResultsQualify, 0);
+         EXPECT_DOUBLE_EQ(race.m_elapsed.load(), 12.5);
+     }},
+    {"standings rows with fields missing at the end, and without a car number",
+     std::string("Place\r\n1,5,21,Smith\r\n2,---,22,Jones,Jim,1,Pro,123\r\n3,6,23,Lee,Al,0,Am,x\r\n") +
+         kCrossingHead,
+     [](CRaceData &race, CResultsFiles &) {
+         ASSERT_EQ(race.m_racers.GetCount(), 3u);
+         EXPECT_EQ(race.m_racers[0].m_fullName, "Smith");
+         EXPECT_EQ(race.m_racers[0].m_firstName, "");
+         EXPECT_EQ(race.m_racers[1].m_carNo, "");
+         EXPECT_EQ(race.m_racers[1].m_fullName, "Jim Jones");
+         EXPECT_EQ(race.m_racers[1].m_qualifyTime, 123);
+         EXPECT_EQ(race.m_racers[1].m_adjust, 1);
+         EXPECT_EQ(race.m_racers[2].m_qualifyTime, 0);
+         ASSERT_EQ(race.m_assignments.size(), 2u); // "---" makes no assignment
+         EXPECT_EQ(race.m_assignments[1].m_txId, 23);
+     }},
+    {"a misc text with a comma shifts the qualifying time",
+     std::string("Place\r\n1,5,21,Smith,Al,0,Pro,Am\r\n1,6,22,Lee,Bo,0,Pro,55,7\r\n") + kCrossingHead,
+     [](CRaceData &race, CResultsFiles &) {
+         EXPECT_EQ(race.m_racers[0].m_misc, "Pro");
+         EXPECT_EQ(race.m_racers[0].m_qualifyTime, 0);
+         EXPECT_EQ(race.m_racers[1].m_qualifyTime, 55);
+     }},
+    {"short, manual and marker crossing rows",
+     std::string("Place\r\n") + kCrossingHead +
+         "7,1000,9,80\r\n8,2000,9,80,0,0,0,0,1,0,0,0,0,0,3,5,Misc\r\n-,3000\r\n20000001,0\r\n",
+     [](CRaceData &race, CResultsFiles &) {
+         ASSERT_EQ(race.m_crossings.size(), 4u);
+         const CrossingRecord &shortRow = race.m_crossings[0];
+         EXPECT_EQ(shortRow.m_bMinTimeOk, 1);
+         EXPECT_EQ(shortRow.m_bMinPowerOk, 1);
+         EXPECT_EQ(shortRow.m_bCaution + shortRow.m_bDeleted + shortRow.m_bManual, 0);
+         const CrossingRecord &manual = race.m_crossings[1];
+         EXPECT_EQ(manual.m_hits, 255);
+         EXPECT_EQ(manual.m_power, 200);
+         EXPECT_EQ(manual.m_loop, 3);
+         EXPECT_EQ(race.m_crossings[2].m_txId, 0);
+         EXPECT_EQ(race.m_crossings[3].m_txId, kFinishMarkerTx);
+         EXPECT_EQ(race.m_bFinish, 1);
+     }},
+    {"crossings out of order go into time order; a repeated passing is dropped, another car in "
+     "the same tick kept",
+     std::string("Place\r\n") + kCrossingHead + "7,3000\r\n8,1000\r\n7,3000\r\n9,3000\r\n8,2000\r\n",
+     [](CRaceData &race, CResultsFiles &) {
+         std::vector<std::pair<std::int32_t, std::int64_t>> log;
+         for (const CrossingRecord &c : race.m_crossings)
+             log.emplace_back(c.m_txId, c.m_time);
+         EXPECT_EQ(log, (std::vector<std::pair<std::int32_t, std::int64_t>>{
+                            {8, 1000}, {8, 2000}, {7, 3000}, {9, 3000}}));
+     }},
+    {"the crossing rows end at the notes header, also without the empty line",
+     std::string("Place\r\n1,5,21,Smith,Al,0,Notes: rookie\r\n") + kCrossingHead +
+         "21,1000,9,80,0,1,1,0,0,0,0,0,0,0,1,-,Notes: rookie\r\nCar,ID,Notes\r\n5,21,a,b\r\n"
+         "5,21,c\r\n,99\r\n",
+     [](CRaceData &race, CResultsFiles &) {
+         EXPECT_EQ(race.m_crossings.size(), 1u);
+         ASSERT_EQ(race.m_racers.GetCount(), 1u);
+         EXPECT_EQ(race.m_racers[0].m_notes, "a\r\nbc");
+     }},
+    {"official rows", std::string("Place\r\n1,5,21,Smith,Al,0,Pro\r\nOfficial Results\r\nPlace\r\n"
+                                  "1,5,21,Smith,Al,0,Pro\r\n2,---,30,---,Bo,2,---\r\n") + kCrossingHead +
+                          "21,1000,9,80\r\n",
+     [](CRaceData &race, CResultsFiles &) {
+         ASSERT_EQ(race.m_officialList.GetCount(), 2u);
+         EXPECT_EQ(race.m_officialList[0].m_validCrossings, 1);
+         EXPECT_EQ(race.m_officialList[0].m_countedLaps, 1u); // refreshed by the rescore
+         EXPECT_EQ(race.m_officialList[1].m_fullName, "Bo ");
+         EXPECT_EQ(race.m_officialList[1].m_adjust, 2);
+         EXPECT_EQ(race.m_officialList[1].m_firstName, "");
+         // Every official entry has its racer in the standings.
+         EXPECT_TRUE(race.m_racers.FindPosition(30));
+     }},
+    {"no date line leaves the date invalid", "Time,02:35PM\r\nPlace\r\n",
+     [](CRaceData &race, CResultsFiles &) { EXPECT_FALSE(race.m_raceDate.m_valid); }},
+};
+
+class ReaderEdgeCase : public ResultsFileTest, public ::testing::WithParamInterface<ReaderCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ReaderEdgeCase, ::testing::ValuesIn(kReaderCases));
+
+TEST_P(ReaderEdgeCase, Reads)
+{
+    WriteFileBytes(dir.File("in.csv"), GetParam().file);
+    ASSERT_TRUE(Read(dir.File("in.csv")));
+    GetParam().check(race, files);
+}
+
+TEST_F(ResultsFileTest, MergingTheSameFileTwiceAddsNoCrossing)
+{
+    WriteFileBytes(dir.File("a.csv"),
+                   std::string("Place\r\n1,5,21,Smith,Al,0,Pro\r\nOfficial Results\r\nPlace\r\n"
+                               "1,5,21,Smith,Al,0,Pro\r\n") +
+                       kCrossingHead + "21,65536\r\n21,6553600\r\n\r\nCar,ID,Notes\r\n5,21,a,b\r\n");
+    WriteFileBytes(dir.File("b.csv"), std::string("Place\r\n1,6,22,Lee,Bo,0,Am\r\n") + kCrossingHead +
+                                          "22,100000\r\n22,6600000\r\n");
+    ASSERT_TRUE(Read(dir.File("a.csv")));
+    ASSERT_TRUE(Read(dir.File("b.csv"), true));
+    EXPECT_EQ(page.grownTo, 4u);
+    ASSERT_TRUE(Read(dir.File("a.csv"), true));
+
+    EXPECT_EQ(race.m_crossings.size(), 4u);
+    EXPECT_EQ(race.m_crossings[1].m_txId, 22);
+    EXPECT_EQ(race.m_officialList.GetCount(), 2u); // appended a second time
+    EXPECT_EQ(Racer(21).m_notes, "a\r\nba\r\nb");
+    EXPECT_EQ(Racer(21).m_countedLaps, 2u);
+    EXPECT_EQ(Racer(22).m_countedLaps, 2u);
+    EXPECT_EQ(race.m_racers.GetCount(), 2u);
+}
+
+TEST_F(ResultsFileTest, FileThatCannotBeReadChangesNothing)
+{
+    MessageBoxRecorder boxes;
+    AddRacer(1, "1", "A", "B", "", 1);
+    EXPECT_FALSE(Read(dir.File("missing.csv")));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The file could not be located."});
+    EXPECT_EQ(race.m_racers.GetCount(), 1u);
+    EXPECT_EQ(page.placeGridCleared, 0);
+}
+
+TEST_F(ResultsFileTest, FailedWriteShowsTheCause)
+{
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(files.WriteResultsFile(dir.File("no such folder/x.csv")));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The file could not be located."});
+}
+
+TEST_F(ResultsFileTest, RecoveryFileIsRewrittenOnlyAfterNewCrossings)
+{
+    AddCrossing(1, 100, 9, 9, "", 1, 1, true, 1);
+    page.sequence = 1;
+    files.WriteRecoveryFile(); // not timing
+    EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
+
+    race.m_bTiming = 1;
+    files.WriteRecoveryFile();
+    EXPECT_EQ(race.m_recoverToSeq, 1u);
+    const std::string first = ReadFileBytes(dir.File("recovery.csv"));
+    ASSERT_FALSE(first.empty());
+
+    AddCrossing(2, 200, 9, 9, "", 1, 1, true, 2);
+    files.WriteRecoveryFile(); // the counter did not move
+    EXPECT_EQ(ReadFileBytes(dir.File("recovery.csv")), first);
+    page.sequence = 2;
+    files.WriteRecoveryFile();
+    EXPECT_NE(ReadFileBytes(dir.File("recovery.csv")), first);
+}
+
+TEST_F(ResultsFileTest, RecoveryFileKeepsTheNameItHasOnDiskAndIsFoundByAnyCase)
+{
+    WriteFileBytes(dir.File("Recovery.CSV"), "old");
+    AddRacer(1, "9", "Last", "First", "", 1);
+    AddCrossing(1, 65536, 9, 9, "", 1, 1, true, 1);
+    race.m_bTiming = 1;
+    page.sequence = 1;
+    files.WriteRecoveryFile();
+    EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
+    EXPECT_NE(ReadFileBytes(dir.File("Recovery.CSV")), "old");
+
+    race.Reset();
+    ASSERT_TRUE(Read(dir.File("RECOVERY.csv")));
+    EXPECT_EQ(race.m_crossings.size(), 1u);
+    EXPECT_EQ(Racer(1).m_carNo, "9");
+}
+
+TEST_F(ResultsFileTest, FailingRecoveryFileIsReportedOnceAndRetried)
+{
+    MessageBoxRecorder boxes;
+    AddCrossing(1, 100, 9, 9, "", 1, 1, true, 1);
+    race.m_bTiming = 1;
+    g_WorkingDir = dir.File("gone");
+    for (std::uint32_t seq = 1; seq <= 3; ++seq) {
+        page.sequence = seq;
+        files.WriteRecoveryFile();
+    }
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Recovery File - The file could not be located."});
+    EXPECT_EQ(race.m_recoverToSeq, 0u);
+
+    // The folder is back: the next tick writes without waiting for another crossing.
+    ASSERT_EQ(mkdir(g_WorkingDir.c_str(), 0755), 0);
+    files.WriteRecoveryFile();
+    EXPECT_TRUE(FileExists(dir.File("gone/recovery.csv")));
+    EXPECT_EQ(race.m_recoverToSeq, 3u);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+} // namespace
