@@ -16,6 +16,18 @@ std::string RecoveryFilePath()
     return FindFileNoCase(g_WorkingDir, "recovery.csv");
 }
 
+int CResultsFiles::WriteRecoveryFileTo(const std::string &path, std::uint32_t sequence)
+{
+    std::string text;
+    {
+        std::lock_guard lock(m_race.Mutex());
+        text = BuildRecoveryText(m_race, m_page.DecoderType(), sequence);
+    }
+    // Written after the mutex is released, so that the decoder reader thread never waits for
+    // the disk; the file is replaced whole, so a crash at any moment leaves a complete one.
+    return WriteFileAtomically(path, text);
+}
+
 void CResultsFiles::WriteRecoveryFile()
 {
     if (!m_race.m_bTiming) {
@@ -30,16 +42,12 @@ void CResultsFiles::WriteRecoveryFile()
         return;
     m_race.m_recoverToSeq = sequence;
 
-    std::string text;
     {
         std::lock_guard lock(m_race.Mutex());
         if (m_race.m_crossings.empty())
             return;
-        text = BuildRecoveryText(m_race, m_page.DecoderType(), sequence);
     }
-    // Written after the mutex is released, so that the decoder reader thread never waits for
-    // the disk; the file is replaced whole, so a crash at any moment leaves a complete one.
-    const int error = WriteFileAtomically(RecoveryFilePath(), text);
+    const int error = WriteRecoveryFileTo(RecoveryFilePath(), sequence);
     if (error == 0) {
         m_recoveryErrorShown = false;
         return;

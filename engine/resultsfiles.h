@@ -48,6 +48,9 @@ public:
     // crossings arrived. A failure is reported once until a rewrite succeeds again or timing
     // stops, and the next tick tries again. Takes the race-data mutex.
     void WriteRecoveryFile();
+    // Writes the recovery layout of the session to the path at once, with the sequence counter
+    // given; 0, or the errno value of the failure (nothing is shown). Takes the race-data mutex.
+    int WriteRecoveryFileTo(const std::string &path, std::uint32_t sequence);
     // Reads m_strResultsPath: merge false replaces the session, true adds the file's crossings,
     // racers and official rows to it; the store is then rescored. A file that cannot be read
     // shows the message box of its cause and changes nothing. Takes the race-data mutex.

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "tools/tavrick-sh/enginecommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
+#include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/shell.h"
 #include "tools/tavrick-sh/signcommands.h"
 #include "tools/tavrick-sh/viewercommands.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     RegisterEngineCommands(shell);
     RegisterSignCommands(shell);
     ViewerCommands viewer(shell, TheRaceEngine());
+    RegisterResultsCommands(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);

@@ -1,0 +1,7 @@
+#pragma once
+
+class Shell;
+
+// Edits of the past that end in a rescore (a counter marker, a deleted crossing, a lap
+// adjustment), the rescore itself, and the results and recovery files.
+void RegisterResultsCommands(Shell &shell);
