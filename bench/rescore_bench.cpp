@@ -4,6 +4,7 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/resultsfiles.h"
+#include "tests/engine/fakeresultspage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,12 +69,8 @@ void RunRace(CRaceData &race, CRaceEngine &engine)
     for (const Passing &passing : passings) {
         while (phase < std::size(phases) && phases[phase].at <= passing.seconds) {
             if (phases[phase].state == FlagState::Finish) {
-                CrossingRecord marker;
-                marker.m_txId = kFinishMarkerTx;
-                marker.m_hits = 255;
-                marker.m_bMinTimeOk = marker.m_bMinPowerOk = marker.m_bManual = 1;
                 std::lock_guard lock(race.Mutex());
-                race.m_crossings.push_back(marker);
+                race.m_crossings.push_back(MakeMarker(kFinishMarkerTx));
             }
             race.SetFlagState(phases[phase++].state);
         }
@@ -108,19 +105,6 @@ void BM_Rescore(benchmark::State &state)
 }
 BENCHMARK(BM_Rescore)->Unit(benchmark::kMillisecond);
 
-class BenchPage : public CResultsFilePage
-{
-public:
-    int DecoderType() const override { return 1; }
-    std::uint32_t DecoderSequence() const override { return sequence; }
-    void ClearPlaceGrid() override {}
-    void ClearCrossingGrids() override {}
-    void GrowAllCrossingsGrid(std::size_t) override {}
-    void RebuildQualifyingOrder() override {}
-
-    std::uint32_t sequence = 0;
-};
-
 // One rewrite as the one-second timer makes it, the disk flush included.
 void BM_WriteRecoveryFile(benchmark::State &state)
 {
@@ -132,7 +116,7 @@ void BM_WriteRecoveryFile(benchmark::State &state)
     }
     g_WorkingDir = folder;
     race.m_bTiming = 1;
-    BenchPage page;
+    FakeResultsPage page;
     CResultsFiles files(page, race);
     for (auto _ : state) {
         ++page.sequence;

@@ -1,5 +1,17 @@
 #include "engine/crossingrecord.h"
 
+CrossingRecord MakeMarker(std::int32_t markerTx, std::int64_t time)
+{
+    CrossingRecord marker;
+    marker.m_txId = markerTx;
+    marker.m_time = time;
+    marker.m_hits = 255;
+    marker.m_bMinTimeOk = 1;
+    marker.m_bMinPowerOk = 1;
+    marker.m_bManual = 1;
+    return marker;
+}
+
 std::string DescribeCrossingFlags(const CrossingRecord &crossing)
 {
     const struct

@@ -48,4 +48,8 @@ struct CrossingRecord
 // p minimum power not met, B battery; "-" when there is none.
 std::string DescribeCrossingFlags(const CrossingRecord &crossing);
 
+// A marker entry as the operator's commands put it into the log: manual, minimum time and
+// power met, 255 hits, every other field 0.
+CrossingRecord MakeMarker(std::int32_t markerTx, std::int64_t time = 0);
+
 using CrossingArray = std::deque<CrossingRecord>;

@@ -4,6 +4,7 @@
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/resultsfiles.h"
+#include "tests/engine/fakeresultspage.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,6 @@ namespace {
 
 constexpr int kRacers = 20;
 constexpr std::size_t kLoggedAtStart = 10000; // half a megabyte: kills land mid-write
-
-class CountingPage : public CResultsFilePage
-{
-public:
-    int DecoderType() const override { return 1; }
-    std::uint32_t DecoderSequence() const override { return sequence; }
-    void ClearPlaceGrid() override {}
-    void ClearCrossingGrids() override {}
-    void GrowAllCrossingsGrid(std::size_t) override {}
-    void RebuildQualifyingOrder() override {}
-
-    std::uint32_t sequence = 0;
-};
 
 CrossingRecord Passing(std::size_t n)
 {
@@ -50,7 +38,7 @@ CrossingRecord Passing(std::size_t n)
 [[noreturn]] void RewriteForever(int readyFd)
 {
     CRaceData race;
-    CountingPage page;
+    FakeResultsPage page;
     CResultsFiles files(page, race);
     for (int r = 0; r < kRacers; ++r) {
         RacerRecord racer;
@@ -112,7 +100,7 @@ TEST(RecoveryFileCrash, FileKilledMidRewriteReadsBackComplete)
         const unsigned long sequence = std::stoul(text.substr(seqAt + 8));
 
         CRaceData race;
-        CountingPage page;
+        FakeResultsPage page;
         CResultsFiles files(page, race);
         files.m_strResultsPath = RecoveryFilePath();
         ASSERT_TRUE(files.ReadResultsFile(false));

@@ -3,6 +3,7 @@
 // crossings are handed off. Built a second time under ThreadSanitizer, which must report nothing.
 
 #include "engine/resultsfiles.h"
+#include "tests/engine/fakeresultspage.h"
 #include "tests/engine/racefixture.h"
 #include "tests/support/tempdir.h"
 
@@ -10,19 +11,6 @@
 #include <thread>
 
 namespace {
-
-class CountingPage : public CResultsFilePage
-{
-public:
-    int DecoderType() const override { return 1; }
-    std::uint32_t DecoderSequence() const override { return sequence; }
-    void ClearPlaceGrid() override {}
-    void ClearCrossingGrids() override {}
-    void GrowAllCrossingsGrid(std::size_t) override {}
-    void RebuildQualifyingOrder() override {}
-
-    std::atomic<std::uint32_t> sequence{0};
-};
 
 using RescoreConcurrency = RaceFixture;
 
@@ -33,7 +21,7 @@ TEST_F(RescoreConcurrency, EditsAndRecoveryRewritesWhileTheReaderScores)
     TempDir dir;
     const std::string savedWorkingDir = g_WorkingDir;
     g_WorkingDir = dir.Path();
-    CountingPage page;
+    FakeResultsPage page;
     CResultsFiles files(page, race);
     race.SetFlagState(FlagState::Green);
 

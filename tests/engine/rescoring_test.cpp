@@ -82,28 +82,30 @@ protected:
     // FINISH as the flag button gives it: the finish marker goes into the log.
     void Finish()
     {
-        CrossingRecord marker;
-        marker.m_txId = kFinishMarkerTx;
-        marker.m_hits = 255;
-        marker.m_bMinTimeOk = marker.m_bMinPowerOk = marker.m_bManual = 1;
         {
             std::lock_guard lock(race.Mutex());
-            race.m_crossings.push_back(marker);
+            race.m_crossings.push_back(MakeMarker(kFinishMarkerTx));
         }
         race.SetFlagState(FlagState::Finish);
     }
     // A counter marker at the time, with the state bytes of the entry before it.
     void InsertCounterMarker(double seconds)
     {
-        CrossingRecord marker;
-        marker.m_txId = kCounterMarkerTx;
-        marker.m_time = Ticks(seconds);
-        marker.m_hits = 255;
-        marker.m_bMinTimeOk = marker.m_bMinPowerOk = marker.m_bManual = 1;
+        const CrossingRecord marker = MakeMarker(kCounterMarkerTx, Ticks(seconds));
         auto at = race.m_crossings.begin();
         while (at != race.m_crossings.end() && at->m_time <= marker.m_time)
             ++at;
         race.m_crossings.insert(at, marker);
+    }
+    // Racers 1 and 2: two laps, a lap under the red flag, then the laps after the restart.
+    void RedFlagRace(int lapsAfter)
+    {
+        race.SetFlagState(FlagState::Green);
+        Laps(0, 2, {1, 2});
+        race.SetFlagState(FlagState::RedFlag);
+        Laps(120, 1, {1, 2});
+        race.SetFlagState(FlagState::Green);
+        Laps(180, lapsAfter, {1, 2});
     }
     // Racers crossing in turn, one lap apart.
     void Laps(double from, int laps, std::initializer_list<std::int32_t> racers, double lapTime = 60)
@@ -202,10 +204,7 @@ TEST_F(Rescoring, FinishMarkerInTheLogFinishesRacersInLogOrder)
     // The flag moved back by hand to just before racer 2's third crossing.
     const auto third = std::find_if(race.m_crossings.begin(), race.m_crossings.end(),
                                     [](const CrossingRecord &c) { return c.m_txId == 2 && c.m_lap == 3; });
-    CrossingRecord marker;
-    marker.m_txId = kFinishMarkerTx;
-    marker.m_bManual = marker.m_bMinTimeOk = marker.m_bMinPowerOk = 1;
-    race.m_crossings.insert(third, marker);
+    race.m_crossings.insert(third, MakeMarker(kFinishMarkerTx));
     race.Rescore(false);
 
     EXPECT_EQ(race.m_bFinish, 1);
@@ -280,12 +279,7 @@ TEST_F(Rescoring, CautionFlagSetOnALoggedCrossing)
 
 TEST_F(Rescoring, RestartCrossingRetimesTheFirstLapAfterTheRedFlag)
 {
-    race.SetFlagState(FlagState::Green);
-    Laps(0, 2, {1, 2});
-    race.SetFlagState(FlagState::RedFlag);
-    Laps(120, 1, {1, 2});
-    race.SetFlagState(FlagState::Green);
-    Laps(180, 2, {1, 2});
+    RedFlagRace(2);
     const std::vector<Standing> live = Standings();
     EXPECT_EQ(Racer(1).m_countedLaps, 3u);
 
@@ -383,12 +377,7 @@ TEST_F(Rescoring, SetRacersStartFlagMarksEveryRacerAndRescoreClearsIt)
 // The history scans asked directly about a logged crossing walk the log as the rescore sees it.
 TEST_F(Rescoring, HistoryScansAtALoggedCrossing)
 {
-    race.SetFlagState(FlagState::Green);
-    Laps(0, 2, {1, 2});
-    race.SetFlagState(FlagState::RedFlag);
-    Laps(120, 1, {1, 2});
-    race.SetFlagState(FlagState::Green);
-    Laps(180, 1, {1, 2});
+    RedFlagRace(1);
     // 0:1 1:2 2:1 3:2 4:1R 5:2R 6:1 7:2
     EXPECT_TRUE(race.IsFirstAfterRestartAt(1, 6));
     EXPECT_TRUE(race.IsFirstAfterRestartAt(2, 7));

@@ -2,14 +2,12 @@
 // saved and read back, the reader's tolerance of what other writers and editors leave, and
 // the recovery writer's timing and failure handling.
 
-#include "engine/options.h"
-#include "engine/raceengine.h"
 #include "engine/resultsfiles.h"
 #include "platform/files.h"
+#include "tests/engine/fakeresultspage.h"
+#include "tests/engine/racefixture.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/tempdir.h"
-
-#include <gtest/gtest.h>
 
 #include <clocale>
 #include <ctime>
@@ -20,48 +18,25 @@
 
 namespace {
 
-// The Timing page as the files see it, recording what they ask of it.
-class FakeTimingPage : public CResultsFilePage
-{
-public:
-    explicit FakeTimingPage(CRaceData &race) : m_race(race) {}
-
-    int DecoderType() const override { return decoderType; }
-    std::uint32_t DecoderSequence() const override { return sequence; }
-    void ClearPlaceGrid() override { ++placeGridCleared; }
-    void ClearCrossingGrids() override { ++crossingGridsCleared; }
-    void GrowAllCrossingsGrid(std::size_t crossingsRead) override { grownTo = crossingsRead; }
-    void RebuildQualifyingOrder() override { m_race.RebuildQualifyingOrder(); }
-
-    int decoderType = 1;
-    std::uint32_t sequence = 0;
-    int placeGridCleared = 0;
-    int crossingGridsCleared = 0;
-    std::size_t grownTo = 0;
-
-private:
-    CRaceData &m_race;
-};
-
 std::string GoldenFile(const char *name)
 {
     return ReadFileBytes(std::string(TAVRICK_ENGINE_TEST_DATA) + "/" + name);
 }
 
-class ResultsFileTest : public ::testing::Test
+// A race data store with the data root in a folder of its own.
+class ResultsFileTest : public RaceFixture
 {
 protected:
     void SetUp() override
     {
-        m_savedTicks = g_TicksPerSecond;
+        RaceFixture::SetUp();
         m_savedWorkingDir = g_WorkingDir;
-        g_TicksPerSecond = 65536;
         g_WorkingDir = dir.Path();
     }
     void TearDown() override
     {
-        g_TicksPerSecond = m_savedTicks;
         g_WorkingDir = m_savedWorkingDir;
+        RaceFixture::TearDown();
     }
 
     static RaceDateTime June1At235Pm()
@@ -147,14 +122,6 @@ protected:
         AddCrossing(102, 8257536, 255, 200, "M", 1, 3, true, 0);
     }
 
-    const RacerRecord &Racer(std::int32_t tx)
-    {
-        const POSITION position = race.m_racers.FindPosition(tx);
-        EXPECT_TRUE(position) << "no racer " << tx;
-        static const RacerRecord none;
-        return position ? race.m_racers.At(position) : none;
-    }
-
     bool Read(const std::string &path, bool merge = false)
     {
         files.m_strResultsPath = path;
@@ -162,13 +129,10 @@ protected:
     }
 
     TempDir dir;
-    CRaceData race;
-    CRaceEngine engine{race};
-    FakeTimingPage page{race};
+    FakeResultsPage page{&race};
     CResultsFiles files{page, race};
 
 private:
-    std::uint32_t m_savedTicks = 0;
     std::string m_savedWorkingDir;
 };
 

@@ -126,12 +126,7 @@ void Finish(CRaceData &race)
             race.m_racers[i].m_bCountedSinceLeaderLap = 0;
             someoneFinished = someoneFinished || race.m_racers[i].m_bFinished;
         }
-        CrossingRecord marker;
-        marker.m_txId = kFinishMarkerTx;
-        marker.m_hits = 255;
-        marker.m_bMinTimeOk = 1;
-        marker.m_bMinPowerOk = 1;
-        marker.m_bManual = 1;
+        const CrossingRecord marker = MakeMarker(kFinishMarkerTx);
         if (someoneFinished && !race.m_crossings.empty())
             race.m_crossings.insert(race.m_crossings.end() - 1, marker);
         else

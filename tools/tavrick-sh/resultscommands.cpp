@@ -77,11 +77,7 @@ void InsertMarker(Shell &shell, const ShellArgs &args)
         CrossingArray &log = race.m_crossings;
         if (log.empty())
             return Shell::Error("the crossing log is empty");
-        CrossingRecord marker;
-        marker.m_txId = kCounterMarkerTx;
-        marker.m_time = std::llround(*seconds * g_TicksPerSecond);
-        marker.m_hits = 255;
-        marker.m_bManual = marker.m_bMinTimeOk = marker.m_bMinPowerOk = 1;
+        CrossingRecord marker = MakeMarker(kCounterMarkerTx, std::llround(*seconds * g_TicksPerSecond));
         while (index < log.size() && log[index].m_time <= marker.m_time)
             ++index;
         const CrossingRecord &neighbour = log[std::min(index, log.size() - 1)];

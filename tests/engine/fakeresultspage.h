@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/resultsfiles.h"
+
+#include <atomic>
+
+// The Timing page as the results files see it: a decoder kind and sequence counter to set,
+// and counts of what a read asked of the grids. With a race given, the qualifying order is
+// rebuilt as the page does.
+class FakeResultsPage : public CResultsFilePage
+{
+public:
+    explicit FakeResultsPage(CRaceData *race = nullptr) : m_race(race) {}
+
+    int DecoderType() const override { return decoderType; }
+    std::uint32_t DecoderSequence() const override { return sequence; }
+    void ClearPlaceGrid() override { ++placeGridCleared; }
+    void ClearCrossingGrids() override { ++crossingGridsCleared; }
+    void GrowAllCrossingsGrid(std::size_t crossingsRead) override { grownTo = crossingsRead; }
+    void RebuildQualifyingOrder() override
+    {
+        if (m_race)
+            m_race->RebuildQualifyingOrder();
+    }
+
+    int decoderType = 1;
+    std::atomic<std::uint32_t> sequence{0};
+    int placeGridCleared = 0;
+    int crossingGridsCleared = 0;
+    std::size_t grownTo = 0;
+
+private:
+    CRaceData *m_race;
+};
