@@ -5,7 +5,6 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "tools/tavrick-sh/shell.h"
-#include "tools/tavrick-sh/shellvalues.h"
 
 #include <cmath>
 #include <mutex>
@@ -16,6 +15,11 @@ namespace {
 double TicksToSeconds(std::int64_t ticks)
 {
     return static_cast<double>(ticks) / g_TicksPerSecond;
+}
+
+std::string Number(long long value)
+{
+    return std::to_string(value);
 }
 
 // A value written to the settings store takes effect as when the operator changes it.

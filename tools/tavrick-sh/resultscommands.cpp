@@ -5,13 +5,13 @@
 #include "engine/resultsfiles.h"
 #include "engine/settingsstore.h"
 #include "tools/tavrick-sh/shell.h"
-#include "tools/tavrick-sh/shellvalues.h"
 
 #include "platform/fileerrors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -50,9 +50,9 @@ void PrintSession()
 {
     const CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
-    Shell::Print("SESSION", {{"racers", Number(static_cast<long long>(race.m_racers.GetCount()))},
-                             {"crossings", Number(static_cast<long long>(race.m_crossings.size()))},
-                             {"official", Number(static_cast<long long>(race.m_officialList.GetCount()))}});
+    Shell::Print("SESSION", {{"racers", std::to_string(static_cast<long long>(race.m_racers.GetCount()))},
+                             {"crossings", std::to_string(static_cast<long long>(race.m_crossings.size()))},
+                             {"official", std::to_string(static_cast<long long>(race.m_officialList.GetCount()))}});
 }
 
 void Rescore(Shell &shell, const ShellArgs &args)
@@ -67,7 +67,7 @@ void Rescore(Shell &shell, const ShellArgs &args)
 // before (of the last entry when it goes at the end); every later crossing is credited a lap.
 void InsertMarker(Shell &shell, const ShellArgs &args)
 {
-    const auto seconds = args.Count() == 2 ? ParseSeconds(args[1]) : std::nullopt;
+    const auto seconds = args.Count() == 2 ? Shell::ParseSeconds(args[1]) : std::nullopt;
     if (!seconds)
         return shell.UsageError();
     CRaceData &race = TheRaceData();
@@ -88,14 +88,14 @@ void InsertMarker(Shell &shell, const ShellArgs &args)
         log.insert(log.begin() + static_cast<std::ptrdiff_t>(index), marker);
     }
     race.Rescore(false);
-    Shell::Print("MARKER", {{"index", Number(static_cast<long long>(index))}});
+    Shell::Print("MARKER", {{"index", std::to_string(static_cast<long long>(index))}});
 }
 
 // Delete Crossing: a manual crossing leaves the log; any other keeps its place, deleted and
 // with its state bytes cleared. Markers are not crossings and stay.
 void DeleteCrossing(Shell &shell, const ShellArgs &args)
 {
-    const auto index = args.Count() == 2 ? ParseInteger(args[1]) : std::nullopt;
+    const auto index = args.Count() == 2 ? Shell::ParseInteger(args[1]) : std::nullopt;
     if (!index)
         return shell.UsageError();
     CRaceData &race = TheRaceData();
@@ -117,14 +117,14 @@ void DeleteCrossing(Shell &shell, const ShellArgs &args)
         }
     }
     race.Rescore(false);
-    Shell::Print("DELETED", {{"index", args[1]}, {"removed", Number(removed)}});
+    Shell::Print("DELETED", {{"index", args[1]}, {"removed", std::to_string(removed)}});
 }
 
 // Notes / Adjust Laps: the racer's lap adjustment, then his place.
 void AdjustLaps(Shell &shell, const ShellArgs &args)
 {
-    const auto tx = args.Count() == 3 ? ParseInteger(args[1]) : std::nullopt;
-    const auto adjust = args.Count() == 3 ? ParseInteger(args[2]) : std::nullopt;
+    const auto tx = args.Count() == 3 ? Shell::ParseInteger(args[1]) : std::nullopt;
+    const auto adjust = args.Count() == 3 ? Shell::ParseInteger(args[2]) : std::nullopt;
     if (!tx || !adjust)
         return shell.UsageError();
     CRaceData &race = TheRaceData();
@@ -139,8 +139,8 @@ void AdjustLaps(Shell &shell, const ShellArgs &args)
     std::lock_guard lock(race.Mutex());
     const POSITION position = race.m_racers.FindPosition(static_cast<std::int32_t>(*tx));
     Shell::Print("ADJUSTED", {{"tx", args[1]},
-                              {"laps", Number(race.m_racers.At(position).m_laps)},
-                              {"place", Number(race.m_racers.IndexOf(position) + 1)}});
+                              {"laps", std::to_string(race.m_racers.At(position).m_laps)},
+                              {"place", std::to_string(race.m_racers.IndexOf(position) + 1)}});
 }
 
 void WriteResults(Shell &shell, const ShellArgs &args)
@@ -176,9 +176,9 @@ void ReadResults(Shell &shell, const ShellArgs &args)
     {
         std::lock_guard lock(race.Mutex());
         Shell::Print("READ", {{"class", race.m_strClass},
-                              {"qualify", Number(files.m_bResultsQualify)},
-                              {"ticks", Number(g_TicksPerSecond)},
-                              {"nextseq", Number(race.m_nextSeq)}});
+                              {"qualify", std::to_string(files.m_bResultsQualify)},
+                              {"ticks", std::to_string(g_TicksPerSecond)},
+                              {"nextseq", std::to_string(race.m_nextSeq)}});
     }
     PrintSession();
 }
