@@ -5,6 +5,7 @@
 
 #include "engine/options.h"
 #include "engine/raceengine.h"
+#include "engine/resultsfiles.h"
 #include "engine/windowmessages.h"
 #include "links/decoderconnect.h"
 #include "links/decoderlink.h"
@@ -132,6 +133,10 @@ LRESULT CDlgMain::OnDecoderHasData(WPARAM, LPARAM)
     }
     m_tabCtrl->SelectTab(2);
     m_tabCtrl->update();
+    if (m_pTiming) {
+        m_pTiming->ResultsFiles().m_strResultsPath = RecoveryFilePath();
+        m_pTiming->ReadResultsFile(false);
+    }
     TheDecoderLink().StartRecovery();
     if (m_pTiming)
         m_pTiming->StartFtpTimer();

@@ -13,7 +13,8 @@ CDlgTiming::CDlgTiming(QWidget *parent)
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
-      m_rmonFeed(TheRaceData(), TheRaceEngine())
+      m_rmonFeed(TheRaceData(), TheRaceEngine()),
+      m_resultsFiles(*this, TheRaceData())
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     m_rmonFeed.SetOwner(m_target);
@@ -65,8 +66,39 @@ LRESULT CDlgTiming::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lPara
     return 0;
 }
 
+bool CDlgTiming::ReadResultsFile(bool merge)
+{
+    return m_resultsFiles.ReadResultsFile(merge);
+}
+
+int CDlgTiming::DecoderType() const
+{
+    return TheDecoderLink().m_decoderType.load();
+}
+
+std::uint32_t CDlgTiming::DecoderSequence() const
+{
+    return g_DecoderSeq.load();
+}
+
+void CDlgTiming::ClearPlaceGrid() {}
+
+void CDlgTiming::ClearCrossingGrids() {}
+
+void CDlgTiming::GrowAllCrossingsGrid(std::size_t) {}
+
+void CDlgTiming::RebuildQualifyingOrder()
+{
+    TheRaceData().RebuildQualifyingOrder();
+}
+
 void CDlgTiming::OnTimer(int id)
 {
-    if (id == kTimerOneSecond)
-        TheDecoderLink().PollDecoder();
+    if (id != kTimerOneSecond)
+        return;
+    TheDecoderLink().PollDecoder();
+    // A crash or a power cut during the session loses at most the last second of it; the
+    // crossings fetched back in a recovery are in the decoder already.
+    if (TheRaceData().m_bTiming && !TheRaceEngine().m_bRecovering)
+        m_resultsFiles.WriteRecoveryFile();
 }

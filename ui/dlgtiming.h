@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/resultsfiles.h"
 #include "links/rmonitorfeed.h"
 #include "platform/appmessages.h"
 
@@ -15,9 +16,10 @@ inline constexpr int kTimerOneSecond = 7001;
 inline constexpr int kTimerFtpFeed = 7011;
 
 // The Timing page (tab 2): runs the session. It owns the page's timers (the one-second timer
-// keeps the decoder polled from the moment the main window has connected it) and the RMonitor
-// feed with its server, whose socket events it routes to the feed.
-class CDlgTiming : public QWidget
+// keeps the decoder polled from the moment the main window has connected it, and the recovery
+// file current while a session is timed), the session's results files, and the RMonitor feed
+// with its server, whose socket events it routes to the feed.
+class CDlgTiming : public QWidget, public CResultsFilePage
 {
 public:
     static constexpr int kDialogId = 132;
@@ -44,6 +46,18 @@ public:
     void StopRMonitorServer();
     CRMonitorFeed &RMonitorFeed() { return m_rmonFeed; }
 
+    // The results file in hand (m_strResultsPath) and the recovery file.
+    CResultsFiles &ResultsFiles() { return m_resultsFiles; }
+    bool ReadResultsFile(bool merge);
+
+    // What the results files need of the page.
+    int DecoderType() const override;
+    std::uint32_t DecoderSequence() const override;
+    void ClearPlaceGrid() override;
+    void ClearCrossingGrids() override;
+    void GrowAllCrossingsGrid(std::size_t crossingsRead) override;
+    void RebuildQualifyingOrder() override;
+
 private:
     void OnTimer(int id);
     LRESULT OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam);
@@ -51,4 +65,5 @@ private:
     QtMessageTarget *m_target;
     std::map<int, QTimer *> m_timers;
     CRMonitorFeed m_rmonFeed;
+    CResultsFiles m_resultsFiles;
 };

@@ -62,6 +62,18 @@ protected:
         WriteSettingDword(kSettingsRoot, "Miscl", "Maximized", static_cast<std::uint32_t>(maximized));
     }
 
+    static CrossingRecord DemoCrossing(std::int32_t tx, double seconds, std::uint32_t seq)
+    {
+        CrossingRecord crossing{};
+        crossing.m_txId = tx;
+        crossing.m_time = static_cast<std::int64_t>(seconds * 65536);
+        crossing.m_hits = 100;
+        crossing.m_power = 100;
+        crossing.m_loop = 1;
+        crossing.m_seq = seq;
+        return crossing;
+    }
+
     std::unique_ptr<CDlgMain> window;
 };
 
@@ -215,10 +227,28 @@ TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
         saved.m_txId = 1234;
         saved.m_carNo = "7";
         race.m_savedAssignments.push_back(saved);
+        race.m_assignments.push_back(saved);
         race.m_strSavedClass = "Juniors";
     }
+    // A session that was cut short, as the recovery file kept it.
+    race.SetFlagState(FlagState::Green);
+    for (std::uint32_t seq = 1; seq <= 3; ++seq)
+        TheRaceEngine().TakeCrossing(DemoCrossing(1234, 10.0 + 60.0 * seq, seq));
+    ASSERT_EQ(window->m_pTiming->ResultsFiles().WriteRecoveryFileTo(g_WorkingDir + "/Recovery.CSV", 3),
+              0);
+    race.Reset();
+    race.SetFlagState(FlagState::Stopped);
+    {
+        std::lock_guard lock(race.Mutex());
+        race.m_assignments.clear();
+    }
+
+    const auto before = m_boxes.Texts().size();
     m_boxes.Answer(IDYES);
     Post(WM_DECODER_HAS_DATA);
+    // Only the question: the file under the data root was found whatever its letter case.
+    EXPECT_EQ(m_boxes.Texts().size(), before + 1);
+    EXPECT_EQ(window->m_pTiming->ResultsFiles().m_strResultsPath, g_WorkingDir + "/Recovery.CSV");
     EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 0);
     EXPECT_EQ(window->m_tabCtrl->GetCurSel(), 2);
     EXPECT_EQ(race.m_bTiming.load(), 1);
@@ -226,7 +256,10 @@ TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
     EXPECT_EQ(window->m_pTiming->TimerInterval(kTimerFtpFeed), 5000);
     {
         std::lock_guard lock(race.Mutex());
-        EXPECT_EQ(race.m_strClass, "Juniors");
+        EXPECT_EQ(race.m_crossings.size(), 3u);
+        RacerRecord racer;
+        EXPECT_EQ(race.m_racers.FindRacer(racer, 1234), 1);
+        EXPECT_EQ(racer.m_carNo, "7");
         TxAssignment found;
         EXPECT_EQ(race.FindAssignment(1234, found), 1);
         race.m_savedAssignments.clear();
@@ -234,9 +267,24 @@ TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
     }
 
     // Timing runs now: a second report of stored crossings asks nothing.
-    const auto asked = m_boxes.Texts().size();
     Post(WM_DECODER_HAS_DATA);
-    EXPECT_EQ(m_boxes.Texts().size(), asked);
+    EXPECT_EQ(m_boxes.Texts().size(), before + 1);
+}
+
+TEST_F(MainWindow, TheRecoveryFileIsKeptCurrentWhileASessionIsTimed)
+{
+    Open();
+    TheRaceData().SetFlagState(FlagState::Green);
+    TheRaceEngine().TakeCrossing(DemoCrossing(1234, 10.0, 1));
+    g_DecoderSeq = 1;
+    const auto start = std::chrono::steady_clock::now();
+    while (!FileExists(g_WorkingDir + "/recovery.csv") &&
+           std::chrono::steady_clock::now() - start < 3s) {
+        std::this_thread::sleep_for(20ms);
+        Pump();
+    }
+    EXPECT_TRUE(FileExists(g_WorkingDir + "/recovery.csv"));
+    g_DecoderSeq = 0;
 }
 
 TEST_F(MainWindow, LostLinksAndPortsAreToldWithTheirTexts)
