@@ -8,7 +8,7 @@
 #include "links/rmonitorrecords.h"
 #include "links/rmonitorserial.h"
 #include "tests/engine/racefixture.h"
-#include "tests/links/freeport.h"
+#include "tests/support/freeport.h"
 #include "tests/links/pumpedowner.h"
 #include "tests/peers/rmonitorclient.h"
 #include "tests/support/tempdir.h"

@@ -4,7 +4,7 @@
 #include "links/socketchannel.h"
 
 #include "platform/sockets.h"
-#include "tests/links/freeport.h"
+#include "tests/support/freeport.h"
 
 #include <gtest/gtest.h>
 

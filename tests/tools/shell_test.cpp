@@ -64,4 +64,20 @@ TEST(Shell, AnswersOtherThreadsWhileWaitingAndItsOwnSendsAtOnce)
     EXPECT_TRUE(ownSendAnswered);
 }
 
+TEST(Shell, EveryCapabilityHandlesAMessageInTurn)
+{
+    Shell shell;
+    std::string order;
+    shell.OnMessage(5009, [&](WPARAM, LPARAM) -> LRESULT {
+        order += "engine ";
+        return 1;
+    });
+    shell.OnMessage(5009, [&](WPARAM, LPARAM) -> LRESULT {
+        order += "feed";
+        return 2;
+    });
+    EXPECT_EQ(SendAppMessage(&shell, 5009, 0, 0), 1);
+    EXPECT_EQ(order, "engine feed");
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "tools/tavrick-sh/enginecommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/resultscommands.h"
+#include "tools/tavrick-sh/rmoncommands.h"
 #include "tools/tavrick-sh/shell.h"
 #include "tools/tavrick-sh/signcommands.h"
 #include "tools/tavrick-sh/viewercommands.h"
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);
+        RMonitorCommands rmonitor(shell);
         shell.Run(STDIN_FILENO);
     }
     g_pMainDlg = nullptr;

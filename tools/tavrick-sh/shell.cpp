@@ -277,6 +277,7 @@ std::string Shell::MessageName(std::uint32_t message)
         {WM_DECODER_ERRORS, "WM_DECODER_ERRORS"},
         {WM_DECODER_LINK_LOST, "WM_DECODER_LINK_LOST"},
         {WM_SIGN_PORT_LOST, "WM_SIGN_PORT_LOST"},
+        {WM_SOCKET_EVENT, "WM_SOCKET_EVENT"},
     };
     const auto found = names.find(message);
     return found != names.end() ? found->second : std::to_string(message);

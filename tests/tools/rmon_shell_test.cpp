@@ -1,0 +1,302 @@
+// The RMonitor feed through tavrick-sh, as a timing desk runs it: clients on loopback and a
+// device on a pseudo-terminal follow a scripted race.
+
+#include "tests/peers/rmonitorclient.h"
+#include "tests/support/freeport.h"
+#include "tests/support/ptypair.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// tavrick-sh running in a folder of its own, fed line by line.
+class ShellProcess
+{
+public:
+    explicit ShellProcess(const std::string &folder)
+    {
+        int input[2];
+        int output[2];
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(input[0], STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            if (chdir(folder.c_str()) != 0)
+                _exit(127);
+            execl(TAVRICK_SH, TAVRICK_SH, "--settings", "tavrick.QSX", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        m_in = input[1];
+        m_out = output[0];
+    }
+    ~ShellProcess()
+    {
+        Send("quit");
+        if (m_in >= 0)
+            close(m_in);
+        if (m_pid > 0) {
+            int status = 0;
+            for (int n = 0; n < 100 && waitpid(m_pid, &status, WNOHANG) == 0; ++n)
+                usleep(50000);
+            if (waitpid(m_pid, &status, WNOHANG) == 0) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+            }
+        }
+        if (m_out >= 0)
+            close(m_out);
+    }
+
+    void Send(const std::string &line)
+    {
+        const std::string text = line + "\n";
+        if (m_in >= 0 && write(m_in, text.data(), text.size()) < 0)
+            ADD_FAILURE() << "cannot write to the shell";
+    }
+
+    // The next line that starts with the prefix, the lines before it kept in Seen(); empty
+    // when none comes in time.
+    std::string WaitFor(const std::string &prefix, std::chrono::milliseconds timeout = 5s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const std::size_t end = m_pending.find('\n');
+            if (end != std::string::npos) {
+                const std::string line = m_pending.substr(0, end);
+                m_pending.erase(0, end + 1);
+                m_seen.push_back(line);
+                if (line.rfind(prefix, 0) == 0)
+                    return line;
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wanted{m_out, POLLIN, 0};
+            if (left.count() <= 0 || poll(&wanted, 1, static_cast<int>(left.count())) <= 0)
+                return {};
+            char buffer[4096];
+            const ssize_t got = read(m_out, buffer, sizeof buffer);
+            if (got <= 0)
+                return {};
+            m_pending.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    const std::vector<std::string> &Seen() const { return m_seen; }
+    int Count(const std::string &prefix) const
+    {
+        int count = 0;
+        for (const std::string &line : m_seen)
+            count += line.rfind(prefix, 0) == 0;
+        return count;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    std::string m_pending;
+    std::vector<std::string> m_seen;
+};
+
+int CountTag(const std::vector<RMonitorRecord> &records, const std::string &tag)
+{
+    int count = 0;
+    for (const RMonitorRecord &record : records)
+        count += record.tag == tag;
+    return count;
+}
+
+// Records from the serial device's bytes, split at CR LF.
+std::vector<RMonitorRecord> SerialRecords(const std::string &bytes)
+{
+    std::vector<RMonitorRecord> records;
+    std::size_t at = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+        records.push_back(RMonitorClient::Parse(bytes.substr(at, end - at)));
+    return records;
+}
+
+class RMonitorShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(port, 0);
+        shell.Send("setnum RMonitor Port " + std::to_string(port));
+        shell.Send("set SerialPorts COM5 " + device.SlavePath());
+        shell.Send("rmon start");
+        ASSERT_EQ(shell.WaitFor("RMON"), "RMON server=on port=" + std::to_string(port));
+    }
+
+    // Connects and waits until the shell has served the client.
+    void Join(RMonitorClient &client, int clients, int receiveBuffer = 0)
+    {
+        ASSERT_TRUE(client.Connect(port, receiveBuffer));
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        std::string state;
+        do {
+            shell.Send("rmon clients");
+            state = shell.WaitFor("RMON clients=");
+        } while (state.rfind("RMON clients=" + std::to_string(clients) + " ", 0) != 0 &&
+                 std::chrono::steady_clock::now() < deadline);
+        ASSERT_EQ(state.rfind("RMON clients=" + std::to_string(clients) + " ", 0), 0u) << state;
+    }
+
+    TempDir folder;
+    int port = FreeTcpPort();
+    PtyPair device;
+    ShellProcess shell{folder.Path()};
+};
+
+} // namespace
+
+TEST_F(RMonitorShellTest, ScriptedRaceReachesEveryClientAndTheSerialLine)
+{
+    shell.Send("rmserial 5");
+    ASSERT_EQ(shell.WaitFor("RMSERIAL"), "RMSERIAL port=5");
+
+    RMonitorClient first;
+    ASSERT_NO_FATAL_FAILURE(Join(first, 1));
+    EXPECT_EQ(first.ReadCount(5, 3s).size(), 5u);
+    // A client that never reads stays connected through the whole race.
+    RMonitorClient stalled;
+    ASSERT_NO_FATAL_FAILURE(Join(stalled, 2, 2048));
+    RMonitorClient second;
+    ASSERT_NO_FATAL_FAILURE(Join(second, 3));
+    const auto burst = second.ReadCount(5, 3s);
+    EXPECT_EQ(burst.size(), 5u);
+    EXPECT_TRUE(first.ReadFor(100ms).empty()) << "the first client saw another's burst";
+
+    constexpr int kLaps = 6;
+    shell.Send("class Junior");
+    for (int tx = 11; tx <= 13; ++tx)
+        shell.Send("assign " + std::to_string(tx) + " " + std::to_string(tx - 4) + " Last First - -");
+    shell.Send("flag green");
+    shell.Send("rmon session");
+    int seq = 0;
+    for (int lap = 0; lap < kLaps; ++lap) {
+        for (int tx = 11; tx <= 13; ++tx)
+            shell.Send("x " + std::to_string(++seq) + " " + std::to_string(tx) + " " +
+                       std::to_string(10 + 60 * lap + tx));
+        shell.Send("rmon beat");
+    }
+    shell.Send("rmon clients");
+    EXPECT_EQ(shell.WaitFor("RMON clients="), "RMON clients=3 listening=1");
+    EXPECT_EQ(shell.Count("PUBLISH"), 3 * kLaps);
+
+    for (RMonitorClient *client : {&first, &second}) {
+        // The script ends with a heartbeat after the last lap.
+        int passings = 0;
+        const auto records = client->ReadUntil(
+            [&](const RMonitorRecord &record) {
+                passings += record.tag == "$J";
+                return record.tag == "$F" && passings == 3 * kLaps;
+            },
+            5s);
+        EXPECT_EQ(CountTag(records, "$I"), 1);
+        EXPECT_EQ(CountTag(records, "$A"), 3);
+        EXPECT_EQ(CountTag(records, "$J"), 3 * kLaps);
+        EXPECT_GE(CountTag(records, "$G"), 3 * kLaps);
+        EXPECT_GE(CountTag(records, "$H"), 3 * kLaps);
+        EXPECT_EQ(CountTag(records, "$F"), kLaps);
+        for (const RMonitorRecord &record : records)
+            EXPECT_TRUE(record.IsValid()) << record.line << ": " << record.error;
+    }
+
+    // The serial copy: the same records, the heartbeats going out between the others.
+    std::string bytes;
+    std::vector<RMonitorRecord> serial;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (CountTag(serial, "$J") < 3 * kLaps && std::chrono::steady_clock::now() < deadline) {
+        bytes += device.ReadAvailable(200);
+        serial = SerialRecords(bytes);
+    }
+    EXPECT_EQ(CountTag(serial, "$J"), 3 * kLaps);
+    EXPECT_EQ(CountTag(serial, "$A"), 3);
+    std::size_t firstBeat = serial.size();
+    for (std::size_t i = 0; i < serial.size(); ++i) {
+        EXPECT_TRUE(serial[i].IsValid()) << serial[i].line;
+        if (serial[i].tag == "$F" && firstBeat == serial.size())
+            firstBeat = i;
+    }
+    EXPECT_LT(firstBeat + 1, serial.size()) << "no heartbeat between the other records";
+    EXPECT_GE(CountTag(serial, "$F"), 1);
+}
+
+TEST_F(RMonitorShellTest, TwentyFirstClientIsServedOnceAnotherLeaves)
+{
+    std::vector<std::unique_ptr<RMonitorClient>> clients;
+    for (int n = 1; n <= 20; ++n) {
+        clients.push_back(std::make_unique<RMonitorClient>());
+        ASSERT_NO_FATAL_FAILURE(Join(*clients.back(), n));
+    }
+    shell.Send("rmon clients");
+    EXPECT_EQ(shell.WaitFor("RMON clients="), "RMON clients=20 listening=0");
+    RMonitorClient late;
+    EXPECT_FALSE(late.Connect(port));
+
+    clients.front()->Close();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    std::string state;
+    do {
+        shell.Send("rmon clients");
+        state = shell.WaitFor("RMON clients=");
+    } while (state != "RMON clients=19 listening=1" && std::chrono::steady_clock::now() < deadline);
+    ASSERT_EQ(state, "RMON clients=19 listening=1");
+    ASSERT_NO_FATAL_FAILURE(Join(late, 20));
+    EXPECT_EQ(late.ReadCount(1, 3s).front().tag, "$I");
+}
+
+TEST_F(RMonitorShellTest, LongMiscAndQuotedNameKeepEveryRecordOnItsLine)
+{
+    RMonitorClient client;
+    ASSERT_NO_FATAL_FAILURE(Join(client, 1));
+    client.ReadCount(5, 3s);
+    shell.Send("assign 11 7 O\"Neil Al\" " + std::string(300, 'm') + " -");
+    shell.Send("flag green");
+    shell.Send("x 1 11 10");
+    shell.Send("x 2 11 70");
+    const auto records = client.ReadUntil(
+        [](const RMonitorRecord &record) { return record.tag == "$H" && record.Field(2) == "1"; },
+        3s);
+    ASSERT_EQ(CountTag(records, "$COMP"), 1);
+    for (const RMonitorRecord &record : records) {
+        if (record.tag == "$COMP")
+            EXPECT_EQ(record.line.size(), 256u);
+        else
+            EXPECT_TRUE(record.IsValid()) << record.line << ": " << record.error;
+        if (record.tag == "$A") {
+            EXPECT_EQ(record.Field(3), "Al'");
+            EXPECT_EQ(record.Field(4), "O'Neil");
+        }
+    }
+    EXPECT_EQ(CountTag(records, "$J"), 2);
+}
+
+TEST_F(RMonitorShellTest, SerialPortThatCannotOpenSaysSo)
+{
+    shell.Send("set SerialPorts COM9 " + folder.File("no-such-device"));
+    shell.Send("rmserial 9");
+    EXPECT_EQ(shell.WaitFor("BOX"), "BOX Cannot open selected port. Please select another port.");
+    shell.Send("rmserial stop");
+    EXPECT_EQ(shell.WaitFor("RMSERIAL"), "RMSERIAL port=off");
+    shell.Send("rmon stop");
+    EXPECT_EQ(shell.WaitFor("RMON"), "RMON server=off");
+}

@@ -1,0 +1,157 @@
+#include "tools/tavrick-sh/rmoncommands.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/settingsstore.h"
+#include "engine/texthelpers.h"
+#include "engine/windowmessages.h"
+#include "links/rmonitorfeed.h"
+#include "links/rmonitorserial.h"
+#include "platform/cformat.h"
+#include "platform/messagebox.h"
+#include "tools/tavrick-sh/shell.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+std::string Number(long long value)
+{
+    return std::to_string(value);
+}
+
+// The heartbeat as the Timing page's clock display sends it: laps to go, time to go, the time
+// of day and the race time.
+void SendHeartbeat(CRMonitorFeed &feed)
+{
+    CRaceData &race = TheRaceData();
+    int lapsToGo = 9999;
+    if (const std::uint32_t raceLaps = race.m_raceLaps) {
+        std::lock_guard lock(race.Mutex());
+        lapsToGo = static_cast<int>(raceLaps);
+        if (!race.m_racers.IsEmpty() && !race.m_bPreStart) {
+            const std::uint32_t leaderLaps = race.m_racers[0].m_laps;
+            if (race.m_bCountFirstCross)
+                lapsToGo = leaderLaps > raceLaps ? 0 : static_cast<int>(raceLaps - leaderLaps);
+            else
+                lapsToGo = leaderLaps == 0 || leaderLaps > raceLaps
+                               ? 0
+                               : static_cast<int>(raceLaps - (leaderLaps - 1));
+        }
+    }
+    const double start = race.m_startTime;
+    std::string timeToGo = "00:00:00";
+    if (race.m_raceDuration > 0) {
+        const double left = race.m_raceDuration * 60.0 - (race.m_elapsed - start);
+        timeToGo = FormatElapsedHms(std::max(left, 0.0), 0);
+    }
+    std::string raceTime = "00:00:00";
+    if (race.m_finishTime != 0)
+        raceTime = FormatElapsedHms(race.m_finishTime - start, 0);
+    else if (!race.m_bPreStart)
+        raceTime = FormatElapsedHms(race.m_elapsed - start, 0);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    feed.SendRMonitorHeartbeat(lapsToGo, timeToGo, FormatTimeC("%H:%M:%S", local), raceTime);
+}
+
+void PrintServer(const CRMonitorFeed &feed)
+{
+    Shell::Print("RMON", {{"clients", Number(feed.ClientCount())},
+                          {"listening", Number(feed.IsListening() ? 1 : 0)}});
+}
+
+void Server(Shell &shell, CRMonitorFeed &feed, const ShellArgs &args)
+{
+    const std::string what = args.Count() == 2 ? args[1] : std::string();
+    if (what == "start") {
+        CRMonitorFeed::LoadOptions();
+        const std::uint32_t port =
+            ReadSettingDword(kSettingsRoot, "RMonitor", "Port", CRMonitorFeed::kDefaultPort);
+        if (!feed.StartRMonitorServer()) {
+            feed.StopRMonitorServer();
+            g_RMonitorTcpOn = 0;
+            Shell::Error("cannot listen on RMonitor port " + Number(port));
+            return;
+        }
+        g_RMonitorTcpOn = 1;
+        Shell::Print("RMON", {{"server", "on"}, {"port", Number(port)}});
+    } else if (what == "stop") {
+        feed.StopRMonitorServer();
+        g_RMonitorTcpOn = 0;
+        Shell::Print("RMON", {{"server", "off"}});
+    } else if (what == "clients") {
+        PrintServer(feed);
+    } else if (what == "session") {
+        feed.SendRMonitorSessionStart();
+    } else if (what == "refresh") {
+        feed.SendRMonitorRefresh();
+    } else if (what == "header") {
+        feed.ResendRMonitorHeader();
+    } else if (what == "beat") {
+        SendHeartbeat(feed);
+    } else {
+        shell.UsageError();
+    }
+}
+
+void Serial(Shell &shell, const ShellArgs &args)
+{
+    if (args.Count() != 2) {
+        shell.UsageError();
+        return;
+    }
+    if (args[1] == "stop") {
+        g_RMonitorSerialOn = 0;
+        TheRaceEngine().StopRMonitorSerial();
+        Shell::Print("RMSERIAL", {{"port", "off"}});
+        return;
+    }
+    char *end = nullptr;
+    const long port = std::strtol(args[1].c_str(), &end, 10);
+    if (*end != '\0' || port < 1) {
+        shell.UsageError();
+        return;
+    }
+    if (TheRaceEngine().StartRMonitorSerial(static_cast<int>(port)) != 0) {
+        g_RMonitorSerialOn = 0;
+        ShowMessageBox("Cannot open selected port. Please select another port.");
+        return;
+    }
+    g_RMonitorSerialOn = 1;
+    Shell::Print("RMSERIAL", {{"port", Number(port)}});
+}
+
+} // namespace
+
+RMonitorCommands::RMonitorCommands(Shell &shell) : m_feed(std::make_unique<CRMonitorFeed>())
+{
+    InstallRMonitorSerialSender();
+    CRMonitorFeed::LoadOptions();
+    CRMonitorFeed &feed = *m_feed;
+    feed.SetOwner(&shell);
+    shell.AddCommand("rmon", "rmon start|stop|clients|session|refresh|header|beat",
+                     [&shell, &feed](const ShellArgs &args) { Server(shell, feed, args); });
+    shell.AddCommand("rmserial", "rmserial PORT|stop",
+                     [&shell](const ShellArgs &args) { Serial(shell, args); });
+    shell.OnMessage(WM_SOCKET_EVENT, [&feed](WPARAM code, LPARAM session) {
+        return feed.OnRMonitorSocketEvent(code, session);
+    });
+    // In place of the main window: the RMonitor records of every crossing handed to it.
+    shell.OnMessage(WM_LAST_CROSSING, [&feed](WPARAM, LPARAM) -> LRESULT {
+        feed.SendRMonitorCrossing();
+        return 0;
+    });
+}
+
+RMonitorCommands::~RMonitorCommands()
+{
+    m_feed->StopRMonitorServer();
+    g_RMonitorTcpOn = 0;
+    g_RMonitorSerialOn = 0;
+    TheRaceEngine().StopRMonitorSerial();
+}
