@@ -281,12 +281,14 @@ void CRMonitorFeed::SendRMonitorCrossing()
     if (!lock)
         return;
     const CrossingRecord crossing = m_engine.m_lastCrossing.Load();
-    int place = 0;
-    const POSITION position = m_race.FindOrAddRacer(crossing.m_txId, &place);
-    int qualifyingPlace = 0;
-    m_race.GetSortedPlace(crossing.m_txId, &qualifyingPlace);
+    // A racer missing from the standings (a new session began in between) gets no records;
+    // no empty racer is made up for him, which would later stand in for his assignment.
+    const POSITION position = m_race.m_racers.FindPosition(crossing.m_txId);
     if (!position)
         return;
+    const int place = m_race.m_racers.IndexOf(position) + 1;
+    int qualifyingPlace = 0;
+    m_race.GetSortedPlace(crossing.m_txId, &qualifyingPlace);
     RacerRecord racer = m_race.m_racers.GetAt(position);
 
     double lapSeconds = 0.0;

@@ -273,3 +273,12 @@ TEST_F(RMonitorFeedTest, SerialLineGetsLongRecordsWhole)
     ASSERT_EQ(g_RMonLineQueue.size(), 2u);
     EXPECT_GT(g_RMonLineQueue[1].size(), 300u);
 }
+
+TEST_F(RMonitorFeedTest, CrossingOfARacerNoLongerInTheStandingsAddsNobody)
+{
+    engine.m_lastCrossing.Store(Cross(1, 10));
+    race.Reset();
+    feed.SendRMonitorCrossing();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(race.m_racers.IsEmpty());
+}
