@@ -4,116 +4,19 @@
 #include "tests/peers/rmonitorclient.h"
 #include "tests/support/freeport.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// tavrick-sh running in a folder of its own, fed line by line.
-class ShellProcess
-{
-public:
-    explicit ShellProcess(const std::string &folder)
-    {
-        int input[2];
-        int output[2];
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(input[0], STDIN_FILENO);
-            dup2(output[1], STDOUT_FILENO);
-            if (chdir(folder.c_str()) != 0)
-                _exit(127);
-            execl(TAVRICK_SH, TAVRICK_SH, "--settings", "tavrick.QSX", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(input[0]);
-        close(output[1]);
-        m_in = input[1];
-        m_out = output[0];
-    }
-    ~ShellProcess()
-    {
-        Send("quit");
-        if (m_in >= 0)
-            close(m_in);
-        if (m_pid > 0) {
-            int status = 0;
-            for (int n = 0; n < 100 && waitpid(m_pid, &status, WNOHANG) == 0; ++n)
-                usleep(50000);
-            if (waitpid(m_pid, &status, WNOHANG) == 0) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-            }
-        }
-        if (m_out >= 0)
-            close(m_out);
-    }
-
-    void Send(const std::string &line)
-    {
-        const std::string text = line + "\n";
-        if (m_in >= 0 && write(m_in, text.data(), text.size()) < 0)
-            ADD_FAILURE() << "cannot write to the shell";
-    }
-
-    // The next line that starts with the prefix, the lines before it kept in Seen(); empty
-    // when none comes in time.
-    std::string WaitFor(const std::string &prefix, std::chrono::milliseconds timeout = 5s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            const std::size_t end = m_pending.find('\n');
-            if (end != std::string::npos) {
-                const std::string line = m_pending.substr(0, end);
-                m_pending.erase(0, end + 1);
-                m_seen.push_back(line);
-                if (line.rfind(prefix, 0) == 0)
-                    return line;
-                continue;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd wanted{m_out, POLLIN, 0};
-            if (left.count() <= 0 || poll(&wanted, 1, static_cast<int>(left.count())) <= 0)
-                return {};
-            char buffer[4096];
-            const ssize_t got = read(m_out, buffer, sizeof buffer);
-            if (got <= 0)
-                return {};
-            m_pending.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    const std::vector<std::string> &Seen() const { return m_seen; }
-    int Count(const std::string &prefix) const
-    {
-        int count = 0;
-        for (const std::string &line : m_seen)
-            count += line.rfind(prefix, 0) == 0;
-        return count;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_in = -1;
-    int m_out = -1;
-    std::string m_pending;
-    std::vector<std::string> m_seen;
-};
 
 int CountTag(const std::vector<RMonitorRecord> &records, const std::string &tag)
 {
@@ -142,7 +45,25 @@ protected:
         shell.Send("setnum RMonitor Port " + std::to_string(port));
         shell.Send("set SerialPorts COM5 " + device.SlavePath());
         shell.Send("rmon start");
-        ASSERT_EQ(shell.WaitFor("RMON"), "RMON server=on port=" + std::to_string(port));
+        ASSERT_EQ(WaitFor("RMON"), "RMON server=on port=" + std::to_string(port));
+    }
+
+    // The next line that starts with the prefix; the lines before it are read past and kept.
+    std::string WaitFor(const std::string &prefix)
+    {
+        for (;;) {
+            const std::string line = shell.ReadLine(5s);
+            if (line.empty() || line.rfind(prefix, 0) == 0)
+                return line;
+            m_seen.push_back(line);
+        }
+    }
+    int Count(const std::string &prefix) const
+    {
+        int count = 0;
+        for (const std::string &line : m_seen)
+            count += line.rfind(prefix, 0) == 0;
+        return count;
     }
 
     // Connects and waits until the shell has served the client.
@@ -153,7 +74,7 @@ protected:
         std::string state;
         do {
             shell.Send("rmon clients");
-            state = shell.WaitFor("RMON clients=");
+            state = WaitFor("RMON clients=");
         } while (state.rfind("RMON clients=" + std::to_string(clients) + " ", 0) != 0 &&
                  std::chrono::steady_clock::now() < deadline);
         ASSERT_EQ(state.rfind("RMON clients=" + std::to_string(clients) + " ", 0), 0u) << state;
@@ -162,7 +83,8 @@ protected:
     TempDir folder;
     int port = FreeTcpPort();
     PtyPair device;
-    ShellProcess shell{folder.Path()};
+    ShellProcess shell{TAVRICK_SH, folder};
+    std::vector<std::string> m_seen;
 };
 
 } // namespace
@@ -170,7 +92,7 @@ protected:
 TEST_F(RMonitorShellTest, ScriptedRaceReachesEveryClientAndTheSerialLine)
 {
     shell.Send("rmserial 5");
-    ASSERT_EQ(shell.WaitFor("RMSERIAL"), "RMSERIAL port=5");
+    ASSERT_EQ(WaitFor("RMSERIAL"), "RMSERIAL port=5");
 
     RMonitorClient first;
     ASSERT_NO_FATAL_FAILURE(Join(first, 1));
@@ -198,8 +120,8 @@ TEST_F(RMonitorShellTest, ScriptedRaceReachesEveryClientAndTheSerialLine)
         shell.Send("rmon beat");
     }
     shell.Send("rmon clients");
-    EXPECT_EQ(shell.WaitFor("RMON clients="), "RMON clients=3 listening=1");
-    EXPECT_EQ(shell.Count("PUBLISH"), 3 * kLaps);
+    EXPECT_EQ(WaitFor("RMON clients="), "RMON clients=3 listening=1");
+    EXPECT_EQ(Count("PUBLISH"), 3 * kLaps);
 
     for (RMonitorClient *client : {&first, &second}) {
         // The script ends with a heartbeat after the last lap.
@@ -248,7 +170,7 @@ TEST_F(RMonitorShellTest, TwentyFirstClientIsServedOnceAnotherLeaves)
         ASSERT_NO_FATAL_FAILURE(Join(*clients.back(), n));
     }
     shell.Send("rmon clients");
-    EXPECT_EQ(shell.WaitFor("RMON clients="), "RMON clients=20 listening=0");
+    EXPECT_EQ(WaitFor("RMON clients="), "RMON clients=20 listening=0");
     RMonitorClient late;
     EXPECT_FALSE(late.Connect(port));
 
@@ -257,7 +179,7 @@ TEST_F(RMonitorShellTest, TwentyFirstClientIsServedOnceAnotherLeaves)
     std::string state;
     do {
         shell.Send("rmon clients");
-        state = shell.WaitFor("RMON clients=");
+        state = WaitFor("RMON clients=");
     } while (state != "RMON clients=19 listening=1" && std::chrono::steady_clock::now() < deadline);
     ASSERT_EQ(state, "RMON clients=19 listening=1");
     ASSERT_NO_FATAL_FAILURE(Join(late, 20));
@@ -294,9 +216,9 @@ TEST_F(RMonitorShellTest, SerialPortThatCannotOpenSaysSo)
 {
     shell.Send("set SerialPorts COM9 " + folder.File("no-such-device"));
     shell.Send("rmserial 9");
-    EXPECT_EQ(shell.WaitFor("BOX"), "BOX Cannot open selected port. Please select another port.");
+    EXPECT_EQ(WaitFor("BOX"), "BOX Cannot open selected port. Please select another port.");
     shell.Send("rmserial stop");
-    EXPECT_EQ(shell.WaitFor("RMSERIAL"), "RMSERIAL port=off");
+    EXPECT_EQ(WaitFor("RMSERIAL"), "RMSERIAL port=off");
     shell.Send("rmon stop");
-    EXPECT_EQ(shell.WaitFor("RMON"), "RMON server=off");
+    EXPECT_EQ(WaitFor("RMON"), "RMON server=off");
 }

@@ -5,7 +5,7 @@
 
 #include "links/viewerfeed.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "tests/links/freeport.h"
+#include "tests/support/freeport.h"
 #include "tests/peers/rmonitorclient.h"
 #include "tests/peers/viewerclient.h"
 #include "tests/ui/uifixture.h"

@@ -12,9 +12,9 @@
 #include "tools/tavrick-sh/shell.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -111,19 +111,18 @@ void Serial(Shell &shell, const ShellArgs &args)
         Shell::Print("RMSERIAL", {{"port", "off"}});
         return;
     }
-    char *end = nullptr;
-    const long port = std::strtol(args[1].c_str(), &end, 10);
-    if (*end != '\0' || port < 1) {
+    const std::optional<long long> port = Shell::ParseInteger(args[1]);
+    if (!port || *port < 1 || *port > 255) {
         shell.UsageError();
         return;
     }
-    if (TheRaceEngine().StartRMonitorSerial(static_cast<int>(port)) != 0) {
+    if (TheRaceEngine().StartRMonitorSerial(static_cast<int>(*port)) != 0) {
         g_RMonitorSerialOn = 0;
         ShowMessageBox("Cannot open selected port. Please select another port.");
         return;
     }
     g_RMonitorSerialOn = 1;
-    Shell::Print("RMSERIAL", {{"port", Number(port)}});
+    Shell::Print("RMSERIAL", {{"port", Number(*port)}});
 }
 
 } // namespace
