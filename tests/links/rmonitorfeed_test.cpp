@@ -51,13 +51,6 @@ protected:
         g_RMonLineQueue.clear();
         return records;
     }
-    static std::string Tags(const std::vector<RMonitorRecord> &records)
-    {
-        std::string tags;
-        for (const RMonitorRecord &record : records)
-            tags += (tags.empty() ? "" : " ") + record.tag;
-        return tags;
-    }
     // The positions of the $G records, in order.
     static std::vector<int> Positions(const std::vector<RMonitorRecord> &records,
                                       const std::string &tag = "$G")

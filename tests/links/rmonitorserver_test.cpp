@@ -23,22 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Tags(const std::vector<RMonitorRecord> &records)
-{
-    std::string tags;
-    for (const RMonitorRecord &record : records)
-        tags += (tags.empty() ? "" : " ") + record.tag;
-    return tags;
-}
-
-int CountTag(const std::vector<RMonitorRecord> &records, const std::string &tag)
-{
-    int count = 0;
-    for (const RMonitorRecord &record : records)
-        count += record.tag == tag;
-    return count;
-}
-
 class RMonitorServerTest : public RaceFixture
 {
 protected:

@@ -83,6 +83,22 @@ std::string RMonitorRecord::Field(std::size_t index) const
     return index < fields.size() ? fields[index] : std::string();
 }
 
+std::string Tags(const std::vector<RMonitorRecord> &records)
+{
+    std::string tags;
+    for (const RMonitorRecord &record : records)
+        tags += (tags.empty() ? "" : " ") + record.tag;
+    return tags;
+}
+
+int CountTag(const std::vector<RMonitorRecord> &records, const std::string &tag)
+{
+    int count = 0;
+    for (const RMonitorRecord &record : records)
+        count += record.tag == tag;
+    return count;
+}
+
 RMonitorRecord RMonitorClient::Parse(const std::string &line)
 {
     RMonitorRecord record;

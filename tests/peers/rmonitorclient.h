@@ -23,6 +23,10 @@ struct RMonitorRecord
     std::string Field(std::size_t index) const;
 };
 
+// The tags of the records, separated by blanks ("$I $B $E").
+std::string Tags(const std::vector<RMonitorRecord> &records);
+int CountTag(const std::vector<RMonitorRecord> &records, const std::string &tag);
+
 class RMonitorClient
 {
 public:

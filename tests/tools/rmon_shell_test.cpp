@@ -18,14 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int CountTag(const std::vector<RMonitorRecord> &records, const std::string &tag)
-{
-    int count = 0;
-    for (const RMonitorRecord &record : records)
-        count += record.tag == tag;
-    return count;
-}
-
 // Records from the serial device's bytes, split at CR LF.
 std::vector<RMonitorRecord> SerialRecords(const std::string &bytes)
 {
