@@ -75,6 +75,8 @@ public:
     int m_signType = 0;
     int m_displayMode = 0; // 0 laps, 1 time, 3 both
     std::uint32_t m_positions = 0;
+    // The most position rows the operator can ask a board for.
+    static constexpr std::uint32_t kMostPositions = 50;
     int m_bPortOpen = 0;
     int m_bLeadingZeros = 1;
     std::unique_ptr<CSerialLine> m_pLine;

@@ -1,6 +1,7 @@
 // tavrick-sh as the operator runs it, with a scoreboard and a lap receiver on pseudo-terminals:
 // the sign and lapr commands reach the devices as their records.
 
+#include "engine/settingsstore.h"
 #include "tests/peers/signlinepeer.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/shellprocess.h"
@@ -110,4 +111,33 @@ TEST_F(SignShellTest, LapReceiverGetsThePreambleThenEachLap)
     EXPECT_EQ(m_shell.ReadLine(), "BOX Cannot Open COM to Pellorix");
     EXPECT_EQ(m_shell.ReadLine(), "LAPR open=0");
     EXPECT_EQ(m_receiver.ReadAvailable(100), "");
+}
+
+TEST(SignShellSettings, StoredPositionCountIsKeptToWhatABoardShows)
+{
+    TempDir dir;
+    {
+        CSettingsStore store(dir.File("tavrick.QSX"));
+        store.OpenKey(kSettingsRoot, "Miscl");
+        store.SetDword(99, "NSignPos");
+        ASSERT_EQ(store.Save(), 0);
+    }
+    SignLinePeer sign;
+    ShellProcess shell{TAVRICK_SH, dir};
+    shell.Send("set SerialPorts COM5 " + sign.PortPath());
+    shell.Send("opt CountFirstCross 1");
+    shell.Send("flag green");
+    for (int tx = 1; tx <= 60; ++tx) {
+        shell.Send("x " + std::to_string(tx) + " " + std::to_string(tx) + " " + std::to_string(10 + tx));
+        EXPECT_EQ(shell.ReadLine().rfind("PUBLISH ", 0), 0u);
+    }
+    shell.Send("sign type 3");
+    EXPECT_EQ(shell.ReadLine(), "SIGN type=3 name=Corvanel");
+    shell.Send("sign open 5");
+    EXPECT_EQ(shell.ReadLine(), "SIGN open=1");
+    shell.Send("sign refresh");
+    int rows = 0;
+    for (const std::string &record : sign.Records(50, 3000, 300))
+        rows += record.rfind("#P,", 0) == 0;
+    EXPECT_EQ(rows, 50);
 }

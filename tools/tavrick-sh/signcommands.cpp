@@ -11,12 +11,12 @@
 #include "platform/messagebox.h"
 #include "tools/tavrick-sh/shell.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
 namespace {
 
-constexpr long long kMostSignPositions = 50;
 const char *const kLapReceiverPreamble = "\xFF\xFF";
 
 std::optional<long long> Number(const ShellArgs &args, std::size_t index)
@@ -29,7 +29,9 @@ void LoadSignSettings(CSignWriter &sign)
 {
     sign.m_displayMode = static_cast<int>(ReadSettingDword(kSettingsRoot, "Miscl", "DisplayMode", 0));
     sign.SetSignType(static_cast<int>(ReadSettingDword(kSettingsRoot, "Miscl", "SignType", 0)));
-    sign.m_positions = ReadSettingDword(kSettingsRoot, "Miscl", "NSignPos", 5);
+    // A stored count past what a board can show is taken as the largest the Setup page offers.
+    sign.m_positions = std::min(
+        ReadSettingDword(kSettingsRoot, "Miscl", "NSignPos", 5), CSignWriter::kMostPositions);
     sign.SetLeadingZeros(ReadSettingDword(kSettingsRoot, "Miscl", "ShowLeadingZeros", 0) != 0);
 }
 
@@ -68,7 +70,7 @@ void Sign(Shell &shell, const ShellArgs &args)
                               {"name", CSignWriter::SignTypeName(static_cast<int>(*type))}});
     } else if (what == "positions") {
         const auto positions = Number(args, 2);
-        if (!positions || *positions < 0 || *positions > kMostSignPositions)
+        if (!positions || *positions < 0 || *positions > CSignWriter::kMostPositions)
             return shell.UsageError();
         sign.m_positions = static_cast<std::uint32_t>(*positions);
         WriteSettingDword(kSettingsRoot, "Miscl", "NSignPos", sign.m_positions);
