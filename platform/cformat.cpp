@@ -61,6 +61,11 @@ std::string FormatTimeC(const char *format, const struct tm &time)
     return std::string(buffer, length);
 }
 
+bool ParseTimeC(const std::string &text, const char *format, struct tm &time)
+{
+    return strptime_l(text.c_str(), format, &time, CLocale()) != nullptr;
+}
+
 double ParseDoubleC(std::string_view text, size_t *used)
 {
     const std::string copy(text);

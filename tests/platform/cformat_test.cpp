@@ -44,6 +44,12 @@ TEST(CFormat, NumbersAndDatesIgnoreTheUsersLocale)
     june.tm_mday = 1;
     june.tm_hour = 13;
     EXPECT_EQ(FormatTimeC("%Y-%b-%d %I%p", june), "2024-Jun-01 01PM");
+    struct tm parsed {};
+    ASSERT_TRUE(ParseTimeC("13:05:09 May 04, 2024", "%H:%M:%S %b %d, %Y", parsed));
+    EXPECT_EQ(parsed.tm_mon, 4);
+    EXPECT_EQ(parsed.tm_mday, 4);
+    EXPECT_EQ(parsed.tm_hour, 13);
+    EXPECT_FALSE(ParseTimeC("13:05:09 Mai 04, 2024", "%H:%M:%S %b %d, %Y", parsed));
 }
 
 TEST(CFormat, LongTextsAreNotCut)

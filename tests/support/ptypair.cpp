@@ -1,5 +1,6 @@
 #include "tests/support/ptypair.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -10,7 +11,9 @@
 
 PtyPair::PtyPair()
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking: a poll that saw the line hung up (no slave open) must not turn into a read
+    // that blocks once the port is opened.
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
         throw std::runtime_error("cannot create a pseudo-terminal");
     char name[128] = {};
@@ -38,6 +41,11 @@ void PtyPair::Write(const std::string &bytes)
     std::size_t done = 0;
     while (m_master >= 0 && done < bytes.size()) {
         const ssize_t put = write(m_master, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EAGAIN) {
+            pollfd room{m_master, POLLOUT, 0};
+            poll(&room, 1, 100);
+            continue;
+        }
         if (put <= 0)
             throw std::runtime_error("cannot write to the pseudo-terminal");
         done += static_cast<std::size_t>(put);
@@ -58,6 +66,8 @@ std::string PtyPair::Read(std::size_t count, int timeoutMs)
             continue;
         char buffer[512];
         const ssize_t n = read(m_master, buffer, std::min(sizeof buffer, count - got.size()));
+        if (n < 0 && errno == EAGAIN)
+            continue;
         if (n <= 0)
             break;
         got.append(buffer, static_cast<std::size_t>(n));
