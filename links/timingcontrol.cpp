@@ -42,8 +42,10 @@ void CDecoderLink::StartRecovery()
     g_BusState = kBusStateRecover;
     m_race.m_bTiming = 1;
     if (m_decoderType.load() == DecoderZarn) {
-        RequestZarnRange();
+        // Cleared before the request goes out: the reader may take the decoder's reply, which
+        // sets it, before this thread would get to clear it.
         m_race.m_recoverToSeq = 0;
+        RequestZarnRange();
     } else {
         g_DecoderSeq = m_race.m_nextSeq.load() - 1;
     }

@@ -1,0 +1,257 @@
+#include "links/t1t2protocol.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/texthelpers.h"
+#include "engine/windowmessages.h"
+#include "links/decoderlink.h"
+#include "platform/beep.h"
+#include "platform/cformat.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kTab = '\t';
+constexpr char kStartOfHeading = 0x01;
+constexpr int kLoop = 1;
+// A crossing time beyond 48 bits of ticks is no decoder time.
+constexpr double kTickLimit = 281474976710656.0;
+
+// Ticks of a crossing: time high (bits 32-47) and time low (bits 0-31), then hands it over
+// while timing.
+void HandOver(CDecoderLink &link, std::uint32_t sequence, std::uint32_t txId, std::uint64_t ticks,
+              std::uint32_t hits, std::uint32_t halfPower)
+{
+    if (link.Engine().RaceData().m_bTiming.load() != 1)
+        return;
+    link.HandOffCrossing(sequence, txId, static_cast<std::uint32_t>((ticks >> 32) & 0xFFFF),
+                         static_cast<std::uint32_t>(ticks & 0xFFFFFFFF), static_cast<int>(hits),
+                         static_cast<std::uint8_t>(halfPower * 2), kLoop);
+    link.PostToMain(WM_DECODER_PASSINGS);
+    if (g_Sound.load() == 1)
+        SystemBeep();
+}
+
+void SetIdAndVersion(CDecoderLink &link, const std::string *id, const std::string *version)
+{
+    std::lock_guard lock(g_DecoderStatusLock);
+    if (id)
+        link.m_strId = *id;
+    if (version)
+        link.m_strVersion = *version;
+}
+
+template <class TakeByte>
+int ReadWaitingBytes(const DecoderByteSource &source, TakeByte take)
+{
+    int result = 0;
+    char byte = 0;
+    for (std::size_t taken = 0; taken < kMaxBytesPerPass && (result = source(&byte)) == 1; ++taken)
+        take(byte);
+    return result;
+}
+
+} // namespace
+
+T1Protocol::T1Protocol(CDecoderLink &link, DecoderByteSource source)
+    : m_link(link), m_source(source ? std::move(source) : LinkByteSource(link))
+{
+}
+
+int T1Protocol::ReadT1()
+{
+    return ReadWaitingBytes(m_source, [this](char byte) { TakeByte(byte); });
+}
+
+void T1Protocol::TakeByte(char byte)
+{
+    if (m_state != kIdle && m_state != kCrossingTail) {
+        if (byte == '$' || byte == '#')
+            m_state = kIdle;
+        else if (byte == kCarriageReturn) {
+            m_state = kIdle;
+            return;
+        }
+    }
+    if (m_state == kIdle) {
+        if (byte == '$')
+            StartCrossing();
+        else if (byte == '#')
+            StartStatus();
+    } else if (m_state <= kLastCrossingDigit) {
+        TakeCrossingDigit(HexDigitValue(byte));
+    } else if (m_state == kCrossingTail) {
+        if (byte == kCarriageReturn) {
+            m_state = kIdle;
+            EndCrossing();
+        }
+    } else {
+        TakeStatusDigit(HexDigitValue(byte));
+    }
+}
+
+void T1Protocol::StartCrossing()
+{
+    m_unused1 = m_unused2 = m_txId = m_timeMs = m_hits = m_power = 0;
+    m_state = 1;
+}
+
+void T1Protocol::StartStatus()
+{
+    UpdateStatusClock(m_link);
+    m_statusId = m_statusVersion = 0;
+    m_state = kFirstStatusDigit;
+}
+
+void T1Protocol::TakeCrossingDigit(int digit)
+{
+    // Characters 1-2 and 3-4 are not used, 5-10 the transponder, 11-18 the time, 19-20 the
+    // hits, 21-22 the power.
+    std::uint32_t *field = m_state <= 2    ? &m_unused1
+                           : m_state <= 4  ? &m_unused2
+                           : m_state <= 10 ? &m_txId
+                           : m_state <= 18 ? &m_timeMs
+                           : m_state <= 20 ? &m_hits
+                                           : &m_power;
+    *field = *field * 16 + static_cast<std::uint32_t>(digit);
+    m_state = m_state == kLastCrossingDigit ? kCrossingTail : m_state + 1;
+}
+
+void T1Protocol::TakeStatusDigit(int digit)
+{
+    if (m_state <= kFirstStatusDigit + 1) {
+        m_statusId = m_statusId * 16 + static_cast<std::uint32_t>(digit);
+        if (m_state == kFirstStatusDigit + 1) {
+            const std::string id = FormatC("%i", static_cast<int>(m_statusId));
+            SetIdAndVersion(m_link, &id, nullptr);
+        }
+        ++m_state;
+        return;
+    }
+    m_statusVersion = m_statusVersion * 16 + static_cast<std::uint32_t>(digit);
+    if (m_state < kLastStatusDigit) {
+        ++m_state;
+        return;
+    }
+    const std::string version = FormatC("%i", static_cast<int>(m_statusVersion));
+    SetIdAndVersion(m_link, nullptr, &version);
+    m_link.PostToMain(WM_DECODER_STATUS);
+    m_state = kIdle;
+}
+
+void T1Protocol::EndCrossing()
+{
+    // Milliseconds × 65.536, truncated.
+    const std::uint64_t ticks = static_cast<std::uint64_t>(m_timeMs) * 65536 / 1000;
+    HandOver(m_link, 0, m_txId, ticks, m_hits, m_power);
+}
+
+T2Protocol::T2Protocol(CDecoderLink &link, DecoderByteSource source)
+    : m_link(link), m_source(source ? std::move(source) : LinkByteSource(link))
+{
+}
+
+int T2Protocol::ReadT2()
+{
+    return ReadWaitingBytes(m_source, [this](char byte) { TakeByte(byte); });
+}
+
+void T2Protocol::TakeByte(char byte)
+{
+    if (byte == kStartOfHeading) {
+        m_state = kIdle;
+        return;
+    }
+    const bool inFields = m_state != kIdle && m_state != kCrossingTail && m_state != kStatusTail;
+    if (inFields && (byte == '@' || byte == '#' || byte == kCarriageReturn))
+        m_state = kIdle;
+
+    switch (m_state) {
+    case kIdle:
+        if (byte == '@')
+            StartCrossing();
+        else if (byte == '#')
+            StartStatus();
+        break;
+    case kAfterAt:
+        m_state = byte == kTab ? kAfterAt + 1 : kIdle;
+        break;
+    case kAfterHash:
+        m_state = byte == kTab ? kAfterHash + 1 : kIdle;
+        break;
+    case kCrossingTail:
+        if (byte == kCarriageReturn) {
+            m_state = kIdle;
+            EndCrossing();
+        }
+        break;
+    case kStatusTail:
+        if (byte == kCarriageReturn) {
+            m_state = kIdle;
+            EndStatus();
+        }
+        break;
+    default:
+        TakeFieldCharacter(byte);
+        break;
+    }
+}
+
+void T2Protocol::StartCrossing()
+{
+    for (auto &field : m_fields)
+        field = 0;
+    m_timeText.clear();
+    m_seconds = 0;
+    m_state = kAfterAt;
+}
+
+void T2Protocol::StartStatus()
+{
+    for (auto &field : m_statusFields)
+        field = 0;
+    UpdateStatusClock(m_link);
+    m_state = kAfterHash;
+}
+
+void T2Protocol::TakeFieldCharacter(char byte)
+{
+    if (byte == kTab) {
+        if (m_state == kTimeField)
+            m_seconds = ParseDoubleC(m_timeText);
+        m_state = m_state == kLastCrossingField ? kCrossingTail
+                  : m_state == kLastStatusField ? kStatusTail
+                                                : m_state + 1;
+        return;
+    }
+    if (m_state == kTimeField) {
+        if (m_timeText.size() < kMaxTimeText)
+            m_timeText += byte;
+        return;
+    }
+    const std::uint32_t digit = byte >= '0' && byte <= '9' ? static_cast<std::uint32_t>(byte - '0') : 0;
+    std::uint32_t &field = m_state <= kLastCrossingField
+                               ? m_fields[m_state]
+                               : m_statusFields[m_state - (kAfterHash + 1)];
+    field = field * 10 + digit;
+}
+
+void T2Protocol::EndCrossing()
+{
+    const double ticks = m_seconds * static_cast<double>(g_TicksPerSecond.load());
+    if (!(ticks >= 0 && ticks < kTickLimit))
+        return;
+    // Fields 2 to 8 of the record: unused, sequence, transponder, time, hits, power, unused.
+    HandOver(m_link, m_fields[3], m_fields[4], static_cast<std::uint64_t>(ticks), m_fields[6],
+             m_fields[7]);
+}
+
+void T2Protocol::EndStatus()
+{
+    const std::string id = FormatC("%i", static_cast<int>(m_statusFields[0]));
+    const std::string version = FormatC("%i", static_cast<int>(m_statusFields[2]));
+    SetIdAndVersion(m_link, &id, &version);
+    m_link.PostToMain(WM_DECODER_STATUS);
+}

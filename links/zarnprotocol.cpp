@@ -1,0 +1,303 @@
+#include "links/zarnprotocol.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/texthelpers.h"
+#include "engine/windowmessages.h"
+#include "links/decoderlink.h"
+#include "platform/beep.h"
+#include "platform/cformat.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+constexpr std::int64_t kEpoch2000 = 946684800;
+constexpr std::size_t kCrossingWords = 7;
+// Where the info message keeps its texts, from the start of its payload.
+constexpr std::size_t kIdentityAt = 0, kIdentityLength = 17;
+constexpr std::size_t kVersionAt = 23, kVersionLength = 4;
+constexpr std::size_t kClockAt = 38, kClockLength = 21;
+constexpr std::size_t kFreeTextAt = 59;
+// The tone of a sequence gap.
+constexpr int kGapToneHz = 450;
+constexpr double kGapToneSeconds = 0.1;
+
+// Bytes past what was received read as zeros, as in a cleared message buffer.
+std::uint8_t ByteAt(const std::uint8_t *data, std::size_t size, std::size_t at)
+{
+    return at < size ? data[at] : 0;
+}
+
+std::uint32_t WordAt(const std::uint8_t *data, std::size_t size, std::size_t at)
+{
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        word |= static_cast<std::uint32_t>(ByteAt(data, size, at + i)) << (8 * i);
+    return word;
+}
+
+std::string WordText(std::uint32_t word)
+{
+    std::string text;
+    for (int shift = 0; shift < 32; shift += 8)
+        text += static_cast<char>((word >> shift) & 0xFF);
+    return text;
+}
+
+// The GPS offset that follows "Dgps" and one more character: hexadecimal digits, among which
+// ':' may stand, a 48-bit two's complement number of ticks.
+std::int64_t ParseGpsOffset(std::string digits)
+{
+    digits.erase(std::remove(digits.begin(), digits.end(), ':'), digits.end());
+    std::uint64_t value = ParseHex64(digits);
+    constexpr std::uint64_t kSignBit = std::uint64_t(1) << 47;
+    if (value >= kSignBit)
+        value -= std::uint64_t(1) << 48;
+    return static_cast<std::int64_t>(value);
+}
+
+} // namespace
+
+ZarnProtocol::ZarnProtocol(CDecoderLink &link, DecoderByteSource source)
+    : m_link(link), m_source(source ? std::move(source) : LinkByteSource(link))
+{
+}
+
+void ZarnProtocol::ResetForReader()
+{
+    m_firstPassDone = false;
+    m_lastSequence = 0;
+    // The reader starts on a channel opened afresh: a frame left half read belongs to the one
+    // before and could only swallow the first good frame of the new one.
+    m_frames.Reset();
+}
+
+void ZarnProtocol::ReadPass()
+{
+    HandleZarnMessage(ReadZarnFrame());
+}
+
+void ZarnProtocol::Poll()
+{
+    if (m_link.m_bStatusVariant.load() == 1)
+        RequestZarnStatusExt();
+    else
+        RequestZarnStatus();
+}
+
+int ZarnProtocol::ReadZarnFrame()
+{
+    const int extension = m_link.m_headerExtLen.load();
+    ZarnFrameReader::Event event = m_frames.TakeHeld(extension);
+    std::size_t taken = 0;
+    char byte = 0;
+    while (event == ZarnFrameReader::Event::None && taken < kMaxBytesPerPass &&
+           m_source(&byte) == 1) {
+        ++taken;
+        event = m_frames.Take(static_cast<std::uint8_t>(byte), extension);
+    }
+    switch (event) {
+    case ZarnFrameReader::Event::Frame:
+        m_link.PostToMain(WM_DECODER_ERRORS);
+        return static_cast<int>(m_frames.Message().size());
+    case ZarnFrameReader::Event::CrcError:
+        ++m_link.m_crcErrors;
+        m_link.PostToMain(WM_DECODER_ERRORS);
+        return 0;
+    case ZarnFrameReader::Event::None:
+        break;
+    }
+    return 0;
+}
+
+void ZarnProtocol::HandleZarnMessage(int length)
+{
+    if (!m_firstPassDone) {
+        m_firstPassDone = true;
+        RequestZarnStatus();
+        CheckForStoredSession();
+    }
+    const std::vector<std::uint8_t> &message = m_frames.Message();
+    const std::size_t size = std::min(static_cast<std::size_t>(std::max(length, 0)), message.size());
+    if (size < 2)
+        return;
+    const auto id = static_cast<std::uint16_t>(message[0] | (message[1] << 8));
+    const std::uint8_t *payload = message.data() + 2;
+    const std::size_t payloadSize = size - 2;
+    switch (id) {
+    case kCrossing:
+    case kResentCrossing:
+        HandleCrossing(id, payload, payloadSize);
+        break;
+    case kStoredRange:
+        HandleStoredRange(payload, payloadSize);
+        break;
+    case kInfo:
+        HandleInfo(payload, payloadSize);
+        break;
+    case kStatus:
+        HandleStatus(payload, payloadSize);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZarnProtocol::CheckForStoredSession()
+{
+    std::string contents;
+    if (ReadWholeFile(FindFileNoCase(g_WorkingDir, "CurSeqNum.DAT"), contents) != 0)
+        return;
+    const std::vector<std::string> lines = SplitLines(contents);
+    if (!lines.empty() && std::strtoll(lines.front().c_str(), nullptr, 10) != 0)
+        m_link.PostToMain(WM_DECODER_HAS_DATA);
+}
+
+void ZarnProtocol::HandleCrossing(std::uint16_t id, const std::uint8_t *payload, std::size_t size)
+{
+    std::uint32_t w[kCrossingWords];
+    for (std::size_t i = 0; i < kCrossingWords; ++i)
+        w[i] = WordAt(payload, size, 4 * i);
+
+    CRaceEngine &engine = m_link.Engine();
+    if (id == kResentCrossing)
+        ++engine.m_resentCount;
+    if (engine.RaceData().m_bTiming.load() == 1) {
+        m_link.HandOffTimedCrossing(w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
+        m_link.PostToMain(WM_DECODER_PASSINGS);
+        if (g_Sound.load() == 1 && engine.m_bRecovering.load() == 0)
+            SystemBeep();
+    }
+    if (id != kCrossing)
+        return;
+    // Only live crossings are numbered without gaps; a stored one sent again is not counted.
+    const std::uint32_t gap = w[0] - m_lastSequence;
+    if (gap > 1 && m_lastSequence != 0) {
+        ++m_link.m_seqGaps;
+        m_link.PostToMain(WM_DECODER_ERRORS);
+        m_link.m_toneQueue.PlayTone(kGapToneHz, kGapToneSeconds);
+    }
+    m_lastSequence = w[0];
+}
+
+void ZarnProtocol::HandleStoredRange(const std::uint8_t *payload, std::size_t size)
+{
+    const std::uint32_t count = WordAt(payload, size, 0);
+    const std::uint32_t first = WordAt(payload, size, 4);
+    m_link.m_zarnStoredCount = count;
+    m_link.m_zarnFirstStored = first;
+    CRaceEngine &engine = m_link.Engine();
+    CRaceData &race = engine.RaceData();
+    race.m_recoverToSeq = first + count - 1;
+    if (engine.m_bRecovering.load() == 0)
+        return;
+    if (race.m_recoverToSeq.load() >= race.m_nextSeq.load())
+        RequestZarnResend(race.m_nextSeq.load());
+    else
+        engine.m_bRecovering = 0;
+}
+
+void ZarnProtocol::HandleInfo(const std::uint8_t *payload, std::size_t size)
+{
+    MarkDecoderUnitsFound(m_link.Engine());
+
+    const std::string identity = MessageText(payload, size, kIdentityAt, kIdentityLength);
+    std::string version = MessageText(payload, size, kVersionAt, kVersionLength);
+    std::string clock = MessageText(payload, size, kClockAt, kClockLength);
+    // A clock such as "%H:%M:%S %b %d, %Y" then ends with its year.
+    const auto comma = clock.find(',');
+    clock = clock.substr(0, comma == std::string::npos ? 5 : comma + 6);
+
+    const std::size_t freeTextAt = kFreeTextAt + static_cast<std::size_t>(m_link.m_headerExtLen.load());
+    const std::string freeText = MessageText(payload, size, freeTextAt, size);
+    const auto gps = freeText.find("Dgps");
+    if (gps != std::string::npos && gps >= 1) {
+        m_link.m_bGpsSync = 1;
+        version += " (GPS Sync)";
+        m_link.m_gpsOffset = ParseGpsOffset(gps + 5 <= freeText.size() ? freeText.substr(gps + 5) : "");
+    }
+    m_link.m_bStatusVariant = version.find('F', 1) != std::string::npos ? 1 : 0;
+
+    const std::time_t now = std::time(nullptr);
+    {
+        std::lock_guard lock(g_DecoderStatusLock);
+        m_link.m_strId = identity;
+        m_link.m_strVersion = version;
+        m_link.m_strClock = ComputerClockText(now);
+    }
+
+    // The decoder's clock sets how far the computer's clock is off, and while timing the
+    // session's start or elapsed time. A clock text that is not one changes neither.
+    struct tm parts {};
+    if (ParseTimeC(clock, "%H:%M:%S %b %d, %Y", parts)) {
+        parts.tm_isdst = 0;
+        const std::int64_t decoderSeconds = static_cast<std::int64_t>(timegm(&parts)) - kEpoch2000;
+        const double biasSeconds = 60.0 * TimeZoneBiasMinutes(now);
+        const double decoderTime = static_cast<double>(decoderSeconds) +
+                                   static_cast<double>(m_link.m_gpsOffset.load()) /
+                                       static_cast<double>(g_TicksPerSecond.load()) -
+                                   biasSeconds;
+        CRaceData &race = m_link.Engine().RaceData();
+        race.m_timeCorrection =
+            (decoderTime - static_cast<double>(LocalSecondsSince2000(now))) / 86400.0;
+        if (race.m_bTiming.load() == 1) {
+            if (race.m_startTimeDec.load() == 0)
+                race.m_startTimeDec = static_cast<double>(decoderSeconds);
+            else
+                race.m_elapsed = static_cast<double>(decoderSeconds) - race.m_startTimeDec.load();
+        }
+    }
+    m_link.PostToMain(WM_DECODER_STATUS);
+}
+
+void ZarnProtocol::HandleStatus(const std::uint8_t *payload, std::size_t size)
+{
+    const unsigned version = ByteAt(payload, size, 6) | (ByteAt(payload, size, 7) << 8);
+    // The GPS fields follow a list of six-byte entries whose count is in byte 12.
+    const auto gpsAt = static_cast<std::size_t>((int(ByteAt(payload, size, 12)) - 1) * 6 + 19);
+    const bool gpsSync = ByteAt(payload, size, gpsAt) != 0;
+    const std::string satellites = MessageText(payload, size, gpsAt + 1, 2);
+    {
+        std::lock_guard lock(g_DecoderStatusLock);
+        m_link.m_strVersion = FormatC("000%X", version);
+        m_link.m_bGpsSync = gpsSync ? 1 : 0;
+        m_link.m_strSatellites = satellites;
+        m_link.m_strStatusInfo1 = MessageText(payload, size, gpsAt + 3, 12);
+        m_link.m_strStatusInfo2 = MessageText(payload, size, gpsAt + 15, 13);
+        if (gpsSync)
+            m_link.m_strVersion += "(Sat: " + satellites + ")";
+    }
+    ShowComputerClock(m_link);
+    m_link.PostToMain(WM_DECODER_STATUS);
+}
+
+void ZarnProtocol::SendRequest(std::uint16_t id, const std::string &payload)
+{
+    const std::string frame = BuildZarnFrame(id, payload, m_link.m_headerExtLen.load());
+    m_link.Write(frame.data(), static_cast<int>(frame.size()));
+}
+
+void ZarnProtocol::RequestZarnStatus()
+{
+    SendRequest(kStatusRequest);
+}
+
+void ZarnProtocol::RequestZarnStatusExt()
+{
+    SendRequest(kStatusVariantRequest);
+}
+
+void ZarnProtocol::RequestZarnRange()
+{
+    SendRequest(kRangeRequest);
+}
+
+void ZarnProtocol::RequestZarnResend(std::uint32_t sequence)
+{
+    SendRequest(kResendRequest, WordText(sequence));
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "links/decoderprotocol.h"
+#include "links/protocolsupport.h"
+#include "links/zarnframe.h"
+
+#include <cstdint>
+#include <string>
+
+class CDecoderLink;
+
+// Decoder type 1: a stand-alone decoder that sends framed messages (serial at 115200 baud, or
+// TCP), numbers its crossings, keeps them in its memory and sends a stored one again when
+// asked. Times are ticks of 1/65536 s from 2000-01-01 00:00:00.
+//
+// Each reader pass reads until one frame is complete and handles it. A gap in the sequence of
+// live crossings is counted and announced; the first pass after the reader starts asks for the
+// decoder's status and tells the main window when "CurSeqNum.DAT" says that the decoder holds
+// a session that was being timed. The requests go out on whichever channel the link has open.
+class ZarnProtocol : public DecoderProtocol
+{
+public:
+    // Message ids.
+    static constexpr std::uint16_t kInfo = 1;
+    static constexpr std::uint16_t kCrossing = 2;
+    static constexpr std::uint16_t kStoredRange = 257;
+    static constexpr std::uint16_t kResentCrossing = 258;
+    static constexpr std::uint16_t kStatus = 513;
+    static constexpr std::uint16_t kStatusRequest = 0x8001;
+    static constexpr std::uint16_t kStatusVariantRequest = 0x8201;
+    static constexpr std::uint16_t kRangeRequest = 0x8101;
+    static constexpr std::uint16_t kResendRequest = 0x8102;
+
+    explicit ZarnProtocol(CDecoderLink &link, DecoderByteSource source = {});
+
+    void ResetForReader() override;
+    void ReadPass() override;
+    // The one-second poll: the status request, or its variant for decoders that take it.
+    void Poll() override;
+    void RequestStoredRange() override { RequestZarnRange(); }
+    void RequestStoredCrossing(std::uint32_t sequence) override { RequestZarnResend(sequence); }
+
+    // Reads until a frame is complete or no byte waits: the length of its id and payload when
+    // its CRC was good, else 0.
+    int ReadZarnFrame();
+    void HandleZarnMessage(int length);
+
+    void RequestZarnStatus();
+    void RequestZarnStatusExt();
+    void RequestZarnRange();
+    void RequestZarnResend(std::uint32_t sequence);
+
+    std::size_t BufferedBytes() const { return m_frames.BufferedBytes(); }
+
+private:
+    void SendRequest(std::uint16_t id, const std::string &payload = {});
+    void CheckForStoredSession();
+    void HandleCrossing(std::uint16_t id, const std::uint8_t *payload, std::size_t size);
+    void HandleStoredRange(const std::uint8_t *payload, std::size_t size);
+    void HandleInfo(const std::uint8_t *payload, std::size_t size);
+    void HandleStatus(const std::uint8_t *payload, std::size_t size);
+
+    CDecoderLink &m_link;
+    DecoderByteSource m_source;
+    ZarnFrameReader m_frames;
+    bool m_firstPassDone = false;
+    std::uint32_t m_lastSequence = 0;
+};

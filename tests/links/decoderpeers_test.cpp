@@ -1,0 +1,234 @@
+// Each decoder protocol end to end: a fake decoder on a pseudo-terminal or on TCP over
+// loopback, the decoder link's reader thread, and what reaches the race engine and the status
+// texts.
+
+#include "tests/links/protocolfixture.h"
+
+#include "links/zarnprotocol.h"
+#include "tests/peers/tdecoderpeer.h"
+#include "tests/peers/zarndecoderpeer.h"
+
+#include <tuple>
+
+namespace {
+
+using Kind = DecoderPeerChannel::Kind;
+using namespace std::chrono_literals;
+
+std::string KindName(Kind kind)
+{
+    return kind == Kind::Serial ? "Serial" : "Tcp";
+}
+
+class EndToEnd : public ProtocolFixture
+{
+protected:
+    void Connect(DecoderPeerChannel &channel, int decoderType)
+    {
+        link.m_decoderType = decoderType;
+        if (channel.GetKind() == Kind::Serial) {
+            WriteSettingString(kSettingsRoot, "SerialPorts", "COM7", channel.SerialPath());
+            ASSERT_TRUE(link.OpenChannel(0, 7, "", ""));
+        } else {
+            ASSERT_TRUE(link.OpenChannel(1, channel.TcpPort(), "127.0.0.1", ""));
+        }
+        ASSERT_EQ(link.StartReader(), 0);
+    }
+
+    bool WaitForText(int which, const std::string &text)
+    {
+        return WaitUntil([&] { return StatusText(which) == text; });
+    }
+};
+
+class ZarnEndToEnd : public EndToEnd, public ::testing::WithParamInterface<std::tuple<Kind, bool>>
+{
+};
+
+class ZarnRecovery : public EndToEnd, public ::testing::WithParamInterface<Kind>
+{
+};
+
+class TEndToEnd : public EndToEnd, public ::testing::WithParamInterface<Kind>
+{
+};
+
+bool HasRequest(const std::vector<ZarnDecoderPeer::Request> &requests, std::uint16_t id,
+                std::size_t count = 1)
+{
+    std::size_t found = 0;
+    for (const auto &request : requests)
+        found += request.id == id ? 1 : 0;
+    return found >= count;
+}
+
+} // namespace
+
+TEST_P(ZarnEndToEnd, CrossingsStatusAndRequestsGoBothWays)
+{
+    const auto [kind, extension] = GetParam();
+    link.m_headerExtLen = extension ? 6 : 0;
+    ZarnDecoderPeer decoder(kind, extension);
+    decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x2A1, 1, true, "09", "", ""));
+    Connect(decoder.Channel(), DecoderZarn);
+
+    // The first pass asks for the status, which the decoder answers.
+    EXPECT_TRUE(WaitForText(2, "0002A1(Sat: 09)"));
+    EXPECT_TRUE(HasRequest(decoder.Requests(), ZarnProtocol::kStatusRequest));
+
+    decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-7", "3.1F", "", "", extension));
+    EXPECT_TRUE(WaitForText(1, "ZARN-7"));
+    // A version with "F" takes the status variant in the one-second poll.
+    link.PollDecoder();
+    EXPECT_TRUE(decoder.WaitForRequest(
+        [](const auto &requests) { return HasRequest(requests, ZarnProtocol::kStatusVariantRequest); },
+        3000));
+
+    ZarnCrossing crossing;
+    crossing.sequence = 501;
+    crossing.txId = 7001;
+    crossing.hits = 25;
+    crossing.seconds = 750000000;
+    crossing.fraction = 0x8000;
+    crossing.loop = 2;
+    crossing.power = 99;
+    crossing.lowBattery = true;
+    crossing.offsetSeconds = 2;
+    crossing.offsetFraction = 0x100;
+    decoder.SendCrossing(crossing);
+    ASSERT_TRUE(WaitForLogged(1));
+    const CrossingRecord logged = Logged()[0];
+    EXPECT_EQ(logged.m_seq, 501u);
+    EXPECT_EQ(logged.m_txId, 7001);
+    EXPECT_EQ(logged.m_time, Ticks(750000002, 0x8100));
+    EXPECT_EQ(logged.m_hits, 25);
+    EXPECT_EQ(logged.m_power, 99);
+    EXPECT_EQ(logged.m_loop, 2);
+    EXPECT_EQ(logged.m_bBattery, 1);
+    EXPECT_EQ(decoder.BrokenFrames(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, ZarnEndToEnd,
+                         ::testing::Combine(::testing::Values(Kind::Serial, Kind::Tcp),
+                                            ::testing::Bool()),
+                         [](const auto &info) {
+                             return KindName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "WithExtension" : "");
+                         });
+
+TEST_P(ZarnRecovery, StoredCrossingsAreFetchedInOrderAfterARestart)
+{
+    ZarnDecoderPeer decoder(GetParam(), true);
+    std::vector<ZarnCrossing> stored;
+    for (std::uint32_t sequence = 1001; sequence <= 1020; ++sequence) {
+        ZarnCrossing crossing;
+        crossing.sequence = sequence;
+        crossing.txId = 8000 + sequence % 5;
+        crossing.hits = 30;
+        crossing.seconds = 760000000 + sequence;
+        stored.push_back(crossing);
+    }
+    decoder.Store(stored);
+    WriteFileBytes(m_dir.File("CurSeqNum.DAT"), "1001");
+    Connect(decoder.Channel(), DecoderZarn);
+    ASSERT_TRUE(window.WaitFor(WM_DECODER_HAS_DATA, 1, 3s));
+
+    // The recovery file read back held everything before 1015.
+    race.m_nextSeq = 1015;
+    link.StartRecovery();
+    ASSERT_TRUE(WaitUntil([&] { return engine.m_bRecovering.load() == 0; }));
+    std::vector<std::uint32_t> sequences;
+    for (const CrossingRecord &crossing : Logged())
+        sequences.push_back(crossing.m_seq);
+    EXPECT_EQ(sequences, (std::vector<std::uint32_t>{1015, 1016, 1017, 1018, 1019, 1020}));
+    EXPECT_EQ(engine.m_resentCount.load(), 6);
+    EXPECT_EQ(race.m_recoverToSeq.load(), 1020u);
+
+    std::vector<std::uint32_t> asked;
+    int rangeRequests = 0;
+    for (const auto &request : decoder.Requests()) {
+        if (request.id == ZarnProtocol::kRangeRequest)
+            ++rangeRequests;
+        if (request.id == ZarnProtocol::kResendRequest && request.payload.size() == 4) {
+            std::uint32_t sequence = 0;
+            for (int i = 3; i >= 0; --i)
+                sequence = sequence << 8 | static_cast<std::uint8_t>(request.payload[i]);
+            asked.push_back(sequence);
+        }
+    }
+    EXPECT_EQ(rangeRequests, 1);
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{1015, 1016, 1017, 1018, 1019, 1020}));
+    EXPECT_EQ(decoder.BrokenFrames(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, ZarnRecovery, ::testing::Values(Kind::Serial, Kind::Tcp),
+                         [](const auto &info) { return KindName(info.param); });
+
+TEST_P(TEndToEnd, T1CrossingsAndStatus)
+{
+    TDecoderPeer decoder(GetParam());
+    Connect(decoder.Channel(), DecoderT1);
+    decoder.Send(T1StatusRecord(0x0A, 0x03) + T1CrossingRecord(0x1234, 1500, 0, 0x32));
+    ASSERT_TRUE(WaitForLogged(1));
+    const CrossingRecord logged = Logged()[0];
+    EXPECT_EQ(logged.m_txId, 0x1234);
+    EXPECT_EQ(logged.m_time, 98304);
+    EXPECT_EQ(logged.m_hits, 255);
+    EXPECT_EQ(logged.m_power, 100);
+    EXPECT_EQ(logged.m_loop, 1);
+    EXPECT_EQ(StatusText(1), "10");
+    EXPECT_EQ(StatusText(2), "3");
+    link.PollDecoder();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(decoder.UnexpectedBytes(), 0);
+}
+
+TEST_P(TEndToEnd, T2CrossingsAndStatus)
+{
+    TDecoderPeer decoder(GetParam());
+    Connect(decoder.Channel(), DecoderT2);
+    decoder.Send(T2StatusRecord(21, 4) + T2CrossingRecord(12, 5005, "12.5", 7, 40));
+    ASSERT_TRUE(WaitForLogged(1));
+    const CrossingRecord logged = Logged()[0];
+    EXPECT_EQ(logged.m_seq, 12u);
+    EXPECT_EQ(logged.m_txId, 5005);
+    EXPECT_EQ(logged.m_time, 819200);
+    EXPECT_EQ(logged.m_hits, 7);
+    EXPECT_EQ(logged.m_power, 80);
+    EXPECT_EQ(StatusText(1), "21");
+    EXPECT_EQ(StatusText(2), "4");
+    link.PollDecoder();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(decoder.UnexpectedBytes(), 0);
+}
+
+TEST_P(TEndToEnd, T3CrossingsStatusAndTimeRequests)
+{
+    TDecoderPeer decoder(GetParam());
+    decoder.AnswerTimeRequests(true);
+    Connect(decoder.Channel(), DecoderT3);
+    decoder.Send(T3StatusRecord(5, std::string("\x0A\x0B\x0C\x0D", 4)) +
+                 T3CrossingRecord(77, 6006, 946684800250000ull + 3000000, 0x1A0, 12, 1));
+    ASSERT_TRUE(WaitForLogged(1));
+    const CrossingRecord logged = Logged()[0];
+    EXPECT_EQ(logged.m_seq, 77u);
+    EXPECT_EQ(logged.m_txId, 6006);
+    EXPECT_EQ(logged.m_time, Ticks(3, 16384));
+    EXPECT_EQ(logged.m_hits, 12);
+    EXPECT_EQ(logged.m_power, 0xA0);
+    EXPECT_EQ(logged.m_loop, 0);
+    EXPECT_EQ(logged.m_bBattery, 1);
+    EXPECT_EQ(StatusText(1), "0d:0c:0b:0a");
+    EXPECT_EQ(StatusText(2), "5");
+
+    const int statusBefore = window.Count(WM_DECODER_STATUS);
+    link.PollDecoder();
+    ASSERT_TRUE(decoder.WaitForRequests(1, 3000));
+    EXPECT_EQ(decoder.Requests()[0].size(), 13u);
+    EXPECT_TRUE(window.WaitFor(WM_DECODER_STATUS, statusBefore + 1, 3s));
+    EXPECT_EQ(decoder.UnexpectedBytes(), 0);
+    EXPECT_EQ(link.m_crcErrors.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, TEndToEnd, ::testing::Values(Kind::Serial, Kind::Tcp),
+                         [](const auto &info) { return KindName(info.param); });

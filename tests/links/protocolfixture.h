@@ -1,0 +1,102 @@
+#pragma once
+
+#include "tests/links/linkfixture.h"
+
+#include "links/protocolsupport.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Bytes a test plays to a protocol's reader in place of the channel.
+class ScriptedBytes
+{
+public:
+    void Add(const std::string &bytes) { m_bytes += bytes; }
+    DecoderByteSource Source()
+    {
+        return [this](char *byte) {
+            if (m_next >= m_bytes.size())
+                return 0;
+            *byte = m_bytes[m_next++];
+            return 1;
+        };
+    }
+    std::size_t Taken() const { return m_next; }
+    bool Drained() const { return m_next >= m_bytes.size(); }
+
+private:
+    std::string m_bytes;
+    std::size_t m_next = 0;
+};
+
+// A link with a data root and a recording main window, timing a session, whose protocols a
+// test drives pass by pass on its own thread.
+class ProtocolFixture : public LinkFixture
+{
+protected:
+    ProtocolFixture() { link.StartTiming(false); }
+
+    // Runs reader passes until a pass takes nothing and the reader holds on to nothing new.
+    template <class Protocol>
+    void PlayAll(Protocol &protocol)
+    {
+        for (;;) {
+            const std::size_t taken = bytes.Taken();
+            const std::size_t buffered = Buffered(protocol);
+            protocol.ReadPass();
+            if (bytes.Taken() == taken && Buffered(protocol) == buffered)
+                return;
+        }
+    }
+
+    template <class Protocol>
+    void Play(Protocol &protocol, const std::string &script)
+    {
+        bytes.Add(script);
+        PlayAll(protocol);
+    }
+
+    // Waits for the reader thread.
+    template <class Condition>
+    static bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(3))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    bool WaitForLogged(std::size_t count)
+    {
+        return WaitUntil([&] { return Logged().size() >= count; });
+    }
+
+    std::string StatusText(int which)
+    {
+        std::string clock, id, version;
+        link.GetStatusTexts(clock, id, version);
+        return which == 0 ? clock : which == 1 ? id : version;
+    }
+
+    ScriptedBytes bytes;
+
+private:
+    template <class Protocol>
+    static auto Buffered(const Protocol &protocol) -> decltype(protocol.BufferedBytes())
+    {
+        return protocol.BufferedBytes();
+    }
+    static std::size_t Buffered(const DecoderProtocol &) { return 0; }
+};
+
+// A crossing's ticks from whole seconds and a fraction of 1/65536 s.
+constexpr std::int64_t Ticks(std::int64_t seconds, std::int64_t fraction = 0)
+{
+    return seconds * 65536 + fraction;
+}

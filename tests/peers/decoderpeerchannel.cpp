@@ -1,0 +1,105 @@
+#include "tests/peers/decoderpeerchannel.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+DecoderPeerChannel::DecoderPeerChannel(Kind kind) : m_kind(kind)
+{
+    if (kind == Kind::Serial) {
+        m_pty = std::make_unique<PtyPair>();
+        return;
+    }
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+        listen(m_listener, 1) != 0 ||
+        getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        throw std::runtime_error("the fake decoder cannot listen on 127.0.0.1");
+    m_port = ntohs(address.sin_port);
+}
+
+DecoderPeerChannel::~DecoderPeerChannel()
+{
+    if (m_connection.load() >= 0)
+        close(m_connection.load());
+    if (m_listener >= 0)
+        close(m_listener);
+}
+
+std::string DecoderPeerChannel::SerialPath() const
+{
+    return m_pty ? m_pty->SlavePath() : std::string();
+}
+
+bool DecoderPeerChannel::Connected(int timeoutMs)
+{
+    if (m_kind == Kind::Serial)
+        return true;
+    std::lock_guard lock(m_acceptMutex);
+    if (m_connection.load() >= 0)
+        return true;
+    if (m_listener < 0)
+        return false;
+    pollfd wanted{m_listener, POLLIN, 0};
+    if (poll(&wanted, 1, timeoutMs) <= 0)
+        return false;
+    m_connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    return m_connection.load() >= 0;
+}
+
+void DecoderPeerChannel::Write(const std::string &bytes)
+{
+    std::lock_guard lock(m_writeMutex);
+    if (m_kind == Kind::Serial) {
+        m_pty->Write(bytes);
+        return;
+    }
+    if (!Connected(2000))
+        throw std::runtime_error("the link never connected to the fake decoder");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent =
+            send(m_connection.load(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return;
+        done += static_cast<std::size_t>(sent);
+    }
+}
+
+std::string DecoderPeerChannel::Read(int timeoutMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (m_kind == Kind::Serial) {
+        std::string got = m_pty->ReadAvailable(timeoutMs);
+        // A line with no port open on it answers at once; wait as a quiet line would.
+        if (got.empty())
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(timeoutMs));
+        return got;
+    }
+    if (!Connected(timeoutMs))
+        return {};
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    pollfd wanted{m_connection.load(), POLLIN, 0};
+    if (poll(&wanted, 1, static_cast<int>(std::max<long long>(0, timeoutMs - spent))) <= 0)
+        return {};
+    char buffer[4096];
+    const ssize_t got = recv(m_connection.load(), buffer, sizeof buffer, 0);
+    if (got <= 0) {
+        // The link went away: wait as a closed line would, rather than spin.
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return {};
+    }
+    return std::string(buffer, static_cast<std::size_t>(got));
+}

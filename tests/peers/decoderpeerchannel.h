@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tests/support/ptypair.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// The decoder's end of a decoder link, for the fake decoders: a pseudo-terminal whose slave
+// the link opens as its serial port, or a TCP listener on 127.0.0.1 that takes the link's one
+// connection. It shares no code with the program.
+class DecoderPeerChannel
+{
+public:
+    enum class Kind { Serial, Tcp };
+
+    explicit DecoderPeerChannel(Kind kind);
+    ~DecoderPeerChannel();
+    DecoderPeerChannel(const DecoderPeerChannel &) = delete;
+    DecoderPeerChannel &operator=(const DecoderPeerChannel &) = delete;
+
+    Kind GetKind() const { return m_kind; }
+    // The port for the link: the slave's path (serial), empty for TCP.
+    std::string SerialPath() const;
+    // The listening port (TCP), 0 for serial.
+    int TcpPort() const { return m_port; }
+
+    // Sends to the link; on TCP once the link has connected (waiting up to 2 s for it).
+    void Write(const std::string &bytes);
+    // What the link sent within the time.
+    std::string Read(int timeoutMs);
+
+private:
+    bool Connected(int timeoutMs);
+
+    Kind m_kind;
+    std::unique_ptr<PtyPair> m_pty;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<int> m_connection{-1};
+    std::mutex m_acceptMutex;
+    std::mutex m_writeMutex;
+};
