@@ -28,3 +28,11 @@ cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher 
       -DTAVRICK_SANITIZE_THREAD=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tsan" -j "$jobs" --target engine_concurrency_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/engine/engine_concurrency_tests"
+
+# The decoder readers fed random and mutated bytes, once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, which must report nothing.
+asan="$top/build/asan"
+cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTAVRICK_SANITIZE_ADDRESS=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
+cmake --build "$asan" -j "$jobs" --target protocol_fuzz_tests
+ASAN_OPTIONS="detect_leaks=1" "$asan/tests/links/protocol_fuzz_tests"
