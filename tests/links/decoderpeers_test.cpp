@@ -35,6 +35,14 @@ protected:
         ASSERT_EQ(link.StartReader(), 0);
     }
 
+    // These decoders are sent nothing, not even by the one-second poll.
+    void ExpectNothingAskedOnPoll(const TDecoderPeer &decoder)
+    {
+        link.PollDecoder();
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(decoder.UnexpectedBytes(), 0);
+    }
+
     bool WaitForText(int which, const std::string &text)
     {
         return WaitUntil([&] { return StatusText(which) == text; });
@@ -178,9 +186,7 @@ TEST_P(TEndToEnd, T1CrossingsAndStatus)
     EXPECT_EQ(logged.m_loop, 1);
     EXPECT_EQ(StatusText(1), "10");
     EXPECT_EQ(StatusText(2), "3");
-    link.PollDecoder();
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(decoder.UnexpectedBytes(), 0);
+    ExpectNothingAskedOnPoll(decoder);
 }
 
 TEST_P(TEndToEnd, T2CrossingsAndStatus)
@@ -197,9 +203,7 @@ TEST_P(TEndToEnd, T2CrossingsAndStatus)
     EXPECT_EQ(logged.m_power, 80);
     EXPECT_EQ(StatusText(1), "21");
     EXPECT_EQ(StatusText(2), "4");
-    link.PollDecoder();
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(decoder.UnexpectedBytes(), 0);
+    ExpectNothingAskedOnPoll(decoder);
 }
 
 TEST_P(TEndToEnd, T3CrossingsStatusAndTimeRequests)

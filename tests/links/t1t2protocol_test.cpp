@@ -4,8 +4,8 @@
 
 #include "links/t1t2protocol.h"
 #include "tests/peers/tdecoderpeer.h"
+#include "tests/support/germanlocale.h"
 
-#include <clocale>
 #include <regex>
 
 namespace {
@@ -24,22 +24,6 @@ class T2 : public ProtocolFixture
 protected:
     T2() { link.m_decoderType = DecoderT2; }
     T2Protocol t2{link, bytes.Source()};
-};
-
-// Switches the process to a German locale for one test, when the machine has it.
-class GermanLocale
-{
-public:
-    GermanLocale() : m_previous(std::setlocale(LC_ALL, nullptr))
-    {
-        m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    }
-    ~GermanLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
-    bool Active() const { return m_active; }
-
-private:
-    std::string m_previous;
-    bool m_active = false;
 };
 
 } // namespace

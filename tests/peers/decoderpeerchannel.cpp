@@ -30,6 +30,7 @@ DecoderPeerChannel::DecoderPeerChannel(Kind kind) : m_kind(kind)
 
 DecoderPeerChannel::~DecoderPeerChannel()
 {
+    StopServing();
     if (m_connection.load() >= 0)
         close(m_connection.load());
     if (m_listener >= 0)
@@ -102,4 +103,22 @@ std::string DecoderPeerChannel::Read(int timeoutMs)
         return {};
     }
     return std::string(buffer, static_cast<std::size_t>(got));
+}
+
+void DecoderPeerChannel::Serve(std::function<void(const std::string &)> take)
+{
+    m_server = std::thread([this, take = std::move(take)] {
+        while (!m_stopServing.load()) {
+            const std::string bytes = Read(10);
+            if (!bytes.empty())
+                take(bytes);
+        }
+    });
+}
+
+void DecoderPeerChannel::StopServing()
+{
+    m_stopServing = true;
+    if (m_server.joinable())
+        m_server.join();
 }

@@ -3,9 +3,11 @@
 #include "tests/support/ptypair.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 // The decoder's end of a decoder link, for the fake decoders: a pseudo-terminal whose slave
 // the link opens as its serial port, or a TCP listener on 127.0.0.1 that takes the link's one
@@ -31,6 +33,11 @@ public:
     // What the link sent within the time.
     std::string Read(int timeoutMs);
 
+    // From now on reads on a thread of its own, handing every chunk the link sends to `take`,
+    // until StopServing (which the owner calls before the state `take` uses goes).
+    void Serve(std::function<void(const std::string &)> take);
+    void StopServing();
+
 private:
     bool Connected(int timeoutMs);
 
@@ -41,4 +48,6 @@ private:
     std::atomic<int> m_connection{-1};
     std::mutex m_acceptMutex;
     std::mutex m_writeMutex;
+    std::atomic<bool> m_stopServing{false};
+    std::thread m_server;
 };

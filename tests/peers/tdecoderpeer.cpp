@@ -110,14 +110,17 @@ std::string T3StatusRecord(std::uint16_t version, const std::string &idBytes)
 }
 
 TDecoderPeer::TDecoderPeer(DecoderPeerChannel::Kind kind)
-    : m_channel(kind), m_thread([this] { Serve(); })
+    : m_channel(kind)
 {
+    m_channel.Serve([this](const std::string &bytes) {
+        m_incoming += bytes;
+        TakeRequests();
+    });
 }
 
 TDecoderPeer::~TDecoderPeer()
 {
-    m_stop = true;
-    m_thread.join();
+    m_channel.StopServing();
 }
 
 std::vector<std::string> TDecoderPeer::Requests() const
@@ -131,17 +134,6 @@ bool TDecoderPeer::WaitForRequests(std::size_t count, int timeoutMs) const
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [&] { return m_requests.size() >= count; });
-}
-
-void TDecoderPeer::Serve()
-{
-    while (!m_stop.load()) {
-        const std::string bytes = m_channel.Read(10);
-        if (bytes.empty())
-            continue;
-        m_incoming += bytes;
-        TakeRequests();
-    }
 }
 
 void TDecoderPeer::TakeRequests()

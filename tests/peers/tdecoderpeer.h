@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The records of the T1, T2 and T3 decoders, built here from their descriptions apart from the
@@ -64,7 +63,6 @@ public:
     int UnexpectedBytes() const { return m_unexpected.load(); }
 
 private:
-    void Serve();
     void TakeRequests();
 
     DecoderPeerChannel m_channel;
@@ -74,6 +72,4 @@ private:
     std::string m_incoming;
     std::atomic<bool> m_answerTime{false};
     std::atomic<int> m_unexpected{0};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
 };

@@ -61,14 +61,17 @@ std::uint32_t ZarnPeerCrc(const std::string &bytes)
 }
 
 ZarnDecoderPeer::ZarnDecoderPeer(DecoderPeerChannel::Kind kind, bool headerExtension)
-    : m_headerExtension(headerExtension), m_channel(kind), m_thread([this] { Serve(); })
+    : m_headerExtension(headerExtension), m_channel(kind)
 {
+    m_channel.Serve([this](const std::string &bytes) {
+        m_incoming += bytes;
+        TakeRequests();
+    });
 }
 
 ZarnDecoderPeer::~ZarnDecoderPeer()
 {
-    m_stop = true;
-    m_thread.join();
+    m_channel.StopServing();
 }
 
 std::string ZarnDecoderPeer::Frame(std::uint16_t id, const std::string &payload) const
@@ -146,17 +149,6 @@ bool ZarnDecoderPeer::WaitForRequest(const std::function<bool(const std::vector<
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [&] { return done(m_requests); });
-}
-
-void ZarnDecoderPeer::Serve()
-{
-    while (!m_stop.load()) {
-        const std::string bytes = m_channel.Read(10);
-        if (bytes.empty())
-            continue;
-        m_incoming += bytes;
-        TakeRequests();
-    }
 }
 
 void ZarnDecoderPeer::TakeRequests()

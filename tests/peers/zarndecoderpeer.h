@@ -9,7 +9,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // One crossing as the ZARN decoder reports it.
@@ -81,7 +80,6 @@ public:
     int BrokenFrames() const { return m_brokenFrames.load(); }
 
 private:
-    void Serve();
     void TakeRequests();
     void Answer(const Request &request);
 
@@ -94,6 +92,4 @@ private:
     std::string m_status;
     std::string m_incoming;
     std::atomic<int> m_brokenFrames{0};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
 };

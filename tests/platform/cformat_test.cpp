@@ -1,32 +1,13 @@
 #include "platform/cformat.h"
 #include "platform/clock.h"
 #include "platform/fileerrors.h"
+#include "tests/support/germanlocale.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-
-namespace {
-
-// Switches the process to a German locale for one test, when the machine has it.
-class GermanLocale
-{
-public:
-    GermanLocale() : m_previous(std::setlocale(LC_ALL, nullptr))
-    {
-        m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    }
-    ~GermanLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
-    bool Active() const { return m_active; }
-
-private:
-    std::string m_previous;
-    bool m_active = false;
-};
-
-} // namespace
 
 TEST(CFormat, NumbersAndDatesIgnoreTheUsersLocale)
 {
