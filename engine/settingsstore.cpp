@@ -423,3 +423,15 @@ std::uint32_t ReadSettingDword(std::uint32_t root, const std::string &keyPath,
     ReadSettingDword(root, keyPath, name, &value, defaultNumber);
     return value;
 }
+
+int QuerySettingString(std::uint32_t root, const std::string &keyPath, const std::string &name,
+                       std::string &text)
+{
+    std::lock_guard lock(g_accessorMutex);
+    text.clear();
+    CSettingsStore *store = SettingsStore();
+    if (!store)
+        return -1;
+    store->OpenKey(root, keyPath);
+    return store->QueryString(text, name) == 0 ? 0 : -1;
+}

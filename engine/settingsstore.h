@@ -101,3 +101,8 @@ std::string ReadSettingString(std::uint32_t root, const std::string &keyPath,
                               const std::string &name, const std::string &defaultText);
 std::uint32_t ReadSettingDword(std::uint32_t root, const std::string &keyPath,
                                const std::string &name, std::uint32_t defaultNumber);
+// A text read without storing anything when it is missing (the readers above store their
+// default): for lookups of optional values, such as the device of every COM number. 0 when
+// found, -1 when missing.
+int QuerySettingString(std::uint32_t root, const std::string &keyPath, const std::string &name,
+                       std::string &text);
