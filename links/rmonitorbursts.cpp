@@ -3,6 +3,7 @@
 
 #include "links/rmonitorfeed.h"
 
+#include "engine/liveoutputs.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "links/rmonitorrecords.h"
@@ -269,18 +270,18 @@ void CRMonitorFeed::SendRMonitorCrossing()
         return;
     // The qualifying order follows every crossing, whatever goes out.
     RebuildQualifyingOrder();
-    if (!AnyOutputOn())
-        return;
-    if (m_race.m_bCaution || m_race.m_bRedFlag)
-        return;
-    if (m_race.m_bCautionScore && !m_race.m_bUpdateScoreboardScoredCaution)
+    if (!AnyOutputOn() || !FlagStateAllowsLiveOutputs(m_race))
         return;
     // The decoder reader waits for this handler: a busy race data store costs this crossing
     // its records rather than stalling the reader.
     TimedLock lock(m_race.Mutex(), kCrossingRaceDataWait);
     if (!lock)
         return;
-    const CrossingRecord crossing = m_engine.m_lastCrossing.Load();
+    SendRMonitorCrossingRecords(m_engine.m_lastCrossing.Load());
+}
+
+void CRMonitorFeed::SendRMonitorCrossingRecords(const CrossingRecord &crossing)
+{
     // A racer missing from the standings (a new session began in between) gets no records;
     // no empty racer is made up for him, which would later stand in for his assignment.
     const POSITION position = m_race.m_racers.FindPosition(crossing.m_txId);

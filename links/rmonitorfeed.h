@@ -10,6 +10,7 @@
 
 class CRaceData;
 class CRaceEngine;
+struct CrossingRecord;
 
 // The RMonitor feed: the live state of a session as RMonitor records, sent to the TCP clients
 // of the feed's own server (at most 20 at a time) and queued for the RMonitor serial sender.
@@ -93,6 +94,9 @@ public:
     // The records of the crossing just published (the engine's last crossing): the competitor
     // once per racer, the passing, and the positions and places that may have moved.
     void SendRMonitorCrossing();
+    // Those records for the crossing given, whatever the flag state: for a caller that has
+    // checked it. The caller holds the race-data mutex.
+    void SendRMonitorCrossingRecords(const CrossingRecord &crossing);
 
     // Clients connected now, and whether a slot listens for the next one.
     int ClientCount() const;

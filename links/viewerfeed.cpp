@@ -1,5 +1,6 @@
 #include "links/viewerfeed.h"
 
+#include "engine/liveoutputs.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
@@ -117,11 +118,7 @@ void ViewerFeed::SendResultsOrder(bool toAll, int userId)
 
 void ViewerFeed::SendCrossingLine(const CrossingRecord &crossing)
 {
-    if (!g_ViewerServerOn)
-        return;
-    if (m_race.m_bCaution || m_race.m_bRedFlag)
-        return;
-    if (m_race.m_bCautionScore && !m_race.m_bUpdateScoreboardScoredCaution)
+    if (!g_ViewerServerOn || !FlagStateAllowsLiveOutputs(m_race))
         return;
     TimedLock lock(m_race.Mutex(), kCrossingLockWait);
     if (!lock)

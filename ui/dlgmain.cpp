@@ -5,6 +5,7 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "links/decoderlink.h"
+#include "links/lapreceiverport.h"
 #include "links/signwriter.h"
 #include "platform/files.h"
 #include "platform/qt/dialogunits.h"
@@ -46,6 +47,7 @@ CDlgMain::CDlgMain(QWidget *parent)
           return OnMessage(message, wParam, lParam);
       })),
       m_viewerFeed(TheRaceData()),
+      m_crossingOutputs(TheRaceData(), TheRaceEngine(), m_viewerFeed, TheLapReceiverPort()),
       m_viewerPump(new QTimer(this))
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "links/crossingoutputs.h"
 #include "links/viewerfeed.h"
 #include "platform/appmessages.h"
 
@@ -59,6 +60,7 @@ public:
     LRESULT OnDecoderPassings(WPARAM wParam, LPARAM lParam);
     LRESULT OnDecoderNotFound(WPARAM wParam, LPARAM lParam);
     LRESULT OnDecoderHasData(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLastCrossing(WPARAM wParam, LPARAM lParam);
     LRESULT OnDecoderStatus(WPARAM wParam, LPARAM lParam);
     LRESULT OnConnectDecoder(WPARAM wParam, LPARAM lParam);
     LRESULT OnDecoderErrors(WPARAM wParam, LPARAM lParam);
@@ -92,6 +94,7 @@ private:
 
     QtMessageTarget *m_target;
     ViewerFeed m_viewerFeed;
+    CrossingOutputs m_crossingOutputs;
     QTimer *m_viewerPump;
     bool m_closed = false;
 };

@@ -31,6 +31,7 @@ LRESULT CDlgMain::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_DECODER_PASSINGS: return OnDecoderPassings(wParam, lParam);
     case WM_DECODER_NOT_FOUND: return OnDecoderNotFound(wParam, lParam);
     case WM_DECODER_HAS_DATA: return OnDecoderHasData(wParam, lParam);
+    case WM_LAST_CROSSING: return OnLastCrossing(wParam, lParam);
     case WM_DECODER_STATUS: return OnDecoderStatus(wParam, lParam);
     case WM_CONNECT_DECODER: return OnConnectDecoder(wParam, lParam);
     case WM_DECODER_ERRORS: return OnDecoderErrors(wParam, lParam);

@@ -1,0 +1,42 @@
+#include "links/crossingoutputs.h"
+
+#include "engine/liveoutputs.h"
+#include "engine/raceengine.h"
+#include "links/lapreceiverline.h"
+#include "links/lapreceiverport.h"
+#include "links/rmonitorfeed.h"
+#include "links/viewerfeed.h"
+
+#include <optional>
+
+CrossingOutputs::CrossingOutputs(CRaceData &race, CRaceEngine &engine, ViewerFeed &viewers,
+                                 CLapReceiverPort &lapReceiver)
+    : m_race(race), m_engine(engine), m_viewers(viewers), m_lapReceiver(lapReceiver)
+{
+}
+
+LRESULT CrossingOutputs::OnLastCrossing(CRMonitorFeed *rmonitor)
+{
+    // The crossings fetched back in a recovery went out when they were first made.
+    if (m_engine.m_bRecovering)
+        return 0;
+    // The qualifying order follows every crossing, whatever goes out.
+    m_race.RebuildQualifyingOrder();
+    if (!AnyLiveOutputOn() || !FlagStateAllowsLiveOutputs(m_race))
+        return 0;
+    // One hold for all the outputs, so that they all show the same standings.
+    TimedLock lock(m_race.Mutex(), kRaceDataWait);
+    if (!lock)
+        return 0;
+    const CrossingRecord crossing = m_engine.m_lastCrossing.Load();
+    // A racer gone from the standings (a new session began since the crossing was scored)
+    // gets nothing, and no empty racer is made up for him.
+    if (!m_race.m_racers.FindPosition(crossing.m_txId))
+        return 0;
+    m_viewers.SendCrossingLine(crossing);
+    if (rmonitor)
+        rmonitor->SendRMonitorCrossingRecords(crossing);
+    if (const std::optional<std::string> line = LapReceiverLineFor(m_race, crossing))
+        m_lapReceiver.QueueLine(*line);
+    return 0;
+}

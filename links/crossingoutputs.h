@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/appmessages.h"
+
+#include <chrono>
+
+class CLapReceiverPort;
+class CRaceData;
+class CRaceEngine;
+class CRMonitorFeed;
+class ViewerFeed;
+
+// The outputs that follow each counted crossing (or crossing made during pre-start) one by
+// one: the racer's line to the viewers, his RMonitor records and his lap to the lap receiver.
+// The main window owns one and hands it WM_LAST_CROSSING, which the decoder reader sends and
+// waits for; so nothing here waits for longer than the race data's short hold, and a busy
+// race data store costs the crossing its outputs rather than stalling the reader.
+class CrossingOutputs
+{
+public:
+    // How long the race data is waited for.
+    static constexpr std::chrono::milliseconds kRaceDataWait{100};
+
+    CrossingOutputs(CRaceData &race, CRaceEngine &engine, ViewerFeed &viewers,
+                    CLapReceiverPort &lapReceiver);
+
+    // The outputs of the engine's last crossing. The RMonitor feed is the Timing page's; null
+    // while there is no page, when no RMonitor records go out. Always 0.
+    LRESULT OnLastCrossing(CRMonitorFeed *rmonitor);
+
+private:
+    CRaceData &m_race;
+    CRaceEngine &m_engine;
+    ViewerFeed &m_viewers;
+    CLapReceiverPort &m_lapReceiver;
+};
