@@ -68,7 +68,8 @@ public:
     std::atomic<int> m_daisySerial{0};
     std::atomic<int> m_daisyVerMajor{0};
     std::atomic<int> m_daisyVerMinor{0};
-    // Recovery counters: records outstanding when a bus recovery began, crossings re-sent.
+    // Recovery counters: the record index at which a bus recovery is complete, crossings
+    // re-sent.
     std::atomic<int> m_busRecoverCount{0};
     std::atomic<int> m_resentCount{0};
 

@@ -1,5 +1,6 @@
 #include "links/decoderprotocol.h"
 
+#include "links/hxaprotocol.h"
 #include "links/t1t2protocol.h"
 #include "links/t3protocol.h"
 #include "links/zarnprotocol.h"
@@ -10,6 +11,8 @@ std::unique_ptr<DecoderProtocol> MakeDecoderProtocol(int decoderType, CDecoderLi
 {
     // Each protocol adds its decoder type here, with its reader in a file of its own.
     switch (decoderType) {
+    case DecoderHxa:
+        return std::make_unique<HxaBusProtocol>(link);
     case DecoderZarn:
         return std::make_unique<ZarnProtocol>(link);
     case DecoderT1:
