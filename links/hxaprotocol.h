@@ -122,6 +122,8 @@ private:
     void RunStep(const BusFrame &frame);
     void HandOffRecords(const BusFrame &frame);
     bool IsMainStatus(int frameComplete) const;
+    // The state machine's own move, unless timing control set another state meanwhile.
+    bool MoveState(std::uint32_t from, std::uint32_t to);
     std::uint32_t MainAddress() const;
     void ReportState(std::uint32_t state);
 

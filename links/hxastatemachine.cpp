@@ -75,15 +75,14 @@ void HxaBusProtocol::StepBusStateMachine(int frameComplete)
             break;
         RequestUnitStatus(MainAddress());
         m_link.PostToMain(WM_DECODER_PASSINGS);
-        g_BusState = kBusStateStopped;
+        MoveState(state, kBusStateStopped);
         break;
     }
     case kBusStateStopped:
         if (!IsMainStatus(frameComplete) || !(StatusFlags(frame) & kBusyFlags & 1))
             break;
-        if (m_engine.m_bRecoveryPromptPending.load())
+        if (MoveState(state, kBusStateIdle) && m_engine.m_bRecoveryPromptPending.load())
             m_link.PostToMain(WM_DECODER_HAS_DATA);
-        g_BusState = kBusStateIdle;
         break;
     case kBusStateSessionStart:
         StopDecoders(0);
@@ -91,47 +90,47 @@ void HxaBusProtocol::StepBusStateMachine(int frameComplete)
         g_DecoderSeq = 0;
         m_race.m_elapsed = 0.0;
         RequestUnitStatus(MainAddress());
-        g_BusState = kBusStateClear;
+        MoveState(state, kBusStateClear);
         break;
     case kBusStateClear:
         if (!IsMainStatus(frameComplete) || (StatusFlags(frame) & kBusyFlags) != 0)
             break;
         ClearDecoders(0);
         RequestUnitStatus(MainAddress());
-        g_BusState = kBusStateCleared;
+        MoveState(state, kBusStateCleared);
         break;
     case kBusStateCleared:
         if (!IsMainStatus(frameComplete) || StoredCount(frame) != 0)
             break;
         PrepareInterface();
         RequestUnitClock(MainAddress());
-        g_BusState = kBusStateDecoderClockZero;
+        MoveState(state, kBusStateDecoderClockZero);
         break;
     case kBusStateDecoderClockZero:
         if (!frameComplete || !frame.IsFrom(BusDecoder, main) ||
             frame.Command() != kCommandVersionClock || !ClockIsZero(frame))
             break;
         RequestUnitClock(BusUnitAddress(BusInterface, 0));
-        g_BusState = kBusStateInterfaceClockZero;
+        MoveState(state, kBusStateInterfaceClockZero);
         break;
     case kBusStateInterfaceClockZero:
         if (!frameComplete || frame.UnitType() != BusInterface ||
             frame.Command() != kCommandVersionClock || !ClockIsZero(frame))
             break;
         RequestUnitClock(BusUnitAddress(BusInterface, 0));
-        g_BusState = kBusStateStart;
+        MoveState(state, kBusStateStart);
         break;
     case kBusStateStart:
         StartDecoders(0);
         StartInterface();
         RequestUnitStatus(MainAddress());
-        g_BusState = kBusStateStarting;
+        MoveState(state, kBusStateStarting);
         break;
     case kBusStateStarting:
         if (!IsMainStatus(frameComplete) || (StatusFlags(frame) & kRunningMask) != kRunning)
             break;
-        g_BusState = kBusStateRun;
-        m_race.m_bTiming = 1;
+        if (MoveState(state, kBusStateRun))
+            m_race.m_bTiming = 1;
         break;
     case kBusStateRun:
         if (frameComplete)
@@ -139,7 +138,7 @@ void HxaBusProtocol::StepBusStateMachine(int frameComplete)
         break;
     case kBusStateRecover:
         RequestUnitStatus(MainAddress());
-        g_BusState = kBusStateRecovery;
+        MoveState(state, kBusStateRecovery);
         break;
     case kBusStateRecovery: {
         if (!IsMainStatus(frameComplete))
@@ -155,13 +154,20 @@ void HxaBusProtocol::StepBusStateMachine(int frameComplete)
         } else {
             m_engine.m_bRecovering = 0;
         }
-        g_BusState = kBusStateRun;
+        MoveState(state, kBusStateRun);
         break;
     }
     default:
         break;
     }
     ReportState(g_BusState.load());
+}
+
+bool HxaBusProtocol::MoveState(std::uint32_t from, std::uint32_t to)
+{
+    // Timing control sets the state from the user-interface thread while a pass runs: a stop,
+    // a session start or a recovery asked for in the meantime must not be overwritten.
+    return g_BusState.compare_exchange_strong(from, to);
 }
 
 void HxaBusProtocol::RunStep(const BusFrame &frame)

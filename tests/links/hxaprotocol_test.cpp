@@ -247,5 +247,7 @@ TEST_F(HxaBus, PollAndStopShareTheLineWithTheReader)
         }, 2s, before));
     // Every byte on the line belonged to a whole frame or was a CR.
     EXPECT_EQ(bus.StrayBytes(), 0u);
-    EXPECT_EQ(g_BusState.load(), kBusStateStopped);
+    // A status the decoder sent before it stopped may still settle the stored-data question.
+    const std::uint32_t state = g_BusState.load();
+    EXPECT_TRUE(state == kBusStateStopped || state == kBusStateIdle) << state;
 }
