@@ -47,6 +47,9 @@ void CDecoderLink::StartRecovery()
         m_race.m_recoverToSeq = 0;
         RequestZarnRange();
     } else {
-        g_DecoderSeq = m_race.m_nextSeq.load() - 1;
+        // No next sequence known (no recovery file, or one without it): from the first record.
+        // One before 0 would wrap round, and the bus decoder would never be read again.
+        const std::uint32_t next = m_race.m_nextSeq.load();
+        g_DecoderSeq = next > 0 ? next - 1 : 0;
     }
 }

@@ -66,6 +66,18 @@ INSTANTIATE_TEST_SUITE_P(Outstanding, HxaRecovery,
                          ::testing::Values(RecoveryCase{0, 250}, RecoveryCase{100, 350},
                                            RecoveryCase{0, 40}));
 
+TEST_F(HxaFixture, RecoveryWithoutAKnownSequenceBeginsAtTheFirstRecord)
+{
+    bus.StoreRecord(kMain, {1000, 16000, 70, 20});
+    bus.StoreRecord(kMain, {1001, 32000, 70, 20});
+    Connect();
+    race.m_nextSeq = 0;
+    link.StartRecovery();
+    EXPECT_EQ(g_DecoderSeq.load(), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return engine.m_bRecovering.load() == 0; }));
+    EXPECT_EQ(Logged().size(), 2u);
+}
+
 TEST_F(HxaFixture, RecoveryWithNothingNewEndsAtOnce)
 {
     bus.StoreRecord(kMain, {1000, 16000, 70, 20});
