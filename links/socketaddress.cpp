@@ -110,14 +110,18 @@ bool GetLocalHostName(char *buffer, std::size_t size)
     return true;
 }
 
+std::string IPv4Text(std::uint32_t address)
+{
+    return FormatC("%u.%u.%u.%u", (address >> 24) & 0xFF, (address >> 16) & 0xFF,
+                   (address >> 8) & 0xFF, address & 0xFF);
+}
+
 bool GetLocalAddressText(char *buffer, std::size_t size)
 {
     const std::optional<std::uint32_t> address = HostToAddress(nullptr);
     if (!address)
         return false;
-    const std::string text = FormatC("%u.%u.%u.%u", (*address >> 24) & 0xFF,
-                                     (*address >> 16) & 0xFF, (*address >> 8) & 0xFF,
-                                     *address & 0xFF);
+    const std::string text = IPv4Text(*address);
     if (!buffer || text.size() + 1 > size) {
         errno = ENOBUFS;
         return false;

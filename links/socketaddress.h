@@ -48,6 +48,9 @@ std::optional<std::uint32_t> HostToAddress(const char *host);
 // (errno ENOBUFS) when it does not.
 bool GetLocalHostName(char *buffer, std::size_t size);
 
+// An address in host byte order as dotted-decimal text.
+std::string IPv4Text(std::uint32_t address);
+
 // The machine's first local address as "%u.%u.%u.%u".
 bool GetLocalAddressText(char *buffer, std::size_t size);
 
