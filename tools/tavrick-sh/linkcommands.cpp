@@ -3,6 +3,7 @@
 #include "engine/raceengine.h"
 #include "links/decoderconnect.h"
 #include "links/decoderlink.h"
+#include "tools/tavrick-sh/hxacommands.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <cstdlib>
@@ -36,6 +37,7 @@ LinkCommands::LinkCommands(Shell &shell)
     : m_link(std::make_unique<CDecoderLink>(TheRaceEngine(), MakeNullToneSink()))
 {
     CDecoderLink &link = *m_link;
+    RegisterHxaCommands(shell, link);
     const auto noArguments = [&shell](void (*action)(CDecoderLink &), CDecoderLink &link) {
         return [&shell, action, &link](const ShellArgs &args) {
             if (args.Count() != 1)
