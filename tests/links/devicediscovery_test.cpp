@@ -88,14 +88,8 @@ protected:
         if (!device.WaitForClient(2s))
             return false;
         device.Send("1 " + std::to_string(tx) + "\n");
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto logged = Logged();
-            if (!logged.empty())
-                return logged.back().m_txId == static_cast<std::int32_t>(tx);
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+        return WaitUntil([&] { return !Logged().empty(); }, 2s) &&
+               Logged().back().m_txId == static_cast<std::int32_t>(tx);
     }
 
     RecordingPage page;

@@ -61,18 +61,6 @@ protected:
         ASSERT_TRUE(WaitUntil([] { return g_BusState.load() == kBusStateRun; }));
     }
 
-    static bool WaitUntil(const std::function<bool()> &condition,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(5))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
     std::vector<std::uint32_t> States()
     {
         std::lock_guard lock(m_statesMutex);

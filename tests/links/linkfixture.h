@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // A decoder protocol played by the test: each reader pass runs the test's function, and the
@@ -81,6 +83,20 @@ protected:
         StandInProtocol &kept = *protocol;
         link.SetProtocol(decoderType, std::move(protocol));
         return kept;
+    }
+
+    // Waits for the reader thread.
+    template <class Condition>
+    static bool WaitUntil(Condition condition,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 
     std::vector<CrossingRecord> Logged()

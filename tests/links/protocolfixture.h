@@ -59,19 +59,6 @@ protected:
         PlayAll(protocol);
     }
 
-    // Waits for the reader thread.
-    template <class Condition>
-    static bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(3))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
     bool WaitForLogged(std::size_t count)
     {
         return WaitUntil([&] { return Logged().size() >= count; });
