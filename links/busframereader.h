@@ -1,6 +1,7 @@
 #pragma once
 
 #include "links/busframe.h"
+#include "links/protocolsupport.h"
 
 #include <array>
 #include <cstddef>
@@ -14,8 +15,7 @@
 class BusFrameReader
 {
 public:
-    // One byte into *byte and 1, or 0 when none waits.
-    using ByteSource = std::function<int(char *byte)>;
+    using ByteSource = DecoderByteSource;
     using CrWriter = std::function<void()>;
     // Whole seconds of a clock that only moves forward.
     using Clock = std::function<std::int64_t()>;
@@ -31,6 +31,7 @@ public:
     int ReadBusFrame(const ByteSource &source, const CrWriter &writeCr);
     const BusFrame &Frame() const { return m_frame; }
     bool InFrame() const { return m_count > 0; }
+    std::size_t BufferedBytes() const { return m_count; }
     // Back to waiting for a start byte.
     void Reset();
 

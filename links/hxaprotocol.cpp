@@ -48,9 +48,9 @@ std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words)
 
 } // namespace
 
-HxaBusProtocol::HxaBusProtocol(CDecoderLink &link, BusFrameReader::Clock clock)
+HxaBusProtocol::HxaBusProtocol(CDecoderLink &link, DecoderByteSource source)
     : m_link(link), m_engine(link.Engine()), m_race(link.Engine().RaceData()),
-      m_reader(std::move(clock))
+      m_source(source ? std::move(source) : LinkByteSource(link))
 {
 }
 
@@ -105,8 +105,7 @@ void HxaBusProtocol::ReadPass()
 
 int HxaBusProtocol::ReadBusFrame()
 {
-    return m_reader.ReadBusFrame([this](char *byte) { return m_link.ReadByte(byte); },
-                                 [this] { SendBusCR(); });
+    return m_reader.ReadBusFrame(m_source, [this] { SendBusCR(); });
 }
 
 void HxaBusProtocol::HandleBusFrame(int frameComplete)

@@ -70,8 +70,8 @@ public:
     static constexpr std::uint32_t kMaxRecordsPerRecoveryRead = 10;
     static constexpr std::size_t kRecordSize = 11;
 
-    explicit HxaBusProtocol(CDecoderLink &link,
-                            BusFrameReader::Clock clock = BusFrameReader::SteadySeconds);
+    // The bytes come from the link's channel unless a source is given.
+    explicit HxaBusProtocol(CDecoderLink &link, DecoderByteSource source = {});
 
     void ResetForReader() override;
     void BeginReaderThread() override;
@@ -112,6 +112,9 @@ public:
     // no reader runs.
     void SetStateObserver(std::function<void(std::uint32_t state)> observer);
 
+    // The bytes of the frame in hand.
+    std::size_t BufferedBytes() const { return m_reader.BufferedBytes(); }
+
 private:
     void WriteFrame(int unitType, std::uint32_t serial, int command,
                     const std::vector<std::uint8_t> &payload = {});
@@ -130,6 +133,7 @@ private:
     CDecoderLink &m_link;
     CRaceEngine &m_engine;
     CRaceData &m_race;
+    DecoderByteSource m_source;
     BusFrameReader m_reader;
     std::mutex m_writeMutex;
     std::string m_accessWord;

@@ -4,9 +4,11 @@
 
 #include "tests/links/protocolfixture.h"
 
+#include "links/hxaprotocol.h"
 #include "links/t1t2protocol.h"
 #include "links/t3protocol.h"
 #include "links/zarnprotocol.h"
+#include "tests/peers/hxabuspeer.h"
 #include "tests/peers/tdecoderpeer.h"
 #include "tests/peers/zarndecoderpeer.h"
 
@@ -204,4 +206,62 @@ TEST_F(Fuzz, T3Reader)
         },
         [&](std::uint32_t round) { return static_cast<std::int32_t>(0x7C000000 + round); },
         [&] { return t3.BufferedBytes(); }, T3Protocol::kMaxRecord);
+}
+
+TEST_F(Fuzz, HxaReader)
+{
+    link.m_decoderType = DecoderHxa;
+    HxaBusProtocol hxa(link, bytes.Source());
+    constexpr std::uint32_t kMain = 1234;
+    auto memoryReply = [](std::uint32_t first, std::uint32_t tx) {
+        return HxaBusPeer::EncodeFrame(2, kMain, 128,
+                                       HxaBusPeer::Number(first, 2) + HxaBusPeer::Number(tx, 3) +
+                                           HxaBusPeer::Number(0, 2) +
+                                           HxaBusPeer::Number(16000ull * first, 4) + "\x50\x0A");
+    };
+    // The start sequence goes out, the interface lists its decoder, and the session runs.
+    Play(hxa, "");
+    Play(hxa, HxaBusPeer::EncodeFrame(1, 99, 128,
+                                      HxaBusPeer::Number(BusUnitAddress(BusDecoder, kMain), 4)));
+    g_BusState = kBusStateFind;
+    Play(hxa, "");
+    ASSERT_EQ(hxa.MainDecoderSerial(), kMain);
+    g_BusState = kBusStateRun;
+
+    const int types[] = {1, 2, 130, 7};
+    const std::uint32_t serials[] = {0, 1, kMain, 2345};
+    const int commands[] = {0, 1, 128, 129, 209, 5};
+    int missing = 0;
+    for (std::uint32_t round = 1; round <= kRounds; ++round) {
+        switch (Below(3)) {
+        case 0:
+            bytes.Add(RandomBytes(80));
+            break;
+        case 1: // any unit, command and payload, with a good CRC
+            bytes.Add(HxaBusPeer::EncodeFrame(types[Below(std::size(types))],
+                                              serials[Below(std::size(serials))],
+                                              commands[Below(std::size(commands))],
+                                              RandomBytes(60)));
+            break;
+        default:
+            bytes.Add(Mutated(memoryReply(g_DecoderSeq.load(), 1)));
+            break;
+        }
+        PlayAll(hxa);
+        ASSERT_LE(hxa.BufferedBytes(), kBusFrameCapacity) << "round " << round;
+        // A frame dropped takes the bytes it swallowed with it: the decoder's next status
+        // request reads them again. Here the line goes quiet until the reader waits for a
+        // start byte.
+        while (hxa.BufferedBytes() > 0) {
+            bytes.Add(std::string(64, '\0'));
+            PlayAll(hxa);
+        }
+        const std::uint32_t next = g_DecoderSeq.load();
+        bytes.Add(memoryReply(next, 0x100000 + round));
+        PlayAll(hxa);
+        missing += g_DecoderSeq.load() == next + 1 ? 0 : 1;
+    }
+    EXPECT_EQ(missing, 0);
+    const std::set<std::int32_t> logged = LoggedTx();
+    EXPECT_EQ(logged.count(0x100000 + kRounds), 1u);
 }
