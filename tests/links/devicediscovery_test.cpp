@@ -198,6 +198,22 @@ TEST_F(Discovery, AnswerFromAnotherNetworkIsPassedOver)
     EXPECT_TRUE(page.calls.empty());
 }
 
+TEST_F(Discovery, OnlyTheLoopbackSendsNoQuery)
+{
+    DeviceServerPeer device(0, 0);
+    DiscoveryOptions options = OnLoopback(device, "255.0.0.0");
+    options.listInterfaces = [](std::vector<NetInterface> *list) {
+        *list = {Interface("127.0.0.1", "255.0.0.0", true, true, true)};
+        return true;
+    };
+    options.waitMs = 300;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(AutoDiscoverDecoder(link, &page, options));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 290ms);
+    EXPECT_EQ(device.Queries(), 0);
+    EXPECT_TRUE(page.calls.empty());
+}
+
 TEST_F(Discovery, DeviceThatCannotBeReachedLeavesDemoModeOn)
 {
     WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "10.0.0.9");
