@@ -28,3 +28,6 @@ inline constexpr int IDI_LIGHT_OFF = 228;
 
 // The last-lap window's picture.
 inline constexpr int IDB_LAST_LAP = 237;
+
+// The two-to-go window's picture.
+inline constexpr int IDB_TWO_TO_GO = 246;

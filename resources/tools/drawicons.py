@@ -134,6 +134,18 @@ def checker(cell, dark=(20, 20, 20), light=(250, 250, 250)):
     return colour
 
 
+def two_to_go_icon(name):
+    # The white flag with a black "2" on its cloth, drawn as segments.
+    c = Canvas(32)
+    c.paint(rect(6, 3, 9, 30), solid((90, 70, 50)), rim=(50, 40, 30))
+    c.paint(circle(7.5, 3, 2), solid((200, 170, 60)))
+    c.paint(in_flag, solid((248, 248, 248)), rim=(110, 110, 110))
+    for segment in ((15, 7.5, 23, 9), (21.5, 7.5, 23, 12), (15, 10.75, 23, 12.25),
+                    (15, 11, 16.5, 15.5), (15, 14, 23, 15.5)):
+        c.paint(rect(*segment), solid((20, 20, 20)))
+    c.save(name)
+
+
 def caution_score(x, y):
     # Yellow with a black band from the top of the pole to the far bottom corner.
     v = (y - flag_top(x)) / FLAG_H
@@ -210,6 +222,7 @@ def main():
     flag_icon("flag-red.png", solid((210, 30, 30)))
     flag_icon("flag-white.png", solid((248, 248, 248)), rim=(110, 110, 110))
     flag_icon("flag-checkered.png", checker(3.5))
+    two_to_go_icon("two-to-go.png")
     flag_icon("flag-caution-score.png", caution_score)
     flag_icon("flag-pre-start.png", pre_start)
     stop_icon("stop.png")
