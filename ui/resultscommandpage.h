@@ -47,4 +47,13 @@ public:
     virtual void ExportXmlFile(const std::string &path) = 0;
     // The window the open chooser belongs to.
     virtual const void *ChooserOwner() const = 0;
+
+    // Runs the Recovery dialog modally: kRecoveryCancelled unless it ended with RECOVER, else
+    // its recover flag (1 when the decoder's read-back was set up).
+    static constexpr int kRecoveryCancelled = -1;
+    virtual int RunRecoveryDialog() = 0;
+    // The transponder check window shown, started again from the working assignments.
+    virtual void ShowTransponderCheck(bool reset) = 0;
+    // The Setup page's FTP controls brought up to date with the session.
+    virtual void UpdateFtpControls() = 0;
 };

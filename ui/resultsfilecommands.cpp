@@ -1,10 +1,12 @@
 #include "ui/resultsfilecommands.h"
 
 #include "engine/options.h"
+#include "engine/raceengine.h"
 #include "engine/racedata.h"
 #include "engine/resultsfiles.h"
 #include "engine/settingsstore.h"
 #include "engine/texthelpers.h"
+#include "links/decoderlink.h"
 #include "platform/cformat.h"
 #include "platform/filechooser.h"
 #include "platform/files.h"
@@ -227,6 +229,24 @@ bool CResultsFileCommands::ReloadRecoveryFile()
     }
     m_page.ResultsFiles().m_strResultsPath = RecoveryFilePath();
     return ReadResultsFile(false);
+}
+
+void CResultsFileCommands::OnFileRecover(CDecoderLink &link)
+{
+    if (g_DemoMode != 0)
+        return;
+    const int recover = m_page.RunRecoveryDialog();
+    if (recover == CResultsCommandPage::kRecoveryCancelled)
+        return;
+    if (recover == 1 && link.m_decoderType == DecoderZarn) {
+        m_page.ShowTransponderCheck(true);
+        m_race.m_recoverToSeq = 0;
+    } else {
+        link.Engine().m_bRecoveryPromptPending = 1;
+        ReloadRecoveryFile();
+    }
+    link.StartRecovery();
+    m_page.UpdateFtpControls();
 }
 
 // "<class> <local time>.csv"; two stops within one second get names of their own.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+class CDecoderLink;
 class CRaceData;
 class CResultsCommandPage;
 
@@ -47,6 +48,10 @@ public:
     // The session as the recovery file holds it, with the saved assignments restored; the
     // decoder's read-back starts after it.
     bool ReloadRecoveryFile();
+    // Recover: nothing in demo mode. Otherwise the Recovery dialog; after RECOVER either the
+    // decoder's stored crossings are fetched (a number was entered, ZARN decoder) or the session
+    // is rebuilt from the recovery file and the read-back starts after it.
+    void OnFileRecover(CDecoderLink &link);
     // After STOP: an autosave copy in "AutoSave", then the save chooser offering the class name
     // of the saved assignments. Cancelling the chooser keeps the autosave copy.
     void SaveAtStop();

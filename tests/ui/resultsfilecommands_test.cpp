@@ -2,7 +2,10 @@
 // command opens and where, what the page shows afterwards, and where the files land.
 
 #include "engine/options.h"
+#include "engine/raceengine.h"
 #include "engine/racedata.h"
+#include "links/decoderlink.h"
+#include "platform/tonesink.h"
 #include "engine/resultsfiles.h"
 #include "engine/settingsstore.h"
 #include "platform/files.h"
@@ -43,6 +46,18 @@ public:
     void ResizeResultsRows() override { calls.push_back("ResizeResultsRows"); }
     void ExportXmlFile(const std::string &path) override { xmlExports.push_back(path); }
     const void *ChooserOwner() const override { return this; }
+    int RunRecoveryDialog() override
+    {
+        calls.push_back("RunRecoveryDialog");
+        return recoveryAnswer;
+    }
+    void ShowTransponderCheck(bool reset) override
+    {
+        calls.push_back(reset ? "ShowTransponderCheck(reset)" : "ShowTransponderCheck");
+    }
+    void UpdateFtpControls() override { calls.push_back("UpdateFtpControls"); }
+
+    int recoveryAnswer = CResultsCommandPage::kRecoveryCancelled;
 
     std::map<int, std::string> labels;
     std::string titleEdit = "<unset>";
@@ -327,6 +342,51 @@ TEST_F(ResultsCommandsTest, RecoverReadsTheRecoveryFileWhateverItsLetterCase)
     EXPECT_EQ(m_commands.m_strResultsFile, "Before.csv");
     EXPECT_EQ(m_page.labels[CResultsCommandPage::kSessionNameLabel], "Before");
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(ResultsCommandsTest, RecoverFetchesFromTheDecoderOrRebuildsFromTheRecoveryFile)
+{
+    WriteFileBytes(Data("Recovery.CSV"), kResultsText);
+    CRaceEngine engine(m_race);
+    CDecoderLink link(engine, MakeNullToneSink());
+    const std::uint32_t savedDemo = g_DemoMode;
+
+    g_DemoMode = 1;
+    m_page.recoveryAnswer = 1;
+    m_commands.OnFileRecover(link);
+    EXPECT_TRUE(m_page.calls.empty()) << "demo mode never shows the dialog";
+    g_DemoMode = 0;
+
+    m_page.recoveryAnswer = CResultsCommandPage::kRecoveryCancelled;
+    m_commands.OnFileRecover(link);
+    EXPECT_EQ(m_page.calls, std::vector<std::string>{"RunRecoveryDialog"});
+    EXPECT_EQ(engine.m_bRecovering.load(), 0);
+
+    // A number entered on a ZARN decoder: its stored crossings are fetched.
+    m_page.calls.clear();
+    m_page.recoveryAnswer = 1;
+    link.m_decoderType = DecoderZarn;
+    m_race.m_recoverToSeq = 1500;
+    m_commands.OnFileRecover(link);
+    EXPECT_EQ(m_page.calls, (std::vector<std::string>{"RunRecoveryDialog",
+                                                      "ShowTransponderCheck(reset)",
+                                                      "UpdateFtpControls"}));
+    EXPECT_EQ(m_race.m_recoverToSeq.load(), 0u);
+    EXPECT_EQ(engine.m_bRecovering.load(), 1);
+    EXPECT_EQ(Racers(), 0u);
+
+    // The most recent session: rebuilt from the recovery file, then the read-back starts.
+    m_page.calls.clear();
+    engine.m_bRecovering = 0;
+    engine.m_bRecoveryPromptPending = 0;
+    m_race.m_bTiming = 0;
+    m_page.recoveryAnswer = 0;
+    m_commands.OnFileRecover(link);
+    EXPECT_EQ(Racers(), 1u);
+    EXPECT_EQ(engine.m_bRecoveryPromptPending.load(), 1);
+    EXPECT_EQ(engine.m_bRecovering.load(), 1);
+    EXPECT_EQ(m_page.calls.back(), "UpdateFtpControls");
+    g_DemoMode = savedDemo;
 }
 
 TEST_F(ResultsCommandsTest, AFileThatCannotBeReadLeavesThePageAsItWas)
