@@ -26,6 +26,12 @@ inline constexpr int IDI_RESET_ORDER = 178;
 inline constexpr int IDI_LIGHT_ON = 225;
 inline constexpr int IDI_LIGHT_OFF = 228;
 
+// The images of the Timing page's grids in a row on white, 16, 12 and 8 pixels wide: a lap
+// counted by force, the finish flag, a lap counted since the leader's last lap.
+inline constexpr int IDB_GRID_IMAGES_16 = 188;
+inline constexpr int IDB_GRID_IMAGES_12 = 212;
+inline constexpr int IDB_GRID_IMAGES_8 = 213;
+
 // The last-lap window's picture.
 inline constexpr int IDB_LAST_LAP = 237;
 

@@ -17,15 +17,16 @@ OUT = os.path.join(os.path.dirname(HERE), "icons")
 
 
 class Canvas:
-    def __init__(self, size):
+    def __init__(self, size, height=None, background=(0, 0, 0, 0)):
         self.size = size
-        self.pixels = [[(0, 0, 0, 0)] * size for _ in range(size)]
+        self.height = height or size
+        self.pixels = [[background] * size for _ in range(self.height)]
 
     def paint(self, inside, colour, rim=None):
         """Paints the shape given by inside(x, y) -> colour or None, sampled per pixel."""
-        n = self.size
-        cover = [[0.0] * n for _ in range(n)]
-        for py in range(n):
+        n, m = self.size, self.height
+        cover = [[0.0] * n for _ in range(m)]
+        for py in range(m):
             for px in range(n):
                 acc = [0.0, 0.0, 0.0]
                 hits = 0
@@ -43,12 +44,12 @@ class Canvas:
                     rgb = tuple(int(acc[i] / hits) for i in range(3))
                     self.blend(px, py, rgb, cover[py][px])
         if rim:
-            for py in range(n):
+            for py in range(m):
                 for px in range(n):
                     if cover[py][px] < 0.5:
                         continue
                     edge = any(
-                        not (0 <= px + dx < n and 0 <= py + dy < n) or cover[py + dy][px + dx] < 0.5
+                        not (0 <= px + dx < n and 0 <= py + dy < m) or cover[py + dy][px + dx] < 0.5
                         for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
                     if edge:
                         self.blend(px, py, rim, 0.85)
@@ -69,7 +70,7 @@ class Canvas:
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-        header = struct.pack(">IIBBBBB", self.size, self.size, 8, 6, 0, 0, 0)
+        header = struct.pack(">IIBBBBB", self.size, self.height, 8, 6, 0, 0, 0)
         png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
         png += chunk(b"IEND", b"")
         with open(os.path.join(OUT, name), "wb") as f:
@@ -215,6 +216,32 @@ def light_icon(name, colour, rim):
     c.save(name)
 
 
+def image_strip(name, size):
+    """The grids' images in a row on white, the colour the grids take as transparent: 0 a lap
+    counted by force, 1 the finish flag, 2 a lap counted since the leader's last lap."""
+    c = Canvas(3 * size, size, background=(255, 255, 255, 255))
+    k = size / 16.0
+    # 0: a blue plus.
+    c.paint(rect(7 * k, 2 * k, 9 * k, 14 * k), solid((40, 90, 200)))
+    c.paint(rect(2 * k, 7 * k, 14 * k, 9 * k), solid((40, 90, 200)))
+    # 1: a checkered flag on its pole.
+    x0 = size
+    c.paint(rect(x0 + 2 * k, 1 * k, x0 + 3.5 * k, 15 * k), solid((90, 70, 50)))
+    cell = max(1.0, 2.5 * k)
+
+    def squares(x, y):
+        u = int((x - x0 - 3.5 * k) // cell)
+        v = int((y - 2 * k) // cell)
+        return (20, 20, 20) if (u + v) % 2 == 0 else (235, 235, 235)
+    c.paint(rect(x0 + 3.5 * k, 2 * k, x0 + 15 * k, 10 * k), squares)
+    # 2: a green tick.
+    x0 = 2 * size
+    c.paint(polygon([(x0 + 2 * k, 8 * k), (x0 + 4.5 * k, 6 * k), (x0 + 7 * k, 9 * k),
+                     (x0 + 12.5 * k, 2.5 * k), (x0 + 14.5 * k, 4.5 * k), (x0 + 7 * k, 13 * k)]),
+            solid((30, 150, 60)))
+    c.save(name)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     flag_icon("flag-green.png", solid((30, 160, 60)))
@@ -234,6 +261,9 @@ def main():
     reset_icon("reset-order.png")
     light_icon("light-off.png", (70, 80, 70), (30, 30, 30))
     light_icon("light-on.png", (40, 200, 60), (10, 90, 20))
+    image_strip("grid-images-16.png", 16)
+    image_strip("grid-images-12.png", 12)
+    image_strip("grid-images-8.png", 8)
 
 
 if __name__ == "__main__":
