@@ -1,0 +1,36 @@
+#pragma once
+
+class CRaceData;
+
+// The edits of the racers' flag bytes and of the crossing log that the flag buttons make. Each
+// takes the race-data mutex itself and leaves the rescoring to the caller, which must not hold
+// the mutex then. Crossings whose transponder has no racer (the markers among them) are passed
+// over by every scan.
+
+// Green again: every racer has reached the yellow, has not finished and has counted no lap
+// since the leader's last lap-leading crossing.
+void ResetRacersForGreen(CRaceData &race);
+// A caution: every racer has reached the yellow.
+void MarkRacersReachedYellow(CRaceData &race);
+// A scored caution: only the racers that have crossed since the leader last led a lap (the
+// leader's crossing included, scanning from the newest) have reached the yellow; the others may
+// still gain a lap while racing back to it.
+void MarkRacersCrossedSinceLeaderLap(CRaceData &race);
+
+// Puts the finish marker into the log. Once a racer has taken the finish (the automatic finish
+// marks the leader first), the marker goes just before that racer's newest crossing, so that
+// his finishing crossing comes after the flag whatever has crossed since; otherwise it goes at
+// the end. The racers' counted-since-the-leader marks are cleared.
+void PutFinishMarker(CRaceData &race);
+// Removes the newest finish marker; with restoreDeleted the crossings deleted after it are
+// restored. False when the log holds none.
+bool RemoveNewestFinishMarker(CRaceData &race, bool restoreDeleted);
+
+// Re-tags the crossings since the leader last led a lap, his crossing included, as made under
+// caution (scored caution cleared), or under the red flag. Nothing is tagged when the newest
+// crossing is under caution or the red flag already (or, for the red flag, in pre-start), and
+// the scan stops at a crossing of the pre-start or the red flag; the caution scan also ends at a
+// crossing already under caution. True when the session is to be rescored: always, unless
+// nothing was tagged because of the newest crossing or a start or restart before it.
+bool TagCautionLaps(CRaceData &race);
+bool TagRedFlagLaps(CRaceData &race);
