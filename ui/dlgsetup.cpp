@@ -10,3 +10,5 @@ CDlgSetup::~CDlgSetup() = default;
 void CDlgSetup::RefreshDeviceStatus() {}
 
 void CDlgSetup::ShowDecoderStatus() {}
+
+void CDlgSetup::UpdateFtpControls() {}

@@ -16,4 +16,6 @@ public:
     void RefreshDeviceStatus();
     // The decoder's status texts, after each status report of the link.
     void ShowDecoderStatus();
+    // The FTP feed's controls, after a session has started or stopped.
+    void UpdateFtpControls();
 };

@@ -1,0 +1,310 @@
+// The flag buttons and their keys on the Timing page with the demo decoder: what each command
+// leaves enabled, the flag-state bytes after key sequences, and the one key handler.
+
+#include "tests/ui/timingfixture.h"
+
+#include "grid/gridctrl.h"
+#include "links/dialogs/dlgstatistics.h"
+#include "ui/dlgallcrossings.h"
+#include "ui/dlgsetup.h"
+#include "widgets/colortabctrl.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabBar>
+
+#include <filesystem>
+#include <mutex>
+#include <regex>
+#include <vector>
+
+namespace {
+
+class FlagButtons : public TimingPageFixture
+{
+protected:
+    FlagButtons() { Open(); }
+
+    void Status()
+    {
+        PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
+        Pump();
+    }
+
+    std::size_t FinishMarkers() const
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        std::size_t count = 0;
+        for (const CrossingRecord &crossing : race.m_crossings)
+            count += crossing.m_txId == kFinishMarkerTx;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(FlagButtons, EachCommandLeavesItsButtonsAndTheStatusReportTheStatesPattern)
+{
+    // PRE-START START CAUTION CAUTION-SCORE RED-FLAG FINISH STOP CONTINUE LINEUP Refresh-Network
+    struct Step
+    {
+        const char *command;
+        Qt::Key key; // Qt::Key_unknown: the CONTINUE button, which has no key
+        const char *afterCommand;
+        const char *afterStatus;
+    };
+    const Step steps[] = {
+        {"PRE-START", Qt::Key_F1, "0100011101", "0100001001"},
+        {"START after pre-start", Qt::Key_F2, "0011111001", "0011111001"},
+        {"CAUTION", Qt::Key_F3, "0101111011", "0101111011"},
+        {"CAUTION - SCORE", Qt::Key_F4, "0110111011", "0110111011"},
+        {"RED FLAG", Qt::Key_F5, "0100011011", "0100011011"},
+        {"START after the red flag", Qt::Key_F2, "0011111001", "0011111001"},
+        {"FINISH", Qt::Key_F6, "0100001001", "0100001001"},
+        {"START after the finish", Qt::Key_F2, "0011111001", "0011111001"},
+        {"FINISH again", Qt::Key_F6, "0100001001", "0100001001"},
+        {"STOP", Qt::Key_F7, "1100000100", "1100000100"},
+        {"CONTINUE", Qt::Key_unknown, "0011111101", "0011111001"},
+        {"STOP after continuing", Qt::Key_F7, "1100000100", "1100000100"},
+        // START leaves CONTINUE as it is; the status report turns it off.
+        {"START of a new session", Qt::Key_F2, "0011111101", "0011111001"},
+    };
+    // In demo mode a session can be started at once; a status report while stopped turns off
+    // what needs a session.
+    EXPECT_EQ(Buttons(), "1100000111");
+    Status();
+    EXPECT_EQ(Buttons(), "1100000110");
+    for (const Step &step : steps) {
+        if (step.key == Qt::Key_unknown)
+            QTest::mouseClick(page->m_btnContinue, Qt::LeftButton);
+        else
+            Key(step.key);
+        EXPECT_EQ(Buttons(), step.afterCommand) << step.command;
+        Status();
+        EXPECT_EQ(Buttons(), step.afterStatus) << step.command << ", after a status report";
+    }
+}
+
+TEST_F(FlagButtons, WithoutDemoOrDecoderNothingCanBeStartedUntilTheDecoderAnswers)
+{
+    window->close();
+    window.reset();
+    WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
+    Open();
+    EXPECT_EQ(Buttons().substr(0, 8), "00000000");
+    Key(Qt::Key_F2);
+    EXPECT_EQ(FlagBytes(), "000000") << "START is not enabled";
+
+    TheRaceEngine().m_interfaceSerial = 5;
+    TheRaceEngine().m_decoderSerial = 6;
+    Status();
+    EXPECT_EQ(Buttons().substr(0, 8), "11000001");
+    TheRaceEngine().m_interfaceSerial = 0;
+    TheRaceEngine().m_decoderSerial = 0;
+}
+
+TEST_F(FlagButtons, FlagBytesAfterKeySequences)
+{
+    struct Case
+    {
+        std::vector<Qt::Key> keys;
+        const char *bytes; // timing, pre-start, caution, caution-score, red flag, finish
+    };
+    const Case cases[] = {
+        {{Qt::Key_F1}, "110000"},
+        {{Qt::Key_F2}, "100000"},
+        {{Qt::Key_F1, Qt::Key_F2}, "100000"},
+        {{Qt::Key_F2, Qt::Key_F3}, "101000"},
+        {{Qt::Key_F2, Qt::Key_F4}, "100100"},
+        {{Qt::Key_F2, Qt::Key_F5}, "100010"},
+        {{Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}, "100100"},
+        {{Qt::Key_F2, Qt::Key_F4, Qt::Key_F3}, "101000"},
+        {{Qt::Key_F2, Qt::Key_F3, Qt::Key_F5}, "100010"},
+        {{Qt::Key_F2, Qt::Key_F5, Qt::Key_F2}, "100000"},
+        {{Qt::Key_F2, Qt::Key_F3, Qt::Key_F6}, "101001"},
+        {{Qt::Key_F2, Qt::Key_F6, Qt::Key_F2}, "100000"},
+        {{Qt::Key_F2, Qt::Key_F7}, "000000"},
+        // A key whose button is disabled does nothing: no flags with no session running, no
+        // caution in the pre-start, no flag over the finish, no second STOP.
+        {{Qt::Key_F3}, "000000"},
+        {{Qt::Key_F4}, "000000"},
+        {{Qt::Key_F5}, "000000"},
+        {{Qt::Key_F6}, "000000"},
+        {{Qt::Key_F7}, "000000"},
+        {{Qt::Key_F1, Qt::Key_F3}, "110000"},
+        {{Qt::Key_F1, Qt::Key_F5}, "110000"},
+        {{Qt::Key_F2, Qt::Key_F5, Qt::Key_F3}, "100010"},
+        {{Qt::Key_F2, Qt::Key_F6, Qt::Key_F3}, "100001"},
+        {{Qt::Key_F2, Qt::Key_F6, Qt::Key_F6}, "100001"},
+    };
+    for (const Case &c : cases) {
+        std::string sequence;
+        for (Qt::Key key : c.keys) {
+            Key(key);
+            sequence += "F" + std::to_string(key - Qt::Key_F1 + 1) + " ";
+        }
+        EXPECT_EQ(FlagBytes(), c.bytes) << sequence;
+        if (TheRaceData().m_bTiming)
+            Key(Qt::Key_F7);
+        // Every sequence starts from a stopped session with no flag left over.
+        CRaceData &race = TheRaceData();
+        race.m_bPreStart = race.m_bCaution = race.m_bCautionScore = race.m_bRedFlag = race.m_bFinish = 0;
+    }
+}
+
+TEST_F(FlagButtons, OneKeyHandlerServesThePageAndItsPanesEachKeyRunsOnce)
+{
+    QSignalSpy starts(page->m_btnStart, &QAbstractButton::clicked);
+    QSignalSpy cautions(page->m_btnCaution, &QAbstractButton::clicked);
+    QSignalSpy finishes(page->m_btnFinish, &QAbstractButton::clicked);
+
+    // The all-crossings pane's grid, the pane tabs, and the main window's tab bar, which hands
+    // its keys to the page shown.
+    Key(Qt::Key_F2, page->m_pAllPane->Grid());
+    EXPECT_EQ(starts.count(), 1);
+    Key(Qt::Key_F3, page->m_paneTabs->TabBar());
+    EXPECT_EQ(cautions.count(), 1);
+    Key(Qt::Key_F6, window->m_tabCtrl->TabBar());
+    EXPECT_EQ(finishes.count(), 1);
+    EXPECT_EQ(FlagBytes(), "101001");
+
+    // Keys on another page are not the Timing page's.
+    Key(Qt::Key_F7, window->m_pSetup);
+    EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
+}
+
+TEST_F(FlagButtons, AfterStopTheKeysLeaveTheSessionAsTheOperatorArrangedIt)
+{
+    Key(Qt::Key_F2);
+    CRaceData &race = TheRaceData();
+    ASSERT_TRUE(WaitForRacers(3));
+    Key(Qt::Key_F7);
+    std::vector<std::int32_t> arranged;
+    {
+        std::lock_guard lock(race.Mutex());
+        ASSERT_GE(race.m_officialList.GetCount(), 3u);
+        // The operator puts the last racer first in the results pane.
+        const std::size_t lastIndex = race.m_officialList.GetCount() - 1;
+        RacerRecord last = race.m_officialList[lastIndex];
+        race.m_officialList.RemoveAt(race.m_officialList.FindIndex(lastIndex));
+        race.m_officialList.InsertBefore(race.m_officialList.FindIndex(0), last);
+        for (const RacerRecord &racer : race.m_officialList)
+            arranged.push_back(racer.m_txId);
+    }
+    const std::size_t markers = FinishMarkers();
+
+    for (Qt::Key key : {Qt::Key_F7, Qt::Key_F6, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5})
+        Key(key);
+    std::vector<std::int32_t> after;
+    {
+        std::lock_guard lock(race.Mutex());
+        for (const RacerRecord &racer : race.m_officialList)
+            after.push_back(racer.m_txId);
+    }
+    EXPECT_EQ(after, arranged);
+    EXPECT_EQ(FinishMarkers(), markers) << "no finish marker in a stopped session";
+    EXPECT_EQ(FlagBytes(), "000000");
+}
+
+TEST_F(FlagButtons, TheResultsTabOpensAtTheFinishAndANewSessionClosesIt)
+{
+    EXPECT_FALSE(page->m_paneTabs->IsTabEnabled(2));
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F6);
+    EXPECT_TRUE(page->m_paneTabs->IsTabEnabled(2));
+    ASSERT_TRUE(page->m_paneTabs->SelectTab(2));
+    Key(Qt::Key_F7);
+    EXPECT_TRUE(page->m_paneTabs->IsTabEnabled(2));
+    Key(Qt::Key_F1);
+    EXPECT_FALSE(page->m_paneTabs->IsTabEnabled(2));
+    EXPECT_EQ(page->m_paneTabs->GetCurSel(), 0) << "the All tab takes over";
+}
+
+TEST_F(FlagButtons, CtrlDAndF10AreThePagesToo)
+{
+    // Ctrl+D: the Statistics window, made once with no parent and shown again on every press.
+    QTest::keyClick(page->m_pAllPane->Grid(), Qt::Key_D, Qt::ControlModifier);
+    CDlgStatistics *statistics = page->m_pStatistics;
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_TRUE(statistics->isVisible());
+    EXPECT_EQ(statistics->parentWidget(), nullptr);
+    statistics->hide();
+    QTest::keyClick(page->m_gridPlace, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(page->m_pStatistics, statistics);
+    EXPECT_TRUE(statistics->isVisible());
+
+    CRaceData &race = TheRaceData();
+    {
+        std::lock_guard lock(race.Mutex());
+        race.m_crossings.resize(4);
+    }
+    QTest::keyClick(page->m_gridPlace, Qt::Key_F10);
+    EXPECT_EQ(page->m_pAllPane->m_selection.GetMinRow(), 5);
+    EXPECT_EQ(page->m_pAllPane->m_selection.GetMaxRow(), 5);
+    {
+        std::lock_guard lock(race.Mutex());
+        race.m_crossings.clear();
+    }
+}
+
+TEST_F(FlagButtons, StopSavesOneAutoSaveCopyThatReadsBackWithTheSessionsStandings)
+{
+    CRaceData &race = TheRaceData();
+    {
+        std::lock_guard lock(race.Mutex());
+        race.m_strSavedClass = "Heat 2";
+    }
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForRacers(3));
+    Key(Qt::Key_F7);
+    std::vector<std::pair<std::int32_t, std::uint32_t>> standings;
+    {
+        std::lock_guard lock(race.Mutex());
+        for (const RacerRecord &racer : race.m_racers)
+            standings.emplace_back(racer.m_txId, racer.m_laps);
+    }
+
+    std::vector<std::string> saved;
+    for (const auto &entry : std::filesystem::directory_iterator(g_WorkingDir + "/AutoSave"))
+        saved.push_back(entry.path().filename().string());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(std::regex_match(saved[0], std::regex(R"(Heat 2 \d\d-\d\d-\d\d \d{6}[AP]M\.csv)")))
+        << saved[0];
+
+    // Then the operator is offered the class name to save the session under.
+    const std::vector<FileChooserRequest> asked = m_choosers.Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, ChooserKind::SaveFile);
+    EXPECT_EQ(asked[0].initialPath, g_WorkingDir + "/Results/Heat 2");
+    EXPECT_EQ(asked[0].filter, "Results Files (*.csv)|*.csv||");
+    EXPECT_EQ(page->ResultsCommands().m_strResultsFile, "") << "cancelled: no name of the operator's";
+
+    race.Reset();
+    page->ResultsFiles().m_strResultsPath = g_WorkingDir + "/AutoSave/" + saved[0];
+    ASSERT_TRUE(page->ReadResultsFile(false));
+    std::vector<std::pair<std::int32_t, std::uint32_t>> readBack;
+    {
+        std::lock_guard lock(race.Mutex());
+        for (const RacerRecord &racer : race.m_racers)
+            readBack.emplace_back(racer.m_txId, racer.m_laps);
+        EXPECT_EQ(race.m_strClass, "Heat 2");
+    }
+    EXPECT_EQ(readBack, standings);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(FlagButtons, ANameChosenAtStopBecomesTheSessionsFile)
+{
+    const std::string chosen = g_WorkingDir + "/final heat.csv";
+    m_choosers.Choose({chosen});
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForRacers(1));
+    Key(Qt::Key_F7);
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_EQ(page->ResultsCommands().m_strResultsFile, "final heat.csv");
+    EXPECT_EQ(page->ResultsFiles().m_strResultsPath, chosen);
+    EXPECT_EQ(page->m_editTitle->text(), QStringLiteral("final heat"));
+    EXPECT_EQ(page->ResultsCommands().m_strSessionTitle, "final heat") << "the title edit's";
+    EXPECT_EQ(window->windowTitle(), QString::fromStdString("Tavrick - " + chosen));
+}

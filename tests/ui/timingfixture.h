@@ -1,0 +1,120 @@
+#pragma once
+
+#include "engine/options.h"
+#include "grid/gridctrl.h"
+#include "links/signwriter.h"
+#include "platform/qt/qtmessagetarget.h"
+#include "tests/support/filechooserrecorder.h"
+#include "tests/ui/uifixture.h"
+#include "ui/dlgmain.h"
+#include "ui/dlgtiming.h"
+#include "widgets/colortabctrl.h"
+#include "widgets/iconbutton.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// The program's main window with the demo decoder, the Timing page selected, the file choosers
+// cancelled, and the flag buttons reachable by name.
+class TimingPageFixture : public UiFixture
+{
+protected:
+    TimingPageFixture()
+    {
+        NoSerialPorts();
+        WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1);
+    }
+
+    ~TimingPageFixture() override
+    {
+        if (window && window->isVisible())
+            window->close();
+        window.reset();
+        TheSignWriter().ClosePort();
+        TheSignWriter().SetSignType(0);
+        g_ViewerServerOn = 0;
+        g_RMonitorTcpOn = 0;
+        g_DemoMode = 0;
+    }
+
+    void Open()
+    {
+        window = std::make_unique<CDlgMain>();
+        window->OnInitDialog();
+        Pump();
+        page = window->m_pTiming;
+        window->m_tabCtrl->SelectTab(2);
+        Pump();
+    }
+
+    static void Pump() { QCoreApplication::processEvents(); }
+
+    static void PumpFor(std::chrono::milliseconds duration)
+    {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // Lets the demo decoder's crossings in until the standings hold that many racers.
+    static bool WaitForRacers(std::size_t count)
+    {
+        CRaceData &race = TheRaceData();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents();
+            {
+                std::lock_guard lock(race.Mutex());
+                if (race.m_racers.GetCount() >= count)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // Presses a function key with the focus on the widget (the place grid by default).
+    void Key(Qt::Key key, QWidget *where = nullptr)
+    {
+        QTest::keyClick(where ? where : page->m_gridPlace, key);
+    }
+
+    // The enable state of PRE-START, START, CAUTION, CAUTION - SCORE, RED FLAG, FINISH, STOP,
+    // CONTINUE, LINEUP and "Refresh Network", as 1s and 0s.
+    std::string Buttons() const
+    {
+        std::string pattern;
+        for (const QWidget *button :
+             {static_cast<QWidget *>(page->m_btnPreStart), static_cast<QWidget *>(page->m_btnStart),
+              static_cast<QWidget *>(page->m_btnCaution), static_cast<QWidget *>(page->m_btnCautionScore),
+              static_cast<QWidget *>(page->m_btnRedFlag), static_cast<QWidget *>(page->m_btnFinish),
+              static_cast<QWidget *>(page->m_btnStop), static_cast<QWidget *>(page->m_btnContinue),
+              static_cast<QWidget *>(page->m_btnLineup), static_cast<QWidget *>(page->m_btnRefreshNetwork)})
+            pattern += button->isEnabled() ? '1' : '0';
+        return pattern;
+    }
+
+    // The flag-state bytes: timing, pre-start, caution, caution-score, red flag, finish.
+    static std::string FlagBytes()
+    {
+        const CRaceData &race = TheRaceData();
+        std::string bytes;
+        for (int value : {int(race.m_bTiming), int(race.m_bPreStart), int(race.m_bCaution),
+                          int(race.m_bCautionScore), int(race.m_bRedFlag), int(race.m_bFinish)})
+            bytes += value ? '1' : '0';
+        return bytes;
+    }
+
+    FileChooserRecorder m_choosers;
+    std::unique_ptr<CDlgMain> window;
+    CDlgTiming *page = nullptr;
+};

@@ -1,0 +1,59 @@
+#include "ui/dlgallcrossings.h"
+
+#include "grid/gridctrl.h"
+#include "ui/gridcolumnwidths.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char *kWidthsKey = "TRaceAllGrid";
+constexpr int kRows = 100;
+constexpr int kColumns = 9;
+
+} // namespace
+
+CDlgAllCrossings::CDlgAllCrossings(QWidget *parent) : QWidget(parent), m_grid(new CGridCtrl(this))
+{
+    setObjectName(QStringLiteral("id%1").arg(kDialogId));
+    m_grid->setObjectName(QStringLiteral("id%1").arg(kGridId));
+    m_grid->SetDlgCtrlID(kGridId);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->addWidget(m_grid);
+    SetupGrid(true);
+}
+
+CDlgAllCrossings::~CDlgAllCrossings() = default;
+
+void CDlgAllCrossings::SetupGrid(bool loadWidths)
+{
+    m_grid->SetFixedRowCount(1);
+    m_grid->SetFixedColumnCount(1);
+    m_grid->SetRowCount(kRows);
+    m_grid->SetColumnCount(kColumns);
+    if (loadWidths && LoadColumnWidths() < 1)
+        m_grid->AutoSizeColumns();
+}
+
+void CDlgAllCrossings::ClearGrid()
+{
+    m_grid->SetRowCount(kRows);
+    m_grid->EnsureVisible(1, 1);
+    m_grid->Refresh();
+}
+
+void CDlgAllCrossings::Refill()
+{
+    m_grid->Refresh();
+}
+
+void CDlgAllCrossings::SaveColumnWidths()
+{
+    SaveGridColumnWidths(*m_grid, kWidthsKey);
+}
+
+int CDlgAllCrossings::LoadColumnWidths()
+{
+    return LoadGridColumnWidths(*m_grid, kWidthsKey);
+}

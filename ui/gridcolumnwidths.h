@@ -1,0 +1,13 @@
+#pragma once
+
+class CGridCtrl;
+
+// The column widths of a grid kept in the settings store under a key path of its own: "NCols",
+// the column count, and "Col%i", the width in pixels of column i.
+
+// Writes the count and the width of every column.
+void SaveGridColumnWidths(const CGridCtrl &grid, const char *keyPath);
+// Gives each column the width stored for it (a stored 0 is taken as 1, so that no column
+// becomes invisible through the settings; widths of columns the grid does not have are
+// ignored). Returns the stored count, 0 when nothing is stored.
+int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath);
