@@ -159,6 +159,11 @@ public:
     void ResizeResultsRows() override;
     void ExportXmlFile(const std::string &path) override;
     const void *ChooserOwner() const override;
+    int RunRecoveryDialog() override;
+    // With reset the Transponder Check window, when there is one, starts again from the working
+    // assignments.
+    void ShowTransponderCheck(bool reset) override;
+    void UpdateFtpControls() override;
 
     // The clock, the lap displays and the scoreboard refresh.
     void UpdateClockDisplay();
@@ -303,7 +308,6 @@ private:
 
     // Commands of their own windows and of the results files.
     void ShowLineupWindow(bool rebuild);
-    void ShowTransponderCheck(bool reset);
     void ShowStatistics();
     void OnAddDriver();
     void OnPlaceAssign();

@@ -14,7 +14,6 @@
 #include "ui/dlgassign.h"
 #include "ui/dlgmain.h"
 #include "ui/dlgresultsgrid.h"
-#include "ui/dlgsetup.h"
 #include "ui/dlgsinglecrossings.h"
 #include "ui/flaglogedits.h"
 #include "widgets/styledlabel.h"
@@ -94,8 +93,7 @@ void CDlgTiming::OnPreStart()
     SetMainTitle(QStringLiteral("Tavrick"));
     SendViewerNewSession();
     SetTimer(kTimerSession, 100);
-    if (CDlgMain *main = MainWindow(); main && main->m_pSetup)
-        main->m_pSetup->UpdateFtpControls();
+    UpdateFtpControls();
     m_bFtpUploadPending = 0;
     ShowTransponderCheck(true);
 }
@@ -138,8 +136,7 @@ void CDlgTiming::OnStart()
         SetMainTitle(QStringLiteral("Tavrick"));
         SendViewerNewSession();
         SetTimer(kTimerSession, 100);
-        if (CDlgMain *main = MainWindow(); main && main->m_pSetup)
-            main->m_pSetup->UpdateFtpControls();
+        UpdateFtpControls();
         m_bFtpUploadPending = 0;
         ShowTransponderCheck(true);
         return;
@@ -287,8 +284,7 @@ void CDlgTiming::OnStop()
     SendViewerRaceState(ViewerRaceStopped);
     race.BuildDisplayList(race.m_bQualify ? 1 : 0);
     WriteLiveRaceData(0);
-    if (CDlgMain *main = MainWindow(); main && main->m_pSetup)
-        main->m_pSetup->UpdateFtpControls();
+    UpdateFtpControls();
     // The FTP feed uploads the final race data once more.
     m_bFtpUploadPending = 1;
 

@@ -4,8 +4,11 @@
 #include "ui/dlgtiming.h"
 
 #include "links/decoderlink.h"
+#include "links/dialogs/dlgrecovery.h"
 #include "ui/dlgallcrossings.h"
+#include "ui/dlgmain.h"
 #include "ui/dlgresultsgrid.h"
+#include "ui/dlgsetup.h"
 #include "ui/dlgsinglecrossings.h"
 #include "widgets/colortabctrl.h"
 #include "widgets/styledlabel.h"
@@ -91,4 +94,18 @@ void CDlgTiming::ExportXmlFile(const std::string &) {}
 const void *CDlgTiming::ChooserOwner() const
 {
     return this;
+}
+
+int CDlgTiming::RunRecoveryDialog()
+{
+    CDlgRecovery dialog(TheDecoderLink(), TheRaceData(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return kRecoveryCancelled;
+    return dialog.m_recover;
+}
+
+void CDlgTiming::UpdateFtpControls()
+{
+    if (CDlgMain *main = MainWindow(); main && main->m_pSetup)
+        main->m_pSetup->UpdateFtpControls();
 }
