@@ -96,6 +96,7 @@ LRESULT CDlgTiming::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lPara
     case WM_TIMING_LAYOUT: return OnTimingLayout(wParam, lParam);
     case WM_PAGE_SHOWN: return OnPageShown(wParam, lParam);
     case WM_NOTIFY: return OnNotify(wParam, lParam);
+    case WM_COMMAND: return OnCommand(wParam);
     default: return 0;
     }
 }

@@ -3,9 +3,11 @@
 #include "engine/resultsfiles.h"
 #include "grid/cellrange.h"
 #include "grid/gridlogfont.h"
+#include "grid/gridnotify.h"
 #include "grid/gridtypes.h"
 #include "links/rmonitorfeed.h"
 #include "platform/appmessages.h"
+#include "ui/lapcountdown.h"
 #include "ui/resultscommandpage.h"
 #include "ui/resultsfilecommands.h"
 
@@ -67,7 +69,10 @@ inline constexpr std::uint32_t WM_TIMING_LAYOUT = 0x9235;
 //
 // A function key acts only while its button is enabled, and one key handler serves the page
 // and everything in it, so that a key never runs its command twice.
-class CDlgTiming : public QWidget, public CResultsFilePage, public CResultsCommandPage
+class CDlgTiming : public QWidget,
+                   public CResultsFilePage,
+                   public CResultsCommandPage,
+                   public CGridOwner
 {
 public:
     static constexpr int kDialogId = 132;
@@ -133,6 +138,13 @@ public:
     void ClearPlaceGrid() override;
     // Room for every racer: the grid grows in steps of ten rows and never shrinks here.
     void ResizePlaceGridRows() override;
+    // The place grid's clicks: a click shows the row's racer in the single pane, a right click
+    // opens the view's menu, a double click adds a lap for the row's racer while timing runs
+    // (or assigns him while stopped).
+    LRESULT OnGridNotify(int controlId, GridNotifyHeader *header) override;
+    // "Qualify View": the session between race and qualifying, with the scoreboard, the
+    // viewers and the RMonitor records following.
+    void OnQualifyView();
 
     // The results file in hand (m_strResultsPath) and the recovery file, and the operator's
     // commands on them.
@@ -262,6 +274,8 @@ private:
 
     LRESULT OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
+    // Commands of the place grid's menus.
+    LRESULT OnCommand(WPARAM wParam);
     LRESULT OnTimingLayout(WPARAM wParam, LPARAM lParam);
     LRESULT OnPageShown(WPARAM wParam, LPARAM lParam);
     void OnSize();
@@ -314,10 +328,25 @@ private:
     void OnQualifyAssign();
     void WriteLiveRaceData(int source);
 
+    // The place grid's notifications.
+    void OnPlaceGridClick();
+    void OnPlaceGridDoubleClick(int row);
+    void OnPlaceGridRightClick();
+    // The racer of a place-grid row of the view shown, 0 for an empty row. The caller holds the
+    // race-data mutex.
+    std::int32_t PlaceGridRacer(int row) const;
+    // A manual lap for the racer, 1/16 s after the newest crossing of the log.
+    void AddManualLap(std::int32_t txId);
+    // What the announcements of the lap countdown do on the page, the windows and the sign.
+    void AnnounceLap(LapAnnouncement announcement);
+
     QtMessageTarget *m_target;
     std::map<int, QTimer *> m_timers;
     CRMonitorFeed m_rmonFeed;
     CResultsFiles m_resultsFiles;
     CResultsFileCommands m_resultsCommands;
     SplitBandLayout *m_middleBand = nullptr;
+    LapCountdown m_lapCountdown;
+    // The view the place grid shows: its callback was chosen for the qualifying order.
+    bool m_bQualifyView = false;
 };

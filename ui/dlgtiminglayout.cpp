@@ -144,6 +144,7 @@ void CDlgTiming::BuildControls()
 
     m_gridPlace = Named(new CGridCtrl(this), kPlaceGridId);
     m_gridPlace->SetDlgCtrlID(kPlaceGridId);
+    m_gridPlace->SetOwner(this);
     m_splitterMark = Named(new QWidget(this), kSplitterId);
     m_splitterMark->setFixedWidth(5);
     m_splitterMark->hide();
@@ -177,6 +178,7 @@ void CDlgTiming::BuildControls()
     connect(m_btnFinish, &QPushButton::clicked, this, [this] { OnFinish(); });
     connect(m_btnStop, &QPushButton::clicked, this, [this] { OnStop(); });
     connect(m_btnContinue, &QPushButton::clicked, this, [this] { OnContinue(); });
+    connect(m_chkQualifyView, &QPushButton::clicked, this, [this] { OnQualifyView(); });
 }
 
 void CDlgTiming::BuildLayout()

@@ -1,0 +1,212 @@
+// The Timing page's clocks, lap countdown and timers offscreen, with no decoder connected (so
+// that only the crossings of the test come in) and a type-3 scoreboard on a pseudo-terminal:
+// the time-remaining display and the finish by time, the laps display with the two-to-go and
+// last-lap windows and the finish by laps, the scoreboard clock of the session timer, and the
+// recovery file of the one-second timer.
+
+#include "tests/ui/livepagefixture.h"
+
+#include "links/rmonitorserial.h"
+#include "platform/files.h"
+#include "tests/peers/rmonitorclient.h"
+#include "ui/dlglastlap.h"
+#include "ui/dlgtwotogo.h"
+#include "widgets/styledlabel.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using TimingClock = LivePageFixture;
+
+} // namespace
+
+TEST_F(TimingClock, TimeRemainingCountsDownAndTheRaceFinishesWhenTheTimeIsUp)
+{
+    CRaceData &race = TheRaceData();
+    Status();
+    EXPECT_EQ(page->m_lblTimeRemaining->GetText(), "") << "no time limit";
+
+    race.m_raceDuration = 10.0f;
+    race.m_startTime = 100.0;
+    race.m_elapsed = 161.0;
+    Status();
+    EXPECT_EQ(page->m_lblTimeRemaining->GetText(), "00:08:59");
+    EXPECT_EQ(Face(page->m_lblTimeRemaining), qRgb(0, 255, 0));
+    EXPECT_EQ(race.m_bFinish, 0);
+
+    race.m_elapsed = 700.5;
+    Status();
+    EXPECT_EQ(page->m_lblTimeRemaining->GetText(), "00:00:00");
+    EXPECT_EQ(Face(page->m_lblTimeRemaining), qRgb(255, 0, 0));
+    EXPECT_EQ(race.m_bFinish, 1) << "finished at the status report after the time was up";
+    EXPECT_EQ(FinishMarkers(), 1u);
+
+    // Once the finish time is known the display stays at zero on red, and nothing finishes twice.
+    race.m_finishTime = 701.0;
+    race.m_elapsed = 900.0;
+    Status();
+    EXPECT_EQ(page->m_lblTimeRemaining->GetText(), "00:00:00");
+    EXPECT_EQ(Face(page->m_lblTimeRemaining), qRgb(255, 0, 0));
+    EXPECT_EQ(FinishMarkers(), 1u);
+}
+
+TEST_F(TimingClock, PreStartTimeNeverFinishesTheRace)
+{
+    CRaceData &race = TheRaceData();
+    race.SetFlagState(FlagState::PreStart);
+    race.m_raceDuration = 1.0f;
+    race.m_startTime = 0.0;
+    race.m_elapsed = 600.0;
+    Status();
+    EXPECT_EQ(page->m_lblTimeRemaining->GetText(), "00:00:00");
+    EXPECT_EQ(race.m_bFinish, 0);
+}
+
+TEST_F(TimingClock, ATenLapRaceShowsTwoToGoAndLastLapAndFinishesAtTheDistance)
+{
+    CRaceData &race = TheRaceData();
+    race.m_raceLaps = 10;
+    SignRecords();
+    // The leader laps in 30 s, the other racer in 31 s; the first crossing counts no lap.
+    for (int crossing = 0; crossing <= 8; ++crossing) {
+        Cross(101, 10.0 + 30.0 * crossing);
+        Cross(102, 10.5 + 31.0 * crossing);
+    }
+    EXPECT_EQ(page->m_lblLaps->GetText(), "8");
+    EXPECT_TRUE(page->m_pTwoToGoWnd->isVisible());
+    EXPECT_FALSE(page->m_pLastLapWnd->isVisible());
+    EXPECT_EQ(race.m_b2ToGoShown, 1);
+
+    Cross(101, 10.0 + 30.0 * 9);
+    EXPECT_EQ(page->m_lblLaps->GetText(), "9");
+    EXPECT_TRUE(page->m_pLastLapWnd->isVisible());
+    EXPECT_FALSE(page->m_pTwoToGoWnd->isVisible());
+    EXPECT_EQ(race.m_bWhiteShown, 1);
+    EXPECT_TRUE(Has(SignRecords(), "#S,WHITE\r"));
+
+    Cross(102, 10.5 + 31.0 * 9);
+    Cross(101, 10.0 + 30.0 * 10);
+    EXPECT_EQ(page->m_lblLaps->GetText(), "10");
+    EXPECT_FALSE(page->m_pLastLapWnd->isVisible());
+    EXPECT_FALSE(page->m_pTwoToGoWnd->isVisible());
+    EXPECT_TRUE(Has(SignRecords(), "#S,FINISH\r"));
+    EXPECT_EQ(race.m_bFinish, 1);
+    std::lock_guard lock(race.Mutex());
+    EXPECT_EQ(race.m_racers[0].m_txId, 101);
+    EXPECT_EQ(race.m_racers[0].m_bFinished, 1);
+    // The flag came before the leader's finishing crossing.
+    ASSERT_GE(race.m_crossings.size(), 2u);
+    EXPECT_EQ(race.m_crossings[race.m_crossings.size() - 2].m_txId, kFinishMarkerTx);
+    EXPECT_EQ(race.m_crossings.back().m_txId, 101);
+}
+
+TEST_F(TimingClock, ALapInsertedPastTheDistanceStillFinishesTheRace)
+{
+    CRaceData &race = TheRaceData();
+    race.m_raceLaps = 10;
+    for (int crossing = 0; crossing <= 8; ++crossing)
+        Cross(101, 10.0 + 30.0 * crossing);
+    {
+        // Three laps inserted at once take the leader from 8 past the 10.
+        std::lock_guard lock(race.Mutex());
+        race.m_racers[0].m_adjust = 3;
+        race.m_racers[0].m_laps += 3;
+    }
+    page->UpdateLapsToGo();
+    EXPECT_EQ(page->m_lblLaps->GetText(), "11");
+    EXPECT_EQ(race.m_bFinish, 1);
+    EXPECT_EQ(FinishMarkers(), 1u);
+}
+
+TEST_F(TimingClock, TheCountdownShowsLapsToGoAndLapsTakenAwayAnnounceAgain)
+{
+    CRaceData &race = TheRaceData();
+    race.m_raceLaps = 10;
+    g_LapCountdown = 1;
+    for (int crossing = 0; crossing <= 9; ++crossing)
+        Cross(101, 10.0 + 30.0 * crossing);
+    EXPECT_EQ(page->m_lblLaps->GetText(), "1");
+    EXPECT_TRUE(page->m_pLastLapWnd->isVisible());
+    page->m_pLastLapWnd->m_btnOK->click();
+
+    // An edit takes two laps away, below both announcement points, then they come again.
+    {
+        std::lock_guard lock(race.Mutex());
+        race.m_racers[0].m_adjust = -3;
+        race.m_racers[0].m_laps -= 3;
+    }
+    page->UpdateLapsToGo();
+    EXPECT_EQ(page->m_lblLaps->GetText(), "4");
+    Cross(101, 10.0 + 30.0 * 10);
+    Cross(101, 10.0 + 30.0 * 11);
+    EXPECT_TRUE(page->m_pTwoToGoWnd->isVisible());
+    Cross(101, 10.0 + 30.0 * 12);
+    EXPECT_TRUE(page->m_pLastLapWnd->isVisible());
+}
+
+TEST_F(TimingClock, ARaceWithoutALapCountShowsNoWindowAndHeartbeats9999LapsToGo)
+{
+    for (int crossing = 0; crossing <= 12; ++crossing)
+        Cross(101, 10.0 + 30.0 * crossing);
+    EXPECT_FALSE(page->m_pTwoToGoWnd->isVisible());
+    EXPECT_FALSE(page->m_pLastLapWnd->isVisible());
+    EXPECT_EQ(TheRaceData().m_bFinish, 0);
+
+    ClearRMonitorSerialQueues();
+    g_RMonitorSerialOn = 1;
+    Status();
+    g_RMonitorSerialOn = 0;
+    std::vector<RMonitorRecord> heartbeats;
+    {
+        std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
+        for (const std::string &line : g_RMonFlagQueue) {
+            const RMonitorRecord record = RMonitorClient::Parse(line.substr(0, line.size() - 2));
+            if (record.tag == "$F")
+                heartbeats.push_back(record);
+        }
+    }
+    ClearRMonitorSerialQueues();
+    ASSERT_EQ(heartbeats.size(), 1u);
+    EXPECT_EQ(heartbeats[0].Field(0), "9999");
+}
+
+TEST_F(TimingClock, TheSessionTimerShowsTheTimeLeftOnTheBoard)
+{
+    CRaceData &race = TheRaceData();
+    g_TimeCountdown = 1;
+    race.m_raceDuration = 2.0f;
+    race.m_startTime = 10.0;
+    race.m_elapsed = 40.0;
+    page->SetTimer(kTimerSession, 100);
+    SignRecords();
+    PumpFor(250ms);
+    const std::vector<std::string> records = SignRecords();
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                            [](const std::string &record) { return record.rfind("#C,", 0) == 0; }));
+    page->KillTimer(kTimerSession);
+}
+
+TEST_F(TimingClock, TheRecoveryFileIsRewrittenEverySecondExceptDuringARecovery)
+{
+    Cross(101, 10.0);
+    const std::string path = g_WorkingDir + "/recovery.csv";
+    auto waitFor = [&](bool present, std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (FileExists(path) != present && std::chrono::steady_clock::now() < end)
+            PumpFor(20ms);
+        return FileExists(path) == present;
+    };
+    ASSERT_TRUE(waitFor(true, 1500ms));
+    std::filesystem::remove(path);
+    Cross(101, 40.0);
+    EXPECT_TRUE(waitFor(true, 1500ms)) << "written again within the second";
+
+    TheRaceEngine().m_bRecovering = 1;
+    std::filesystem::remove(path);
+    Cross(101, 70.0);
+    EXPECT_FALSE(waitFor(true, 1300ms)) << "not while the decoder's crossings are read back";
+}
