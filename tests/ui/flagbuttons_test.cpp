@@ -221,6 +221,16 @@ TEST_F(FlagButtons, TheResultsTabOpensAtTheFinishAndANewSessionClosesIt)
     EXPECT_EQ(page->m_paneTabs->GetCurSel(), 0) << "the All tab takes over";
 }
 
+TEST_F(FlagButtons, TheSessionTimerRunsFromANewSessionUntilStop)
+{
+    for (Qt::Key newSession : {Qt::Key_F1, Qt::Key_F2}) {
+        Key(newSession);
+        EXPECT_EQ(page->TimerInterval(kTimerSession), 100);
+        Key(Qt::Key_F7);
+        EXPECT_EQ(page->TimerInterval(kTimerSession), -1);
+    }
+}
+
 TEST_F(FlagButtons, CtrlDAndF10AreThePagesToo)
 {
     // Ctrl+D: the Statistics window, made once with no parent and shown again on every press.
