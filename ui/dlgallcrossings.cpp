@@ -2,8 +2,7 @@
 
 #include "grid/gridctrl.h"
 #include "ui/gridcolumnwidths.h"
-
-#include <QVBoxLayout>
+#include "ui/panegrid.h"
 
 namespace {
 
@@ -13,14 +12,8 @@ constexpr int kColumns = 9;
 
 } // namespace
 
-CDlgAllCrossings::CDlgAllCrossings(QWidget *parent) : QWidget(parent), m_grid(new CGridCtrl(this))
+CDlgAllCrossings::CDlgAllCrossings(QWidget *parent) : QWidget(parent), m_grid(AddPaneGrid(this, kDialogId, kGridId))
 {
-    setObjectName(QStringLiteral("id%1").arg(kDialogId));
-    m_grid->setObjectName(QStringLiteral("id%1").arg(kGridId));
-    m_grid->SetDlgCtrlID(kGridId);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->addWidget(m_grid);
     SetupGrid(true);
 }
 

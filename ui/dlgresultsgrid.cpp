@@ -3,8 +3,7 @@
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "ui/gridcolumnwidths.h"
-
-#include <QVBoxLayout>
+#include "ui/panegrid.h"
 
 #include <mutex>
 
@@ -21,14 +20,8 @@ int OfficialCount()
 
 } // namespace
 
-CDlgResultsGrid::CDlgResultsGrid(QWidget *parent) : QWidget(parent), m_grid(new CGridCtrl(this))
+CDlgResultsGrid::CDlgResultsGrid(QWidget *parent) : QWidget(parent), m_grid(AddPaneGrid(this, kDialogId, kGridId))
 {
-    setObjectName(QStringLiteral("id%1").arg(kDialogId));
-    m_grid->setObjectName(QStringLiteral("id%1").arg(kGridId));
-    m_grid->SetDlgCtrlID(kGridId);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->addWidget(m_grid);
     SetupGrid();
 }
 

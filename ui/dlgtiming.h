@@ -302,6 +302,13 @@ private:
     };
     void EnableFlagButtons(const FlagEnables &enables);
     void EnableResultsTab(bool enable);
+    // A new session: the assignments restored, the store reset with timing on, the RMonitor
+    // header, the grids set up again; then, after the sign's flag, the title, the viewers, the
+    // session timer, the FTP controls and the Transponder Check window.
+    void StartNewSession();
+    void AnnounceNewSession();
+    // Back to green (or green after the pre-start) on the sign and to the viewers.
+    void AnnounceGreen();
     // What every new session, and a continued one, does to the page first.
     void ForgetSingleRacer();
     void ClearResultsNames();

@@ -47,11 +47,31 @@ bool AnyCautionFlag(const CRaceData &race)
     return race.m_bCaution || race.m_bCautionScore || race.m_bRedFlag;
 }
 
+void SetCautionFlags(CRaceData &race, int caution, int cautionScore, int redFlag)
+{
+    race.m_bCaution = caution;
+    race.m_bCautionScore = cautionScore;
+    race.m_bRedFlag = redFlag;
+}
+
 void ClearCautionFlags(CRaceData &race)
 {
-    race.m_bCaution = 0;
-    race.m_bCautionScore = 0;
-    race.m_bRedFlag = 0;
+    SetCautionFlags(race, 0, 0, 0);
+}
+
+// The working assignments and the class name from the Assign page's list, and the racers'
+// names from them.
+void RestoreAssignments(CRaceData &race)
+{
+    std::lock_guard lock(race.Mutex());
+    race.RestoreAssignments();
+    race.RefreshRacerNames();
+}
+
+void StampRaceDate(CRaceData &race)
+{
+    std::lock_guard lock(race.Mutex());
+    race.m_raceDate = RaceDateTime::Now();
 }
 
 } // namespace
@@ -64,9 +84,7 @@ void CDlgTiming::OnPreStart()
         if (!AnyCautionFlag(race) || !race.m_bPreStart)
             return;
         ClearCautionFlags(race);
-        ShowSignFlag(&CSignWriter::SendGreenFlag);
-        SendSignDisplayModeBySession();
-        SendViewerRaceState(ViewerRaceGreen);
+        AnnounceGreen();
         return;
     }
 
@@ -78,24 +96,10 @@ void CDlgTiming::OnPreStart()
     ForgetSingleRacer();
     race.m_bPreStart = 1;
     ClearCautionFlags(race);
-    TheDecoderLink().StartTiming(false);
-    {
-        std::lock_guard lock(race.Mutex());
-        race.RestoreAssignments();
-        race.RefreshRacerNames();
-    }
-    SendRMonitorSessionStart();
-    UpdateClockDisplay();
-    SaveGridsAndSetUp();
-    ShowLapsForNewSession();
+    StartNewSession();
     ShowSignFlag(&CSignWriter::SendYellowFlag);
     SendSignDisplayMode();
-    SetMainTitle(QStringLiteral("Tavrick"));
-    SendViewerNewSession();
-    SetTimer(kTimerSession, 100);
-    UpdateFtpControls();
-    m_bFtpUploadPending = 0;
-    ShowTransponderCheck(true);
+    AnnounceNewSession();
 }
 
 void CDlgTiming::OnStart()
@@ -110,35 +114,18 @@ void CDlgTiming::OnStart()
         race.m_bFinish = 0;
         race.m_raceDuration = g_SessionDuration.load();
         ForgetSingleRacer();
-        {
-            std::lock_guard lock(race.Mutex());
-            race.m_raceDate = RaceDateTime::Now();
-        }
+        StampRaceDate(race);
         race.m_bPreStart = 0;
         ClearCautionFlags(race);
         ClearResultsNames();
-        {
-            std::lock_guard lock(race.Mutex());
-            race.RestoreAssignments();
-            race.RefreshRacerNames();
-        }
-        TheDecoderLink().StartTiming(false);
-        SendRMonitorSessionStart();
-        UpdateClockDisplay();
-        SaveGridsAndSetUp();
-        ShowLapsForNewSession();
+        StartNewSession();
         ShowSignFlag(&CSignWriter::SendGreenFlag);
         {
             std::lock_guard lock(race.Mutex());
             TheSignWriter().SendCounters();
         }
         SendSignDisplayMode();
-        SetMainTitle(QStringLiteral("Tavrick"));
-        SendViewerNewSession();
-        SetTimer(kTimerSession, 100);
-        UpdateFtpControls();
-        m_bFtpUploadPending = 0;
-        ShowTransponderCheck(true);
+        AnnounceNewSession();
         return;
     }
 
@@ -152,21 +139,15 @@ void CDlgTiming::OnStart()
     }
     ResetRacersForGreen(race);
     if (race.m_bPreStart) {
-        {
-            std::lock_guard lock(race.Mutex());
-            race.m_raceDate = RaceDateTime::Now();
-        }
+        StampRaceDate(race);
         race.m_bPreStart = 0;
         ClearCautionFlags(race);
+        // The green start, from which the green clock and the time limit run.
         race.m_startTime = race.m_elapsed.load();
-        ShowSignFlag(&CSignWriter::SendGreenFlag);
-        SendSignDisplayModeBySession();
-        SendViewerRaceState(ViewerRaceGreen);
+        AnnounceGreen();
     } else if (AnyCautionFlag(race)) {
         ClearCautionFlags(race);
-        ShowSignFlag(&CSignWriter::SendGreenFlag);
-        SendSignDisplayModeBySession();
-        SendViewerRaceState(ViewerRaceGreen);
+        AnnounceGreen();
     }
     OnPassingsChanged();
 }
@@ -176,9 +157,7 @@ void CDlgTiming::OnCaution()
     CRaceData &race = TheRaceData();
     if (race.m_bCaution)
         return;
-    race.m_bCaution = 1;
-    race.m_bCautionScore = 0;
-    race.m_bRedFlag = 0;
+    SetCautionFlags(race, 1, 0, 0);
     EnableFlagButtons({.start = 1, .caution = 0, .cautionScore = 1});
     MarkRacersReachedYellow(race);
     AutoDeleteCautionLaps();
@@ -193,9 +172,7 @@ void CDlgTiming::OnCautionScore()
     CRaceData &race = TheRaceData();
     if (race.m_bCautionScore)
         return;
-    race.m_bCaution = 0;
-    race.m_bCautionScore = 1;
-    race.m_bRedFlag = 0;
+    SetCautionFlags(race, 0, 1, 0);
     EnableFlagButtons({.start = 1, .caution = 1, .cautionScore = 0});
     MarkRacersCrossedSinceLeaderLap(race);
     ShowSignFlag(&CSignWriter::SendYellowFlag);
@@ -209,9 +186,7 @@ void CDlgTiming::OnRedFlag()
     CRaceData &race = TheRaceData();
     if (race.m_bRedFlag)
         return;
-    race.m_bCaution = 0;
-    race.m_bCautionScore = 0;
-    race.m_bRedFlag = 1;
+    SetCautionFlags(race, 0, 0, 1);
     EnableFlagButtons({.start = 1, .caution = 0, .cautionScore = 0, .redFlag = 0});
     AutoDeleteRedFlagLaps();
     ShowSignFlag(&CSignWriter::SendRedFlag);
@@ -315,18 +290,11 @@ void CDlgTiming::OnContinue()
     EnableResultsTab(false);
     race.m_bFinish = 0;
     ForgetSingleRacer();
-    {
-        std::lock_guard lock(race.Mutex());
-        race.m_raceDate = RaceDateTime::Now();
-    }
+    StampRaceDate(race);
     ClearResultsNames();
     race.m_bPreStart = 0;
     ClearCautionFlags(race);
-    {
-        std::lock_guard lock(race.Mutex());
-        race.RestoreAssignments();
-        race.RefreshRacerNames();
-    }
+    RestoreAssignments(race);
     // A continued session has no time limit.
     race.m_raceDuration = 0.0f;
     race.m_finishTime = 0.0;
@@ -352,6 +320,34 @@ void CDlgTiming::AutoDeleteRedFlagLaps()
         return;
     race.Rescore(false);
     m_pAllPane->Refill();
+}
+
+void CDlgTiming::StartNewSession()
+{
+    CRaceData &race = TheRaceData();
+    RestoreAssignments(race);
+    TheDecoderLink().StartTiming(false);
+    SendRMonitorSessionStart();
+    UpdateClockDisplay();
+    SaveGridsAndSetUp();
+    ShowLapsForNewSession();
+}
+
+void CDlgTiming::AnnounceNewSession()
+{
+    SetMainTitle(QStringLiteral("Tavrick"));
+    SendViewerNewSession();
+    SetTimer(kTimerSession, 100);
+    UpdateFtpControls();
+    m_bFtpUploadPending = 0;
+    ShowTransponderCheck(true);
+}
+
+void CDlgTiming::AnnounceGreen()
+{
+    ShowSignFlag(&CSignWriter::SendGreenFlag);
+    SendSignDisplayModeBySession();
+    SendViewerRaceState(ViewerRaceGreen);
 }
 
 void CDlgTiming::ForgetSingleRacer()
