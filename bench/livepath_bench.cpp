@@ -32,7 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -206,7 +206,7 @@ void BM_LivePath(benchmark::State &state)
     });
     clients.emplace_back([&] {
         while (!stop) {
-            for (const RMonitorRecord &record : rmonitor.ReadFor(5ms)) {
+            for (const RMonitorRecord &record : rmonitor.ReadFor(1ms)) {
                 if (!measuring || record.tag != "$J")
                     continue;
                 const int tx = std::atoi(record.Field(0).c_str());
@@ -298,14 +298,3 @@ void BM_LivePath(benchmark::State &state)
 BENCHMARK(BM_LivePath)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,6 +1,6 @@
 #include "ui/flagwindow.h"
 
-#include "engine/settingsstore.h"
+#include "links/dialogs/windowplace.h"
 #include "resources/images.h"
 #include "widgets/dialogtemplate.h"
 
@@ -9,22 +9,12 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <cstdint>
+#include <optional>
 
 namespace {
 
 // The picture is a small image shown large enough to be seen from across the desk.
 constexpr int kPictureSize = 128;
-
-std::int32_t ReadPlace(const char *key, const char *name)
-{
-    return static_cast<std::int32_t>(ReadSettingDword(kSettingsRoot, key, name, 0));
-}
-
-void WritePlace(const char *key, const char *name, int value)
-{
-    WriteSettingDword(kSettingsRoot, key, name, static_cast<std::uint32_t>(value));
-}
 
 } // namespace
 
@@ -50,21 +40,13 @@ CFlagWindow::CFlagWindow(int dialogId, const QString &caption, int bitmapId, con
 
 CFlagWindow::~CFlagWindow()
 {
-    const QRect place = geometry();
-    WritePlace(m_placeKey, "Top", place.top());
-    WritePlace(m_placeKey, "Left", place.left());
-    WritePlace(m_placeKey, "Bottom", place.top() + place.height());
-    WritePlace(m_placeKey, "Right", place.left() + place.width());
+    StoreWindowPlace(m_placeKey, geometry());
 }
 
 void CFlagWindow::OnInitDialog()
 {
-    const std::int32_t top = ReadPlace(m_placeKey, "Top");
-    const std::int32_t left = ReadPlace(m_placeKey, "Left");
-    const std::int32_t bottom = ReadPlace(m_placeKey, "Bottom");
-    const std::int32_t right = ReadPlace(m_placeKey, "Right");
-    if (right - left != 0 && bottom - top != 0) {
-        setGeometry(left, top, right - left, bottom - top);
+    if (const std::optional<QRect> place = StoredWindowPlace(m_placeKey)) {
+        setGeometry(*place);
     } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect centred = rect();
         centred.moveCenter(screen->availableGeometry().center());

@@ -3,6 +3,7 @@
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "grid/gridctrl.h"
+#include "links/dialogs/windowplace.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QCloseEvent>
@@ -194,13 +195,10 @@ void CDlgTransponderCheck::FillGrids(bool reset)
 
 bool CDlgTransponderCheck::RestoreWindowRect()
 {
-    const std::int32_t top = ReadNumber(kWindowKey, "Top");
-    const std::int32_t left = ReadNumber(kWindowKey, "Left");
-    const std::int32_t bottom = ReadNumber(kWindowKey, "Bottom");
-    const std::int32_t right = ReadNumber(kWindowKey, "Right");
-    if (right - left == 0 || bottom - top == 0)
+    const std::optional<QRect> place = StoredWindowPlace(kWindowKey);
+    if (!place)
         return false;
-    setGeometry(left, top, right - left, bottom - top);
+    setGeometry(*place);
     return true;
 }
 
@@ -209,11 +207,7 @@ void CDlgTransponderCheck::SaveLayout()
     const int columns = m_assignedGrid->GetColumnCount();
     SaveColumnWidths(*m_assignedGrid, kAssignedKey, columns);
     SaveColumnWidths(*m_detectedGrid, kDetectedKey, columns);
-    const QRect place = geometry();
-    WriteNumber(kWindowKey, "Top", place.top());
-    WriteNumber(kWindowKey, "Left", place.left());
-    WriteNumber(kWindowKey, "Bottom", place.top() + place.height());
-    WriteNumber(kWindowKey, "Right", place.left() + place.width());
+    StoreWindowPlace(kWindowKey, geometry());
 }
 
 void CDlgTransponderCheck::accept()

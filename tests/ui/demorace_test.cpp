@@ -8,13 +8,8 @@
 #include "tests/ui/timingfixture.h"
 
 #include "engine/texthelpers.h"
-#include "links/lapreceiverport.h"
-#include "links/viewermessages.h"
 #include "platform/cformat.h"
-#include "tests/peers/rmonitorclient.h"
-#include "tests/peers/viewerclient.h"
-#include "tests/support/freeport.h"
-#include "tests/support/ptypair.h"
+#include "tests/ui/livepeers.h"
 
 #include <map>
 #include <mutex>
@@ -33,38 +28,14 @@ class DemoRace : public TimingPageFixture
 protected:
     DemoRace()
     {
-        WriteSettingString(kSettingsRoot, "SerialPorts", "COM" + std::to_string(kLapReceiverCom),
-                           m_receiver.SlavePath());
-        m_rmonitorPort = FreeTcpPort();
-        WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
-        WriteSettingDword(kSettingsRoot, "Network", "Port", 0);
-        WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
-        WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(m_rmonitorPort));
+        m_peers.WriteSettings();
         TheRaceData().m_bFinish = 0;
         TheRaceData().m_bQualify = 0;
         Open();
-        g_ViewerServerOn = 1;
-        g_RMonitorTcpOn = 1;
-        g_LapReceiverOn = 1;
         g_RMonRegField = 1;
         g_Precision = 3;
         g_PrecisionRMon = 3;
-        EXPECT_EQ(TheLapReceiverPort().Open(kLapReceiverCom), 0);
-        EXPECT_TRUE(viewer.Connect(window->Viewers().GetPort()));
-        EXPECT_TRUE(viewer.Send({kViewerJoin, {ViewerElement::Text("tower")}}));
-        EXPECT_TRUE(rmonitor.Connect(m_rmonitorPort));
-        const auto end = std::chrono::steady_clock::now() + 3s;
-        while ((window->Viewers().GetUserCount() == 0 || page->RMonitorFeed().ClientCount() == 0) &&
-               std::chrono::steady_clock::now() < end)
-            PumpFor(5ms);
-        // The join is answered with the viewer mode, the race state and the running order.
-        bool joined = false;
-        while (!joined && std::chrono::steady_clock::now() < end) {
-            PumpFor(5ms);
-            for (const ViewerMessage &message : viewer.ReadAvailable())
-                joined = joined || message.id == kViewerRaceState;
-        }
-        EXPECT_TRUE(joined);
+        m_peers.Connect(*window);
 
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());
@@ -85,9 +56,7 @@ protected:
     }
     ~DemoRace() override
     {
-        g_LapReceiverOn = 0;
         g_RMonRegField = 0;
-        TheLapReceiverPort().Close();
         TheRaceData().SetFlagState(FlagState::Stopped);
         TheRaceData().m_raceLaps = 0;
     }
@@ -104,12 +73,10 @@ protected:
         return counted;
     }
 
-    ViewerClient viewer;
-    RMonitorClient rmonitor;
-    PtyPair m_receiver;
-
-private:
-    int m_rmonitorPort = 0;
+    LivePeers m_peers{kLapReceiverCom};
+    ViewerClient &viewer = m_peers.viewer;
+    RMonitorClient &rmonitor = m_peers.rmonitor;
+    PtyPair &m_receiver = m_peers.receiver;
 };
 
 } // namespace
@@ -148,8 +115,9 @@ TEST_F(DemoRace, EveryCountedCrossingReachesTheViewersRMonitorAndTheLapReceiver)
         EXPECT_EQ(line[5].AsUInt(), counted[i].m_lap) << i;
         EXPECT_FLOAT_EQ(line[7].AsFloat(), static_cast<float>(lapOf(counted[i]))) << i;
         // The first burst places the racers in the order they cross.
-        if (i < kRacers)
+        if (i < kRacers) {
             EXPECT_EQ(line[0].AsInt(), static_cast<int>(i) + 1) << i;
+        }
     }
 
     const std::vector<RMonitorRecord> records = rmonitor.ReadFor(300ms);

@@ -9,10 +9,7 @@
 #include "links/lapreceiverport.h"
 #include "links/viewermessages.h"
 #include "platform/cformat.h"
-#include "tests/peers/rmonitorclient.h"
-#include "tests/peers/viewerclient.h"
-#include "tests/support/freeport.h"
-#include "tests/support/ptypair.h"
+#include "tests/ui/livepeers.h"
 #include "tests/ui/uifixture.h"
 #include "ui/dlgtiming.h"
 
@@ -46,24 +43,10 @@ protected:
     LiveWindow()
     {
         NoSerialPorts();
-        WriteSettingString(kSettingsRoot, "SerialPorts", "COM" + std::to_string(kLapReceiverCom),
-                           m_receiver.SlavePath());
-        m_rmonitorPort = FreeTcpPort();
-        WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
-        WriteSettingDword(kSettingsRoot, "Network", "Port", 0);
-        WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
-        WriteSettingDword(kSettingsRoot, "RMonitor", "Port",
-                          static_cast<std::uint32_t>(m_rmonitorPort));
-        g_ViewerServerOn = 1;
-        g_RMonitorTcpOn = 1;
-        g_LapReceiverOn = 1;
+        m_peers.WriteSettings();
     }
     ~LiveWindow() override
     {
-        g_ViewerServerOn = 0;
-        g_RMonitorTcpOn = 0;
-        g_LapReceiverOn = 0;
-        TheLapReceiverPort().Close();
         if (window && window->isVisible())
             window->close();
     }
@@ -88,15 +71,7 @@ protected:
         window = std::make_unique<CDlgMain>();
         window->OnInitDialog();
         Pump();
-        ASSERT_EQ(TheLapReceiverPort().Open(kLapReceiverCom), 0);
-        ASSERT_TRUE(viewer.Connect(window->Viewers().GetPort()));
-        ASSERT_TRUE(viewer.Send({kViewerJoin, {ViewerElement::Text("tower")}}));
-        ASSERT_TRUE(rmonitor.Connect(m_rmonitorPort));
-        CRMonitorFeed &feed = window->m_pTiming->RMonitorFeed();
-        ASSERT_TRUE(PumpUntil([&] { return window->Viewers().GetUserCount() == 1 && feed.ClientCount() == 1; }, 3s));
-        // The greetings of both servers.
-        ViewerLines(100ms);
-        rmonitor.ReadFor(200ms);
+        m_peers.Connect(*window);
     }
 
     // The racer lines that arrive within the time.
@@ -113,13 +88,11 @@ protected:
         return lines;
     }
 
+    LivePeers m_peers{kLapReceiverCom};
     std::unique_ptr<CDlgMain> window;
-    ViewerClient viewer;
-    RMonitorClient rmonitor;
-    PtyPair m_receiver;
-
-private:
-    int m_rmonitorPort = 0;
+    ViewerClient &viewer = m_peers.viewer;
+    RMonitorClient &rmonitor = m_peers.rmonitor;
+    PtyPair &m_receiver = m_peers.receiver;
 };
 
 } // namespace
