@@ -180,10 +180,14 @@ void BM_LivePath(benchmark::State &state)
     viewer.Connect(window->Viewers().GetPort());
     viewer.Send({kViewerJoin, {ViewerElement::Text("bench")}});
     rmonitor.Connect(rmonitorPort);
-    for (int i = 0; i < 200 && (window->Viewers().GetUserCount() == 0 ||
-                                window->m_pTiming->RMonitorFeed().ClientCount() == 0); ++i) {
+    // Until the viewer's join is answered (its running order is not part of the measure) and
+    // the RMonitor client is in.
+    bool joined = false;
+    for (int i = 0; i < 600 && (!joined || window->m_pTiming->RMonitorFeed().ClientCount() == 0); ++i) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(5ms);
+        for (const ViewerMessage &message : viewer.ReadAvailable())
+            joined = joined || message.id == kViewerRaceState;
     }
 
     HandOffTimes handOffs;
