@@ -73,35 +73,15 @@ bool CGridCellEditor::event(QEvent *event)
 void CGridCellEditor::keyPressEvent(QKeyEvent *event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    switch (event->key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (m_exitOnArrows || ctrl) {
-            FinishWith(NavigationKeyCode(event->key()));
-            return;
-        }
-        QLineEdit::keyPressEvent(event);
+    if (const unsigned ending = EditEndingKey(*event, m_exitOnArrows || ctrl)) {
+        if (ending == VK_ESCAPE)
+            setText(m_initialText);
+        FinishWith(ending);
         return;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        FinishWith(VK_TAB);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        FinishWith(VK_RETURN);
-        return;
-    case Qt::Key_Escape:
-        setText(m_initialText);
-        FinishWith(VK_ESCAPE);
-        return;
-    default:
-        break;
     }
     QLineEdit::keyPressEvent(event);
+    if (NavigationKeyCode(event->key()) != 0)
+        return;
 
     // The box grows with its text, up to the grid's right edge.
     const int wanted = fontMetrics().horizontalAdvance(text() + QStringLiteral("  "));

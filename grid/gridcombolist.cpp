@@ -100,35 +100,16 @@ void CGridComboList::showPopup()
 
 bool CGridComboList::HandleEndKey(QKeyEvent *event)
 {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    switch (event->key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (!ctrl)
-            return false;
-        FinishWith(NavigationKeyCode(event->key()));
-        return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        FinishWith(VK_TAB);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        FinishWith(VK_RETURN);
-        return true;
-    case Qt::Key_Escape:
+    const unsigned ending = EditEndingKey(*event, event->modifiers() & Qt::ControlModifier);
+    if (ending == 0)
+        return false;
+    if (ending == VK_ESCAPE) {
         setEditText(m_initialText);
         if ((m_style & 3) == kDropDownList)
             setCurrentIndex(findText(m_initialText));
-        FinishWith(VK_ESCAPE);
-        return true;
-    default:
-        return false;
     }
+    FinishWith(ending);
+    return true;
 }
 
 bool CGridComboList::event(QEvent *event)

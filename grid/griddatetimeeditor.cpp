@@ -41,32 +41,10 @@ bool CGridDateTimeEditor::event(QEvent *event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        switch (key->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            FinishWith(VK_TAB);
+        if (const unsigned ending =
+                EditEndingKey(*key, key->modifiers() & Qt::ControlModifier)) {
+            FinishWith(ending);
             return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            FinishWith(VK_RETURN);
-            return true;
-        case Qt::Key_Escape:
-            FinishWith(VK_ESCAPE);
-            return true;
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            if (ctrl) {
-                FinishWith(NavigationKeyCode(key->key()));
-                return true;
-            }
-            break;
-        default:
-            break;
         }
     }
     return QDateTimeEdit::event(event);

@@ -1,6 +1,6 @@
 #include "grid/gridinplaceeditor.h"
 
-#include <Qt>
+#include <QKeyEvent>
 
 GridDispInfo EditorRecord(QWidget *editor, int id, int code, int row, int col, const QString &text,
                           unsigned lastKey)
@@ -34,5 +34,21 @@ unsigned NavigationKeyCode(int qtKey)
         return VK_DOWN;
     default:
         return 0;
+    }
+}
+
+unsigned EditEndingKey(const QKeyEvent &key, bool navigationEnds)
+{
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    default:
+        return navigationEnds ? NavigationKeyCode(key.key()) : 0;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "grid/gridnotify.h"
 
+class QKeyEvent;
 class QWidget;
 
 // What a cell needs of the editor it started: the cell ends a running edit through it.
@@ -19,3 +20,7 @@ GridDispInfo EditorRecord(QWidget *editor, int id, int code, int row, int col, c
 
 // The key code of an arrow or page key, which may end an edit; 0 for any other key.
 unsigned NavigationKeyCode(int qtKey);
+
+// The key code with which a key press ends an edit: Tab (either way), Enter and Escape always,
+// the arrow and page keys only when `navigationEnds`; 0 when the key belongs to the editor.
+unsigned EditEndingKey(const QKeyEvent &key, bool navigationEnds);
