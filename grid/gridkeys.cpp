@@ -2,6 +2,7 @@
 // Delete, and typing to start an edit.
 
 #include "grid/gridctrl.h"
+#include "grid/gridinplaceeditor.h"
 
 #include <QKeyEvent>
 
@@ -12,22 +13,10 @@ static unsigned KeyCodeOf(const QKeyEvent *event)
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         return VK_TAB;
-    case Qt::Key_PageUp:
-        return VK_PRIOR;
-    case Qt::Key_PageDown:
-        return VK_NEXT;
     case Qt::Key_End:
         return VK_END;
     case Qt::Key_Home:
         return VK_HOME;
-    case Qt::Key_Left:
-        return VK_LEFT;
-    case Qt::Key_Up:
-        return VK_UP;
-    case Qt::Key_Right:
-        return VK_RIGHT;
-    case Qt::Key_Down:
-        return VK_DOWN;
     case Qt::Key_Insert:
         return VK_INSERT;
     case Qt::Key_Delete:
@@ -35,7 +24,7 @@ static unsigned KeyCodeOf(const QKeyEvent *event)
     default:
         if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
             return unsigned(event->key());
-        return 0;
+        return NavigationKeyCode(event->key());
     }
 }
 
