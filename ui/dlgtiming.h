@@ -47,11 +47,6 @@ inline constexpr int kTimerOneSecond = 7001;
 inline constexpr int kTimerSession = 7007;
 inline constexpr int kTimerFtpFeed = 7011;
 
-// The crossing panes hide filtered and deleted crossings (0 or 1): the mirrors of "HideFiltered"
-// and "HideDeleted", read when the Timing page initialises.
-extern std::atomic<std::uint32_t> g_HideFiltered;
-extern std::atomic<std::uint32_t> g_HideDeleted;
-
 // Posted by the page to itself once it is initialised, so that the splitter is placed when the
 // page has its real size.
 inline constexpr std::uint32_t WM_TIMING_LAYOUT = 0x9235;

@@ -18,8 +18,6 @@
 
 #include <cstring>
 
-std::atomic<std::uint32_t> g_HideFiltered{0};
-std::atomic<std::uint32_t> g_HideDeleted{0};
 
 namespace {
 

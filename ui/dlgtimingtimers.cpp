@@ -7,7 +7,6 @@
 #include "engine/raceengine.h"
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
-#include "ui/processoptions.h"
 #include "ui/raceclock.h"
 
 #include <QTimer>

@@ -6,7 +6,6 @@
 #include "links/decoderconnect.h"
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
-#include "ui/processoptions.h"
 #include "ui/protectedsettings.h"
 
 #include <algorithm>

@@ -10,7 +10,6 @@
 #include "platform/cformat.h"
 #include "platform/filechooser.h"
 #include "platform/files.h"
-#include "ui/processoptions.h"
 #include "ui/resultscommandpage.h"
 
 #include <filesystem>

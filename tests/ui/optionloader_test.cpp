@@ -6,7 +6,7 @@
 #include "links/signwriter.h"
 #include "platform/secretprotector.h"
 #include "tests/ui/uifixture.h"
-#include "ui/processoptions.h"
+#include "engine/options.h"
 #include "ui/protectedsettings.h"
 
 #include <cmath>

@@ -13,7 +13,6 @@
 #include "tests/support/filechooserrecorder.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/tempdir.h"
-#include "ui/processoptions.h"
 #include "ui/resultscommandpage.h"
 #include "ui/resultsfilecommands.h"
 

@@ -3,6 +3,7 @@
 
 #include "tests/ui/timingfixture.h"
 
+#include "engine/options.h"
 #include "grid/griddefaultcell.h"
 #include "platform/cformat.h"
 #include "resources/resourceids.h"
