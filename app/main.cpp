@@ -9,7 +9,7 @@
 #include "links/signwriter.h"
 #include "platform/qt/filechooserhook.h"
 #include "platform/qt/messageboxhook.h"
-#include "ui/raceapp.h"
+#include "ui/main/raceapp.h"
 
 #include <QApplication>
 

@@ -26,8 +26,8 @@
 #include "tests/support/freeport.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/tempdir.h"
-#include "ui/dlgmain.h"
-#include "ui/dlgtiming.h"
+#include "ui/main/dlgmain.h"
+#include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The main window offscreen: start-up, the handlers of the links' notifications, the recovery
 // question and the shutdown.
 
-#include "ui/dlgmain.h"
+#include "ui/main/dlgmain.h"
 
 #include "links/viewerfeed.h"
 #include "platform/qt/qtmessagetarget.h"
@@ -9,8 +9,8 @@
 #include "tests/peers/rmonitorclient.h"
 #include "tests/peers/viewerclient.h"
 #include "tests/ui/uifixture.h"
-#include "ui/dlgsetup.h"
-#include "ui/dlgtiming.h"
+#include "ui/setup/dlgsetup.h"
+#include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 
 #include <QApplication>

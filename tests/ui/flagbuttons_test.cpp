@@ -4,9 +4,9 @@
 #include "tests/ui/timingfixture.h"
 
 #include "grid/gridctrl.h"
-#include "links/dialogs/dlgstatistics.h"
-#include "ui/dlgallcrossings.h"
-#include "ui/dlgsetup.h"
+#include "ui/dialogs/dlgstatistics.h"
+#include "ui/timing/dlgallcrossings.h"
+#include "ui/setup/dlgsetup.h"
 #include "widgets/colortabctrl.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The flag buttons' edits of the crossing log and the racers' flag bytes, on a scored race.
 
-#include "ui/flaglogedits.h"
+#include "ui/core/flaglogedits.h"
 
 #include "tests/engine/racefixture.h"
 

@@ -3,7 +3,7 @@
 // loopback and the lap receiver on a pseudo-terminal get each counted crossing's records with
 // the values the standings show at that moment.
 
-#include "ui/dlgmain.h"
+#include "ui/main/dlgmain.h"
 
 #include "engine/texthelpers.h"
 #include "links/lapreceiverport.h"
@@ -11,7 +11,7 @@
 #include "platform/cformat.h"
 #include "tests/ui/livepeers.h"
 #include "tests/ui/uifixture.h"
-#include "ui/dlgtiming.h"
+#include "ui/timing/dlgtiming.h"
 
 #include <QCoreApplication>
 

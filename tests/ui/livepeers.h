@@ -8,8 +8,8 @@
 #include "tests/peers/viewerclient.h"
 #include "tests/support/freeport.h"
 #include "tests/support/ptypair.h"
-#include "ui/dlgmain.h"
-#include "ui/dlgtiming.h"
+#include "ui/main/dlgmain.h"
+#include "ui/timing/dlgtiming.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The process-wide options as the program loads them at start: defaults into an empty store,
 // the conversions into their mirrors, and stored values that would break the program.
 
-#include "ui/optionloader.h"
+#include "ui/core/optionloader.h"
 
 #include "links/signwriter.h"
 #include "platform/secretprotector.h"
 #include "tests/ui/uifixture.h"
 #include "engine/options.h"
-#include "ui/protectedsettings.h"
+#include "ui/core/protectedsettings.h"
 
 #include <cmath>
 #include <variant>

@@ -5,8 +5,8 @@
 #include "tests/ui/livepagefixture.h"
 
 #include "grid/gridctrl.h"
-#include "ui/dlgsinglecrossings.h"
-#include "ui/placegridcells.h"
+#include "ui/timing/dlgsinglecrossings.h"
+#include "ui/core/placegridcells.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,7 +2,7 @@
 // view's laps, lag, times and adjustments, the qualifying view's fast and last laps, and the
 // rows that stay empty.
 
-#include "ui/placegridcells.h"
+#include "ui/core/placegridcells.h"
 
 #include "tests/engine/racefixture.h"
 

@@ -1,6 +1,6 @@
 // The data root of the program: the working directory at start, or no start at all.
 
-#include "ui/raceapp.h"
+#include "ui/main/raceapp.h"
 
 #include "tests/ui/uifixture.h"
 

@@ -2,8 +2,8 @@
 // text and colour, the elapsed-green text, the heartbeat's laps to go, and the lap display with
 // its two-to-go, last-lap and finish announcements.
 
-#include "ui/lapcountdown.h"
-#include "ui/raceclock.h"
+#include "ui/core/lapcountdown.h"
+#include "ui/core/raceclock.h"
 
 #include <gtest/gtest.h>
 

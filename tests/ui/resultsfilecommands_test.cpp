@@ -13,8 +13,8 @@
 #include "tests/support/filechooserrecorder.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/tempdir.h"
-#include "ui/resultscommandpage.h"
-#include "ui/resultsfilecommands.h"
+#include "ui/core/resultscommandpage.h"
+#include "ui/core/resultsfilecommands.h"
 
 #include <gtest/gtest.h>
 

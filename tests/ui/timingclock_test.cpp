@@ -9,8 +9,8 @@
 #include "links/rmonitorserial.h"
 #include "platform/files.h"
 #include "tests/peers/rmonitorclient.h"
-#include "ui/dlglastlap.h"
-#include "ui/dlgtwotogo.h"
+#include "ui/dialogs/dlglastlap.h"
+#include "ui/dialogs/dlgtwotogo.h"
 #include "widgets/styledlabel.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "platform/qt/qtmessagetarget.h"
 #include "tests/support/filechooserrecorder.h"
 #include "tests/ui/uifixture.h"
-#include "ui/dlgmain.h"
-#include "ui/dlgtiming.h"
+#include "ui/main/dlgmain.h"
+#include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 #include "widgets/iconbutton.h"
 

@@ -1,0 +1,230 @@
+#include "ui/main/dlgmain.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/settingsstore.h"
+#include "engine/windowmessages.h"
+#include "links/decoderlink.h"
+#include "links/lapreceiverport.h"
+#include "links/signwriter.h"
+#include "platform/files.h"
+#include "platform/qt/dialogunits.h"
+#include "platform/qt/qtmessagetarget.h"
+#include "resources/images.h"
+#include "resources/resourceids.h"
+#include "ui/assign/dlgassign.h"
+#include "ui/setup/dlgsetup.h"
+#include "ui/timing/dlgtiming.h"
+#include "ui/core/optionloader.h"
+#include "widgets/colortabctrl.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int kDialogWidth = 629;
+constexpr int kDialogHeight = 414;
+// The viewer server has no thread of its own; this is how often it is served.
+constexpr int kViewerPumpMs = 20;
+
+std::int32_t ReadWindowValue(const char *name)
+{
+    return static_cast<std::int32_t>(ReadSettingDword(kSettingsRoot, "Miscl", name, 0));
+}
+
+} // namespace
+
+CDlgMain::CDlgMain(QWidget *parent)
+    : QDialog(parent),
+      m_tabCtrl(new CColorTabCtrl(this)),
+      m_menuBar(new QMenuBar(this)),
+      m_hIcon(LoadIconResource(IDI_PROGRAM)),
+      m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+          return OnMessage(message, wParam, lParam);
+      })),
+      m_viewerFeed(TheRaceData()),
+      m_crossingOutputs(TheRaceData(), TheRaceEngine(), m_viewerFeed, TheLapReceiverPort()),
+      m_viewerPump(new QTimer(this))
+{
+    setObjectName(QStringLiteral("id%1").arg(kDialogId));
+    setWindowTitle(QStringLiteral("Tavrick"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    m_tabCtrl->setObjectName(QStringLiteral("id%1").arg(kTabControlId));
+    resize(DialogUnitsToPixels(font(), kDialogWidth, kDialogHeight));
+    BuildMenu();
+    connect(m_viewerPump, &QTimer::timeout, this, [this] { m_viewerFeed.Pump(); });
+}
+
+CDlgMain::~CDlgMain()
+{
+    // Nothing may post to a window that is gone.
+    MessageTarget *self = m_target;
+    g_pMainDlg.compare_exchange_strong(self, nullptr);
+    DeletePages();
+}
+
+void CDlgMain::BuildMenu()
+{
+    QMenu *file = m_menuBar->addMenu(QStringLiteral("&File"));
+    QAction *exit = file->addAction(QStringLiteral("E&xit"));
+    exit->setObjectName(QStringLiteral("id%1").arg(ID_FILE_EXIT));
+    connect(exit, &QAction::triggered, this,
+            [this] { PostAppMessage(m_target, WM_CLOSE, 0, 0); });
+}
+
+void CDlgMain::DoModal()
+{
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    // Not modal to the application: the Timing page's floating windows, which have no parent,
+    // must take input too.
+    OnInitDialog();
+    loop.exec();
+}
+
+bool CDlgMain::OnInitDialog()
+{
+    setWindowIcon(m_hIcon);
+    LoadSettings();
+    // The decoder is connected once the window is up, so that a slow or failing port never
+    // holds up the window.
+    PostAppMessage(m_target, WM_CONNECT_DECODER, 0, 0);
+    g_pMainDlg = m_target;
+    TheRaceEngine().m_bRecoveryPromptPending = 1;
+
+    LayoutClientArea();
+    CreatePages();
+
+    if (ReadSettingDword(kSettingsRoot, "Network", "EnableServer", 0) != 0)
+        StartViewerServer();
+    if (ReadSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 0) != 0)
+        m_pTiming->StartRMonitorServer();
+
+    // Where the results XML files wait for their upload. A failure is not reported here; the
+    // exports that need the folder report their own.
+    const std::string upload = FindFileNoCase(g_WorkingDir, "UploadXML");
+    if (!FileExists(upload))
+        MakeFolder(upload);
+
+    RestoreWindowRect();
+    return true;
+}
+
+void CDlgMain::LoadSettings()
+{
+    LoadProcessOptions(TheRaceData(), TheDecoderLink(), TheSignWriter());
+}
+
+void CDlgMain::CreatePages()
+{
+    m_pSetup = new CDlgSetup(m_tabCtrl);
+    m_tabCtrl->AddTab(m_pSetup, QStringLiteral("Setup"), -1);
+    m_pAssign = new CDlgAssign(m_tabCtrl);
+    m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
+    m_pTiming = new CDlgTiming(m_tabCtrl);
+    m_tabCtrl->AddTab(m_pTiming, QStringLiteral("Timing"), -1);
+}
+
+void CDlgMain::RestoreWindowRect()
+{
+    const std::int32_t top = ReadWindowValue("WndTop");
+    const std::int32_t left = ReadWindowValue("WndLeft");
+    const std::int32_t bottom = ReadWindowValue("WndBottom");
+    const std::int32_t right = ReadWindowValue("WndRight");
+    const std::int32_t maximized = ReadWindowValue("Maximized");
+    // A new installation, or a window last left partly off the screen, opens maximised.
+    if (maximized != 1 && bottom - top != 0 && right - left != 0) {
+        setGeometry(left, top, right - left, bottom - top);
+        show();
+    } else {
+        showMaximized();
+    }
+}
+
+void CDlgMain::LayoutClientArea()
+{
+    const int menuHeight = m_menuBar->sizeHint().height();
+    m_menuBar->setGeometry(0, 0, width(), menuHeight);
+    m_tabCtrl->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    const QRect area = m_tabCtrl->GetDisplayArea();
+    for (QWidget *page : {static_cast<QWidget *>(m_pSetup), static_cast<QWidget *>(m_pAssign),
+                          static_cast<QWidget *>(m_pTiming)}) {
+        if (page)
+            page->setGeometry(area);
+    }
+}
+
+void CDlgMain::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    LayoutClientArea();
+}
+
+void CDlgMain::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CDlgMain::accept() {}
+
+void CDlgMain::closeEvent(QCloseEvent *event)
+{
+    if (m_closed || OnClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+int CDlgMain::StartViewerServer()
+{
+    const int result = m_viewerFeed.StartViewerServer();
+    if (m_viewerFeed.IsRunning())
+        m_viewerPump->start(kViewerPumpMs);
+    else
+        m_viewerPump->stop();
+    return result;
+}
+
+void CDlgMain::StopViewerServer()
+{
+    m_viewerPump->stop();
+    m_viewerFeed.StopViewerServer();
+}
+
+void CDlgMain::BroadcastViewerMessage(const CNDKMessage &message)
+{
+    m_viewerFeed.BroadcastViewerMessage(message);
+}
+
+void CDlgMain::SendRaceState(int toAll, int client)
+{
+    m_viewerFeed.SendRaceState(toAll != 0, client);
+}
+
+void CDlgMain::SendViewerMode()
+{
+    m_viewerFeed.SendViewerMode(true, 0);
+}
+
+void CDlgMain::SendRunningOrder(int toAll, int client)
+{
+    m_viewerFeed.SendRunningOrder(toAll != 0, client);
+}
+
+void CDlgMain::SendResultsOrder(bool toAll, int client)
+{
+    m_viewerFeed.SendResultsOrder(toAll, client);
+}

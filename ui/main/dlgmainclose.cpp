@@ -1,0 +1,70 @@
+// The main window's shutdown: every link is closed in a fixed order and every thread of the
+// program stopped and joined, so that the program never hangs on its way out; a reader that
+// is waiting for the window to take a crossing is let go by the link's close.
+
+#include "ui/main/dlgmain.h"
+
+#include "engine/raceengine.h"
+#include "engine/settingsstore.h"
+#include "links/decoderlink.h"
+#include "links/lapreceiverport.h"
+#include "platform/cformat.h"
+#include "platform/messagebox.h"
+#include "ui/assign/dlgassign.h"
+#include "ui/setup/dlgsetup.h"
+#include "ui/timing/dlgtiming.h"
+#include "widgets/colortabctrl.h"
+
+bool CDlgMain::OnClose()
+{
+    CRaceData &race = TheRaceData();
+    if (race.m_bTiming == 1 &&
+        ShowMessageBox("Currently in race mode.  Are you sure you want to exit?", "Tavrick",
+                       MB_YESNO) != IDYES)
+        return false;
+
+    SaveWindowRect();
+    WriteSettingString(kSettingsRoot, "Miscl", "TimeCorrection",
+                       FormatC("%.17f", race.m_timeCorrection.load()));
+    race.Reset();
+    TheLapReceiverPort().Close();
+    // The race engine's outputs: the RMonitor serial sender, then the decoder link.
+    TheRaceEngine().StopRMonitorSerial();
+    TheDecoderLink().Close();
+
+    m_closed = true;
+    done(QDialog::Rejected);
+    StopViewerServer();
+    if (m_pAssign)
+        m_pAssign->close();
+    DeletePages();
+    return true;
+}
+
+void CDlgMain::SaveWindowRect()
+{
+    const QRect frame = geometry();
+    std::int32_t top = frame.y();
+    std::int32_t left = frame.x();
+    std::int32_t bottom = frame.y() + frame.height();
+    std::int32_t right = frame.x() + frame.width();
+    // A window left partly off the screen opens maximised next time.
+    if (top < 0 || left < 0 || bottom < 0 || right < 0)
+        top = left = bottom = right = 0;
+    WriteSettingDword(kSettingsRoot, "Miscl", "WndTop", static_cast<std::uint32_t>(top));
+    WriteSettingDword(kSettingsRoot, "Miscl", "WndLeft", static_cast<std::uint32_t>(left));
+    WriteSettingDword(kSettingsRoot, "Miscl", "WndBottom", static_cast<std::uint32_t>(bottom));
+    WriteSettingDword(kSettingsRoot, "Miscl", "WndRight", static_cast<std::uint32_t>(right));
+    WriteSettingDword(kSettingsRoot, "Miscl", "Maximized", isMaximized() ? 1 : 0);
+}
+
+void CDlgMain::DeletePages()
+{
+    m_tabCtrl->DeleteAllTabs();
+    delete m_pAssign;
+    m_pAssign = nullptr;
+    delete m_pTiming;
+    m_pTiming = nullptr;
+    delete m_pSetup;
+    m_pSetup = nullptr;
+}

@@ -1,0 +1,11 @@
+// The main window's handler of each crossing that the decoder reader hands over and waits for.
+
+#include "ui/main/dlgmain.h"
+
+#include "ui/timing/dlgtiming.h"
+
+LRESULT CDlgMain::OnLastCrossing(WPARAM, LPARAM)
+{
+    // The RMonitor feed belongs to the Timing page.
+    return m_crossingOutputs.OnLastCrossing(m_pTiming ? &m_pTiming->RMonitorFeed() : nullptr);
+}

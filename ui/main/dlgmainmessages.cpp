@@ -1,0 +1,145 @@
+// The main window's handlers of the notifications that the worker threads and the output links
+// post to the user interface.
+
+#include "ui/main/dlgmain.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/resultsfiles.h"
+#include "engine/windowmessages.h"
+#include "links/decoderconnect.h"
+#include "links/decoderlink.h"
+#include "platform/messagebox.h"
+#include "ui/setup/dlgsetup.h"
+#include "ui/timing/dlgtiming.h"
+#include "widgets/colortabctrl.h"
+
+#include <QAbstractButton>
+
+#include <mutex>
+
+namespace {
+
+// The Setup page's "Enable Scoreboard Output" box.
+constexpr int kScoreboardOutputBox = 1103;
+
+} // namespace
+
+LRESULT CDlgMain::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_DECODER_PASSINGS: return OnDecoderPassings(wParam, lParam);
+    case WM_DECODER_NOT_FOUND: return OnDecoderNotFound(wParam, lParam);
+    case WM_DECODER_HAS_DATA: return OnDecoderHasData(wParam, lParam);
+    case WM_LAST_CROSSING: return OnLastCrossing(wParam, lParam);
+    case WM_DECODER_STATUS: return OnDecoderStatus(wParam, lParam);
+    case WM_CONNECT_DECODER: return OnConnectDecoder(wParam, lParam);
+    case WM_DECODER_ERRORS: return OnDecoderErrors(wParam, lParam);
+    case WM_DECODER_LINK_LOST: return OnDecoderLinkLost(wParam, lParam);
+    case WM_SIGN_PORT_LOST: return OnSignPortLost(wParam, lParam);
+    case WM_CLOSE:
+        close();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CDlgMain::OnConnectDecoder(WPARAM, LPARAM)
+{
+    // A decoder that cannot be opened leaves the program running with the link closed; the
+    // operator fixes the port on the Setup page, which opens the link again.
+    ConnectDecoder(TheDecoderLink());
+    if (m_pTiming)
+        m_pTiming->SetTimer(kTimerOneSecond, 1000);
+    return 0;
+}
+
+LRESULT CDlgMain::OnDecoderPassings(WPARAM, LPARAM)
+{
+    const int tab = m_tabCtrl->GetCurSel();
+    if (tab == 0 && m_pSetup)
+        m_pSetup->RefreshDeviceStatus();
+    else if ((tab == 1 || tab == 2) && m_pTiming)
+        m_pTiming->OnPassingsChanged();
+    return 0;
+}
+
+LRESULT CDlgMain::OnDecoderStatus(WPARAM, LPARAM)
+{
+    if (m_pTiming)
+        m_pTiming->UpdateFlagButtons();
+    if (m_pSetup)
+        m_pSetup->ShowDecoderStatus();
+    return 0;
+}
+
+LRESULT CDlgMain::OnDecoderErrors(WPARAM, LPARAM)
+{
+    if (m_pTiming)
+        m_pTiming->OnDecoderErrors();
+    return 0;
+}
+
+LRESULT CDlgMain::OnDecoderNotFound(WPARAM, LPARAM)
+{
+    ShowMessageBox("Can't Find VKT - Check Power. Check and Select Port");
+    return 0;
+}
+
+LRESULT CDlgMain::OnDecoderLinkLost(WPARAM wParam, LPARAM)
+{
+    ShowMessageBox(wParam != 0 ? "Connection to Decoder Lost!"
+                               : "Serial Port Error! Connection to Decoder Lost!",
+                   "Tavrick", MB_OK, MB_ICONWARNING);
+    CRaceEngine &engine = TheRaceEngine();
+    engine.m_interfaceSerial = 0;
+    engine.m_decoderSerial = 0;
+    engine.m_daisySerial = 0;
+    if (m_pSetup)
+        m_pSetup->RefreshDeviceStatus();
+    return 0;
+}
+
+LRESULT CDlgMain::OnSignPortLost(WPARAM, LPARAM)
+{
+    // Only the box: "SignOn" stays, so the next start tries the scoreboard again.
+    if (m_pSetup) {
+        if (auto *box = m_pSetup->findChild<QAbstractButton *>(
+                QStringLiteral("id%1").arg(kScoreboardOutputBox)))
+            box->setChecked(false);
+    }
+    ShowMessageBox("Serial Port Error! Connection to Scoreboard Lost!", "Tavrick", MB_OK,
+                   MB_ICONWARNING);
+    return 0;
+}
+
+LRESULT CDlgMain::OnDecoderHasData(WPARAM, LPARAM)
+{
+    CRaceData &race = TheRaceData();
+    CRaceEngine &engine = TheRaceEngine();
+    if (race.m_bTiming)
+        return 0;
+    const int answer =
+        ShowMessageBox("VKT Currently Contains Data.  Attempt to Recover Data?", "Tavrick", MB_YESNO);
+    // Only the first answer after start-up (or after "Recover") may recover; a Yes to a later
+    // question would fetch the same crossings into the session a second time.
+    const bool recover = answer == IDYES && engine.m_bRecoveryPromptPending == 1;
+    engine.m_bRecoveryPromptPending = 0;
+    if (!recover)
+        return 0;
+    {
+        std::lock_guard lock(race.Mutex());
+        race.RestoreAssignments();
+    }
+    m_tabCtrl->SelectTab(2);
+    m_tabCtrl->update();
+    if (m_pTiming) {
+        m_pTiming->ResultsFiles().m_strResultsPath = RecoveryFilePath();
+        m_pTiming->ReadResultsFile(false);
+    }
+    TheDecoderLink().StartRecovery();
+    if (m_pTiming)
+        m_pTiming->StartFtpTimer();
+    return 0;
+}

@@ -1,0 +1,40 @@
+// The place grid's cells, produced on demand for the view shown: the race view's standings or
+// the qualifying order. Each request holds the race-data mutex for the whole cell.
+
+#include "ui/timing/dlgtiming.h"
+
+#include "engine/racedata.h"
+#include "grid/gridnotify.h"
+#include "ui/core/placegridcells.h"
+
+#include <mutex>
+
+namespace {
+
+using CellOf = PlaceGridCell (*)(const CRaceData &race, int row, int col);
+
+void FillCell(GridDispInfo *info, CellOf cellOf)
+{
+    CRaceData &race = TheRaceData();
+    PlaceGridCell cell;
+    {
+        std::lock_guard lock(race.Mutex());
+        cell = cellOf(race, info->item.row, info->item.col);
+    }
+    info->item.text = QString::fromLatin1(cell.text);
+    info->item.image = cell.image;
+}
+
+} // namespace
+
+bool CDlgTiming::PlaceGridCallback(GridDispInfo *info, LPARAM)
+{
+    FillCell(info, &RaceViewCell);
+    return true;
+}
+
+bool CDlgTiming::QualifyGridCallback(GridDispInfo *info, LPARAM)
+{
+    FillCell(info, &QualifyViewCell);
+    return true;
+}

@@ -1,0 +1,181 @@
+// What the operator does with the place grid: a click shows the row's racer in the single
+// pane, a right click opens the view's menu, a double click adds a lap for the row's racer
+// while timing runs and assigns him while the session is stopped.
+
+#include "ui/timing/dlgtiming.h"
+
+#include "engine/options.h"
+#include "engine/racedata.h"
+#include "grid/gridctrl.h"
+#include "platform/controlnotify.h"
+#include "platform/qt/qtmessagetarget.h"
+#include "ui/timing/dlgallcrossings.h"
+#include "ui/main/dlgmain.h"
+#include "ui/timing/dlgresultsgrid.h"
+#include "ui/timing/dlgsinglecrossings.h"
+#include "ui/core/placegridcells.h"
+
+#include <QCursor>
+#include <QMenu>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// The place grid's menus and their commands.
+constexpr int kPlaceMenuId = 146;
+constexpr int kQualifyMenuId = 242;
+constexpr int ID_PLACE_NOTES = 32796;
+constexpr int ID_PLACE_ASSIGN = 32825;
+constexpr int ID_QUALIFY_ASSIGN = 32843;
+
+// The single row a selection covers, 0 when it covers none or several.
+int SingleRow(const CellRange &range)
+{
+    return range.GetMinRow() > 0 && range.GetMinRow() == range.GetMaxRow() ? range.GetMinRow() : 0;
+}
+
+// The crossing a double click adds: 1/16 s after the newest crossing of the log, taken under
+// its flags, counted, with the racer's next lap number.
+CrossingRecord ManualLap(std::int32_t txId, const CrossingRecord &newest, const RacerRecord &racer)
+{
+    CrossingRecord lap{};
+    lap.m_txId = txId;
+    lap.m_time = newest.m_time + g_TicksPerSecond / 16;
+    lap.m_hits = 255;
+    lap.m_power = 200;
+    lap.m_bManual = 1;
+    lap.m_bCounted = 1;
+    lap.m_bPreStart = newest.m_bPreStart;
+    lap.m_bCaution = newest.m_bCaution;
+    lap.m_bCautionScore = newest.m_bCautionScore;
+    lap.m_bRestart = newest.m_bRestart;
+    lap.m_markerOffset = newest.m_markerOffset;
+    lap.m_lap = static_cast<std::uint32_t>(racer.m_validCrossings + 1);
+    return lap;
+}
+
+} // namespace
+
+LRESULT CDlgTiming::OnGridNotify(int controlId, GridNotifyHeader *header)
+{
+    if (controlId != kPlaceGridId || header == nullptr)
+        return 0;
+    switch (header->code) {
+    case NM_CLICK: OnPlaceGridClick(); break;
+    case NM_DBLCLK: OnPlaceGridDoubleClick(NotifyRecord<GridNotify>(header)->row); break;
+    case NM_RCLICK: OnPlaceGridRightClick(); break;
+    default: break;
+    }
+    return 0;
+}
+
+std::int32_t CDlgTiming::PlaceGridRacer(int row) const
+{
+    const CRaceData &race = TheRaceData();
+    // A row shows a racer exactly when its "Place" cell is not empty.
+    const PlaceGridCell place = m_bQualifyView ? QualifyViewCell(race, row, 0)
+                                               : RaceViewCell(race, row, 0);
+    if (row < 1 || place.text.empty())
+        return 0;
+    const std::size_t index = static_cast<std::size_t>(row - 1);
+    return m_bQualifyView ? race.m_sortedRacers[index].m_txId : race.m_racers[index].m_txId;
+}
+
+void CDlgTiming::OnPlaceGridClick()
+{
+    const int row = SingleRow(m_gridPlace->GetSelectedCellRange());
+    if (row == 0)
+        return;
+    CRaceData &race = TheRaceData();
+    std::lock_guard lock(race.Mutex());
+    const std::int32_t txId = PlaceGridRacer(row);
+    if (txId == 0)
+        return;
+    m_pSinglePane->m_selectedTx = txId;
+    m_pSinglePane->FillRacerCrossings();
+}
+
+void CDlgTiming::OnPlaceGridRightClick()
+{
+    m_placeSelection = m_gridPlace->GetSelectedCellRange();
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto command = [this, menu](const char *text, int id) {
+        menu->addAction(QString::fromLatin1(text), this, [this, id] {
+            SendAppMessage(m_target, WM_COMMAND, MakeCommandParam(id), 0);
+        });
+    };
+    if (m_bQualifyView) {
+        menu->setObjectName(QStringLiteral("id%1").arg(kQualifyMenuId));
+        command("Assign", ID_QUALIFY_ASSIGN);
+    } else {
+        menu->setObjectName(QStringLiteral("id%1").arg(kPlaceMenuId));
+        command("Notes", ID_PLACE_NOTES);
+        command("Assign", ID_PLACE_ASSIGN);
+    }
+    menu->popup(QCursor::pos());
+}
+
+LRESULT CDlgTiming::OnCommand(WPARAM wParam)
+{
+    switch (wParam & 0xFFFF) {
+    case ID_PLACE_ASSIGN: OnPlaceAssign(); return 1;
+    case ID_QUALIFY_ASSIGN: OnQualifyAssign(); return 1;
+    default: return 0;
+    }
+}
+
+void CDlgTiming::OnPlaceGridDoubleClick(int row)
+{
+    CRaceData &race = TheRaceData();
+    std::int32_t txId = 0;
+    {
+        std::lock_guard lock(race.Mutex());
+        txId = PlaceGridRacer(row);
+    }
+    // A double click on an empty row means no racer.
+    if (txId == 0)
+        return;
+    if (race.m_bTiming) {
+        AddManualLap(txId);
+        return;
+    }
+    m_placeSelection = CellRange(row, 0, row, m_gridPlace->GetColumnCount() - 1);
+    if (m_bQualifyView)
+        OnQualifyAssign();
+    else
+        OnPlaceAssign();
+    m_gridPlace->Refresh();
+    m_pAllPane->Grid()->Refresh();
+    m_pResultsPane->Grid()->Refresh();
+}
+
+void CDlgTiming::AddManualLap(std::int32_t txId)
+{
+    CRaceData &race = TheRaceData();
+    {
+        std::lock_guard lock(race.Mutex());
+        const POSITION position = race.m_racers.FindPosition(txId);
+        // The lap follows the newest passing: a finish marker at the end of the log has no
+        // time of its own.
+        const auto newest = std::find_if(race.m_crossings.rbegin(), race.m_crossings.rend(),
+                                         [](const CrossingRecord &entry) { return !entry.IsMarker(); });
+        if (!position || newest == race.m_crossings.rend())
+            return;
+        race.m_crossings.push_back(ManualLap(txId, *newest, race.m_racers.GetAt(position)));
+    }
+    race.Rescore(false);
+    RebuildQualifyingOrder();
+    m_pAllPane->Refill();
+    ResizePlaceGridRows();
+    // The single pane shows the racer who got the lap.
+    m_pSinglePane->m_selectedTx = txId;
+    m_pSinglePane->FillRacerCrossings();
+    UpdateScoreboardOnce();
+    if (CDlgMain *main = MainWindow())
+        main->SendRunningOrder(1, 0);
+    SendRMonitorQualInfoAll(0);
+    SendRMonitorRaceInfoAll(0);
+}

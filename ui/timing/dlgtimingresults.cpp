@@ -1,0 +1,111 @@
+// The Timing page's results files: what the results file commands need of the page, and what
+// the reader needs of it.
+
+#include "ui/timing/dlgtiming.h"
+
+#include "links/decoderlink.h"
+#include "ui/dialogs/dlgrecovery.h"
+#include "ui/timing/dlgallcrossings.h"
+#include "ui/main/dlgmain.h"
+#include "ui/timing/dlgresultsgrid.h"
+#include "ui/setup/dlgsetup.h"
+#include "ui/timing/dlgsinglecrossings.h"
+#include "widgets/colortabctrl.h"
+#include "widgets/styledlabel.h"
+
+#include <QLineEdit>
+
+bool CDlgTiming::ReadResultsFile(bool merge)
+{
+    return m_resultsCommands.ReadResultsFile(merge);
+}
+
+int CDlgTiming::DecoderType() const
+{
+    return TheDecoderLink().m_decoderType.load();
+}
+
+std::uint32_t CDlgTiming::DecoderSequence() const
+{
+    return g_DecoderSeq.load();
+}
+
+void CDlgTiming::ClearCrossingGrids()
+{
+    m_pAllPane->ClearGrid();
+    m_pSinglePane->ClearGrid();
+}
+
+void CDlgTiming::GrowAllCrossingsGrid(std::size_t) {}
+
+void CDlgTiming::SetLabelText(int labelId, const std::string &text)
+{
+    CStyledLabel *label = nullptr;
+    switch (labelId) {
+    case kSessionNameLabel: label = m_lblSessionName; break;
+    case kLapsLabel: label = m_lblLaps; break;
+    case kElapsedTotalLabel: label = m_lblElapsedTotal; break;
+    case kElapsedGreenLabel: label = m_lblElapsedGreen; break;
+    case kTimeRemainingLabel: label = m_lblTimeRemaining; break;
+    default: return;
+    }
+    label->SetText(QString::fromLatin1(text));
+}
+
+void CDlgTiming::SetTitleEdit(const std::string &text)
+{
+    m_editTitle->setText(QString::fromLatin1(text));
+}
+
+void CDlgTiming::SetMainWindowTitle(const std::string &title)
+{
+    SetMainTitle(QString::fromLatin1(title));
+}
+
+void CDlgTiming::EnablePaneTab(int index, bool enable)
+{
+    m_paneTabs->EnableTab(index, enable);
+}
+
+void CDlgTiming::SelectPaneTab(int index)
+{
+    m_paneTabs->SelectTab(index);
+}
+
+void CDlgTiming::SetupCrossingPanes()
+{
+    m_pAllPane->SetupGrid(true);
+    m_pSinglePane->SetupGrid();
+}
+
+void CDlgTiming::SetupResultsPane()
+{
+    m_pResultsPane->SetupGrid();
+}
+
+void CDlgTiming::ResizeResultsRows()
+{
+    m_pResultsPane->ResizeRows();
+}
+
+// The results XML export belongs to the exporters; the page writes no copy of its own.
+void CDlgTiming::ExportXmlFile(const std::string &) {}
+
+const void *CDlgTiming::ChooserOwner() const
+{
+    return this;
+}
+
+int CDlgTiming::RunRecoveryDialog()
+{
+    CDlgRecovery dialog(TheDecoderLink(), TheRaceData(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return kRecoveryCancelled;
+    return dialog.m_recover;
+}
+
+void CDlgTiming::UpdateFtpControls()
+{
+    if (CDlgMain *main = MainWindow(); main && main->m_pSetup)
+        main->m_pSetup->UpdateFtpControls();
+}

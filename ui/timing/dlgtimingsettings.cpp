@@ -1,0 +1,165 @@
+// What the Timing page keeps in the settings store: its check-box options, the grids' font and
+// the place grid's column widths of each view. The splitter's place is written when the page
+// goes.
+
+#include "ui/timing/dlgtiming.h"
+
+#include "engine/options.h"
+#include "engine/settingsstore.h"
+#include "grid/gridctrl.h"
+#include "grid/griddefaultcell.h"
+#include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/dlgresultsgrid.h"
+#include "ui/timing/dlgsinglecrossings.h"
+#include "ui/dialogs/gridcolumnwidths.h"
+
+#include <QCheckBox>
+#include <QFontDialog>
+
+#include <cstring>
+
+
+namespace {
+
+constexpr const char *kFontKey = "Font";
+constexpr const char *kRaceWidthsKey = "TRacePlaceGrid";
+constexpr const char *kQualifyWidthsKey = "TRaceQualifyPlaceGrid";
+
+std::uint32_t ReadFontValue(const char *name, std::uint32_t fallback = 0)
+{
+    return ReadSettingDword(kSettingsRoot, kFontKey, name, fallback);
+}
+
+GridLogFont ReadStoredFont()
+{
+    GridLogFont font;
+    font.height = static_cast<std::int32_t>(ReadFontValue("Height"));
+    font.width = static_cast<std::int32_t>(ReadFontValue("Width"));
+    font.escapement = static_cast<std::int32_t>(ReadFontValue("Escapement"));
+    font.orientation = static_cast<std::int32_t>(ReadFontValue("Orientation"));
+    font.italic = static_cast<std::uint8_t>(ReadFontValue("Italic"));
+    font.underline = static_cast<std::uint8_t>(ReadFontValue("Underline"));
+    font.strikeOut = static_cast<std::uint8_t>(ReadFontValue("StrikeOut"));
+    font.charSet = static_cast<std::uint8_t>(ReadFontValue("CharSet"));
+    font.outPrecision = static_cast<std::uint8_t>(ReadFontValue("OutPrecision"));
+    font.clipPrecision = static_cast<std::uint8_t>(ReadFontValue("ClipPrecision"));
+    font.quality = static_cast<std::uint8_t>(ReadFontValue("Quality"));
+    font.pitchAndFamily = static_cast<std::uint8_t>(ReadFontValue("PitchAndFamily"));
+    font.weight = static_cast<std::int32_t>(ReadFontValue("Weight", 400));
+    const std::string face = ReadSettingString(kSettingsRoot, kFontKey, "FaceName", "");
+    std::strncpy(font.faceName, face.c_str(), sizeof font.faceName - 1);
+    return font;
+}
+
+void WriteFont(const GridLogFont &font)
+{
+    auto write = [](const char *name, std::int64_t value) {
+        WriteSettingDword(kSettingsRoot, kFontKey, name, static_cast<std::uint32_t>(value));
+    };
+    write("Height", font.height);
+    write("Width", font.width);
+    write("Escapement", font.escapement);
+    write("Orientation", font.orientation);
+    write("Italic", font.italic);
+    write("Underline", font.underline);
+    write("StrikeOut", font.strikeOut);
+    write("CharSet", font.charSet);
+    write("OutPrecision", font.outPrecision);
+    write("ClipPrecision", font.clipPrecision);
+    write("Quality", font.quality);
+    write("PitchAndFamily", font.pitchAndFamily);
+    write("Weight", font.weight);
+    WriteSettingString(kSettingsRoot, kFontKey, "FaceName", font.faceName);
+}
+
+} // namespace
+
+void CDlgTiming::ReadCheckBoxOptions()
+{
+    const struct {
+        const char *key;
+        std::atomic<std::uint32_t> &mirror;
+        QCheckBox *box;
+    } options[] = {
+        {"LapCountdown", g_LapCountdown, m_chkLapCountdown},
+        {"HideFiltered", g_HideFiltered, m_chkHideFiltered},
+        {"HideDeleted", g_HideDeleted, m_chkHideDeleted},
+    };
+    for (const auto &option : options) {
+        option.mirror = ReadSettingDword(kSettingsRoot, "Miscl", option.key, 0);
+        option.box->setChecked(option.mirror != 0);
+    }
+}
+
+void CDlgTiming::LoadGridFont()
+{
+    m_defaultGridFont = *m_gridPlace->GetDefaultCell(false, false)->GetFont();
+    const GridLogFont stored = ReadStoredFont();
+    if (stored.faceName[0] == '\0')
+        return;
+    ApplyGridFont(stored);
+    SetUpGridsAfterFontChange();
+}
+
+void CDlgTiming::ResetGridFont()
+{
+    ApplyGridFont(m_defaultGridFont);
+    // All zero with no face name: the next start keeps the grids' own font.
+    WriteFont(GridLogFont());
+    SetUpGridsAfterFontChange();
+}
+
+void CDlgTiming::ChooseGridFont()
+{
+    bool chosen = false;
+    const QFont current = *m_gridPlace->GetDefaultCell(false, false)->GetFontObject();
+    const QFont font = QFontDialog::getFont(&chosen, current, this);
+    if (!chosen)
+        return;
+    const GridLogFont logFont = QFontToLogFont(font);
+    WriteFont(logFont);
+    ApplyGridFont(logFont);
+    SetUpGridsAfterFontChange();
+    m_gridPlace->AutoSizeColumns();
+    for (CGridCtrl *grid : {m_pAllPane->Grid(), m_pSinglePane->Grid(), m_pResultsPane->Grid()})
+        grid->AutoSizeColumns();
+}
+
+void CDlgTiming::ApplyGridFont(const GridLogFont &font)
+{
+    const QFont chosen = LogFontToQFont(font);
+    for (CGridCtrl *grid :
+         {m_gridPlace, m_pAllPane->Grid(), m_pSinglePane->Grid(), m_pResultsPane->Grid()})
+        grid->setFont(chosen);
+}
+
+void CDlgTiming::SetUpGridsAfterFontChange()
+{
+    SetupPlaceGrid();
+    m_pAllPane->SetupGrid(true);
+    m_pSinglePane->SetupGrid();
+    m_pResultsPane->SetupGrid();
+    ResizePlaceGridRows();
+    m_pAllPane->Refill();
+    m_pSinglePane->FollowLatest();
+}
+
+void CDlgTiming::SavePlaceGridWidths()
+{
+    SaveGridColumnWidths(*m_gridPlace, kRaceWidthsKey);
+}
+
+int CDlgTiming::LoadPlaceGridWidths()
+{
+    return LoadGridColumnWidths(*m_gridPlace, kRaceWidthsKey);
+}
+
+void CDlgTiming::SaveQualifyGridWidths()
+{
+    SaveGridColumnWidths(*m_gridPlace, kQualifyWidthsKey);
+}
+
+int CDlgTiming::LoadQualifyGridWidths()
+{
+    return LoadGridColumnWidths(*m_gridPlace, kQualifyWidthsKey);
+}
