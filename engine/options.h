@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <string>
 
-class CRaceData;
-
-// Process-wide option values that mirror the settings. The settings loader fills them at start
-// and the control that edits each keeps it current; any thread may read them.
+// Process-wide option values that mirror the settings. The option table fills them at start and
+// whatever changes an option sets its value with it; any thread may read them.
 
 extern std::atomic<std::uint32_t> g_DemoMode;
 extern std::atomic<std::uint32_t> g_ShowTOD;
@@ -96,24 +94,6 @@ extern std::atomic<float> g_SessionDuration;
 // minimum lap time and the backup window in ticks follow it.
 extern std::atomic<std::uint32_t> g_TicksPerSecond;
 std::uint32_t TicksPerSecondFor(std::uint32_t decoderType);
-
-// The options of section "Miscl" that the race engine keeps, each read as the settings loader
-// reads it: a missing value takes its default (and is stored with it).
-struct EngineOption
-{
-    const char *key;
-    bool isText;
-    std::uint32_t defaultNumber;
-    const char *defaultText;
-    void (*apply)(CRaceData &race, std::uint32_t number, const std::string &text);
-};
-
-// Null when the key feeds no engine option.
-const EngineOption *FindEngineOption(const std::string &key);
-// Reads the option's value from the settings store and applies it, as the loader does.
-void ApplyEngineOption(const EngineOption &option, CRaceData &race);
-// Reads every engine option, as at start.
-void LoadEngineOptions(CRaceData &race);
 
 // The data root: the working directory recorded at start. Set once before any worker thread
 // runs.

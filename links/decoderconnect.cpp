@@ -15,16 +15,6 @@ std::uint32_t Miscl(const char *name, std::uint32_t defaultNumber)
 
 } // namespace
 
-void LoadDecoderSettings(CDecoderLink &link)
-{
-    g_DemoMode = Miscl("DemoMode", 0);
-    g_Sound = Miscl("Sound", 0);
-    const std::uint32_t type = Miscl("DecoderType", DecoderZarn);
-    link.m_decoderType = static_cast<int>(type);
-    link.m_headerExtLen = Miscl("UseMac", 0) ? 6 : 0;
-    g_TicksPerSecond = TicksPerSecondFor(type);
-}
-
 void ConnectDecoder(CDecoderLink &link)
 {
     if (g_DemoMode.load()) {

@@ -2,10 +2,6 @@
 
 class CDecoderLink;
 
-// The decoder values of the settings loaded at start ("Miscl": "DemoMode", "Sound",
-// "DecoderType", "UseMac"), with the tick rate that follows from the decoder type.
-void LoadDecoderSettings(CDecoderLink &link);
-
 // What the main window does when told to connect the decoder: in demo mode only the reader
 // starts ("Error Initializing Demo Mode!" when it cannot); otherwise the serial port
 // "ComPort" or, for the types other than the bus decoder with "ZARNCommType" not 0, TCP to

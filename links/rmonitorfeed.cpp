@@ -35,14 +35,6 @@ CRMonitorFeed::~CRMonitorFeed()
     StopRMonitorServer();
 }
 
-void CRMonitorFeed::LoadOptions()
-{
-    g_PrecisionRMon = ReadSettingDword(kSettingsRoot, "Miscl", "PrecisionRMon", 3);
-    g_OrgName = ReadSettingString(kSettingsRoot, "Miscl", "OrgName", std::string());
-    g_RMonNonStandard = ReadSettingDword(kSettingsRoot, "RMonitor", "RMonNonStandard", 0);
-    g_RMonRegField = ReadSettingDword(kSettingsRoot, "RMonitor", "RMonRegField", 1);
-}
-
 bool CRMonitorFeed::AnyOutputOn() const
 {
     return g_RMonitorTcpOn != 0 || g_RMonitorSerialOn != 0;

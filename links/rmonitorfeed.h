@@ -37,10 +37,6 @@ public:
     // Bytes that may wait for one client before it counts as having stopped reading.
     void SetClientQueueLimit(std::size_t bytes) { m_clientQueueLimit = bytes; }
 
-    // The feed's options from the settings: "Miscl" "PrecisionRMon" and "OrgName", "RMonitor"
-    // "RMonNonStandard" and "RMonRegField".
-    static void LoadOptions();
-
     // Starts listening on "RMonitor"/"Port"; false when the port cannot be listened on.
     bool StartRMonitorServer();
     // Closes every client and the listener.

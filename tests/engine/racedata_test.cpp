@@ -1,8 +1,6 @@
 // The race data store's own operations: lookups, lists, reset and the lap-leader table.
 
-#include "engine/settingsstore.h"
 #include "tests/engine/racefixture.h"
-#include "tests/support/tempdir.h"
 
 #include <vector>
 
@@ -308,35 +306,6 @@ TEST_F(RaceData, FlagStateFollowsTheBytes)
     race.SetFlagState(FlagState::Finish);
     EXPECT_EQ(race.GetFlagState(), FlagState::Finish);
     EXPECT_EQ(race.m_bCaution, 1);
-}
-
-TEST_F(RaceData, OptionsLoadWithTheirDefaults)
-{
-    TempDir folder;
-    CSettingsStore store(folder.File("tavrick.QSX"));
-    CSettingsStore *previous = SettingsStore();
-    SetSettingsStore(&store);
-    WriteSettingDword(kSettingsRoot, "Miscl", "CountCaution", 1);
-    WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 4);
-    WriteSettingDword(kSettingsRoot, "Miscl", "MinPower", 200);
-    WriteSettingString(kSettingsRoot, "Miscl", "TrackLength", "402.5");
-    WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 0);
-
-    LoadEngineOptions(race);
-    EXPECT_EQ(race.m_bCautionScore, 1);
-    EXPECT_EQ(race.m_bAutoDeleteRestart, 1);
-    EXPECT_EQ(race.m_backupIntervalSec, 1u);
-    EXPECT_EQ(race.m_minPower, 144); // 200 doubled, kept in a byte
-    EXPECT_FLOAT_EQ(race.m_defaultTrackLength, 402.5f);
-    EXPECT_EQ(g_TicksPerSecond, 16000u);
-    EXPECT_EQ(race.MinLapTicks(), 64000);
-    EXPECT_EQ(ReadSettingDword(kSettingsRoot, "Miscl", "AutoDeleteRestart", 7), 1u);
-
-    WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1);
-    ApplyEngineOption(*FindEngineOption("DecoderType"), race);
-    EXPECT_EQ(race.MinLapTicks(), 4 * 65536);
-    EXPECT_EQ(FindEngineOption("NoSuchOption"), nullptr);
-    SetSettingsStore(previous);
 }
 
 } // namespace

@@ -278,17 +278,15 @@ TEST_F(DecoderLink, SerialPortThatCannotOpenIsReported)
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Cannot Open Serial Port to System"});
 
     // Connecting the bus decoder from the settings tells the main window it is not there.
-    WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", DecoderHxa);
     WriteSettingDword(kSettingsRoot, "Miscl", "ComPort", 9);
-    LoadDecoderSettings(link);
-    EXPECT_EQ(g_TicksPerSecond.load(), 16000u);
+    link.m_decoderType = DecoderHxa;
+    g_TicksPerSecond = TicksPerSecondFor(DecoderHxa);
     ConnectDecoder(link);
     EXPECT_EQ(window.Count(WM_DECODER_NOT_FOUND), 1);
     EXPECT_EQ(boxes.Texts().size(), 2u);
 
     // For the other decoder types only the serial line's own message tells of it.
-    WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", DecoderZarn);
-    LoadDecoderSettings(link);
+    link.m_decoderType = DecoderZarn;
     ConnectDecoder(link);
     EXPECT_EQ(window.Count(WM_DECODER_NOT_FOUND), 1);
     EXPECT_EQ(boxes.Texts().size(), 3u);
@@ -312,8 +310,7 @@ TEST_F(DecoderLink, StatusTextsAreReadTogether)
 
 TEST_F(DecoderLink, HundredOpensAndClosesWhileTheDemoRunsLeaveNoThread)
 {
-    WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1);
-    LoadDecoderSettings(link);
+    g_DemoMode = 1;
     link.StartTiming(false);
     const int threadsBefore = ThreadCount();
     const auto start = std::chrono::steady_clock::now();

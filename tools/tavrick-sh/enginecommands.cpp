@@ -5,6 +5,7 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "tools/tavrick-sh/shell.h"
+#include "ui/core/optiontable.h"
 
 #include <cmath>
 #include <mutex>
@@ -22,22 +23,23 @@ std::string Number(long long value)
     return std::to_string(value);
 }
 
-// A value written to the settings store takes effect as when the operator changes it.
-void ApplyIfOption(const std::string &section, const std::string &key)
+// An option of the table is set as the operator's change sets it (range, store, mirror);
+// any other value is only written to the store.
+void SetThroughTable(const OptionRow &row, const std::string &text)
 {
-    if (section != "Miscl")
-        return;
-    if (const EngineOption *option = FindEngineOption(key))
-        ApplyEngineOption(*option, TheRaceData());
+    std::string error;
+    if (!SetOption(row, text, &error))
+        Shell::Error(error);
 }
 
 void SetText(Shell &shell, const ShellArgs &args)
 {
     if (args.Count() < 4)
         return shell.UsageError();
+    if (const OptionRow *row = FindOption(args[1], args[2]))
+        return SetThroughTable(*row, args.Rest(3));
     if (WriteSettingString(kSettingsRoot, args[1], args[2], args.Rest(3)) != 0)
-        return Shell::Error("cannot write the settings store");
-    ApplyIfOption(args[1], args[2]);
+        Shell::Error("cannot write the settings store");
 }
 
 void SetNumber(Shell &shell, const ShellArgs &args)
@@ -45,31 +47,23 @@ void SetNumber(Shell &shell, const ShellArgs &args)
     const auto number = args.Count() == 4 ? Shell::ParseInteger(args[3]) : std::nullopt;
     if (!number)
         return shell.UsageError();
+    if (const OptionRow *row = FindOption(args[1], args[2]))
+        return SetThroughTable(*row, args[3]);
     if (WriteSettingDword(kSettingsRoot, args[1], args[2], static_cast<std::uint32_t>(*number)) != 0)
-        return Shell::Error("cannot write the settings store");
-    ApplyIfOption(args[1], args[2]);
+        Shell::Error("cannot write the settings store");
 }
 
-void SetOption(Shell &shell, const ShellArgs &args)
+void SetOptionCommand(Shell &shell, const ShellArgs &args)
 {
     if (args.Count() < 3)
         return shell.UsageError();
-    const EngineOption *option = FindEngineOption(args[1]);
-    if (!option)
+    const OptionRow *row = FindOption(args[1]);
+    if (!row)
         return Shell::Error("unknown option " + args[1]);
-    int written = 0;
-    if (option->isText) {
-        written = WriteSettingString(kSettingsRoot, "Miscl", option->key, args.Rest(2));
-    } else {
-        const auto number = Shell::ParseInteger(args[2]);
-        if (!number || args.Count() != 3)
-            return shell.UsageError();
-        written = WriteSettingDword(kSettingsRoot, "Miscl", option->key,
-                                    static_cast<std::uint32_t>(*number));
-    }
-    if (written != 0)
-        return Shell::Error("cannot write the settings store");
-    ApplyEngineOption(*option, TheRaceData());
+    const bool isNumber = row->type == OptionType::Number || row->type == OptionType::Flag;
+    if (isNumber && args.Count() != 3)
+        return shell.UsageError();
+    SetThroughTable(*row, args.Rest(2));
 }
 
 void Assign(Shell &shell, const ShellArgs &args)
@@ -272,7 +266,7 @@ void RegisterEngineCommands(Shell &shell)
     };
     shell.AddCommand("set", "set SECTION KEY TEXT", bind(SetText));
     shell.AddCommand("setnum", "setnum SECTION KEY N", bind(SetNumber));
-    shell.AddCommand("opt", "opt KEY VALUE", bind(SetOption));
+    shell.AddCommand("opt", "opt KEY VALUE", bind(SetOptionCommand));
     shell.AddCommand("assign", "assign TX CAR LAST FIRST MISC BACKUP [QUALIFYSECONDS]", bind(Assign));
     shell.AddCommand("class", "class TEXT", bind(SetClass));
     shell.AddCommand("flag", "flag prestart|green|caution|cautionscore|red|finish|stopped",

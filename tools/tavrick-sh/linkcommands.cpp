@@ -46,7 +46,10 @@ LinkCommands::LinkCommands(Shell &shell)
         };
     };
     shell.AddCommand("open", "open", noArguments([](CDecoderLink &link) {
-                         LoadDecoderSettings(link);
+                         // The shell's link is silent; it takes the decoder options the
+                         // option table gave the program's own link.
+                         link.m_decoderType = TheDecoderLink().m_decoderType.load();
+                         link.m_headerExtLen = TheDecoderLink().m_headerExtLen.load();
                          ConnectDecoder(link);
                      }, link));
     shell.AddCommand("close", "close", noArguments([](CDecoderLink &link) { link.Close(); }, link));

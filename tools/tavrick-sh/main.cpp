@@ -10,6 +10,7 @@
 #include "engine/windowmessages.h"
 #include "platform/process.h"
 #include "tools/tavrick-sh/enginecommands.h"
+#include "ui/core/optiontable.h"
 #include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/rmoncommands.h"
@@ -35,7 +36,7 @@ int main(int argc, char *argv[])
     }
     SetSettingsStore(settings.get());
     g_WorkingDir = CurrentDirectory();
-    LoadEngineOptions(TheRaceData());
+    LoadOptions();
 
     Shell shell;
     RegisterEngineCommands(shell);

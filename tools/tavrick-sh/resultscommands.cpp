@@ -3,10 +3,9 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/resultsfiles.h"
-#include "engine/settingsstore.h"
-#include "tools/tavrick-sh/shell.h"
-
+#include "links/decoderlink.h"
 #include "platform/fileerrors.h"
+#include "tools/tavrick-sh/shell.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +21,7 @@ class ShellTimingPage : public CResultsFilePage
 public:
     int DecoderType() const override
     {
-        return static_cast<int>(ReadSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1));
+        return TheDecoderLink().m_decoderType.load();
     }
     std::uint32_t DecoderSequence() const override
     {

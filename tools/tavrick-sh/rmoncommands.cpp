@@ -10,6 +10,7 @@
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 #include "tools/tavrick-sh/shell.h"
+#include "ui/core/optiontable.h"
 
 #include <algorithm>
 #include <ctime>
@@ -69,9 +70,7 @@ void Server(Shell &shell, CRMonitorFeed &feed, const ShellArgs &args)
 {
     const std::string what = args.Count() == 2 ? args[1] : std::string();
     if (what == "start") {
-        CRMonitorFeed::LoadOptions();
-        const std::uint32_t port =
-            ReadSettingDword(kSettingsRoot, "RMonitor", "Port", CRMonitorFeed::kDefaultPort);
+        const std::uint32_t port = OptionNumber("RMonitor", "Port");
         if (!feed.StartRMonitorServer()) {
             feed.StopRMonitorServer();
             g_RMonitorTcpOn = 0;
@@ -130,7 +129,6 @@ void Serial(Shell &shell, const ShellArgs &args)
 RMonitorCommands::RMonitorCommands(Shell &shell) : m_feed(std::make_unique<CRMonitorFeed>())
 {
     InstallRMonitorSerialSender();
-    CRMonitorFeed::LoadOptions();
     CRMonitorFeed &feed = *m_feed;
     feed.SetOwner(&shell);
     shell.AddCommand("rmon", "rmon start|stop|clients|session|refresh|header|beat",

@@ -10,6 +10,7 @@
 #include "links/signwriter.h"
 #include "platform/messagebox.h"
 #include "tools/tavrick-sh/shell.h"
+#include "ui/core/optiontable.h"
 
 #include <algorithm>
 #include <mutex>
@@ -22,17 +23,6 @@ const char *const kLapReceiverPreamble = "\xFF\xFF";
 std::optional<long long> Number(const ShellArgs &args, std::size_t index)
 {
     return args.Count() == index + 1 ? Shell::ParseInteger(args[index]) : std::nullopt;
-}
-
-// As the Setup page sets the sign writer up while it initialises, without opening the port.
-void LoadSignSettings(CSignWriter &sign)
-{
-    sign.m_displayMode = static_cast<int>(ReadSettingDword(kSettingsRoot, "Miscl", "DisplayMode", 0));
-    sign.SetSignType(static_cast<int>(ReadSettingDword(kSettingsRoot, "Miscl", "SignType", 0)));
-    // A stored count past what a board can show is taken as the largest the Setup page offers.
-    sign.m_positions = std::min(
-        ReadSettingDword(kSettingsRoot, "Miscl", "NSignPos", 5), CSignWriter::kMostPositions);
-    sign.SetLeadingZeros(ReadSettingDword(kSettingsRoot, "Miscl", "ShowLeadingZeros", 0) != 0);
 }
 
 bool SendFlag(CSignWriter &sign, const std::string &flag)
@@ -64,16 +54,14 @@ void Sign(Shell &shell, const ShellArgs &args)
         const auto type = Number(args, 2);
         if (!type)
             return shell.UsageError();
-        sign.SetSignType(static_cast<int>(*type));
-        WriteSettingDword(kSettingsRoot, "Miscl", "SignType", static_cast<std::uint32_t>(*type));
+        SetOptionNumber("Miscl", "SignType", static_cast<std::uint32_t>(*type));
         Shell::Print("SIGN", {{"type", std::to_string(*type)},
                               {"name", CSignWriter::SignTypeName(static_cast<int>(*type))}});
     } else if (what == "positions") {
         const auto positions = Number(args, 2);
         if (!positions || *positions < 0 || *positions > CSignWriter::kMostPositions)
             return shell.UsageError();
-        sign.m_positions = static_cast<std::uint32_t>(*positions);
-        WriteSettingDword(kSettingsRoot, "Miscl", "NSignPos", sign.m_positions);
+        SetOptionNumber("Miscl", "NSignPos", static_cast<std::uint32_t>(*positions));
     } else if (what == "refresh" && args.Count() == 2) {
         std::lock_guard lock(TheRaceData().Mutex());
         sign.RefreshBoard();
@@ -128,7 +116,7 @@ void LapReceiver(Shell &shell, const ShellArgs &args)
 
 void RegisterSignCommands(Shell &shell)
 {
-    LoadSignSettings(TheSignWriter());
+    ApplySignOptions();
     auto bind = [&shell](void (*run)(Shell &, const ShellArgs &)) {
         return [&shell, run](const ShellArgs &args) { run(shell, args); };
     };

@@ -5,6 +5,7 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "tools/tavrick-sh/shell.h"
+#include "ui/core/optiontable.h"
 
 #include <string>
 
@@ -26,7 +27,7 @@ ViewerCommands::ViewerCommands(Shell &shell, CRaceEngine &engine)
 
 void ViewerCommands::Switch(Shell &shell, bool on)
 {
-    if (WriteSettingDword(kSettingsRoot, "Network", "EnableServer", on ? 1 : 0) != 0)
+    if (!SetOptionNumber("Network", "EnableServer", on ? 1 : 0))
         Shell::Error("cannot write the settings store");
     if (!on) {
         m_feed.StopViewerServer();
@@ -40,7 +41,7 @@ void ViewerCommands::Switch(Shell &shell, bool on)
     if (started) {
         Shell::Print("VIEWER", {{"state", "started"}, {"port", std::to_string(m_feed.GetPort())}});
     } else {
-        const std::uint32_t port = ReadSettingDword(kSettingsRoot, "Network", "Port", 6000);
+        const std::uint32_t port = OptionNumber("Network", "Port");
         Shell::Print("VIEWER", {{"state", "failed"}, {"port", std::to_string(port)}});
     }
 }

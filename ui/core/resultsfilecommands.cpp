@@ -10,6 +10,7 @@
 #include "platform/cformat.h"
 #include "platform/filechooser.h"
 #include "platform/files.h"
+#include "ui/core/optiontable.h"
 #include "ui/core/resultscommandpage.h"
 
 #include <filesystem>
@@ -132,8 +133,7 @@ void CResultsFileCommands::OpenOrMerge(bool merge)
     const std::string &path = answer.paths.front();
     m_page.ResultsFiles().m_strResultsPath = path;
     m_strResultsFile = FileNameOf(path);
-    g_OpenPath = FolderOf(path);
-    WriteSettingString(kSettingsRoot, "Miscl", "OpenPath", g_OpenPath);
+    SetOptionText("Miscl", "OpenPath", FolderOf(path));
 
     ReadResultsFile(merge);
     m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, true);
@@ -208,8 +208,8 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
         const std::string &path = answer.paths.front();
         files.m_strResultsPath = path;
         m_strResultsFile = FileNameOf(path);
-        g_OpenPath = g_SavePath = FolderOf(path);
-        WriteSettingString(kSettingsRoot, "Miscl", "SavePath", g_SavePath);
+        g_OpenPath = FolderOf(path);
+        SetOptionText("Miscl", "SavePath", g_OpenPath);
         ShowFileName();
         m_page.SetMainWindowTitle(WindowTitle(path));
 

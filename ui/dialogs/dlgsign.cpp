@@ -4,6 +4,7 @@
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "links/signwriter.h"
+#include "ui/core/optiontable.h"
 #include "widgets/dialogtemplate.h"
 #include "widgets/updownctrl.h"
 
@@ -24,7 +25,7 @@ constexpr int kHighestBrightness = 10;
 
 void WriteMiscl(const char *name, std::uint32_t value)
 {
-    WriteSettingDword(kSettingsRoot, "Miscl", name, value);
+    SetOptionNumber("Miscl", name, value);
 }
 
 } // namespace
@@ -83,11 +84,11 @@ void CDlgSign::OnInitDialog()
 
     // Putting the stored level in sends it to the sign.
     m_brightness->setText(
-        QString::number(ReadSettingDword(kSettingsRoot, "Miscl", "Brightness", 1)));
+        QString::number(OptionNumber("Miscl", "Brightness")));
     m_brightnessSpin->SetRange(kHighestBrightness, kLowestBrightness);
 
     const int type = m_writer.m_signType;
-    const std::uint32_t mode = ReadSettingDword(kSettingsRoot, "Miscl", "DisplayMode", 0);
+    const std::uint32_t mode = OptionNumber("Miscl", "DisplayMode");
     if (type == 3) {
         m_laps->setChecked(mode == 0);
         m_time->setChecked(mode == 1);
@@ -203,9 +204,7 @@ void CDlgSign::OnBrightnessChange()
 
 void CDlgSign::OnCountdownTime()
 {
-    const std::uint32_t on = m_countdownTime->isChecked() ? 1 : 0;
-    g_TimeCountdown = on;
-    WriteMiscl("TimeCountdown", on);
+    WriteMiscl("TimeCountdown", m_countdownTime->isChecked() ? 1 : 0);
 }
 
 void CDlgSign::reject() {}

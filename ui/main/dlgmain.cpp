@@ -13,9 +13,9 @@
 #include "resources/images.h"
 #include "resources/resourceids.h"
 #include "ui/assign/dlgassign.h"
+#include "ui/core/optiontable.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgtiming.h"
-#include "ui/core/optionloader.h"
 #include "widgets/colortabctrl.h"
 
 #include <QCloseEvent>
@@ -33,7 +33,7 @@ constexpr int kViewerPumpMs = 20;
 
 std::int32_t ReadWindowValue(const char *name)
 {
-    return static_cast<std::int32_t>(ReadSettingDword(kSettingsRoot, "Miscl", name, 0));
+    return static_cast<std::int32_t>(OptionNumber("Miscl", name));
 }
 
 } // namespace
@@ -100,9 +100,9 @@ bool CDlgMain::OnInitDialog()
     LayoutClientArea();
     CreatePages();
 
-    if (ReadSettingDword(kSettingsRoot, "Network", "EnableServer", 0) != 0)
+    if (OptionNumber("Network", "EnableServer") != 0)
         StartViewerServer();
-    if (ReadSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 0) != 0)
+    if (OptionNumber("RMonitor", "EnableServer") != 0)
         m_pTiming->StartRMonitorServer();
 
     // Where the results XML files wait for their upload. A failure is not reported here; the
@@ -117,7 +117,7 @@ bool CDlgMain::OnInitDialog()
 
 void CDlgMain::LoadSettings()
 {
-    LoadProcessOptions(TheRaceData(), TheDecoderLink(), TheSignWriter());
+    LoadOptions();
 }
 
 void CDlgMain::CreatePages()

@@ -11,6 +11,7 @@
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 #include "ui/assign/dlgassign.h"
+#include "ui/core/optiontable.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
@@ -24,8 +25,7 @@ bool CDlgMain::OnClose()
         return false;
 
     SaveWindowRect();
-    WriteSettingString(kSettingsRoot, "Miscl", "TimeCorrection",
-                       FormatC("%.17f", race.m_timeCorrection.load()));
+    SetOptionText("Miscl", "TimeCorrection", FormatC("%.17f", race.m_timeCorrection.load()));
     race.Reset();
     TheLapReceiverPort().Close();
     // The race engine's outputs: the RMonitor serial sender, then the decoder link.
@@ -51,11 +51,11 @@ void CDlgMain::SaveWindowRect()
     // A window left partly off the screen opens maximised next time.
     if (top < 0 || left < 0 || bottom < 0 || right < 0)
         top = left = bottom = right = 0;
-    WriteSettingDword(kSettingsRoot, "Miscl", "WndTop", static_cast<std::uint32_t>(top));
-    WriteSettingDword(kSettingsRoot, "Miscl", "WndLeft", static_cast<std::uint32_t>(left));
-    WriteSettingDword(kSettingsRoot, "Miscl", "WndBottom", static_cast<std::uint32_t>(bottom));
-    WriteSettingDword(kSettingsRoot, "Miscl", "WndRight", static_cast<std::uint32_t>(right));
-    WriteSettingDword(kSettingsRoot, "Miscl", "Maximized", isMaximized() ? 1 : 0);
+    SetOptionNumber("Miscl", "WndTop", static_cast<std::uint32_t>(top));
+    SetOptionNumber("Miscl", "WndLeft", static_cast<std::uint32_t>(left));
+    SetOptionNumber("Miscl", "WndBottom", static_cast<std::uint32_t>(bottom));
+    SetOptionNumber("Miscl", "WndRight", static_cast<std::uint32_t>(right));
+    SetOptionNumber("Miscl", "Maximized", isMaximized() ? 1 : 0);
 }
 
 void CDlgMain::DeletePages()

@@ -8,6 +8,7 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "grid/gridctrl.h"
+#include "ui/core/optiontable.h"
 #include "ui/dialogs/dlgstatistics.h"
 #include "ui/dialogs/dlgtranspondercheck.h"
 #include "platform/cformat.h"
@@ -59,8 +60,7 @@ CDlgTiming::~CDlgTiming()
             delete floating;
         }
     }
-    WriteSettingString(kSettingsRoot, "Miscl", "SplitterLocation",
-                       FormatC("%.3f", static_cast<double>(m_splitterPercent)));
+    SetOptionText("Miscl", "SplitterLocation", FormatC("%.3f", static_cast<double>(m_splitterPercent)));
 }
 
 void CDlgTiming::OnInitDialog()

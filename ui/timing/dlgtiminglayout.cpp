@@ -10,6 +10,7 @@
 #include "platform/cformat.h"
 #include "platform/qt/dialogunits.h"
 #include "resources/resourceids.h"
+#include "ui/core/optiontable.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -294,7 +295,7 @@ void CDlgTiming::LayoutSplitter()
     m_middleBand->SetFollower(m_splitter);
     m_splitter->SetRange(m_gridPlace->geometry().left() + kSplitterMargin,
                          m_paneTabs->geometry().right() + 1 - kSplitterMargin);
-    const std::string stored = ReadSettingString(kSettingsRoot, "Miscl", "SplitterLocation", "0");
+    const std::string stored = OptionText("Miscl", "SplitterLocation");
     const double percent = IsNumericText(stored) ? ParseDoubleC(stored) : 0.0;
     if (percent > 0) {
         m_splitterPercent = static_cast<float>(percent);

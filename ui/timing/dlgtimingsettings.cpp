@@ -8,6 +8,7 @@
 #include "engine/settingsstore.h"
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
+#include "ui/core/optiontable.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -86,7 +87,7 @@ void CDlgTiming::ReadCheckBoxOptions()
         {"HideDeleted", g_HideDeleted, m_chkHideDeleted},
     };
     for (const auto &option : options) {
-        option.mirror = ReadSettingDword(kSettingsRoot, "Miscl", option.key, 0);
+        LoadOption("Miscl", option.key);
         option.box->setChecked(option.mirror != 0);
     }
 }

@@ -1,12 +1,13 @@
-// The process-wide options as the program loads them at start: defaults into an empty store,
-// the conversions into their mirrors, and stored values that would break the program.
+// The option table: the options as the program loads them at start (defaults into an empty
+// store, the conversions into their mirrors, stored values that would break the program), and
+// setting one as the operator's change does.
 
-#include "ui/core/optionloader.h"
+#include "ui/core/optiontable.h"
 
+#include "engine/options.h"
 #include "links/signwriter.h"
 #include "platform/secretprotector.h"
 #include "tests/ui/uifixture.h"
-#include "engine/options.h"
 #include "ui/core/protectedsettings.h"
 
 #include <cmath>
@@ -49,10 +50,10 @@ const std::vector<Default> kDefaults = {
     {"Miscl", "ShowTODDate", 0u}, {"Miscl", "TimeCorrection", "0"},
 };
 
-class OptionLoader : public UiFixture
+class OptionTable : public UiFixture
 {
 protected:
-    void Load() { LoadProcessOptions(TheRaceData(), TheDecoderLink(), TheSignWriter()); }
+    void Load() { LoadOptions(); }
 
     void Store(const char *key, std::uint32_t number)
     {
@@ -66,7 +67,7 @@ protected:
 
 } // namespace
 
-TEST_F(OptionLoader, AnEmptyStoreGetsEveryOptionWithItsDefault)
+TEST_F(OptionTable, AnEmptyStoreGetsEveryOptionWithItsDefault)
 {
     Load();
     for (const Default &option : kDefaults) {
@@ -103,7 +104,7 @@ TEST_F(OptionLoader, AnEmptyStoreGetsEveryOptionWithItsDefault)
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
-TEST_F(OptionLoader, StoredValuesAreConvertedIntoTheirMirrors)
+TEST_F(OptionTable, StoredValuesAreConvertedIntoTheirMirrors)
 {
     Store("DecoderType", 0);
     Store("MinTime", 10);
@@ -142,7 +143,7 @@ TEST_F(OptionLoader, StoredValuesAreConvertedIntoTheirMirrors)
     EXPECT_EQ(g_SaveWebPath, std::string(300, 'w'));
 }
 
-TEST_F(OptionLoader, TheUploadChooserStartsInTheSaveFolderWhenItHasNoneOfItsOwn)
+TEST_F(OptionTable, TheUploadChooserStartsInTheSaveFolderWhenItHasNoneOfItsOwn)
 {
     Store("SavePath", "/races/saved");
     Load();
@@ -150,7 +151,7 @@ TEST_F(OptionLoader, TheUploadChooserStartsInTheSaveFolderWhenItHasNoneOfItsOwn)
     EXPECT_EQ(StoredText("Miscl", "AddRacesPath"), "");
 }
 
-TEST_F(OptionLoader, ThePictureIsPrintedOnlyWhenItIsThere)
+TEST_F(OptionTable, ThePictureIsPrintedOnlyWhenItIsThere)
 {
     Store("PrintImage", 1);
     Store("PrintImagePath", m_dir.File("logo.bmp"));
@@ -167,7 +168,7 @@ TEST_F(OptionLoader, ThePictureIsPrintedOnlyWhenItIsThere)
     EXPECT_EQ(TheRaceData().m_bPrintImage.load(), 0u);
 }
 
-TEST_F(OptionLoader, NumbersThatWouldBreakTheProgramAreBroughtIntoRange)
+TEST_F(OptionTable, NumbersThatWouldBreakTheProgramAreBroughtIntoRange)
 {
     struct Case
     {
@@ -206,7 +207,7 @@ TEST_F(OptionLoader, NumbersThatWouldBreakTheProgramAreBroughtIntoRange)
     EXPECT_EQ(TheDecoderLink().m_headerExtLen.load(), 6);
 }
 
-TEST_F(OptionLoader, TheFeedPasswordIsReadThroughTheSecretService)
+TEST_F(OptionTable, TheFeedPasswordIsReadThroughTheSecretService)
 {
     // Stored before protection existed: used as it stands.
     Store("FtpXmlPassword", "plain pw");
@@ -227,4 +228,49 @@ TEST_F(OptionLoader, TheFeedPasswordIsReadThroughTheSecretService)
     EXPECT_EQ(StoredText("Miscl", "FtpXmlPassword"),
               "enc1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(OptionTable, SettingAnOptionMeansWhatLoadingItMeans)
+{
+    // The same stored number gives the same limit whichever way it came in.
+    ASSERT_NE(FindOption("MinPower"), nullptr);
+    ASSERT_TRUE(SetOption(*FindOption("MinPower"), "200"));
+    EXPECT_EQ(StoredNumber("Miscl", "MinPower"), 127);
+    const std::uint8_t setLimit = TheRaceData().m_minPower;
+    Store("MinPower", 200);
+    Load();
+    EXPECT_EQ(TheRaceData().m_minPower.load(), setLimit);
+    EXPECT_EQ(setLimit, 254);
+
+    // Decoder type and minimum lap time meet in the ticks.
+    ASSERT_TRUE(SetOptionNumber("Miscl", "MinTime", 4));
+    ASSERT_TRUE(SetOptionNumber("Miscl", "DecoderType", 0));
+    EXPECT_EQ(TheRaceData().MinLapTicks(), 4 * 16000);
+    ASSERT_TRUE(SetOptionText("Miscl", "TrackLength", "402.5"));
+    EXPECT_FLOAT_EQ(TheRaceData().m_defaultTrackLength.load(), 402.5f);
+
+    std::string error;
+    EXPECT_FALSE(SetOption(*FindOption("Precision"), "three", &error));
+    EXPECT_NE(error.find("three"), std::string::npos);
+    EXPECT_EQ(FindOption("NoSuchOption"), nullptr);
+    // A key of two sections needs its section.
+    EXPECT_EQ(FindOption("Port"), nullptr);
+    EXPECT_EQ(OptionNumber("RMonitor", "Port"), 50000u);
+    EXPECT_EQ(OptionNumber("Network", "Port"), 6000u);
+}
+
+TEST_F(OptionTable, ResetGivesEveryMirrorItsDefault)
+{
+    Store("DecoderType", 0);
+    Store("Precision", 1);
+    Store("AutoDeleteRestart", 0);
+    Store("OrgName", "Club");
+    Load();
+    ResetOptionsToDefaults();
+    EXPECT_EQ(g_TicksPerSecond.load(), 65536u);
+    EXPECT_EQ(g_Precision.load(), 3u);
+    EXPECT_EQ(TheRaceData().m_bAutoDeleteRestart.load(), 1);
+    EXPECT_TRUE(g_OrgName.empty());
+    // The store keeps what was stored.
+    EXPECT_EQ(StoredNumber("Miscl", "Precision"), 1);
 }
