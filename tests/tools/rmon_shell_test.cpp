@@ -102,8 +102,8 @@ TEST_F(RMonitorShellTest, ScriptedRaceReachesEveryClientAndTheSerialLine)
     shell.Send("class Junior");
     for (int tx = 11; tx <= 13; ++tx)
         shell.Send("assign " + std::to_string(tx) + " " + std::to_string(tx - 4) + " Last First - -");
+    // START opens the session on every client, with a heartbeat of its clock.
     shell.Send("flag green");
-    shell.Send("rmon session");
     int seq = 0;
     for (int lap = 0; lap < kLaps; ++lap) {
         for (int tx = 11; tx <= 13; ++tx)
@@ -129,7 +129,7 @@ TEST_F(RMonitorShellTest, ScriptedRaceReachesEveryClientAndTheSerialLine)
         EXPECT_EQ(CountTag(records, "$J"), 3 * kLaps);
         EXPECT_GE(CountTag(records, "$G"), 3 * kLaps);
         EXPECT_GE(CountTag(records, "$H"), 3 * kLaps);
-        EXPECT_EQ(CountTag(records, "$F"), kLaps);
+        EXPECT_EQ(CountTag(records, "$F"), kLaps + 1);
         for (const RMonitorRecord &record : records)
             EXPECT_TRUE(record.IsValid()) << record.line << ": " << record.error;
     }

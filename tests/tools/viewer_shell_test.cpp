@@ -66,22 +66,29 @@ TEST(ViewerShell, CountedCrossingsReachTheViewerAsRacerLines)
         const std::string line = shell.ReadLine();
         EXPECT_EQ(line.rfind("PUBLISH", 0), 0u) << line;
     }
+    // Between the racers' lines the flags go out as the program sends them: the new session
+    // (mode and state), the scored caution (its state and the running order, a line per racer)
+    // and the green again.
     std::vector<ViewerMessage> lines;
-    while (lines.size() < 4) {
-        auto line = viewer.Read(3000ms);
-        if (!line)
+    std::vector<int> ids;
+    while (lines.size() < 6) {
+        auto message = viewer.Read(3000ms);
+        if (!message)
             break;
-        lines.push_back(std::move(*line));
+        ids.push_back(message->id);
+        if (message->id == 7)
+            lines.push_back(std::move(*message));
     }
     EXPECT_TRUE(ReadFor(viewer, 100ms).empty());
+    EXPECT_EQ(ids, (std::vector<int>{4, 5, 7, 7, 7, 5, 7, 7, 5, 7}));
     std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;
     for (const ViewerMessage &line : lines) {
-        ASSERT_EQ(line.id, 7);
         ASSERT_EQ(line.elements.size(), 16u);
         seen.emplace_back(line.elements[4].AsUInt(), line.elements[5].AsUInt());
     }
     // Transponder and shown laps (the first crossing does not count as a lap by default).
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {{11, 0}, {12, 0}, {11, 1}, {11, 2}};
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
+        {11, 0}, {12, 0}, {11, 1}, {11, 1}, {12, 0}, {11, 2}};
     EXPECT_EQ(seen, expected);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].elements[1].bytes, "Ann");

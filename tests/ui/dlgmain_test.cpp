@@ -297,8 +297,8 @@ TEST_F(MainWindow, LostLinksAndPortsAreToldWithTheirTexts)
     Post(WM_DECODER_LINK_LOST, 0);
     Post(WM_DECODER_NOT_FOUND);
 
-    auto *scoreboard = new QCheckBox(window->m_pSetup);
-    scoreboard->setObjectName("id1103");
+    auto *scoreboard = window->m_pSetup->findChild<QCheckBox *>("id1103");
+    ASSERT_NE(scoreboard, nullptr);
     scoreboard->setChecked(true);
     WriteSettingDword(kSettingsRoot, "Miscl", "SignOn", 1);
     Post(WM_SIGN_PORT_LOST);

@@ -44,45 +44,43 @@ protected:
 
 } // namespace
 
-TEST_F(FlagButtons, EachCommandLeavesItsButtonsAndTheStatusReportTheStatesPattern)
+TEST_F(FlagButtons, EachCommandLeavesTheStatesPatternWhichTheStatusReportKeeps)
 {
     // PRE-START START CAUTION CAUTION-SCORE RED-FLAG FINISH STOP CONTINUE LINEUP Refresh-Network
     struct Step
     {
         const char *command;
         Qt::Key key; // Qt::Key_unknown: the CONTINUE button, which has no key
-        const char *afterCommand;
-        const char *afterStatus;
+        const char *buttons;
     };
     const Step steps[] = {
-        {"PRE-START", Qt::Key_F1, "0100011101", "0100001001"},
-        {"START after pre-start", Qt::Key_F2, "0011111001", "0011111001"},
-        {"CAUTION", Qt::Key_F3, "0101111011", "0101111011"},
-        {"CAUTION - SCORE", Qt::Key_F4, "0110111011", "0110111011"},
-        {"RED FLAG", Qt::Key_F5, "0100011011", "0100011011"},
-        {"START after the red flag", Qt::Key_F2, "0011111001", "0011111001"},
-        {"FINISH", Qt::Key_F6, "0100001001", "0100001001"},
-        {"START after the finish", Qt::Key_F2, "0011111001", "0011111001"},
-        {"FINISH again", Qt::Key_F6, "0100001001", "0100001001"},
-        {"STOP", Qt::Key_F7, "1100000100", "1100000100"},
-        {"CONTINUE", Qt::Key_unknown, "0011111101", "0011111001"},
-        {"STOP after continuing", Qt::Key_F7, "1100000100", "1100000100"},
-        // START leaves CONTINUE as it is; the status report turns it off.
-        {"START of a new session", Qt::Key_F2, "0011111101", "0011111001"},
+        {"PRE-START", Qt::Key_F1, "0100001001"},
+        {"START after pre-start", Qt::Key_F2, "0011111001"},
+        {"CAUTION", Qt::Key_F3, "0101111011"},
+        {"CAUTION - SCORE", Qt::Key_F4, "0110111011"},
+        {"RED FLAG", Qt::Key_F5, "0100011011"},
+        {"START after the red flag", Qt::Key_F2, "0011111001"},
+        {"FINISH", Qt::Key_F6, "0100001001"},
+        {"START after the finish", Qt::Key_F2, "0011111001"},
+        {"FINISH again", Qt::Key_F6, "0100001001"},
+        {"STOP", Qt::Key_F7, "1100000100"},
+        {"CONTINUE", Qt::Key_unknown, "0011111001"},
+        {"STOP after continuing", Qt::Key_F7, "1100000100"},
+        {"START of a new session", Qt::Key_F2, "0011111001"},
     };
-    // In demo mode a session can be started at once; a status report while stopped turns off
-    // what needs a session.
-    EXPECT_EQ(Buttons(), "1100000111");
+    // In demo mode a session can be started at once, and nothing that needs a session is
+    // enabled before one runs.
+    EXPECT_EQ(Buttons(), "1100000100");
     Status();
-    EXPECT_EQ(Buttons(), "1100000110");
+    EXPECT_EQ(Buttons(), "1100000100");
     for (const Step &step : steps) {
         if (step.key == Qt::Key_unknown)
             QTest::mouseClick(page->m_btnContinue, Qt::LeftButton);
         else
             Key(step.key);
-        EXPECT_EQ(Buttons(), step.afterCommand) << step.command;
+        EXPECT_EQ(Buttons(), step.buttons) << step.command;
         Status();
-        EXPECT_EQ(Buttons(), step.afterStatus) << step.command << ", after a status report";
+        EXPECT_EQ(Buttons(), step.buttons) << step.command << ", after a status report";
     }
 }
 

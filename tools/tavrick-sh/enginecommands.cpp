@@ -111,60 +111,6 @@ void SetClass(Shell &shell, const ShellArgs &args)
     race.m_strSavedClass = race.m_strClass;
 }
 
-// FINISH puts the finish flag into the log: before the last entry when a racer has already
-// taken the finish (so that his finishing crossing comes after the flag), else at the end.
-void Finish(CRaceData &race)
-{
-    if (race.m_bFinish)
-        return;
-    {
-        std::lock_guard lock(race.Mutex());
-        bool someoneFinished = false;
-        for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i) {
-            race.m_racers[i].m_bCountedSinceLeaderLap = 0;
-            someoneFinished = someoneFinished || race.m_racers[i].m_bFinished;
-        }
-        const CrossingRecord marker = MakeMarker(kFinishMarkerTx);
-        if (someoneFinished && !race.m_crossings.empty())
-            race.m_crossings.insert(race.m_crossings.end() - 1, marker);
-        else
-            race.m_crossings.push_back(marker);
-    }
-    race.SetFlagState(FlagState::Finish);
-    race.m_bWhiteShown = 0;
-    race.m_b2ToGoShown = 0;
-}
-
-void SetFlag(Shell &shell, const ShellArgs &args)
-{
-    static const std::pair<const char *, FlagState> kStates[] = {
-        {"prestart", FlagState::PreStart}, {"green", FlagState::Green},
-        {"caution", FlagState::Caution},   {"cautionscore", FlagState::CautionScore},
-        {"red", FlagState::RedFlag},       {"finish", FlagState::Finish},
-        {"stopped", FlagState::Stopped},
-    };
-    std::optional<FlagState> state;
-    for (const auto &[name, value] : kStates)
-        if (args.Count() == 2 && args[1] == name)
-            state = value;
-    if (!state)
-        return shell.UsageError();
-
-    CRaceData &race = TheRaceData();
-    if (*state == FlagState::Finish)
-        return Finish(race);
-    if (!race.m_bTiming && (*state == FlagState::PreStart || *state == FlagState::Green)) {
-        // PRE-START and START from idle begin a new session.
-        race.Reset();
-        std::lock_guard lock(race.Mutex());
-        race.m_bFinish = 0;
-        race.m_raceDate = RaceDateTime::Now();
-        race.RestoreAssignments();
-        race.RefreshRacerNames();
-    }
-    race.SetFlagState(*state);
-}
-
 // A crossing as the decoder link hands it off.
 void HandOff(Shell &shell, const ShellArgs &args)
 {
@@ -269,8 +215,6 @@ void RegisterEngineCommands(Shell &shell)
     shell.AddCommand("opt", "opt KEY VALUE", bind(SetOptionCommand));
     shell.AddCommand("assign", "assign TX CAR LAST FIRST MISC BACKUP [QUALIFYSECONDS]", bind(Assign));
     shell.AddCommand("class", "class TEXT", bind(SetClass));
-    shell.AddCommand("flag", "flag prestart|green|caution|cautionscore|red|finish|stopped",
-                     bind(SetFlag));
     shell.AddCommand("x", "x SEQ TX SECONDS [POWER HITS LOOP]", bind(HandOff));
     shell.AddCommand("elapsed", "elapsed S",
                      [&shell](const ShellArgs &args) { SetClock(shell, args, false); });

@@ -17,6 +17,8 @@ public:
     LinkCommands(const LinkCommands &) = delete;
     LinkCommands &operator=(const LinkCommands &) = delete;
 
+    CDecoderLink &Link() { return *m_link; }
+
 private:
     std::unique_ptr<CDecoderLink> m_link;
 };

@@ -12,8 +12,8 @@
 #include "tools/tavrick-sh/enginecommands.h"
 #include "ui/core/optiontable.h"
 #include "tools/tavrick-sh/linkcommands.h"
-#include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/rmoncommands.h"
+#include "tools/tavrick-sh/sessioncommands.h"
 #include "tools/tavrick-sh/shell.h"
 #include "tools/tavrick-sh/signcommands.h"
 #include "tools/tavrick-sh/viewercommands.h"
@@ -42,11 +42,11 @@ int main(int argc, char *argv[])
     RegisterEngineCommands(shell);
     RegisterSignCommands(shell);
     ViewerCommands viewer(shell, TheRaceEngine());
-    RegisterResultsCommands(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);
         RMonitorCommands rmonitor(shell);
+        SessionShell session(shell, links.Link(), viewer.Feed(), rmonitor.Feed());
         shell.Run(STDIN_FILENO);
     }
     g_pMainDlg = nullptr;

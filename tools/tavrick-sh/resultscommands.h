@@ -1,7 +1,9 @@
 #pragma once
 
+class CResultsFilePage;
+class CResultsFiles;
 class Shell;
 
 // Edits of the past that end in a rescore (a counter marker, a deleted crossing, a lap
-// adjustment), the rescore itself, and the results and recovery files.
-void RegisterResultsCommands(Shell &shell);
+// adjustment), the rescore itself, and the results and recovery files of the session.
+void RegisterResultsCommands(Shell &shell, CResultsFiles &files, CResultsFilePage &page);

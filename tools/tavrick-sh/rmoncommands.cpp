@@ -138,11 +138,6 @@ RMonitorCommands::RMonitorCommands(Shell &shell) : m_feed(std::make_unique<CRMon
     shell.OnMessage(WM_SOCKET_EVENT, [&feed](WPARAM code, LPARAM session) {
         return feed.OnRMonitorSocketEvent(code, session);
     });
-    // In place of the main window: the RMonitor records of every crossing handed to it.
-    shell.OnMessage(WM_LAST_CROSSING, [&feed](WPARAM, LPARAM) -> LRESULT {
-        feed.SendRMonitorCrossing();
-        return 0;
-    });
 }
 
 RMonitorCommands::~RMonitorCommands()

@@ -6,8 +6,8 @@ class CRMonitorFeed;
 class Shell;
 
 // The RMonitor feed and its commands: the TCP server, the serial output, the bursts that the
-// Timing page sends, the heartbeat of its clock display, and the records of every crossing
-// handed to the main window. The server and the serial sender stop when the object goes.
+// Timing page sends and the heartbeat of its clock display. The server and the serial sender
+// stop when the object goes.
 class RMonitorCommands
 {
 public:
@@ -15,6 +15,8 @@ public:
     ~RMonitorCommands();
     RMonitorCommands(const RMonitorCommands &) = delete;
     RMonitorCommands &operator=(const RMonitorCommands &) = delete;
+
+    CRMonitorFeed &Feed() { return *m_feed; }
 
 private:
     std::unique_ptr<CRMonitorFeed> m_feed;

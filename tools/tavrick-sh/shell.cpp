@@ -1,7 +1,9 @@
 #include "tools/tavrick-sh/shell.h"
 
+#include "engine/options.h"
 #include "engine/windowmessages.h"
 #include "platform/cformat.h"
+#include "platform/filechooser.h"
 #include "platform/messagebox.h"
 
 #include <algorithm>
@@ -65,6 +67,17 @@ Shell::Shell() : m_thread(std::this_thread::get_id())
         std::fflush(stdout);
         return DefaultMessageBoxAnswer(request.buttons);
     });
+    // A file chooser becomes a line too, and is cancelled: a script names its files itself.
+    // Its path is given from the data root, so that a script's output does not depend on where
+    // it ran.
+    SetFileChooserHook([](const FileChooserRequest &request) {
+        static const char *const kKinds[] = {"open", "save", "folder"};
+        std::string path = request.initialPath;
+        if (!g_WorkingDir.empty() && path.rfind(g_WorkingDir + "/", 0) == 0)
+            path = "./" + path.substr(g_WorkingDir.size() + 1);
+        Print("CHOOSER", {{"kind", kKinds[static_cast<int>(request.kind)]}, {"path", Value(path)}});
+        return FileChooserAnswer{};
+    });
     AddCommand("quit", "quit", [this](const ShellArgs &) { Quit(); });
     RegisterMessageTarget(this);
 }
@@ -73,6 +86,7 @@ Shell::~Shell()
 {
     UnregisterMessageTarget(this);
     SetMessageBoxHook({});
+    SetFileChooserHook({});
     if (m_wakeRead >= 0) {
         close(m_wakeRead);
         close(m_wakeWrite);

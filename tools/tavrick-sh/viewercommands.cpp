@@ -10,17 +10,13 @@
 #include <string>
 
 ViewerCommands::ViewerCommands(Shell &shell, CRaceEngine &engine)
-    : m_engine(engine), m_feed(engine.RaceData())
+    : m_feed(engine.RaceData())
 {
     shell.AddCommand("viewer", "viewer start|stop", [this, &shell](const ShellArgs &args) {
         if (args.Count() == 2 && (args[1] == "start" || args[1] == "stop"))
             Switch(shell, args[1] == "start");
         else
             shell.UsageError();
-    });
-    shell.OnMessage(WM_LAST_CROSSING, [this](WPARAM, LPARAM) -> LRESULT {
-        OnLastCrossing();
-        return 0;
     });
     shell.AddPump([this] { m_feed.Pump(); });
 }
@@ -44,14 +40,4 @@ void ViewerCommands::Switch(Shell &shell, bool on)
         const std::uint32_t port = OptionNumber("Network", "Port");
         Shell::Print("VIEWER", {{"state", "failed"}, {"port", std::to_string(port)}});
     }
-}
-
-void ViewerCommands::OnLastCrossing()
-{
-    // As the main window's handler: nothing while stored crossings are fetched again, and the
-    // qualifying order kept current for every crossing.
-    if (m_engine.m_bRecovering)
-        return;
-    m_engine.RaceData().RebuildQualifyingOrder();
-    m_feed.SendCrossingLine(m_engine.m_lastCrossing.Load());
 }

@@ -126,7 +126,7 @@ void CDlgMain::CreatePages()
     m_tabCtrl->AddTab(m_pSetup, QStringLiteral("Setup"), -1);
     m_pAssign = new CDlgAssign(m_tabCtrl);
     m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
-    m_pTiming = new CDlgTiming(m_tabCtrl);
+    m_pTiming = new CDlgTiming(*this, m_tabCtrl);
     m_tabCtrl->AddTab(m_pTiming, QStringLiteral("Timing"), -1);
 }
 
@@ -227,4 +227,20 @@ void CDlgMain::SendRunningOrder(int toAll, int client)
 void CDlgMain::SendResultsOrder(bool toAll, int client)
 {
     m_viewerFeed.SendResultsOrder(toAll, client);
+}
+
+void CDlgMain::SetMainWindowTitle(const std::string &title)
+{
+    setWindowTitle(QString::fromLatin1(title));
+}
+
+bool CDlgMain::IsPageShown(int page) const
+{
+    return m_tabCtrl->GetCurSel() == page;
+}
+
+void CDlgMain::UpdateFtpControls()
+{
+    if (m_pSetup)
+        m_pSetup->UpdateFtpControls();
 }

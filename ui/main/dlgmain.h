@@ -3,6 +3,7 @@
 #include "links/crossingoutputs.h"
 #include "links/viewerfeed.h"
 #include "platform/appmessages.h"
+#include "ui/core/pagehost.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -29,7 +30,7 @@ inline constexpr int ID_FILE_EXIT = 32771;
 //
 // Enter and Esc never close it; only a close (the window's close button, "Exit", WM_CLOSE)
 // does, and during a timed session only after the operator has confirmed it.
-class CDlgMain : public QDialog
+class CDlgMain : public QDialog, public PageHost
 {
 public:
     static constexpr int kDialogId = 102;
@@ -54,7 +55,12 @@ public:
     void SendViewerMode();
     void SendRunningOrder(int toAll, int client);
     void SendResultsOrder(bool toAll, int client);
-    ViewerFeed &Viewers() { return m_viewerFeed; }
+
+    // What the pages are offered.
+    ViewerFeed &Viewers() override { return m_viewerFeed; }
+    void SetMainWindowTitle(const std::string &title) override;
+    bool IsPageShown(int page) const override;
+    void UpdateFtpControls() override;
 
     // Handlers of the window messages.
     LRESULT OnDecoderPassings(WPARAM wParam, LPARAM lParam);

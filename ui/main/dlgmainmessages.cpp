@@ -14,16 +14,7 @@
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 
-#include <QAbstractButton>
-
 #include <mutex>
-
-namespace {
-
-// The Setup page's "Enable Scoreboard Output" box.
-constexpr int kScoreboardOutputBox = 1103;
-
-} // namespace
 
 LRESULT CDlgMain::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
@@ -103,12 +94,8 @@ LRESULT CDlgMain::OnDecoderLinkLost(WPARAM wParam, LPARAM)
 
 LRESULT CDlgMain::OnSignPortLost(WPARAM, LPARAM)
 {
-    // Only the box: "SignOn" stays, so the next start tries the scoreboard again.
-    if (m_pSetup) {
-        if (auto *box = m_pSetup->findChild<QAbstractButton *>(
-                QStringLiteral("id%1").arg(kScoreboardOutputBox)))
-            box->setChecked(false);
-    }
+    if (m_pSetup)
+        m_pSetup->OnSignPortLost();
     ShowMessageBox("Serial Port Error! Connection to Scoreboard Lost!", "Tavrick", MB_OK,
                    MB_ICONWARNING);
     return 0;

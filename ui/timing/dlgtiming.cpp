@@ -13,10 +13,12 @@
 #include "ui/dialogs/dlgtranspondercheck.h"
 #include "platform/cformat.h"
 #include "platform/qt/qtmessagetarget.h"
+#include "ui/core/pagehost.h"
 #include "resources/resourceids.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/dialogs/dlglastlap.h"
-#include "ui/main/dlgmain.h"
+#include "links/decoderlink.h"
+#include "links/signwriter.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/dialogs/dlgtwotogo.h"
@@ -28,17 +30,22 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-CDlgTiming::CDlgTiming(QWidget *parent)
+CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
     : QWidget(parent),
+      m_host(host),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
       m_rmonFeed(TheRaceData(), TheRaceEngine()),
       m_resultsFiles(*this, TheRaceData()),
-      m_resultsCommands(*this, TheRaceData())
+      m_resultsCommands(*this, TheRaceData()),
+      m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), *this)
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     m_rmonFeed.SetOwner(m_target);
+    m_session.SetViewerFeed(&host.Viewers());
+    m_session.SetRMonitorFeed(&m_rmonFeed);
+    m_session.SetResultsFiles(&m_resultsFiles, &m_resultsCommands);
     OnInitDialog();
 }
 
@@ -77,6 +84,7 @@ void CDlgTiming::OnInitDialog()
     SetupPlaceGrid();
     CreatePanes();
     SetFlagIcons();
+    ApplyCommandStates();
     ReadCheckBoxOptions();
     StartFtpTimer();
     CreateSplitter();
@@ -146,17 +154,6 @@ bool CDlgTiming::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return false;
-}
-
-CDlgMain *CDlgTiming::MainWindow() const
-{
-    return dynamic_cast<CDlgMain *>(window());
-}
-
-void CDlgTiming::SetMainTitle(const QString &title)
-{
-    if (CDlgMain *main = MainWindow())
-        main->setWindowTitle(title);
 }
 
 bool CDlgTiming::StartRMonitorServer()

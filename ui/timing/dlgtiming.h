@@ -7,9 +7,10 @@
 #include "grid/gridtypes.h"
 #include "links/rmonitorfeed.h"
 #include "platform/appmessages.h"
-#include "ui/core/lapcountdown.h"
 #include "ui/core/resultscommandpage.h"
 #include "ui/core/resultsfilecommands.h"
+#include "ui/core/sessioncommands.h"
+#include "ui/core/sessionview.h"
 
 #include <QWidget>
 
@@ -21,7 +22,6 @@
 class CColorTabCtrl;
 class CDlgAllCrossings;
 class CDlgLastLap;
-class CDlgMain;
 class CDlgResultsGrid;
 class CDlgSingleCrossings;
 class CDlgStatistics;
@@ -29,6 +29,7 @@ class CDlgTransponderCheck;
 class CDlgTwoToGo;
 class CGridCtrl;
 class CIconButton;
+class PageHost;
 class CSplitterBar;
 class CStyledLabel;
 class QCheckBox;
@@ -67,6 +68,7 @@ inline constexpr std::uint32_t WM_TIMING_LAYOUT = 0x9235;
 class CDlgTiming : public QWidget,
                    public CResultsFilePage,
                    public CResultsCommandPage,
+                   public SessionView,
                    public CGridOwner
 {
 public:
@@ -78,7 +80,7 @@ public:
     static constexpr int kSplitterId = 1074;
     static constexpr int kTitleEditId = 1050;
 
-    explicit CDlgTiming(QWidget *parent = nullptr);
+    CDlgTiming(PageHost &host, QWidget *parent = nullptr);
     ~CDlgTiming() override;
 
     // Timers.
@@ -121,7 +123,7 @@ public:
     void LoadGridFont();
     void ResetGridFont();
     void ChooseGridFont();
-    void SavePlaceGridWidths();
+    void SavePlaceGridWidths() override;
     int LoadPlaceGridWidths();
     void SaveQualifyGridWidths();
     int LoadQualifyGridWidths();
@@ -159,6 +161,7 @@ public:
     void SetLabelText(int labelId, const std::string &text) override;
     void SetTitleEdit(const std::string &text) override;
     void SetMainWindowTitle(const std::string &title) override;
+    void ResetTransponderCheck() override;
     void EnablePaneTab(int index, bool enable) override;
     void SelectPaneTab(int index) override;
     void SetupCrossingPanes() override;
@@ -204,9 +207,6 @@ public:
     CDlgLastLap *m_pLastLapWnd = nullptr;
     CDlgTwoToGo *m_pTwoToGoWnd = nullptr;
 
-    std::string m_strTimeOfDay;
-    std::uint8_t m_bFtpUploadPending = 0;
-    std::uint8_t m_bFtpClosePending = 0;
 
     GridImageList m_images16;
     GridImageList m_images12;
@@ -278,57 +278,40 @@ private:
     void OnTitleChanged();
     void OnTimer(int id);
 
-    // The window that holds the page, when there is one (the viewer outputs and the title).
-    CDlgMain *MainWindow() const;
-    // The buttons of the bottom band as one pattern: 1 enables a button, 0 disables it, -1
-    // leaves it as it is.
-    struct FlagEnables
-    {
-        int preStart = -1;
-        int start = -1;
-        int caution = -1;
-        int cautionScore = -1;
-        int redFlag = -1;
-        int finish = -1;
-        int stop = -1;
-        int continueButton = -1;
-        int lineup = -1;
-        int refreshNetwork = -1;
-    };
-    void EnableFlagButtons(const FlagEnables &enables);
-    void EnableResultsTab(bool enable);
-    // A new session: the assignments restored, the store reset with timing on, the RMonitor
-    // header, the grids set up again; then, after the sign's flag, the title, the viewers, the
-    // session timer, the FTP controls and the Transponder Check window.
-    void StartNewSession();
-    void AnnounceNewSession();
-    // Back to green (or green after the pre-start) on the sign and to the viewers.
-    void AnnounceGreen();
-    // What every new session, and a continued one, does to the page first.
-    void ForgetSingleRacer();
-    void ClearResultsNames();
-    void SaveGridsAndSetUp();
-    void ShowLapsForNewSession();
-    void SendViewerNewSession();
-    void SendViewerRaceState(int state);
-    // A new caution or red-flag period on every output after the sign's flag.
-    void AnnounceCautionPeriod(int viewerState);
-    // The sign's display mode, by the sign's option or by the session.
-    void SendSignDisplayMode();
-    void SendSignDisplayModeBySession();
-    void PauseForSign();
-    void SetMainTitle(const QString &title);
+    // What the session's commands show.
+    void ApplyCommandStates() override;
+    void EnableResultsTab(bool enable) override;
+    void ForgetSingleRacer() override;
+    void ShowNewSessionName(const std::string &className) override;
+    void SetUpGridsForNewSession() override;
+    void StartSessionTimer() override;
+    void StopSessionTimer() override;
+    void RefreshTransponderCheck() override;
+    void RefillCrossings() override;
+    void ShowNewCrossings() override;
+    void ShowRacer(std::int32_t txId) override;
+    void Redraw() override;
+    void ShowSessionView(bool qualify) override;
+    void ShowLaps(const std::string &laps) override;
+    void ShowLapOffset(const std::string &offset) override;
+    void ShowElapsed(const std::string &total, const std::string &green) override;
+    void ShowTimeRemaining(const std::string &text, ClockBackground background) override;
+    void ShowTimeRemainingStopped() override;
+    void ShowNoClocks() override;
+    void ShowLastLapWindow() override;
+    void ShowTwoToGoWindow() override;
+    void HideFlagWindows() override;
+
     void ApplyGridFont(const GridLogFont &font);
     void SetUpGridsAfterFontChange();
-    void RedrawPage();
 
     // Commands of their own windows and of the results files.
-    void ShowLineupWindow(bool rebuild);
+    void ShowLineupWindow(bool rebuild) override;
     void ShowStatistics();
     void OnAddDriver();
     void OnPlaceAssign();
     void OnQualifyAssign();
-    void WriteLiveRaceData(int source);
+    void WriteLiveRaceData() override;
 
     // The place grid's notifications.
     void OnPlaceGridClick();
@@ -337,18 +320,15 @@ private:
     // The racer of a place-grid row of the view shown, 0 for an empty row. The caller holds the
     // race-data mutex.
     std::int32_t PlaceGridRacer(int row) const;
-    // A manual lap for the racer, 1/16 s after the newest crossing of the log.
-    void AddManualLap(std::int32_t txId);
-    // What the announcements of the lap countdown do on the page, the windows and the sign.
-    void AnnounceLap(LapAnnouncement announcement);
 
+    PageHost &m_host;
     QtMessageTarget *m_target;
     std::map<int, QTimer *> m_timers;
     CRMonitorFeed m_rmonFeed;
     CResultsFiles m_resultsFiles;
     CResultsFileCommands m_resultsCommands;
+    SessionCommands m_session;
     SplitBandLayout *m_middleBand = nullptr;
-    LapCountdown m_lapCountdown;
     // The view the place grid shows: its callback was chosen for the qualifying order.
     bool m_bQualifyView = false;
 };

@@ -8,6 +8,8 @@
 
 void CDlgTiming::ShowLineupWindow(bool) {}
 
+void CDlgTiming::WriteLiveRaceData() {}
+
 void CDlgTiming::ShowTransponderCheck(bool reset)
 {
     if (m_pTransponderCheck && reset)

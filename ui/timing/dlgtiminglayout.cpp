@@ -263,12 +263,6 @@ void CDlgTiming::SetFlagIcons()
         entry.button->SetIcon(entry.icon, entry.icon);
         entry.button->SetFlat(false);
     }
-    // The demo decoder is always there: a session can be started at once.
-    if (g_DemoMode) {
-        m_btnPreStart->setEnabled(true);
-        m_btnStart->setEnabled(true);
-        m_btnContinue->setEnabled(true);
-    }
 }
 
 void CDlgTiming::CreateSplitter()

@@ -4,13 +4,11 @@
 
 #include "ui/timing/dlgtiming.h"
 
-#include "engine/options.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "ui/timing/dlgallcrossings.h"
-#include "ui/main/dlgmain.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/core/placegridcells.h"
@@ -34,26 +32,6 @@ constexpr int ID_QUALIFY_ASSIGN = 32843;
 int SingleRow(const CellRange &range)
 {
     return range.GetMinRow() > 0 && range.GetMinRow() == range.GetMaxRow() ? range.GetMinRow() : 0;
-}
-
-// The crossing a double click adds: 1/16 s after the newest crossing of the log, taken under
-// its flags, counted, with the racer's next lap number.
-CrossingRecord ManualLap(std::int32_t txId, const CrossingRecord &newest, const RacerRecord &racer)
-{
-    CrossingRecord lap{};
-    lap.m_txId = txId;
-    lap.m_time = newest.m_time + g_TicksPerSecond / 16;
-    lap.m_hits = 255;
-    lap.m_power = 200;
-    lap.m_bManual = 1;
-    lap.m_bCounted = 1;
-    lap.m_bPreStart = newest.m_bPreStart;
-    lap.m_bCaution = newest.m_bCaution;
-    lap.m_bCautionScore = newest.m_bCautionScore;
-    lap.m_bRestart = newest.m_bRestart;
-    lap.m_markerOffset = newest.m_markerOffset;
-    lap.m_lap = static_cast<std::uint32_t>(racer.m_validCrossings + 1);
-    return lap;
 }
 
 } // namespace
@@ -139,7 +117,7 @@ void CDlgTiming::OnPlaceGridDoubleClick(int row)
     if (txId == 0)
         return;
     if (race.m_bTiming) {
-        AddManualLap(txId);
+        m_session.AddManualLap(txId);
         return;
     }
     m_placeSelection = CellRange(row, 0, row, m_gridPlace->GetColumnCount() - 1);
@@ -150,32 +128,4 @@ void CDlgTiming::OnPlaceGridDoubleClick(int row)
     m_gridPlace->Refresh();
     m_pAllPane->Grid()->Refresh();
     m_pResultsPane->Grid()->Refresh();
-}
-
-void CDlgTiming::AddManualLap(std::int32_t txId)
-{
-    CRaceData &race = TheRaceData();
-    {
-        std::lock_guard lock(race.Mutex());
-        const POSITION position = race.m_racers.FindPosition(txId);
-        // The lap follows the newest passing: a finish marker at the end of the log has no
-        // time of its own.
-        const auto newest = std::find_if(race.m_crossings.rbegin(), race.m_crossings.rend(),
-                                         [](const CrossingRecord &entry) { return !entry.IsMarker(); });
-        if (!position || newest == race.m_crossings.rend())
-            return;
-        race.m_crossings.push_back(ManualLap(txId, *newest, race.m_racers.GetAt(position)));
-    }
-    race.Rescore(false);
-    RebuildQualifyingOrder();
-    m_pAllPane->Refill();
-    ResizePlaceGridRows();
-    // The single pane shows the racer who got the lap.
-    m_pSinglePane->m_selectedTx = txId;
-    m_pSinglePane->FillRacerCrossings();
-    UpdateScoreboardOnce();
-    if (CDlgMain *main = MainWindow())
-        main->SendRunningOrder(1, 0);
-    SendRMonitorQualInfoAll(0);
-    SendRMonitorRaceInfoAll(0);
 }

@@ -5,10 +5,9 @@
 
 #include "links/decoderlink.h"
 #include "ui/dialogs/dlgrecovery.h"
+#include "ui/core/pagehost.h"
 #include "ui/timing/dlgallcrossings.h"
-#include "ui/main/dlgmain.h"
 #include "ui/timing/dlgresultsgrid.h"
-#include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "widgets/colortabctrl.h"
 #include "widgets/styledlabel.h"
@@ -59,7 +58,7 @@ void CDlgTiming::SetTitleEdit(const std::string &text)
 
 void CDlgTiming::SetMainWindowTitle(const std::string &title)
 {
-    SetMainTitle(QString::fromLatin1(title));
+    m_host.SetMainWindowTitle(title);
 }
 
 void CDlgTiming::EnablePaneTab(int index, bool enable)
@@ -106,6 +105,5 @@ int CDlgTiming::RunRecoveryDialog()
 
 void CDlgTiming::UpdateFtpControls()
 {
-    if (CDlgMain *main = MainWindow(); main && main->m_pSetup)
-        main->m_pSetup->UpdateFtpControls();
+    m_host.UpdateFtpControls();
 }

@@ -4,10 +4,6 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "engine/options.h"
-#include "engine/raceengine.h"
-#include "links/decoderlink.h"
-#include "links/signwriter.h"
-#include "ui/core/raceclock.h"
 
 #include <QTimer>
 
@@ -41,35 +37,9 @@ void CDlgTiming::StartFtpTimer()
 
 void CDlgTiming::OnTimer(int id)
 {
-    CRaceData &race = TheRaceData();
     switch (id) {
-    case kTimerOneSecond: {
-        TheDecoderLink().PollDecoder();
-        const bool timing = race.m_bTiming != 0;
-        // While a decoder is timing, its status reports drive the clock.
-        if (g_DemoMode || !timing)
-            UpdateClockDisplay();
-        // A crash or a power cut during the session loses at most the last second of it; the
-        // crossings fetched back in a recovery are in the decoder already.
-        if (timing && !TheRaceEngine().m_bRecovering)
-            m_resultsFiles.WriteRecoveryFile();
-        if (timing) {
-            // Under a caution the order stands still, under scored caution only when the
-            // board follows it.
-            if ((!race.m_bCaution && !race.m_bCautionScore) ||
-                (race.m_bCautionScore && race.m_bUpdateScoreboardScoredCaution))
-                race.BuildDisplayList(race.m_bQualify ? 1 : 0);
-            WriteLiveRaceData(0);
-        }
-        break;
-    }
-    case kTimerSession:
-        if (g_CountUpTimer == 1 && race.m_bQualify)
-            UpdateScoreboardOnce();
-        if (g_TimeCountdown == 1 && !race.m_bQualify)
-            TheSignWriter().SendClock(
-                SignClockSeconds(race.m_raceDuration, race.m_elapsed, race.m_startTime));
-        break;
+    case kTimerOneSecond: m_session.OnOneSecond(); break;
+    case kTimerSession: m_session.OnSessionTick(); break;
     default:
         // The FTP feed's timer: nothing to send until the feed exists.
         break;

@@ -1,0 +1,199 @@
+// One race, run twice: through tavrick-sh and through the Timing page offscreen, the flags
+// pressed as keys. Both must leave every crossing of the log with the same flags, lap and count,
+// and the same standings, for the shell runs the program's own commands.
+
+#include "tests/support/shellprocess.h"
+#include "tests/ui/timingfixture.h"
+
+#include "engine/crossingrecord.h"
+#include "platform/cformat.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Step
+{
+    enum Kind { Flag, Crossing, Elapsed } kind;
+    const char *flag = "";   // the shell's flag word
+    Qt::Key key = Qt::Key_unknown;
+    std::int32_t tx = 0;
+    double seconds = 0.0;
+};
+
+Step FlagStep(const char *flag, Qt::Key key) { return {Step::Flag, flag, key}; }
+Step Cross(std::int32_t tx, double seconds) { return {Step::Crossing, "", Qt::Key_unknown, tx, seconds}; }
+Step Elapsed(double seconds) { return {Step::Elapsed, "", Qt::Key_unknown, 0, seconds}; }
+
+// Pre-start, the green flag, a caution whose partial laps are re-tagged, the green again, a
+// red flag with its re-tagging, the restart, the finish and crossings after it.
+const std::vector<Step> kRace = {
+    FlagStep("prestart", Qt::Key_F1),
+    Cross(11, 5), Cross(12, 6), Cross(13, 7),
+    Elapsed(10), FlagStep("green", Qt::Key_F2),
+    Cross(11, 60), Cross(12, 61), Cross(13, 63), Cross(11, 120), Cross(12, 122),
+    FlagStep("caution", Qt::Key_F3),
+    Cross(13, 126), Cross(11, 180), Cross(12, 181),
+    FlagStep("green", Qt::Key_F2),
+    Cross(13, 200), Cross(11, 240), Cross(12, 242), Cross(13, 262), Cross(11, 300),
+    Cross(12, 302), Cross(11, 360),
+    FlagStep("red", Qt::Key_F5),
+    Cross(13, 365), Cross(12, 366),
+    FlagStep("green", Qt::Key_F2),
+    Cross(11, 420), Cross(12, 421), Cross(13, 425),
+    Elapsed(450), FlagStep("finish", Qt::Key_F6),
+    Cross(12, 480), Cross(11, 481), Cross(13, 485),
+};
+
+const char *const kOptions[] = {"AutoCaution", "AutoDeleteRestart", "CountFirstCross"};
+
+std::string LogLine(std::size_t index, const CrossingRecord &entry)
+{
+    return FormatC("C%zu tx=%d ticks=%lld lap=%u counted=%d flags=", index, entry.m_txId,
+                   static_cast<long long>(entry.m_time), entry.m_lap, int(entry.m_bCounted)) +
+           DescribeCrossingFlags(entry);
+}
+
+std::string Seconds(std::int64_t ticks)
+{
+    return FormatC("%.3f", static_cast<double>(ticks) / g_TicksPerSecond);
+}
+
+std::string StandingsLine(int place, const RacerRecord &racer)
+{
+    return FormatC("P%d tx=%d laps=%d counted=%d best=", place, racer.m_txId, racer.m_laps,
+                   racer.m_countedLaps) +
+           Seconds(racer.m_bestLap) + " second=" + Seconds(racer.m_secondBestLap) +
+           " slowest=" + Seconds(racer.m_slowestLap) + " total=" + Seconds(racer.m_totalTime) +
+           FormatC(" fin=%d", int(racer.m_bFinished));
+}
+
+// The log and the standings as the shell's "dump log" and "dump standings" print them.
+std::vector<std::string> Dump()
+{
+    CRaceData &race = TheRaceData();
+    std::lock_guard lock(race.Mutex());
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < race.m_crossings.size(); ++i)
+        lines.push_back(LogLine(i, race.m_crossings[i]));
+    int place = 0;
+    for (const RacerRecord &racer : race.m_racers)
+        lines.push_back(StandingsLine(++place, racer));
+    return lines;
+}
+
+std::vector<std::string> RunThroughShell(const TempDir &dir)
+{
+    ShellProcess shell(TAVRICK_SH, dir);
+    for (const char *option : kOptions)
+        shell.Send(std::string("opt ") + option + " 1");
+    for (std::int32_t tx : {11, 12, 13})
+        shell.Send(FormatC("assign %d %d Racer%d First - -", tx, tx - 10, tx));
+    int seq = 0;
+    for (const Step &step : kRace) {
+        switch (step.kind) {
+        case Step::Flag: shell.Send(std::string("flag ") + step.flag); break;
+        case Step::Crossing: shell.Send(FormatC("x %d %d %.3f", ++seq, step.tx, step.seconds)); break;
+        case Step::Elapsed: shell.Send(FormatC("elapsed %.3f", step.seconds)); break;
+        }
+    }
+    shell.Send("dump log\ndump standings\nquit");
+    std::vector<std::string> lines;
+    int ends = 0;
+    while (ends < 2) {
+        const std::string line = shell.ReadLine();
+        if (line.empty())
+            break;
+        if (line == "END")
+            ++ends;
+        else if ((line[0] == 'C' || line[0] == 'P') && line.size() > 1 && std::isdigit(line[1]))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+class SessionParity : public TimingPageFixture
+{
+protected:
+    SessionParity()
+    {
+        WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
+        for (const char *option : kOptions)
+            WriteSettingDword(kSettingsRoot, "Miscl", option, 1);
+    }
+
+    // As the decoder link hands a crossing off, with the shell's defaults.
+    static void HandOff(int seq, std::int32_t tx, double seconds)
+    {
+        CrossingRecord crossing;
+        crossing.m_seq = static_cast<std::uint32_t>(seq);
+        crossing.m_txId = tx;
+        crossing.m_time = std::llround(seconds * g_TicksPerSecond);
+        crossing.m_power = 100;
+        crossing.m_hits = 100;
+        crossing.m_loop = 1;
+        TheRaceEngine().TakeCrossing(crossing);
+    }
+
+    void Assign()
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        for (std::int32_t tx : {11, 12, 13}) {
+            TxAssignment assignment;
+            assignment.m_txId = tx;
+            assignment.m_carNo = std::to_string(tx - 10);
+            assignment.m_lastName = FormatC("Racer%d", tx);
+            assignment.m_firstName = "First";
+            race.m_savedAssignments.push_back(assignment);
+            race.m_assignments.push_back(assignment);
+        }
+    }
+
+    TempDir m_shellDir;
+};
+
+} // namespace
+
+TEST_F(SessionParity, AScriptedRaceEndsTheSameThroughTheShellAndThroughThePage)
+{
+    const std::vector<std::string> shell = RunThroughShell(m_shellDir);
+
+    Open();
+    // A decoder has answered: the flag buttons, and so their keys, can be used.
+    TheRaceEngine().m_interfaceSerial = 1;
+    TheRaceEngine().m_decoderSerial = 2;
+    PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
+    Pump();
+    Assign();
+    int seq = 0;
+    for (const Step &step : kRace) {
+        switch (step.kind) {
+        case Step::Flag: Key(step.key); break;
+        case Step::Crossing: HandOff(++seq, step.tx, step.seconds); break;
+        case Step::Elapsed: TheRaceData().m_elapsed = step.seconds; break;
+        }
+        Pump();
+    }
+    const std::vector<std::string> page = Dump();
+    TheRaceEngine().m_interfaceSerial = 0;
+    TheRaceEngine().m_decoderSerial = 0;
+
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(shell, page);
+    // The race went where the steps say: the finish marker is in the log, and laps were
+    // re-tagged under the caution and the red flag.
+    std::string flags;
+    for (const std::string &line : page)
+        if (line[0] == 'C')
+            flags += line.substr(line.find("flags=")) + " ";
+    EXPECT_NE(flags.find('C'), std::string::npos);
+    EXPECT_NE(flags.find('R'), std::string::npos);
+    EXPECT_NE(std::find_if(page.begin(), page.end(),
+                           [](const std::string &line) { return line.find("tx=20000001") != std::string::npos; }),
+              page.end());
+}

@@ -1,0 +1,130 @@
+#include "tools/tavrick-sh/sessioncommands.h"
+
+#include "engine/raceengine.h"
+#include "engine/windowmessages.h"
+#include "links/decoderlink.h"
+#include "links/lapreceiverport.h"
+#include "links/signwriter.h"
+#include "links/viewerfeed.h"
+#include "tools/tavrick-sh/resultscommands.h"
+#include "tools/tavrick-sh/shell.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+namespace {
+
+const char *const kCommandNames[kSessionCommandCount] = {
+    "prestart", "start", "caution", "cautionscore", "red",
+    "finish",   "stop",  "continue", "lineup",      "refreshnetwork",
+};
+
+void PrintStates(const CommandStates &states)
+{
+    std::vector<ShellField> fields;
+    for (std::size_t i = 0; i < kSessionCommandCount; ++i)
+        fields.emplace_back(kCommandNames[i], states[i] ? "1" : "0");
+    Shell::Print("STATES", fields);
+}
+
+} // namespace
+
+SessionShell::SessionShell(Shell &shell, CDecoderLink &link, ViewerFeed &viewers,
+                           CRMonitorFeed &rmonitor)
+    : m_files(*this, TheRaceData()),
+      m_fileCommands(*this, TheRaceData()),
+      m_session(TheRaceData(), TheRaceEngine(), link, TheSignWriter(), m_view),
+      m_outputs(TheRaceData(), TheRaceEngine(), viewers, TheLapReceiverPort()),
+      m_rmonitor(rmonitor)
+{
+    m_session.SetViewerFeed(&viewers);
+    m_session.SetRMonitorFeed(&rmonitor);
+    m_session.SetResultsFiles(&m_files, &m_fileCommands);
+    Register(shell);
+}
+
+SessionShell::~SessionShell() = default;
+
+int SessionShell::DecoderType() const
+{
+    return TheDecoderLink().m_decoderType.load();
+}
+
+std::uint32_t SessionShell::DecoderSequence() const
+{
+    const CRaceData &race = TheRaceData();
+    std::lock_guard lock(race.Mutex());
+    std::uint32_t highest = 0;
+    for (const CrossingRecord &crossing : race.m_crossings)
+        highest = std::max(highest, crossing.m_seq);
+    return highest;
+}
+
+void SessionShell::RebuildQualifyingOrder()
+{
+    TheRaceData().RebuildQualifyingOrder();
+}
+
+void SessionShell::UpdateLapsToGo()
+{
+    m_session.UpdateLapsToGo();
+}
+
+void SessionShell::Register(Shell &shell)
+{
+    // The flag buttons, by the names the shell has always given them.
+    shell.AddCommand("flag", "flag prestart|green|caution|cautionscore|red|finish|stopped|continue",
+                     [this, &shell](const ShellArgs &args) {
+                         static const std::pair<const char *, void (SessionCommands::*)()> kFlags[] = {
+                             {"prestart", &SessionCommands::PreStart},
+                             {"green", &SessionCommands::Start},
+                             {"caution", &SessionCommands::Caution},
+                             {"cautionscore", &SessionCommands::CautionScore},
+                             {"red", &SessionCommands::RedFlag},
+                             {"finish", &SessionCommands::Finish},
+                             {"stopped", &SessionCommands::Stop},
+                             {"continue", &SessionCommands::Continue},
+                         };
+                         for (const auto &[name, command] : kFlags) {
+                             if (args.Count() == 2 && args[1] == name) {
+                                 (m_session.*command)();
+                                 return;
+                             }
+                         }
+                         shell.UsageError();
+                     });
+    shell.AddCommand("states", "states", [this](const ShellArgs &) { PrintStates(m_session.States()); });
+    shell.AddCommand("qualify", "qualify on|off", [this, &shell](const ShellArgs &args) {
+        if (args.Count() != 2 || (args[1] != "on" && args[1] != "off"))
+            return shell.UsageError();
+        const bool switched = m_session.ShowQualifying(args[1] == "on");
+        Shell::Print("QUALIFY", {{"on", std::to_string(TheRaceData().m_bQualify.load())},
+                                 {"switched", switched ? "1" : "0"}});
+    });
+    // The Timing page's one-second timer, and a decoder's status report.
+    const auto clock = [this, &shell](void (SessionCommands::*step)()) {
+        return [this, &shell, step](const ShellArgs &args) {
+            if (args.Count() != 1)
+                return shell.UsageError();
+            (m_session.*step)();
+            Shell::Print("CLOCK", {{"remaining", Shell::Value(m_session.TimeRemainingText())},
+                                   {"finish", std::to_string(TheRaceData().m_bFinish.load())}});
+        };
+    };
+    shell.AddCommand("tick", "tick", clock(&SessionCommands::OnOneSecond));
+    shell.AddCommand("status", "status", clock(&SessionCommands::UpdateFlagButtons));
+    shell.AddCommand("lap", "lap TX", [this, &shell](const ShellArgs &args) {
+        const auto tx = args.Count() == 2 ? Shell::ParseInteger(args[1]) : std::nullopt;
+        if (!tx)
+            return shell.UsageError();
+        if (!m_session.AddManualLap(static_cast<std::int32_t>(*tx)))
+            Shell::Error("no lap for " + args[1]);
+    });
+    RegisterResultsCommands(shell, m_files, *this);
+
+    // In place of the main window: the outputs of every crossing handed to it.
+    shell.OnMessage(WM_LAST_CROSSING, [this](WPARAM, LPARAM) -> LRESULT {
+        return m_outputs.OnLastCrossing(&m_rmonitor);
+    });
+}

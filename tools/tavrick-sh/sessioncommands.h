@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/resultsfiles.h"
+#include "links/crossingoutputs.h"
+#include "ui/core/resultscommandpage.h"
+#include "ui/core/resultsfilecommands.h"
+#include "ui/core/sessioncommands.h"
+#include "ui/core/sessionview.h"
+
+class CDecoderLink;
+class CRMonitorFeed;
+class Shell;
+class ViewerFeed;
+
+// The Timing page without a window: the session's flag commands, clocks and timers from the
+// operator core, its results files with their commands, and the outputs of every crossing
+// handed to the main window, as the program runs them.
+class SessionShell : public CResultsFilePage, public CResultsCommandPage
+{
+public:
+    SessionShell(Shell &shell, CDecoderLink &link, ViewerFeed &viewers, CRMonitorFeed &rmonitor);
+    ~SessionShell() override;
+    SessionShell(const SessionShell &) = delete;
+    SessionShell &operator=(const SessionShell &) = delete;
+
+    CResultsFiles &ResultsFiles() override { return m_files; }
+
+    // The Timing page as the files see it: the decoder type of the program's link, and as
+    // sequence counter the highest decoder sequence number handed off; there are no grids.
+    int DecoderType() const override;
+    std::uint32_t DecoderSequence() const override;
+    void ClearPlaceGrid() override {}
+    void ClearCrossingGrids() override {}
+    void GrowAllCrossingsGrid(std::size_t) override {}
+    void RebuildQualifyingOrder() override;
+
+    void SetLabelText(int, const std::string &) override {}
+    void SetTitleEdit(const std::string &) override {}
+    void SetMainWindowTitle(const std::string &) override {}
+    void EnablePaneTab(int, bool) override {}
+    void SelectPaneTab(int) override {}
+    void ResizePlaceGridRows() override {}
+    void UpdateLapsToGo() override;
+    void SetupCrossingPanes() override {}
+    void SetupResultsPane() override {}
+    void ResizeResultsRows() override {}
+    void ExportXmlFile(const std::string &) override {}
+    const void *ChooserOwner() const override { return nullptr; }
+    int RunRecoveryDialog() override { return kRecoveryCancelled; }
+    void ShowTransponderCheck(bool) override {}
+    void UpdateFtpControls() override {}
+
+private:
+    void Register(Shell &shell);
+
+    CResultsFiles m_files;
+    CResultsFileCommands m_fileCommands;
+    SessionView m_view;
+    SessionCommands m_session;
+    CrossingOutputs m_outputs;
+    CRMonitorFeed &m_rmonitor;
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "ui/core/commandstates.h"
+#include "ui/core/lapcountdown.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class CDecoderLink;
+class CRMonitorFeed;
+class CRaceData;
+class CRaceEngine;
+class CResultsFileCommands;
+class CResultsFiles;
+class CSignWriter;
+class SessionView;
+class ViewerFeed;
+
+// The operator's session without a window: the eight flag commands with their re-tagging of
+// partial laps, the finish marker and STOP's bookkeeping, the clocks and the lap countdown
+// with the finish by laps and by time, the scoreboard refresh and the Timing page's timers,
+// and the change between race and qualifying. The Timing page forwards its handlers here and
+// shows what the view is told; tavrick-sh runs the same commands with no view at all.
+//
+// The flag commands set the flag-state bytes of the race data, under which the decoder's
+// crossings are scored, start and stop timing on the decoder link and send the flag to the
+// scoreboard, the viewers and the RMonitor clients, in that order. Every edit of racers or
+// crossings is made under the race-data mutex; a rescore runs after it is released.
+class SessionCommands
+{
+public:
+    SessionCommands(CRaceData &race, CRaceEngine &engine, CDecoderLink &link, CSignWriter &sign,
+                    SessionView &view);
+
+    // The outputs and files the session reaches, each when there is one.
+    void SetViewerFeed(ViewerFeed *viewers) { m_viewers = viewers; }
+    void SetRMonitorFeed(CRMonitorFeed *rmonitor) { m_rmonitor = rmonitor; }
+    void SetResultsFiles(CResultsFiles *files, CResultsFileCommands *commands);
+
+    // The flag commands.
+    void PreStart();
+    void Start();
+    void Caution();
+    void CautionScore();
+    void RedFlag();
+    void Finish();
+    void Stop();
+    void Continue();
+    // The crossings since the leader last led a lap re-tagged as caution, or as red-flag,
+    // crossings when the option is on, and the session rescored.
+    void AutoDeleteCautionLaps();
+    void AutoDeleteRedFlagLaps();
+
+    // Which commands can be used now; also put on the view's buttons by UpdateFlagButtons.
+    CommandStates States() const;
+    bool CanRun(SessionCommand command) const { return IsEnabled(States(), command); }
+    // The states put on the view; while timing the clocks follow the session too. Run after
+    // every command and whenever the decoder reports its status.
+    void UpdateFlagButtons();
+
+    // The clocks, the laps display and the scoreboard.
+    void UpdateClockDisplay();
+    void UpdateRaceClock();
+    void UpdateLapsToGo();
+    void UpdateScoreboardOnce();
+    // New crossings have come in.
+    void OnPassingsChanged();
+    // The Timing page's one-second and 100 ms timers.
+    void OnOneSecond();
+    void OnSessionTick();
+    // What the time-remaining display shows; the RMonitor heartbeat and the feed carry it.
+    std::string TimeRemainingText() const;
+
+    // Race or qualifying: the scoreboard is asked first when it is there (false when the
+    // operator says no); whatever the answer, every output is given the view that holds.
+    bool ShowQualifying(bool qualify);
+    // A lap for the racer by hand, 1/16 s after the newest crossing; false when the racer has
+    // none or the log holds no crossing.
+    bool AddManualLap(std::int32_t txId);
+
+    // The FTP feed sends the final race data once more after STOP.
+    bool FtpUploadPending() const { return m_ftpUploadPending; }
+    void SetFtpUploadPending(bool pending) { m_ftpUploadPending = pending; }
+
+private:
+    void StartNewSession();
+    void AnnounceNewSession();
+    void AnnounceGreen();
+    void AnnounceCautionPeriod(int viewerState);
+    void ClearResultsNames();
+    void SendSignDisplayMode();
+    void SendSignDisplayModeBySession();
+    void PauseForSign();
+    void SendViewerNewSession();
+    void SendViewerRaceState(int state);
+    void SendRunningOrder();
+    void SendRMonitorPlaces();
+    void AnnounceLap(LapAnnouncement announcement);
+    void Rescore();
+
+    CRaceData &m_race;
+    CRaceEngine &m_engine;
+    CDecoderLink &m_link;
+    CSignWriter &m_sign;
+    SessionView &m_view;
+    ViewerFeed *m_viewers = nullptr;
+    CRMonitorFeed *m_rmonitor = nullptr;
+    CResultsFiles *m_files = nullptr;
+    CResultsFileCommands *m_fileCommands = nullptr;
+    LapCountdown m_lapCountdown;
+    // A session has been stopped since the program started: a new one can always begin.
+    bool m_sessionStopped = false;
+    bool m_ftpUploadPending = false;
+    mutable std::mutex m_clockTextLock;
+    std::string m_timeRemainingText;
+};

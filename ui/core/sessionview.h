@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/core/raceclock.h"
+
+#include <cstdint>
+#include <string>
+
+// What the session's commands and clocks show on the Timing page. The page implements it; a
+// session run without a window (tavrick-sh) leaves every step as it is, for there is nothing
+// to show.
+class SessionView
+{
+public:
+    virtual ~SessionView() = default;
+
+    // The commands' enable states have changed: the page puts them on its buttons and keys.
+    virtual void ApplyCommandStates() {}
+    virtual void EnableResultsTab(bool enable) {}
+    // The single pane forgets its racer and shows nothing.
+    virtual void ForgetSingleRacer() {}
+    // The hidden title edit empties and the session name label shows the class.
+    virtual void ShowNewSessionName(const std::string &className) {}
+    // The grids' widths saved and the place grid and crossing panes set up for a new session.
+    virtual void SetUpGridsForNewSession() {}
+    virtual void SetMainWindowTitle(const std::string &title) {}
+    // The session's 100 ms timer.
+    virtual void StartSessionTimer() {}
+    virtual void StopSessionTimer() {}
+    virtual void UpdateFtpControls() {}
+    virtual void ResetTransponderCheck() {}
+    virtual void RefreshTransponderCheck() {}
+    // The all-crossings pane refilled from the log.
+    virtual void RefillCrossings() {}
+    // New crossings: the crossing panes and the place grid follow the log.
+    virtual void ShowNewCrossings() {}
+    // The single pane shows the racer.
+    virtual void ShowRacer(std::int32_t txId) {}
+    virtual void ShowLineupWindow(bool rebuild) {}
+    virtual void Redraw() {}
+    virtual void WriteLiveRaceData() {}
+    // The results pane set up again, or only its rows fitted to the official list; the place
+    // grid's widths of its view saved.
+    virtual void SetupResultsPane() {}
+    virtual void ResizeResultsRows() {}
+    virtual void SavePlaceGridWidths() {}
+    // The place grid in the view of the session's kind, with the panes and results around it.
+    virtual void ShowSessionView(bool qualify) {}
+
+    // The displays.
+    virtual void ShowLaps(const std::string &laps) {}
+    virtual void ShowLapOffset(const std::string &offset) {}
+    virtual void ShowElapsed(const std::string &total, const std::string &green) {}
+    virtual void ShowTimeRemaining(const std::string &text, ClockBackground background) {}
+    // The time-remaining display keeps its text on the plain background of a stopped session.
+    virtual void ShowTimeRemainingStopped() {}
+    // The three clocks of a stopped demo session.
+    virtual void ShowNoClocks() {}
+    virtual void ShowLastLapWindow() {}
+    virtual void ShowTwoToGoWindow() {}
+    virtual void HideFlagWindows() {}
+};
