@@ -165,15 +165,15 @@ void BM_LivePath(benchmark::State &state)
     auto window = std::make_unique<CDlgMain>();
     window->OnInitDialog();
     window->show();
-    window->m_tabCtrl->SelectTab(2);
+    window->Tabs()->SelectTab(2);
     QCoreApplication::processEvents();
     g_ViewerServerOn = 1;
     g_RMonitorTcpOn = 1;
     g_LapReceiverOn = 1;
     g_RMonRegField = 1;
     TheLapReceiverPort().Open(kLapReceiverCom);
-    window->m_pTiming->OnPassingsChanged();
-    const auto *placeGrid = window->m_pTiming->findChild<CGridCtrl *>(QStringLiteral("id1026"));
+    window->TimingPage()->OnPassingsChanged();
+    const auto *placeGrid = window->TimingPage()->findChild<CGridCtrl *>(QStringLiteral("id1026"));
 
     ViewerClient viewer;
     RMonitorClient rmonitor;
@@ -183,7 +183,7 @@ void BM_LivePath(benchmark::State &state)
     // Until the viewer's join is answered (its running order is not part of the measure) and
     // the RMonitor client is in.
     bool joined = false;
-    for (int i = 0; i < 600 && (!joined || window->m_pTiming->RMonitorFeed().ClientCount() == 0); ++i) {
+    for (int i = 0; i < 600 && (!joined || window->TimingPage()->RMonitorFeed().ClientCount() == 0); ++i) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(5ms);
         for (const ViewerMessage &message : viewer.ReadAvailable())

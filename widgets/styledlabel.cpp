@@ -3,6 +3,7 @@
 #include "widgets/ownernotify.h"
 #include "widgets/shellopen.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -62,7 +63,10 @@ CStyledLabel &CStyledLabel::SetTextColor(COLORREF colour)
 
 CStyledLabel &CStyledLabel::SetText(const QString &text)
 {
+    const bool resized = text.size() != m_labelText.size();
     m_labelText = text;
+    if (resized)
+        updateGeometry();
     RedrawNow();
     return *this;
 }
@@ -287,6 +291,18 @@ void CStyledLabel::RedrawNow()
 void CStyledLabel::RebuildFont()
 {
     m_font = m_logFont;
+    updateGeometry();
+}
+
+QSize CStyledLabel::sizeHint() const
+{
+    // The text in the label's own font, with the frame and a character's room around it, so
+    // that a layout never squeezes a label below what it shows.
+    const QFontMetrics metrics(m_font);
+    const QString text = m_labelText.isEmpty() ? QStringLiteral(" ") : m_labelText;
+    const QSize textSize = metrics.size(Qt::TextSingleLine, text);
+    const int frame = 2 * frameWidth();
+    return {textSize.width() + metrics.averageCharWidth() + frame, textSize.height() + frame};
 }
 
 void CStyledLabel::StartFlash(FlashMode mode)

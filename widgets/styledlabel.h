@@ -66,6 +66,8 @@ public:
     // One tick of the flash timer: flips the phase and repaints.
     void OnTimer();
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -84,7 +84,7 @@ protected:
 TEST_F(DemoRace, EveryCountedCrossingReachesTheViewersRMonitorAndTheLapReceiver)
 {
     rmonitor.ReadFor(100ms);
-    QTest::mouseClick(page->m_btnStart, Qt::LeftButton);
+    QTest::mouseClick(page->Button(CDlgTiming::kStartId), Qt::LeftButton);
 
     // Two bursts of the demo decoder: every racer has his two laps, the leader finished first.
     std::vector<ViewerMessage> lines;
@@ -139,7 +139,7 @@ TEST_F(DemoRace, EveryCountedCrossingReachesTheViewersRMonitorAndTheLapReceiver)
     // The positions last sent are the place grid's rows.
     ASSERT_EQ(lastPositions.size(), static_cast<std::size_t>(kRacers));
     for (const auto &[position, registration] : lastPositions)
-        EXPECT_EQ(page->m_gridPlace->GetItemText(position, 3).toStdString(), registration) << position;
+        EXPECT_EQ(page->Places().Grid()->GetItemText(position, 3).toStdString(), registration) << position;
 
     std::string expected;
     for (const CrossingRecord &crossing : counted)

@@ -85,19 +85,19 @@ TEST_F(MainWindow, OpensWithItsTitleAndThreePagesTheSetupPageShown)
     EXPECT_EQ(window->windowTitle(), "Tavrick");
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_EQ(g_pMainDlg.load(), window->Target());
-    ASSERT_EQ(window->m_tabCtrl->GetItemCount(), 3);
-    QTabBar *tabs = window->m_tabCtrl->TabBar();
+    ASSERT_EQ(window->Tabs()->GetItemCount(), 3);
+    QTabBar *tabs = window->Tabs()->TabBar();
     EXPECT_EQ(tabs->tabText(0), "Setup");
     EXPECT_EQ(tabs->tabText(1), "Assign");
     EXPECT_EQ(tabs->tabText(2), "Timing");
-    EXPECT_EQ(window->m_tabCtrl->GetCurrentPage(), window->m_pSetup);
-    EXPECT_TRUE(window->m_pSetup->isVisible());
-    EXPECT_FALSE(window->m_pTiming->isVisible());
-    EXPECT_EQ(window->m_pTiming->geometry(), window->m_tabCtrl->GetDisplayArea());
+    EXPECT_EQ(window->Tabs()->GetCurrentPage(), window->SetupPage());
+    EXPECT_TRUE(window->SetupPage()->isVisible());
+    EXPECT_FALSE(window->TimingPage()->isVisible());
+    EXPECT_EQ(window->TimingPage()->geometry(), window->Tabs()->GetDisplayArea());
 
     // The options were loaded, the decoder connected and the one-second timer started.
     EXPECT_EQ(StoredNumber("Miscl", "DecoderType"), 1);
-    EXPECT_EQ(window->m_pTiming->TimerInterval(kTimerOneSecond), 1000);
+    EXPECT_EQ(window->TimingPage()->TimerInterval(kTimerOneSecond), 1000);
     EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 1);
     EXPECT_TRUE(FileExists(g_WorkingDir + "/UploadXML"));
 
@@ -159,7 +159,7 @@ TEST_F(MainWindow, EscapeAndEnterDoNothing)
 {
     Open();
     for (QWidget *target : {static_cast<QWidget *>(window.get()),
-                            static_cast<QWidget *>(window->m_pSetup)}) {
+                            static_cast<QWidget *>(window->SetupPage())}) {
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
             QTest::keyClick(target, key);
             Pump();
@@ -183,12 +183,12 @@ TEST_F(MainWindow, ClosingDuringATimedSessionAsksAndNoKeepsEverything)
     EXPECT_EQ(StoredNumber("Miscl", "WndTop"), 100);
     EXPECT_EQ(StoredText("Miscl", "TimeCorrection"), "0");
     EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
-    EXPECT_NE(window->m_pTiming, nullptr);
+    EXPECT_NE(window->TimingPage(), nullptr);
 
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(StoredNumber("Miscl", "WndTop"), 40);
-    EXPECT_EQ(window->m_pTiming, nullptr);
+    EXPECT_EQ(window->TimingPage(), nullptr);
 }
 
 TEST_F(MainWindow, TheRecoveryQuestionIsNotAskedWhileTiming)
@@ -214,7 +214,7 @@ TEST_F(MainWindow, OnlyTheFirstAnswerToTheRecoveryQuestionMayRecover)
     EXPECT_EQ(m_boxes.Texts().size(), 3u);
     EXPECT_EQ(TheRaceData().m_bTiming.load(), 0);
     EXPECT_EQ(TheRaceEngine().m_bRecovering.load(), 0);
-    EXPECT_EQ(window->m_tabCtrl->GetCurSel(), 0);
+    EXPECT_EQ(window->Tabs()->GetCurSel(), 0);
 }
 
 TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
@@ -234,7 +234,7 @@ TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
     race.SetFlagState(FlagState::Green);
     for (std::uint32_t seq = 1; seq <= 3; ++seq)
         TheRaceEngine().TakeCrossing(DemoCrossing(1234, 10.0 + 60.0 * seq, seq));
-    ASSERT_EQ(window->m_pTiming->ResultsFiles().WriteRecoveryFileTo(g_WorkingDir + "/Recovery.CSV", 3),
+    ASSERT_EQ(window->TimingPage()->ResultsFiles().WriteRecoveryFileTo(g_WorkingDir + "/Recovery.CSV", 3),
               0);
     race.Reset();
     race.SetFlagState(FlagState::Stopped);
@@ -248,12 +248,12 @@ TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
     Post(WM_DECODER_HAS_DATA);
     // Only the question: the file under the data root was found whatever its letter case.
     EXPECT_EQ(m_boxes.Texts().size(), before + 1);
-    EXPECT_EQ(window->m_pTiming->ResultsFiles().m_strResultsPath, g_WorkingDir + "/Recovery.CSV");
+    EXPECT_EQ(window->TimingPage()->ResultsFiles().m_strResultsPath, g_WorkingDir + "/Recovery.CSV");
     EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 0);
-    EXPECT_EQ(window->m_tabCtrl->GetCurSel(), 2);
+    EXPECT_EQ(window->Tabs()->GetCurSel(), 2);
     EXPECT_EQ(race.m_bTiming.load(), 1);
     EXPECT_EQ(TheRaceEngine().m_bRecovering.load(), 1);
-    EXPECT_EQ(window->m_pTiming->TimerInterval(kTimerFtpFeed), 5000);
+    EXPECT_EQ(window->TimingPage()->TimerInterval(kTimerFtpFeed), 5000);
     {
         std::lock_guard lock(race.Mutex());
         EXPECT_EQ(race.m_crossings.size(), 3u);
@@ -297,7 +297,7 @@ TEST_F(MainWindow, LostLinksAndPortsAreToldWithTheirTexts)
     Post(WM_DECODER_LINK_LOST, 0);
     Post(WM_DECODER_NOT_FOUND);
 
-    auto *scoreboard = window->m_pSetup->findChild<QCheckBox *>("id1103");
+    auto *scoreboard = window->SetupPage()->findChild<QCheckBox *>("id1103");
     ASSERT_NE(scoreboard, nullptr);
     scoreboard->setChecked(true);
     WriteSettingDword(kSettingsRoot, "Miscl", "SignOn", 1);
@@ -342,20 +342,20 @@ TEST_F(MainWindow, ShutsDownWithinTwoSecondsWithTheDemoRunningAndClientsThatStop
     Open();
     ASSERT_TRUE(TheDecoderLink().IsReaderRunning());
     ASSERT_TRUE(window->Viewers().IsRunning());
-    ASSERT_TRUE(window->m_pTiming->RMonitorFeed().IsListening());
+    ASSERT_TRUE(window->TimingPage()->RMonitorFeed().IsListening());
 
     ViewerClient viewer;
     ASSERT_TRUE(viewer.Connect(window->Viewers().GetPort(), 4096));
     RMonitorClient rmonitor;
     ASSERT_TRUE(rmonitor.Connect(rmonitorPort, 4096));
     for (int i = 0; i < 100 && (window->Viewers().GetUserCount() == 0 ||
-                                window->m_pTiming->RMonitorFeed().ClientCount() == 0);
+                                window->TimingPage()->RMonitorFeed().ClientCount() == 0);
          ++i) {
         std::this_thread::sleep_for(10ms);
         Pump();
     }
     ASSERT_EQ(window->Viewers().GetUserCount(), 1);
-    ASSERT_EQ(window->m_pTiming->RMonitorFeed().ClientCount(), 1);
+    ASSERT_EQ(window->TimingPage()->RMonitorFeed().ClientCount(), 1);
 
     // Every crossing of the pre-start goes to the window, which is not handling its events:
     // the reader waits in its send of the first one.

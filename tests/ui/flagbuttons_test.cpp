@@ -4,11 +4,13 @@
 #include "tests/ui/timingfixture.h"
 
 #include "grid/gridctrl.h"
+#include "ui/dialogs/commandtable.h"
 #include "ui/dialogs/dlgstatistics.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/setup/dlgsetup.h"
 #include "widgets/colortabctrl.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -75,7 +77,7 @@ TEST_F(FlagButtons, EachCommandLeavesTheStatesPatternWhichTheStatusReportKeeps)
     EXPECT_EQ(Buttons(), "1100000100");
     for (const Step &step : steps) {
         if (step.key == Qt::Key_unknown)
-            QTest::mouseClick(page->m_btnContinue, Qt::LeftButton);
+            QTest::mouseClick(page->Button(CDlgTiming::kContinueId), Qt::LeftButton);
         else
             Key(step.key);
         EXPECT_EQ(Buttons(), step.buttons) << step.command;
@@ -153,22 +155,22 @@ TEST_F(FlagButtons, FlagBytesAfterKeySequences)
 
 TEST_F(FlagButtons, OneKeyHandlerServesThePageAndItsPanesEachKeyRunsOnce)
 {
-    QSignalSpy starts(page->m_btnStart, &QAbstractButton::clicked);
-    QSignalSpy cautions(page->m_btnCaution, &QAbstractButton::clicked);
-    QSignalSpy finishes(page->m_btnFinish, &QAbstractButton::clicked);
+    QSignalSpy starts(page->Commands().Action(CDlgTiming::kStartId), &QAction::triggered);
+    QSignalSpy cautions(page->Commands().Action(CDlgTiming::kCautionId), &QAction::triggered);
+    QSignalSpy finishes(page->Commands().Action(CDlgTiming::kFinishId), &QAction::triggered);
 
     // The all-crossings pane's grid, the pane tabs, and the main window's tab bar, which hands
     // its keys to the page shown.
-    Key(Qt::Key_F2, page->m_pAllPane->Grid());
+    Key(Qt::Key_F2, page->AllPane().Grid());
     EXPECT_EQ(starts.count(), 1);
-    Key(Qt::Key_F3, page->m_paneTabs->TabBar());
+    Key(Qt::Key_F3, page->PaneTabs().TabBar());
     EXPECT_EQ(cautions.count(), 1);
-    Key(Qt::Key_F6, window->m_tabCtrl->TabBar());
+    Key(Qt::Key_F6, window->Tabs()->TabBar());
     EXPECT_EQ(finishes.count(), 1);
     EXPECT_EQ(FlagBytes(), "101001");
 
     // Keys on another page are not the Timing page's.
-    Key(Qt::Key_F7, window->m_pSetup);
+    Key(Qt::Key_F7, window->SetupPage());
     EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
 }
 
@@ -207,16 +209,16 @@ TEST_F(FlagButtons, AfterStopTheKeysLeaveTheSessionAsTheOperatorArrangedIt)
 
 TEST_F(FlagButtons, TheResultsTabOpensAtTheFinishAndANewSessionClosesIt)
 {
-    EXPECT_FALSE(page->m_paneTabs->IsTabEnabled(2));
+    EXPECT_FALSE(page->PaneTabs().IsTabEnabled(2));
     Key(Qt::Key_F2);
     Key(Qt::Key_F6);
-    EXPECT_TRUE(page->m_paneTabs->IsTabEnabled(2));
-    ASSERT_TRUE(page->m_paneTabs->SelectTab(2));
+    EXPECT_TRUE(page->PaneTabs().IsTabEnabled(2));
+    ASSERT_TRUE(page->PaneTabs().SelectTab(2));
     Key(Qt::Key_F7);
-    EXPECT_TRUE(page->m_paneTabs->IsTabEnabled(2));
+    EXPECT_TRUE(page->PaneTabs().IsTabEnabled(2));
     Key(Qt::Key_F1);
-    EXPECT_FALSE(page->m_paneTabs->IsTabEnabled(2));
-    EXPECT_EQ(page->m_paneTabs->GetCurSel(), 0) << "the All tab takes over";
+    EXPECT_FALSE(page->PaneTabs().IsTabEnabled(2));
+    EXPECT_EQ(page->PaneTabs().GetCurSel(), 0) << "the All tab takes over";
 }
 
 TEST_F(FlagButtons, TheSessionTimerRunsFromANewSessionUntilStop)
@@ -232,14 +234,14 @@ TEST_F(FlagButtons, TheSessionTimerRunsFromANewSessionUntilStop)
 TEST_F(FlagButtons, CtrlDAndF10AreThePagesToo)
 {
     // Ctrl+D: the Statistics window, made once with no parent and shown again on every press.
-    QTest::keyClick(page->m_pAllPane->Grid(), Qt::Key_D, Qt::ControlModifier);
-    CDlgStatistics *statistics = page->m_pStatistics;
+    QTest::keyClick(page->AllPane().Grid(), Qt::Key_D, Qt::ControlModifier);
+    CDlgStatistics *statistics = page->StatisticsWindow();
     ASSERT_NE(statistics, nullptr);
     EXPECT_TRUE(statistics->isVisible());
     EXPECT_EQ(statistics->parentWidget(), nullptr);
     statistics->hide();
-    QTest::keyClick(page->m_gridPlace, Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(page->m_pStatistics, statistics);
+    QTest::keyClick(page->Places().Grid(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(page->StatisticsWindow(), statistics);
     EXPECT_TRUE(statistics->isVisible());
 
     CRaceData &race = TheRaceData();
@@ -247,9 +249,9 @@ TEST_F(FlagButtons, CtrlDAndF10AreThePagesToo)
         std::lock_guard lock(race.Mutex());
         race.m_crossings.resize(4);
     }
-    QTest::keyClick(page->m_gridPlace, Qt::Key_F10);
-    EXPECT_EQ(page->m_pAllPane->m_selection.GetMinRow(), 5);
-    EXPECT_EQ(page->m_pAllPane->m_selection.GetMaxRow(), 5);
+    QTest::keyClick(page->Places().Grid(), Qt::Key_F10);
+    EXPECT_EQ(page->AllPane().m_selection.GetMinRow(), 5);
+    EXPECT_EQ(page->AllPane().m_selection.GetMaxRow(), 5);
     {
         std::lock_guard lock(race.Mutex());
         race.m_crossings.clear();
@@ -312,7 +314,7 @@ TEST_F(FlagButtons, ANameChosenAtStopBecomesTheSessionsFile)
     EXPECT_TRUE(std::filesystem::exists(chosen));
     EXPECT_EQ(page->ResultsCommands().m_strResultsFile, "final heat.csv");
     EXPECT_EQ(page->ResultsFiles().m_strResultsPath, chosen);
-    EXPECT_EQ(page->m_editTitle->text(), QStringLiteral("final heat"));
+    EXPECT_EQ(page->Clocks().TitleEdit()->text(), QStringLiteral("final heat"));
     EXPECT_EQ(page->ResultsCommands().m_strSessionTitle, "final heat") << "the title edit's";
     EXPECT_EQ(window->windowTitle(), QString::fromStdString("Tavrick - " + chosen));
 }

@@ -60,7 +60,7 @@ public:
         ASSERT_TRUE(rmonitor.Connect(m_rmonitorPort));
         const auto end = std::chrono::steady_clock::now() + 3s;
         bool joined = false;
-        while ((!joined || window.m_pTiming->RMonitorFeed().ClientCount() == 0) &&
+        while ((!joined || window.TimingPage()->RMonitorFeed().ClientCount() == 0) &&
                std::chrono::steady_clock::now() < end) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             std::this_thread::sleep_for(1ms);
@@ -68,7 +68,7 @@ public:
                 joined = joined || message.id == kViewerRaceState;
         }
         ASSERT_TRUE(joined);
-        ASSERT_EQ(window.m_pTiming->RMonitorFeed().ClientCount(), 1);
+        ASSERT_EQ(window.TimingPage()->RMonitorFeed().ClientCount(), 1);
         rmonitor.ReadFor(200ms);
     }
 

@@ -28,21 +28,21 @@ protected:
         Cross(102, 45.0);
     }
 
-    QWidget *Viewport() { return page->m_gridPlace->viewport(); }
+    QWidget *Viewport() { return page->Places().Grid()->viewport(); }
     QPoint CentreOf(int row, int col)
     {
         GridRect rect;
-        page->m_gridPlace->GetCellRectangle(row, col, rect);
+        page->Places().Grid()->GetCellRectangle(row, col, rect);
         return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     }
     void DoubleClick(int row)
     {
         GridNotify notify;
-        notify.hdr.idFrom = CDlgTiming::kPlaceGridId;
+        notify.hdr.idFrom = TimingPlaceGrid::kGridId;
         notify.hdr.code = NM_DBLCLK;
         notify.row = row;
         notify.col = 1;
-        page->OnGridNotify(CDlgTiming::kPlaceGridId, &notify.hdr);
+        page->OnGridNotify(TimingPlaceGrid::kGridId, &notify.hdr);
         Pump();
     }
     static std::size_t LogSize()
@@ -71,7 +71,7 @@ std::vector<std::string> ActionTexts(const QMenu *menu)
 
 TEST_F(PlaceGrid, TheRaceViewShowsTheStandingsWithTheirImageList)
 {
-    CGridCtrl &grid = *page->m_gridPlace;
+    CGridCtrl &grid = *page->Places().Grid();
     EXPECT_EQ(grid.GetColumnCount(), kPlaceGridColumnCount);
     EXPECT_GE(grid.GetRowCount(), 3);
     EXPECT_EQ(grid.GetItemText(0, 5), "Lag");
@@ -85,16 +85,16 @@ TEST_F(PlaceGrid, AClickShowsTheRowsRacerInTheSinglePaneAndAnEmptyRowChangesNoth
 {
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(2, 2));
     Pump();
-    EXPECT_EQ(page->m_pSinglePane->m_selectedTx, 102);
+    EXPECT_EQ(page->SinglePane().m_selectedTx, 102);
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(5, 2));
     Pump();
-    EXPECT_EQ(page->m_pSinglePane->m_selectedTx, 102);
+    EXPECT_EQ(page->SinglePane().m_selectedTx, 102);
 }
 
 TEST_F(PlaceGrid, ADoubleClickAddsALapForTheRacerOfThatRowOnly)
 {
     // The single pane shows the leader; the double click is on the second row.
-    page->m_pSinglePane->m_selectedTx = 101;
+    page->SinglePane().m_selectedTx = 101;
     const std::size_t before = LogSize();
     DoubleClick(2);
     CRaceData &race = TheRaceData();
@@ -112,7 +112,7 @@ TEST_F(PlaceGrid, ADoubleClickAddsALapForTheRacerOfThatRowOnly)
         ASSERT_TRUE(race.m_racers.FindRacer(racer, 102));
         EXPECT_EQ(racer.m_laps, 3u);
     }
-    EXPECT_EQ(page->m_pSinglePane->m_selectedTx, 102);
+    EXPECT_EQ(page->SinglePane().m_selectedTx, 102);
 
     // Rows without a racer: nothing at all.
     DoubleClick(3);
@@ -141,7 +141,7 @@ TEST_F(PlaceGrid, TheRightClickMenuIsTheViewsOwn)
     Pump();
 
     TheSignWriter().ClosePort();
-    QTest::mouseClick(page->m_chkQualifyView, Qt::LeftButton);
+    QTest::mouseClick(page->Clocks().QualifyView(), Qt::LeftButton);
     Pump();
     menu = OpenMenu();
     ASSERT_NE(menu, nullptr);
@@ -154,22 +154,22 @@ TEST_F(PlaceGrid, QualifyViewAsksFirstWhenTheScoreboardIsOnAndNoKeepsTheRaceView
 {
     CRaceData &race = TheRaceData();
     m_boxes.Answer(IDNO);
-    QTest::mouseClick(page->m_chkQualifyView, Qt::LeftButton);
+    QTest::mouseClick(page->Clocks().QualifyView(), Qt::LeftButton);
     Pump();
     ASSERT_FALSE(m_boxes.Texts().empty());
     EXPECT_EQ(m_boxes.Texts().back(), "Warning!  This will change the scoreboard.  Proceed?");
-    EXPECT_FALSE(page->m_chkQualifyView->isChecked());
+    EXPECT_FALSE(page->Clocks().QualifyView()->isChecked());
     EXPECT_EQ(race.m_bQualify, 0);
-    EXPECT_EQ(page->m_gridPlace->GetColumnCount(), kPlaceGridColumnCount);
+    EXPECT_EQ(page->Places().Grid()->GetColumnCount(), kPlaceGridColumnCount);
 
     m_boxes.Answer(IDYES);
     SignRecords();
-    QTest::mouseClick(page->m_chkQualifyView, Qt::LeftButton);
+    QTest::mouseClick(page->Clocks().QualifyView(), Qt::LeftButton);
     Pump();
-    EXPECT_TRUE(page->m_chkQualifyView->isChecked());
+    EXPECT_TRUE(page->Clocks().QualifyView()->isChecked());
     EXPECT_EQ(race.m_bQualify, 1);
-    EXPECT_EQ(page->m_btnPrintPlace->text(), "Qualify");
-    CGridCtrl &grid = *page->m_gridPlace;
+    EXPECT_EQ(page->Button(CDlgTiming::kPrintPlaceId)->text(), "Qualify");
+    CGridCtrl &grid = *page->Places().Grid();
     EXPECT_EQ(grid.GetColumnCount(), kQualifyGridColumnCount);
     EXPECT_EQ(grid.GetItemText(0, 5), "Fast Lap");
     // 101's 30 s lap is the best.

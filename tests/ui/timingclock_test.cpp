@@ -28,20 +28,20 @@ TEST_F(TimingClock, TimeRemainingCountsDownAndTheRaceFinishesWhenTheTimeIsUp)
 {
     CRaceData &race = TheRaceData();
     Status();
-    EXPECT_EQ(page->m_lblTimeRemaining->GetText(), "") << "no time limit";
+    EXPECT_EQ(page->Clocks().TimeRemaining()->GetText(), "") << "no time limit";
 
     race.m_raceDuration = 10.0f;
     race.m_startTime = 100.0;
     race.m_elapsed = 161.0;
     Status();
-    EXPECT_EQ(page->m_lblTimeRemaining->GetText(), "00:08:59");
-    EXPECT_EQ(Face(page->m_lblTimeRemaining), qRgb(0, 255, 0));
+    EXPECT_EQ(page->Clocks().TimeRemaining()->GetText(), "00:08:59");
+    EXPECT_EQ(Face(page->Clocks().TimeRemaining()), qRgb(0, 255, 0));
     EXPECT_EQ(race.m_bFinish, 0);
 
     race.m_elapsed = 700.5;
     Status();
-    EXPECT_EQ(page->m_lblTimeRemaining->GetText(), "00:00:00");
-    EXPECT_EQ(Face(page->m_lblTimeRemaining), qRgb(255, 0, 0));
+    EXPECT_EQ(page->Clocks().TimeRemaining()->GetText(), "00:00:00");
+    EXPECT_EQ(Face(page->Clocks().TimeRemaining()), qRgb(255, 0, 0));
     EXPECT_EQ(race.m_bFinish, 1) << "finished at the status report after the time was up";
     EXPECT_EQ(FinishMarkers(), 1u);
 
@@ -49,8 +49,8 @@ TEST_F(TimingClock, TimeRemainingCountsDownAndTheRaceFinishesWhenTheTimeIsUp)
     race.m_finishTime = 701.0;
     race.m_elapsed = 900.0;
     Status();
-    EXPECT_EQ(page->m_lblTimeRemaining->GetText(), "00:00:00");
-    EXPECT_EQ(Face(page->m_lblTimeRemaining), qRgb(255, 0, 0));
+    EXPECT_EQ(page->Clocks().TimeRemaining()->GetText(), "00:00:00");
+    EXPECT_EQ(Face(page->Clocks().TimeRemaining()), qRgb(255, 0, 0));
     EXPECT_EQ(FinishMarkers(), 1u);
 }
 
@@ -62,7 +62,7 @@ TEST_F(TimingClock, PreStartTimeNeverFinishesTheRace)
     race.m_startTime = 0.0;
     race.m_elapsed = 600.0;
     Status();
-    EXPECT_EQ(page->m_lblTimeRemaining->GetText(), "00:00:00");
+    EXPECT_EQ(page->Clocks().TimeRemaining()->GetText(), "00:00:00");
     EXPECT_EQ(race.m_bFinish, 0);
 }
 
@@ -76,23 +76,23 @@ TEST_F(TimingClock, ATenLapRaceShowsTwoToGoAndLastLapAndFinishesAtTheDistance)
         Cross(101, 10.0 + 30.0 * crossing);
         Cross(102, 10.5 + 31.0 * crossing);
     }
-    EXPECT_EQ(page->m_lblLaps->GetText(), "8");
-    EXPECT_TRUE(page->m_pTwoToGoWnd->isVisible());
-    EXPECT_FALSE(page->m_pLastLapWnd->isVisible());
+    EXPECT_EQ(page->Clocks().Laps()->GetText(), "8");
+    EXPECT_TRUE(page->TwoToGoWindow()->isVisible());
+    EXPECT_FALSE(page->LastLapWindow()->isVisible());
     EXPECT_EQ(race.m_b2ToGoShown, 1);
 
     Cross(101, 10.0 + 30.0 * 9);
-    EXPECT_EQ(page->m_lblLaps->GetText(), "9");
-    EXPECT_TRUE(page->m_pLastLapWnd->isVisible());
-    EXPECT_FALSE(page->m_pTwoToGoWnd->isVisible());
+    EXPECT_EQ(page->Clocks().Laps()->GetText(), "9");
+    EXPECT_TRUE(page->LastLapWindow()->isVisible());
+    EXPECT_FALSE(page->TwoToGoWindow()->isVisible());
     EXPECT_EQ(race.m_bWhiteShown, 1);
     EXPECT_TRUE(Has(SignRecords(), "#S,WHITE\r"));
 
     Cross(102, 10.5 + 31.0 * 9);
     Cross(101, 10.0 + 30.0 * 10);
-    EXPECT_EQ(page->m_lblLaps->GetText(), "10");
-    EXPECT_FALSE(page->m_pLastLapWnd->isVisible());
-    EXPECT_FALSE(page->m_pTwoToGoWnd->isVisible());
+    EXPECT_EQ(page->Clocks().Laps()->GetText(), "10");
+    EXPECT_FALSE(page->LastLapWindow()->isVisible());
+    EXPECT_FALSE(page->TwoToGoWindow()->isVisible());
     EXPECT_TRUE(Has(SignRecords(), "#S,FINISH\r"));
     EXPECT_EQ(race.m_bFinish, 1);
     std::lock_guard lock(race.Mutex());
@@ -117,7 +117,7 @@ TEST_F(TimingClock, ALapInsertedPastTheDistanceStillFinishesTheRace)
         race.m_racers[0].m_laps += 3;
     }
     page->UpdateLapsToGo();
-    EXPECT_EQ(page->m_lblLaps->GetText(), "11");
+    EXPECT_EQ(page->Clocks().Laps()->GetText(), "11");
     EXPECT_EQ(race.m_bFinish, 1);
     EXPECT_EQ(FinishMarkers(), 1u);
 }
@@ -129,9 +129,9 @@ TEST_F(TimingClock, TheCountdownShowsLapsToGoAndLapsTakenAwayAnnounceAgain)
     g_LapCountdown = 1;
     for (int crossing = 0; crossing <= 9; ++crossing)
         Cross(101, 10.0 + 30.0 * crossing);
-    EXPECT_EQ(page->m_lblLaps->GetText(), "1");
-    EXPECT_TRUE(page->m_pLastLapWnd->isVisible());
-    page->m_pLastLapWnd->m_btnOK->click();
+    EXPECT_EQ(page->Clocks().Laps()->GetText(), "1");
+    EXPECT_TRUE(page->LastLapWindow()->isVisible());
+    page->LastLapWindow()->m_btnOK->click();
 
     // An edit takes two laps away, below both announcement points, then they come again.
     {
@@ -140,20 +140,20 @@ TEST_F(TimingClock, TheCountdownShowsLapsToGoAndLapsTakenAwayAnnounceAgain)
         race.m_racers[0].m_laps -= 3;
     }
     page->UpdateLapsToGo();
-    EXPECT_EQ(page->m_lblLaps->GetText(), "4");
+    EXPECT_EQ(page->Clocks().Laps()->GetText(), "4");
     Cross(101, 10.0 + 30.0 * 10);
     Cross(101, 10.0 + 30.0 * 11);
-    EXPECT_TRUE(page->m_pTwoToGoWnd->isVisible());
+    EXPECT_TRUE(page->TwoToGoWindow()->isVisible());
     Cross(101, 10.0 + 30.0 * 12);
-    EXPECT_TRUE(page->m_pLastLapWnd->isVisible());
+    EXPECT_TRUE(page->LastLapWindow()->isVisible());
 }
 
 TEST_F(TimingClock, ARaceWithoutALapCountShowsNoWindowAndHeartbeats9999LapsToGo)
 {
     for (int crossing = 0; crossing <= 12; ++crossing)
         Cross(101, 10.0 + 30.0 * crossing);
-    EXPECT_FALSE(page->m_pTwoToGoWnd->isVisible());
-    EXPECT_FALSE(page->m_pLastLapWnd->isVisible());
+    EXPECT_FALSE(page->TwoToGoWindow()->isVisible());
+    EXPECT_FALSE(page->LastLapWindow()->isVisible());
     EXPECT_EQ(TheRaceData().m_bFinish, 0);
 
     ClearRMonitorSerialQueues();

@@ -7,7 +7,14 @@
 #include "tests/support/filechooserrecorder.h"
 #include "tests/ui/uifixture.h"
 #include "ui/main/dlgmain.h"
+#include "ui/timing/clockband.h"
+#include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/dlgtiming.h"
+#include "ui/timing/flagbar.h"
+#include "ui/timing/panesplitter.h"
+#include "ui/timing/placegrid.h"
+#include "widgets/styledlabel.h"
 #include "widgets/colortabctrl.h"
 #include "widgets/iconbutton.h"
 
@@ -49,8 +56,8 @@ protected:
         window = std::make_unique<CDlgMain>();
         window->OnInitDialog();
         Pump();
-        page = window->m_pTiming;
-        window->m_tabCtrl->SelectTab(2);
+        page = window->TimingPage();
+        window->Tabs()->SelectTab(2);
         Pump();
     }
 
@@ -85,7 +92,7 @@ protected:
     // Presses a function key with the focus on the widget (the place grid by default).
     void Key(Qt::Key key, QWidget *where = nullptr)
     {
-        QTest::keyClick(where ? where : page->m_gridPlace, key);
+        QTest::keyClick(where ? where : page->Places().Grid(), key);
     }
 
     // The enable state of PRE-START, START, CAUTION, CAUTION - SCORE, RED FLAG, FINISH, STOP,
@@ -94,11 +101,11 @@ protected:
     {
         std::string pattern;
         for (const QWidget *button :
-             {static_cast<QWidget *>(page->m_btnPreStart), static_cast<QWidget *>(page->m_btnStart),
-              static_cast<QWidget *>(page->m_btnCaution), static_cast<QWidget *>(page->m_btnCautionScore),
-              static_cast<QWidget *>(page->m_btnRedFlag), static_cast<QWidget *>(page->m_btnFinish),
-              static_cast<QWidget *>(page->m_btnStop), static_cast<QWidget *>(page->m_btnContinue),
-              static_cast<QWidget *>(page->m_btnLineup), static_cast<QWidget *>(page->m_btnRefreshNetwork)})
+             {static_cast<QWidget *>(page->Button(CDlgTiming::kPreStartId)), static_cast<QWidget *>(page->Button(CDlgTiming::kStartId)),
+              static_cast<QWidget *>(page->Button(CDlgTiming::kCautionId)), static_cast<QWidget *>(page->Button(CDlgTiming::kCautionScoreId)),
+              static_cast<QWidget *>(page->Button(CDlgTiming::kRedFlagId)), static_cast<QWidget *>(page->Button(CDlgTiming::kFinishId)),
+              static_cast<QWidget *>(page->Button(CDlgTiming::kStopId)), static_cast<QWidget *>(page->Button(CDlgTiming::kContinueId)),
+              static_cast<QWidget *>(page->Button(CDlgTiming::kLineupId)), static_cast<QWidget *>(page->Button(CDlgTiming::kRefreshNetworkId))})
             pattern += button->isEnabled() ? '1' : '0';
         return pattern;
     }

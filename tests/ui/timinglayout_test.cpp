@@ -38,7 +38,7 @@ protected:
     // The splitter's centre in percent of the page's width.
     double SplitterPercent() const
     {
-        const QRect bar = page->m_splitter->geometry();
+        const QRect bar = page->Splitter().Bar()->geometry();
         return (bar.left() + bar.width() / 2.0) * 100.0 / page->width();
     }
 
@@ -52,7 +52,7 @@ protected:
     // The splitter dragged by the distance and released.
     void Drag(int distance)
     {
-        CSplitterBar *bar = page->m_splitter;
+        CSplitterBar *bar = page->Splitter().Bar();
         const QPoint centre(bar->width() / 2, bar->height() / 2);
         QTest::mousePress(bar, Qt::LeftButton, {}, centre);
         QTest::mouseMove(bar, centre + QPoint(distance, 0));
@@ -66,73 +66,73 @@ protected:
 TEST_F(TimingLayout, AFirstStartKeepsTheTemplatesSplitterTheDefaultFontAndFittedColumns)
 {
     Open();
-    ASSERT_EQ(page->m_bLaidOut, 1);
+    ASSERT_EQ(page->Splitter().IsLaidOut(), 1);
     // The splitter lies over its marker between the grid and the tabs.
-    EXPECT_EQ(page->m_splitter->geometry(), page->m_splitterMark->geometry());
-    EXPECT_EQ(page->m_gridPlace->geometry().right() + 1, page->m_splitterMark->x());
-    EXPECT_EQ(page->m_splitterMark->geometry().right() + 1, page->m_paneTabs->x());
-    EXPECT_NEAR(page->m_splitterPercent, SplitterPercent(), 0.2);
-    EXPECT_EQ(page->m_splitter->GetRangeMin(), page->m_gridPlace->x() + 10);
-    EXPECT_EQ(page->m_splitter->GetRangeMax(), page->m_paneTabs->geometry().right() + 1 - 10);
+    EXPECT_EQ(page->Splitter().Bar()->geometry(), page->Splitter().Mark()->geometry());
+    EXPECT_EQ(page->Places().Grid()->geometry().right() + 1, page->Splitter().Mark()->x());
+    EXPECT_EQ(page->Splitter().Mark()->geometry().right() + 1, page->PaneTabs().x());
+    EXPECT_NEAR(page->Splitter().Percent(), SplitterPercent(), 0.2);
+    EXPECT_EQ(page->Splitter().Bar()->GetRangeMin(), page->Places().Grid()->x() + 10);
+    EXPECT_EQ(page->Splitter().Bar()->GetRangeMax(), page->PaneTabs().geometry().right() + 1 - 10);
 
-    EXPECT_EQ(page->m_gridPlace->GetDefaultCell(false, false)->GetFont()->faceName,
-              std::string(page->m_defaultGridFont.faceName));
+    EXPECT_EQ(page->Places().Grid()->GetDefaultCell(false, false)->GetFont()->faceName,
+              std::string(page->DefaultGridFont().faceName));
     EXPECT_EQ(StoredText("Font", "FaceName"), "");
     EXPECT_EQ(StoredNumber("Font", "Weight"), 400);
     EXPECT_EQ(StoredNumber("TRacePlaceGrid", "NCols"), 0) << "read once, with its default";
-    EXPECT_EQ(page->m_gridPlace->GetColumnCount(), kPlaceGridColumnCount);
-    EXPECT_EQ(page->m_gridPlace->GetItemText(0, 2), QStringLiteral("Name"));
-    EXPECT_GT(page->m_gridPlace->GetColumnWidth(2), 1);
+    EXPECT_EQ(page->Places().Grid()->GetColumnCount(), kPlaceGridColumnCount);
+    EXPECT_EQ(page->Places().Grid()->GetItemText(0, 2), QStringLiteral("Name"));
+    EXPECT_GT(page->Places().Grid()->GetColumnWidth(2), 1);
 
-    for (QCheckBox *box : {page->m_chkLapCountdown, page->m_chkHideFiltered, page->m_chkHideDeleted})
+    for (QCheckBox *box : {page->Clocks().LapCountdown(), page->Clocks().HideFiltered(), page->Clocks().HideDeleted()})
         EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
     EXPECT_EQ(g_LapCountdown.load(), 0u);
     EXPECT_EQ(g_HideFiltered.load(), 0u);
     EXPECT_EQ(g_HideDeleted.load(), 0u);
 
-    for (QWidget *flagWindow : {static_cast<QWidget *>(page->m_pLastLapWnd),
-                                static_cast<QWidget *>(page->m_pTwoToGoWnd)}) {
+    for (QWidget *flagWindow : {static_cast<QWidget *>(page->LastLapWindow()),
+                                static_cast<QWidget *>(page->TwoToGoWindow())}) {
         ASSERT_NE(flagWindow, nullptr);
         EXPECT_FALSE(flagWindow->isVisible());
         EXPECT_EQ(flagWindow->parentWidget(), nullptr);
     }
     EXPECT_EQ(page->TimerInterval(kTimerFtpFeed), 5000);
     EXPECT_EQ(page->TimerInterval(kTimerSession), -1);
-    EXPECT_FALSE(page->m_paneTabs->IsTabEnabled(2));
-    EXPECT_EQ(page->m_paneTabs->TabBar()->tabText(0), QStringLiteral("All"));
-    EXPECT_EQ(page->m_paneTabs->TabBar()->tabText(1), QStringLiteral("Single"));
-    EXPECT_EQ(page->m_paneTabs->TabBar()->tabText(2), QStringLiteral("Results"));
-    EXPECT_EQ(page->m_btnCautionScore->text(), QStringLiteral("CAUTION -  SCORE (F4)"));
-    EXPECT_EQ(page->m_btnPreStart->text(), QStringLiteral("PRE-         START (F1)"));
+    EXPECT_FALSE(page->PaneTabs().IsTabEnabled(2));
+    EXPECT_EQ(page->PaneTabs().TabBar()->tabText(0), QStringLiteral("All"));
+    EXPECT_EQ(page->PaneTabs().TabBar()->tabText(1), QStringLiteral("Single"));
+    EXPECT_EQ(page->PaneTabs().TabBar()->tabText(2), QStringLiteral("Results"));
+    EXPECT_EQ(page->Button(CDlgTiming::kCautionScoreId)->text(), QStringLiteral("CAUTION -  SCORE (F4)"));
+    EXPECT_EQ(page->Button(CDlgTiming::kPreStartId)->text(), QStringLiteral("PRE-         START (F1)"));
 }
 
 TEST_F(TimingLayout, TheSplitterKeepsItsShareOfThePageAcrossResizesAndRuns)
 {
     WriteSettingString(kSettingsRoot, "Miscl", "SplitterLocation", "30");
     Open();
-    EXPECT_FLOAT_EQ(page->m_splitterPercent, 30.0f);
+    EXPECT_FLOAT_EQ(page->Splitter().Percent(), 30.0f);
     EXPECT_NEAR(SplitterPercent(), 30.0, 0.5);
-    EXPECT_EQ(page->m_gridPlace->geometry().right() + 1, page->m_splitter->x());
-    EXPECT_EQ(page->m_splitter->geometry().right() + 1, page->m_paneTabs->x());
+    EXPECT_EQ(page->Places().Grid()->geometry().right() + 1, page->Splitter().Bar()->x());
+    EXPECT_EQ(page->Splitter().Bar()->geometry().right() + 1, page->PaneTabs().x());
 
     window->resize(900, 650);
     Pump();
     EXPECT_NEAR(SplitterPercent(), 30.0, 0.5);
-    EXPECT_EQ(page->m_splitter->geometry().right() + 1, page->m_paneTabs->x());
+    EXPECT_EQ(page->Splitter().Bar()->geometry().right() + 1, page->PaneTabs().x());
 
     // Dragged, the splitter's new place becomes its share and is kept for the next start.
-    const int before = page->m_splitter->x();
+    const int before = page->Splitter().Bar()->x();
     Drag(60);
-    EXPECT_EQ(page->m_splitter->x(), before + 60);
-    EXPECT_EQ(page->m_gridPlace->geometry().right() + 1, page->m_splitter->x());
-    EXPECT_EQ(page->m_splitter->geometry().right() + 1, page->m_paneTabs->x());
-    const float dragged = page->m_splitterPercent;
-    EXPECT_NEAR(dragged, page->m_splitter->x() * 100.0 / page->width(), 0.01);
+    EXPECT_EQ(page->Splitter().Bar()->x(), before + 60);
+    EXPECT_EQ(page->Places().Grid()->geometry().right() + 1, page->Splitter().Bar()->x());
+    EXPECT_EQ(page->Splitter().Bar()->geometry().right() + 1, page->PaneTabs().x());
+    const float dragged = page->Splitter().Percent();
+    EXPECT_NEAR(dragged, page->Splitter().Bar()->x() * 100.0 / page->width(), 0.01);
     EXPECT_GT(dragged, 30.0f);
 
     Reopen();
     EXPECT_EQ(StoredText("Miscl", "SplitterLocation"), FormatC("%.3f", static_cast<double>(dragged)));
-    EXPECT_NEAR(page->m_splitterPercent, dragged, 0.001);
+    EXPECT_NEAR(page->Splitter().Percent(), dragged, 0.001);
 }
 
 TEST_F(TimingLayout, ASplitterSettingThatIsNoShareLeavesTheTemplatesPlace)
@@ -140,8 +140,8 @@ TEST_F(TimingLayout, ASplitterSettingThatIsNoShareLeavesTheTemplatesPlace)
     for (const char *stored : {"abc", "-20", "0"}) {
         WriteSettingString(kSettingsRoot, "Miscl", "SplitterLocation", stored);
         Open();
-        EXPECT_EQ(page->m_splitter->geometry(), page->m_splitterMark->geometry()) << stored;
-        EXPECT_EQ(page->SplitterShift(), 0) << stored;
+        EXPECT_EQ(page->Splitter().Bar()->geometry(), page->Splitter().Mark()->geometry()) << stored;
+        EXPECT_EQ(page->Splitter().Shift(), 0) << stored;
         window->close();
         window.reset();
     }
@@ -152,12 +152,12 @@ TEST_F(TimingLayout, AResizeBeforeTheFirstLayoutLeavesTheSplitterAlone)
     WriteSettingString(kSettingsRoot, "Miscl", "SplitterLocation", "70");
     window = std::make_unique<CDlgMain>();
     window->OnInitDialog();
-    page = window->m_pTiming;
+    page = window->TimingPage();
     window->resize(800, 600);
-    EXPECT_EQ(page->m_bLaidOut, 0);
-    EXPECT_EQ(page->SplitterShift(), 0);
+    EXPECT_EQ(page->Splitter().IsLaidOut(), 0);
+    EXPECT_EQ(page->Splitter().Shift(), 0);
     Pump();
-    EXPECT_EQ(page->m_bLaidOut, 1);
+    EXPECT_EQ(page->Splitter().IsLaidOut(), 1);
     EXPECT_NEAR(SplitterPercent(), 70.0, 0.5);
 }
 
@@ -165,14 +165,14 @@ TEST_F(TimingLayout, ResetTimingPagePutsTheSplitterAtHalfAndFitsEveryColumn)
 {
     WriteSettingString(kSettingsRoot, "Miscl", "SplitterLocation", "25");
     Open();
-    page->m_gridPlace->SetColumnWidth(2, 3);
-    page->m_pAllPane->Grid()->SetColumnWidth(1, 3);
+    page->Places().Grid()->SetColumnWidth(2, 3);
+    page->AllPane().Grid()->SetColumnWidth(1, 3);
     page->ResetLayout();
     Pump();
-    EXPECT_FLOAT_EQ(page->m_splitterPercent, 50.0f);
+    EXPECT_FLOAT_EQ(page->Splitter().Percent(), 50.0f);
     EXPECT_NEAR(SplitterPercent(), 50.0, 0.5);
-    EXPECT_GT(page->m_gridPlace->GetColumnWidth(2), 3);
-    EXPECT_GT(page->m_pAllPane->Grid()->GetColumnWidth(1), 3);
+    EXPECT_GT(page->Places().Grid()->GetColumnWidth(2), 3);
+    EXPECT_GT(page->AllPane().Grid()->GetColumnWidth(1), 3);
 }
 
 TEST_F(TimingLayout, StoredColumnWidthsReachOnlyTheColumnsTheGridHas)
@@ -183,20 +183,20 @@ TEST_F(TimingLayout, StoredColumnWidthsReachOnlyTheColumnsTheGridHas)
         WriteSettingDword(kSettingsRoot, "TRacePlaceGrid", FormatC("Col%i", col).c_str(),
                           col == 4 ? 0 : 40 + col);
     Open();
-    EXPECT_EQ(page->m_gridPlace->GetColumnCount(), 9);
-    EXPECT_EQ(page->m_gridPlace->GetColumnWidth(0), 40);
-    EXPECT_EQ(page->m_gridPlace->GetColumnWidth(4), 1) << "a stored 0 is taken as 1";
-    EXPECT_EQ(page->m_gridPlace->GetColumnWidth(8), 48);
+    EXPECT_EQ(page->Places().Grid()->GetColumnCount(), 9);
+    EXPECT_EQ(page->Places().Grid()->GetColumnWidth(0), 40);
+    EXPECT_EQ(page->Places().Grid()->GetColumnWidth(4), 1) << "a stored 0 is taken as 1";
+    EXPECT_EQ(page->Places().Grid()->GetColumnWidth(8), 48);
     EXPECT_EQ(StoredNumber("TRacePlaceGrid", "Col9"), 49) << "left as stored";
 
     // A count no grid can have is nothing stored: the columns fit their contents.
-    page->m_gridPlace->SetColumnWidth(2, 2);
+    page->Places().Grid()->SetColumnWidth(2, 2);
     WriteSettingDword(kSettingsRoot, "TRacePlaceGrid", "NCols", 0xFFFFFFFFu);
     EXPECT_EQ(page->LoadPlaceGridWidths(), 0);
-    EXPECT_EQ(page->m_gridPlace->GetColumnWidth(2), 2);
+    EXPECT_EQ(page->Places().Grid()->GetColumnWidth(2), 2);
 
     // The page's widths go back to the store when it goes: nine of them.
-    page->m_gridPlace->SetColumnWidth(3, 77);
+    page->Places().Grid()->SetColumnWidth(3, 77);
     window->close();
     window.reset();
     EXPECT_EQ(StoredNumber("TRacePlaceGrid", "NCols"), 9);
@@ -210,13 +210,13 @@ TEST_F(TimingLayout, TheQualifyingViewKeepsWidthsOfItsOwn)
     WriteSettingDword(kSettingsRoot, "TRaceQualifyPlaceGrid", "NCols", 8);
     WriteSettingDword(kSettingsRoot, "TRaceQualifyPlaceGrid", "Col1", 33);
     Open();
-    EXPECT_EQ(page->m_gridPlace->GetColumnWidth(1), 61);
+    EXPECT_EQ(page->Places().Grid()->GetColumnWidth(1), 61);
     TheRaceData().m_bQualify = 1;
     page->SetupPlaceGrid();
-    EXPECT_EQ(page->m_gridPlace->GetColumnCount(), 8);
-    EXPECT_EQ(page->m_gridPlace->GetColumnWidth(1), 33);
-    EXPECT_EQ(page->m_gridPlace->GetItemText(0, 5), QStringLiteral("Fast Lap"));
-    page->m_gridPlace->SetColumnWidth(1, 44);
+    EXPECT_EQ(page->Places().Grid()->GetColumnCount(), 8);
+    EXPECT_EQ(page->Places().Grid()->GetColumnWidth(1), 33);
+    EXPECT_EQ(page->Places().Grid()->GetItemText(0, 5), QStringLiteral("Fast Lap"));
+    page->Places().Grid()->SetColumnWidth(1, 44);
     window->close();
     window.reset();
     TheRaceData().m_bQualify = 0;
@@ -230,23 +230,23 @@ TEST_F(TimingLayout, TheStoredFontReachesEveryGridAndResetFontForgetsIt)
     WriteSettingDword(kSettingsRoot, "Font", "Height", static_cast<std::uint32_t>(-20));
     WriteSettingDword(kSettingsRoot, "Font", "Weight", 700);
     Open();
-    for (CGridCtrl *grid : {page->m_gridPlace, page->m_pAllPane->Grid()}) {
+    for (CGridCtrl *grid : {page->Places().Grid(), page->AllPane().Grid()}) {
         const GridLogFont *font = grid->GetDefaultCell(false, false)->GetFont();
         EXPECT_STREQ(font->faceName, "Courier");
         EXPECT_EQ(font->weight, 700);
     }
-    EXPECT_STRNE(page->m_defaultGridFont.faceName, "Courier") << "the grid's own font is kept";
+    EXPECT_STRNE(page->DefaultGridFont().faceName, "Courier") << "the grid's own font is kept";
 
     page->ResetGridFont();
-    EXPECT_STREQ(page->m_gridPlace->GetDefaultCell(false, false)->GetFont()->faceName,
-                 page->m_defaultGridFont.faceName);
+    EXPECT_STREQ(page->Places().Grid()->GetDefaultCell(false, false)->GetFont()->faceName,
+                 page->DefaultGridFont().faceName);
     EXPECT_EQ(StoredText("Font", "FaceName"), "");
     for (const char *field : {"Height", "Weight", "Italic", "CharSet", "PitchAndFamily"})
         EXPECT_EQ(StoredNumber("Font", field), 0) << field;
 
     Reopen();
-    EXPECT_STREQ(page->m_gridPlace->GetDefaultCell(false, false)->GetFont()->faceName,
-                 page->m_defaultGridFont.faceName);
+    EXPECT_STREQ(page->Places().Grid()->GetDefaultCell(false, false)->GetFont()->faceName,
+                 page->DefaultGridFont().faceName);
 }
 
 TEST_F(TimingLayout, TheCheckBoxOptionsAreReadIntoTheirMirrors)
@@ -254,9 +254,9 @@ TEST_F(TimingLayout, TheCheckBoxOptionsAreReadIntoTheirMirrors)
     WriteSettingDword(kSettingsRoot, "Miscl", "LapCountdown", 1);
     WriteSettingDword(kSettingsRoot, "Miscl", "HideDeleted", 1);
     Open();
-    EXPECT_TRUE(page->m_chkLapCountdown->isChecked());
-    EXPECT_FALSE(page->m_chkHideFiltered->isChecked());
-    EXPECT_TRUE(page->m_chkHideDeleted->isChecked());
+    EXPECT_TRUE(page->Clocks().LapCountdown()->isChecked());
+    EXPECT_FALSE(page->Clocks().HideFiltered()->isChecked());
+    EXPECT_TRUE(page->Clocks().HideDeleted()->isChecked());
     EXPECT_EQ(g_LapCountdown.load(), 1u);
     EXPECT_EQ(g_HideFiltered.load(), 0u);
     EXPECT_EQ(g_HideDeleted.load(), 1u);
@@ -267,19 +267,19 @@ TEST_F(TimingLayout, TheCheckBoxOptionsAreReadIntoTheirMirrors)
 TEST_F(TimingLayout, EscapeNeverClosesThePageAndEnterActsOnlyInThePlaceGrid)
 {
     Open();
-    QTest::keyClick(page->m_gridPlace, Qt::Key_Escape);
-    QTest::keyClick(page->m_pAllPane->Grid(), Qt::Key_Return);
+    QTest::keyClick(page->Places().Grid(), Qt::Key_Escape);
+    QTest::keyClick(page->AllPane().Grid(), Qt::Key_Return);
     EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(page->m_placeSelection.GetMinRow(), -1);
+    EXPECT_EQ(page->Places().Selection().GetMinRow(), -1);
 
-    page->m_gridPlace->SetRowCount(5);
-    page->m_gridPlace->SetFocusCell(3, 2);
-    QTest::keyClick(page->m_gridPlace, Qt::Key_Return);
-    EXPECT_EQ(page->m_placeSelection.GetMinRow(), 3);
-    EXPECT_EQ(page->m_placeSelection.GetMaxRow(), 3);
-    EXPECT_EQ(page->m_placeSelection.GetMinCol(), 2);
-    EXPECT_EQ(page->m_placeSelection.GetMaxCol(), 2);
+    page->Places().Grid()->SetRowCount(5);
+    page->Places().Grid()->SetFocusCell(3, 2);
+    QTest::keyClick(page->Places().Grid(), Qt::Key_Return);
+    EXPECT_EQ(page->Places().Selection().GetMinRow(), 3);
+    EXPECT_EQ(page->Places().Selection().GetMaxRow(), 3);
+    EXPECT_EQ(page->Places().Selection().GetMinCol(), 2);
+    EXPECT_EQ(page->Places().Selection().GetMaxCol(), 2);
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -290,9 +290,9 @@ TEST_F(TimingLayout, TheSessionNameFollowsTheSavedClassWhenThePageIsShown)
         std::lock_guard lock(TheRaceData().Mutex());
         TheRaceData().m_strSavedClass = "Junior Heat";
     }
-    window->m_tabCtrl->SelectTab(0);
-    QTest::mouseClick(window->m_tabCtrl->TabBar(), Qt::LeftButton, {},
-                      window->m_tabCtrl->TabBar()->tabRect(2).center());
+    window->Tabs()->SelectTab(0);
+    QTest::mouseClick(window->Tabs()->TabBar(), Qt::LeftButton, {},
+                      window->Tabs()->TabBar()->tabRect(2).center());
     Pump();
-    EXPECT_EQ(page->m_lblSessionName->GetText(), QStringLiteral("Junior Heat"));
+    EXPECT_EQ(page->Clocks().SessionName()->GetText(), QStringLiteral("Junior Heat"));
 }

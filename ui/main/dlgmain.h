@@ -76,12 +76,11 @@ public:
     bool OnClose();
 
     QtMessageTarget *Target() const { return m_target; }
-    CColorTabCtrl *m_tabCtrl;
-    QMenuBar *m_menuBar;
-    QIcon m_hIcon;
-    CDlgAssign *m_pAssign = nullptr;
-    CDlgTiming *m_pTiming = nullptr;
-    CDlgSetup *m_pSetup = nullptr;
+    // The pages and the tab control that holds them.
+    CColorTabCtrl *Tabs() const { return m_tabCtrl; }
+    CDlgSetup *SetupPage() const { return m_pSetup; }
+    CDlgAssign *AssignPage() const { return m_pAssign; }
+    CDlgTiming *TimingPage() const { return m_pTiming; }
 
 protected:
     void accept() override;
@@ -98,6 +97,12 @@ private:
     void LayoutClientArea();
     void DeletePages();
 
+    CColorTabCtrl *m_tabCtrl;
+    QMenuBar *m_menuBar;
+    QIcon m_hIcon;
+    CDlgAssign *m_pAssign = nullptr;
+    CDlgTiming *m_pTiming = nullptr;
+    CDlgSetup *m_pSetup = nullptr;
     QtMessageTarget *m_target;
     ViewerFeed m_viewerFeed;
     CrossingOutputs m_crossingOutputs;

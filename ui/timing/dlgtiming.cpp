@@ -3,32 +3,33 @@
 
 #include "ui/timing/dlgtiming.h"
 
-#include "engine/options.h"
 #include "engine/raceengine.h"
-#include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "grid/gridctrl.h"
-#include "ui/core/optiontable.h"
-#include "ui/dialogs/dlgstatistics.h"
-#include "ui/dialogs/dlgtranspondercheck.h"
-#include "platform/cformat.h"
-#include "platform/qt/qtmessagetarget.h"
-#include "ui/core/pagehost.h"
-#include "resources/resourceids.h"
-#include "ui/timing/dlgallcrossings.h"
-#include "ui/dialogs/dlglastlap.h"
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
+#include "platform/cformat.h"
+#include "platform/qt/qtmessagetarget.h"
+#include "ui/core/optiontable.h"
+#include "ui/core/pagehost.h"
+#include "ui/dialogs/commandtable.h"
+#include "ui/dialogs/dlglastlap.h"
+#include "ui/dialogs/dlgstatistics.h"
+#include "ui/dialogs/dlgtranspondercheck.h"
+#include "ui/dialogs/dlgtwotogo.h"
+#include "ui/timing/clockband.h"
+#include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
-#include "ui/dialogs/dlgtwotogo.h"
-#include "ui/timing/gridimages.h"
+#include "ui/timing/flagbar.h"
+#include "ui/timing/panesplitter.h"
+#include "ui/timing/placegrid.h"
 #include "widgets/colortabctrl.h"
-#include "widgets/styledlabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
     : QWidget(parent),
@@ -42,6 +43,9 @@ CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
       m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), *this)
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
+    // The page itself takes the focus when it is shown, so that no button does and a stray key
+    // goes nowhere.
+    setFocusPolicy(Qt::StrongFocus);
     m_rmonFeed.SetOwner(m_target);
     m_session.SetViewerFeed(&host.Viewers());
     m_session.SetRMonitorFeed(&m_rmonFeed);
@@ -67,27 +71,29 @@ CDlgTiming::~CDlgTiming()
             delete floating;
         }
     }
-    SetOptionText("Miscl", "SplitterLocation", FormatC("%.3f", static_cast<double>(m_splitterPercent)));
+    SetOptionText("Miscl", "SplitterLocation",
+                  FormatC("%.3f", static_cast<double>(m_splitter->Percent())));
 }
 
 void CDlgTiming::OnInitDialog()
 {
-    BuildControls();
-    m_images16 = LoadGridImageList(IDB_GRID_IMAGES_16, 16);
-    m_images12 = LoadGridImageList(IDB_GRID_IMAGES_12, 12);
-    m_images8 = LoadGridImageList(IDB_GRID_IMAGES_8, 8);
-    m_gridPlace->SetImageList(&m_images16);
+    BuildCommands();
+    m_clocks = new TimingClockBand(*m_commands, this);
+    m_flags = new TimingFlagBar(*m_commands, this);
+    m_places = std::make_unique<TimingPlaceGrid>(this, this, &CDlgTiming::PlaceGridCallback,
+                                                 &CDlgTiming::QualifyGridCallback);
+    m_paneTabs = new CColorTabCtrl(this);
+    m_paneTabs->setObjectName(QStringLiteral("id%1").arg(kPaneTabsId));
+    m_splitter = std::make_unique<PaneSplitter>(this, m_places->Grid(), m_paneTabs);
+    connect(m_clocks->TitleEdit(), &QLineEdit::textChanged, this, [this] { OnTitleChanged(); });
+    connect(m_clocks->QualifyView(), &QPushButton::clicked, this, [this] { OnQualifyView(); });
     BuildLayout();
-    m_lblLaps->SetFontName(QStringLiteral("MS Sans Serif")).SetFontSize(14).SetFontBold(true);
-    m_lblLap->SetFontName(QStringLiteral("MS Sans Serif")).SetFontSize(12).SetFontBold(true);
-    m_lblSessionName->SetFontName(QStringLiteral("MS Sans Serif")).SetFontSize(14).SetFontBold(true);
     SetupPlaceGrid();
     CreatePanes();
-    SetFlagIcons();
     ApplyCommandStates();
     ReadCheckBoxOptions();
     StartFtpTimer();
-    CreateSplitter();
+    m_splitter->Create();
     // The flag windows wait hidden until the leader reaches their lap.
     m_pLastLapWnd = new CDlgLastLap;
     m_pTwoToGoWnd = new CDlgTwoToGo;
@@ -103,7 +109,8 @@ LRESULT CDlgTiming::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lPara
     case WM_SOCKET_EVENT: return m_rmonFeed.OnRMonitorSocketEvent(wParam, lParam);
     case WM_TIMING_LAYOUT: return OnTimingLayout(wParam, lParam);
     case WM_PAGE_SHOWN: return OnPageShown(wParam, lParam);
-    case WM_NOTIFY: return OnNotify(wParam, lParam);
+    case WM_NOTIFY:
+        return m_splitter->OnNotify(reinterpret_cast<const NotifyHeader *>(lParam)) ? 1 : 0;
     case WM_COMMAND: return OnCommand(wParam);
     default: return 0;
     }
@@ -118,19 +125,19 @@ LRESULT CDlgTiming::OnPageShown(WPARAM, LPARAM)
         std::lock_guard lock(race.Mutex());
         savedClass = race.m_strSavedClass;
     }
-    m_lblSessionName->SetText(QString::fromLatin1(savedClass));
+    m_clocks->ShowSessionName(savedClass);
     return 1;
 }
 
 void CDlgTiming::OnTitleChanged()
 {
-    m_resultsCommands.m_strSessionTitle = m_editTitle->text().toLatin1().toStdString();
+    m_resultsCommands.m_strSessionTitle = m_clocks->TitleEdit()->text().toLatin1().toStdString();
 }
 
 void CDlgTiming::OnOK()
 {
-    const CellId focus = m_gridPlace->GetFocusCell();
-    m_placeSelection.Set(focus.row, focus.col, focus.row, focus.col);
+    const CellId focus = m_places->Grid()->GetFocusCell();
+    m_places->SetSelection(CellRange(focus.row, focus.col, focus.row, focus.col));
     if (TheRaceData().m_bQualify)
         OnQualifyAssign();
     else
@@ -149,7 +156,7 @@ bool CDlgTiming::eventFilter(QObject *watched, QEvent *event)
         return true;
     // Enter assigns the racer of the place grid's focused row; anywhere else it is left to the
     // control (a cell editor of a pane ends its edit with it). The page never closes on it.
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget == m_gridPlace) {
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget == m_places->Grid()) {
         OnOK();
         return true;
     }

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "engine/resultsfiles.h"
-#include "grid/cellrange.h"
 #include "grid/gridlogfont.h"
 #include "grid/gridnotify.h"
-#include "grid/gridtypes.h"
 #include "links/rmonitorfeed.h"
 #include "platform/appmessages.h"
 #include "ui/core/resultscommandpage.h"
@@ -14,9 +12,9 @@
 
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 class CColorTabCtrl;
@@ -27,20 +25,16 @@ class CDlgSingleCrossings;
 class CDlgStatistics;
 class CDlgTransponderCheck;
 class CDlgTwoToGo;
-class CGridCtrl;
-class CIconButton;
+class CommandTable;
 class PageHost;
-class CSplitterBar;
-class CStyledLabel;
-class QCheckBox;
+class PaneSplitter;
+class QAbstractButton;
 class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 class QTimer;
 class QtMessageTarget;
-class SplitBandLayout;
+class TimingClockBand;
+class TimingFlagBar;
+class TimingPlaceGrid;
 struct GridDispInfo;
 
 // Timers of the Timing page.
@@ -53,17 +47,20 @@ inline constexpr int kTimerFtpFeed = 7011;
 inline constexpr std::uint32_t WM_TIMING_LAYOUT = 0x9235;
 
 // The Timing page (tab 2): the operator's desk during a session. Three bands: the lap, session
-// and clock displays with their check boxes on top; the place grid, the splitter and the pane
-// tabs (every crossing, one racer's crossings, the results) in the middle; the eight flag
-// buttons with LINEUP and the print buttons at the bottom. The flag buttons and their function
-// keys drive the session through the flag-state bytes of the race data, start and stop timing
-// on the decoder link and send each flag to the scoreboard, the viewers and the RMonitor
-// clients. The page owns its timers (the one-second timer keeps the decoder polled from the
-// moment the main window has connected it, and the recovery file current while a session is
-// timed), the session's results files with their commands, and the RMonitor feed, which it
-// forwards to.
+// and clock displays with their check boxes on top (TimingClockBand); the place grid, the
+// splitter and the pane tabs (every crossing, one racer's crossings, the results) in the middle
+// (TimingPlaceGrid, PaneSplitter and the panes); the flag buttons with LINEUP and the print
+// buttons at the bottom (TimingFlagBar). Every command of the page is a row of its command
+// table, from which its button, its key and its enable state are made.
 //
-// A function key acts only while its button is enabled, and one key handler serves the page
+// The page keeps the handlers by their names and forwards them to the parts that do the work:
+// the session's commands and clocks (SessionCommands, shared with tavrick-sh), the results
+// file commands, and the RMonitor feed it owns. What those show comes back through the
+// SessionView and results-page interfaces it implements. It owns its timers (the one-second
+// timer keeps the decoder polled from the moment the main window has connected it, and the
+// recovery file current while a session is timed).
+//
+// A function key acts only while its command is enabled, and one key handler serves the page
 // and everything in it, so that a key never runs its command twice.
 class CDlgTiming : public QWidget,
                    public CResultsFilePage,
@@ -73,15 +70,45 @@ class CDlgTiming : public QWidget,
 {
 public:
     static constexpr int kDialogId = 132;
-
-    // Control ids.
-    static constexpr int kPlaceGridId = 1026;
     static constexpr int kPaneTabsId = 1066;
-    static constexpr int kSplitterId = 1074;
-    static constexpr int kTitleEditId = 1050;
+
+    // The page's commands, by the ids of their buttons.
+    static constexpr int kPreStartId = 1175;
+    static constexpr int kStartId = 1021;
+    static constexpr int kCautionId = 1022;
+    static constexpr int kCautionScoreId = 1176;
+    static constexpr int kRedFlagId = 1028;
+    static constexpr int kFinishId = 1179;
+    static constexpr int kStopId = 1023;
+    static constexpr int kContinueId = 1320;
+    static constexpr int kLineupId = 1070;
+    static constexpr int kRefreshNetworkId = 1184;
+    static constexpr int kPrintPlaceId = 1031;
+    static constexpr int kPrintAllId = 1034;
+    // Commands with a key and no button: the Statistics window and Add Driver.
+    static constexpr int kStatisticsCommand = 190;
+    static constexpr int kAddDriverCommand = 203;
 
     CDlgTiming(PageHost &host, QWidget *parent = nullptr);
     ~CDlgTiming() override;
+
+    // The parts of the page.
+    TimingClockBand &Clocks() const { return *m_clocks; }
+    TimingFlagBar &Flags() const { return *m_flags; }
+    TimingPlaceGrid &Places() const { return *m_places; }
+    PaneSplitter &Splitter() const { return *m_splitter; }
+    CDlgAllCrossings &AllPane() const { return *m_pAllPane; }
+    CDlgSingleCrossings &SinglePane() const { return *m_pSinglePane; }
+    CDlgResultsGrid &ResultsPane() const { return *m_pResultsPane; }
+    CColorTabCtrl &PaneTabs() const { return *m_paneTabs; }
+    const CommandTable &Commands() const { return *m_commands; }
+    SessionCommands &Session() { return m_session; }
+    // The button of a command, wherever on the page it is.
+    QAbstractButton *Button(int id) const;
+    // The floating windows: made hidden at initialisation, or on first use (null before).
+    CDlgLastLap *LastLapWindow() const { return m_pLastLapWnd; }
+    CDlgTwoToGo *TwoToGoWindow() const { return m_pTwoToGoWnd; }
+    CDlgStatistics *StatisticsWindow() const { return m_pStatistics; }
 
     // Timers.
     // Starts the timer, or restarts it with the new interval when it runs.
@@ -117,12 +144,11 @@ public:
     // Layout and persistence.
     void LayoutSplitter();
     void MoveSplitter();
-    // How far the splitter has been moved from where the bands put it, in pixels.
-    int SplitterShift() const;
     void ResetLayout();
     void LoadGridFont();
     void ResetGridFont();
     void ChooseGridFont();
+    const GridLogFont &DefaultGridFont() const { return m_defaultGridFont; }
     void SavePlaceGridWidths() override;
     int LoadPlaceGridWidths();
     void SaveQualifyGridWidths();
@@ -133,7 +159,6 @@ public:
     static bool PlaceGridCallback(GridDispInfo *info, LPARAM param);
     static bool QualifyGridCallback(GridDispInfo *info, LPARAM param);
     void ClearPlaceGrid() override;
-    // Room for every racer: the grid grows in steps of ten rows and never shrinks here.
     void ResizePlaceGridRows() override;
     // The place grid's clicks: a click shows the row's racer in the single pane, a right click
     // opens the view's menu, a double click adds a lap for the row's racer while timing runs
@@ -161,7 +186,6 @@ public:
     void SetLabelText(int labelId, const std::string &text) override;
     void SetTitleEdit(const std::string &text) override;
     void SetMainWindowTitle(const std::string &title) override;
-    void ResetTransponderCheck() override;
     void EnablePaneTab(int index, bool enable) override;
     void SelectPaneTab(int index) override;
     void SetupCrossingPanes() override;
@@ -185,73 +209,6 @@ public:
     bool StartRMonitorServer();
     void StopRMonitorServer();
     CRMonitorFeed &RMonitorFeed() { return m_rmonFeed; }
-    void SendRMonitorSessionStart() { m_rmonFeed.SendRMonitorSessionStart(); }
-    void ResendRMonitorHeader() { m_rmonFeed.ResendRMonitorHeader(); }
-    void SendRMonitorCompetitors() { m_rmonFeed.SendRMonitorCompetitors(); }
-    void SendRMonitorRaceInfoAll(int place) { m_rmonFeed.SendRMonitorRaceInfoAll(place); }
-    void SendRMonitorQualInfoAll(int place) { m_rmonFeed.SendRMonitorQualInfoAll(place); }
-    void SendRMonitorHeartbeat(int lapsToGo, const std::string &timeToGo,
-                               const std::string &timeOfDay, const std::string &raceTime)
-    {
-        m_rmonFeed.SendRMonitorHeartbeat(lapsToGo, timeToGo, timeOfDay, raceTime);
-    }
-
-    // The panes and the controls that other windows and the tests reach.
-    CDlgAllCrossings *m_pAllPane = nullptr;
-    CDlgSingleCrossings *m_pSinglePane = nullptr;
-    CDlgResultsGrid *m_pResultsPane = nullptr;
-    // Created on first use, with no parent.
-    CDlgTransponderCheck *m_pTransponderCheck = nullptr;
-    CDlgStatistics *m_pStatistics = nullptr;
-    // Made hidden at initialisation, with no parent.
-    CDlgLastLap *m_pLastLapWnd = nullptr;
-    CDlgTwoToGo *m_pTwoToGoWnd = nullptr;
-
-
-    GridImageList m_images16;
-    GridImageList m_images12;
-    GridImageList m_images8;
-
-    QCheckBox *m_chkHideDeleted;
-    QCheckBox *m_chkHideFiltered;
-    CStyledLabel *m_lblTimeRemaining;
-    QLabel *m_lblLapOffset;
-    QSpinBox *m_spinLapOffset;
-    CStyledLabel *m_lblSessionName;
-    QCheckBox *m_chkRMonPractice;
-    QPushButton *m_btnRefreshNetwork;
-    QPushButton *m_btnIdCheck;
-    QCheckBox *m_chkLapCountdown;
-    QPushButton *m_btnLineup;
-    QPushButton *m_btnPrintAll;
-    QPushButton *m_btnPrintPlace;
-    QPushButton *m_chkScoreboard;
-    QPushButton *m_chkQualifyView;
-    CColorTabCtrl *m_paneTabs;
-    QLineEdit *m_editTitle;
-    CStyledLabel *m_lblLap;
-    CStyledLabel *m_lblLaps;
-    QCheckBox *m_chkScrollLock;
-    CStyledLabel *m_lblElapsedTotal;
-    CStyledLabel *m_lblElapsedGreen;
-    CGridCtrl *m_gridPlace;
-    QWidget *m_splitterMark; // the hidden static the splitter is laid over
-    CSplitterBar *m_splitter = nullptr;
-    float m_splitterPercent = 0.0f;
-    int m_bLaidOut = 0;
-
-    CIconButton *m_btnStart;
-    CIconButton *m_btnStop;
-    CIconButton *m_btnCaution;
-    CIconButton *m_btnRedFlag;
-    CIconButton *m_btnCautionScore;
-    CIconButton *m_btnPreStart;
-    CIconButton *m_btnFinish;
-    CIconButton *m_btnContinue;
-
-    // The place-grid cell that the place and qualify commands act on.
-    CellRange m_placeSelection{-1, -1, -1, -1};
-    GridLogFont m_defaultGridFont;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -260,20 +217,16 @@ protected:
 private:
     // Initialisation, in its order.
     void OnInitDialog();
-    void BuildControls();
+    void BuildCommands();
     void BuildLayout();
     void CreatePanes();
-    void SetFlagIcons();
     void ReadCheckBoxOptions();
-    void CreateSplitter();
 
     LRESULT OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
     // Commands of the place grid's menus.
     LRESULT OnCommand(WPARAM wParam);
     LRESULT OnTimingLayout(WPARAM wParam, LPARAM lParam);
     LRESULT OnPageShown(WPARAM wParam, LPARAM lParam);
-    void OnSize();
     void OnOK();
     void OnTitleChanged();
     void OnTimer(int id);
@@ -286,6 +239,7 @@ private:
     void SetUpGridsForNewSession() override;
     void StartSessionTimer() override;
     void StopSessionTimer() override;
+    void ResetTransponderCheck() override;
     void RefreshTransponderCheck() override;
     void RefillCrossings() override;
     void ShowNewCrossings() override;
@@ -301,25 +255,22 @@ private:
     void ShowLastLapWindow() override;
     void ShowTwoToGoWindow() override;
     void HideFlagWindows() override;
+    void ShowLineupWindow(bool rebuild) override;
+    void WriteLiveRaceData() override;
 
     void ApplyGridFont(const GridLogFont &font);
     void SetUpGridsAfterFontChange();
 
-    // Commands of their own windows and of the results files.
-    void ShowLineupWindow(bool rebuild) override;
+    // Commands of their own windows and of the racers.
     void ShowStatistics();
     void OnAddDriver();
     void OnPlaceAssign();
     void OnQualifyAssign();
-    void WriteLiveRaceData() override;
 
     // The place grid's notifications.
     void OnPlaceGridClick();
     void OnPlaceGridDoubleClick(int row);
     void OnPlaceGridRightClick();
-    // The racer of a place-grid row of the view shown, 0 for an empty row. The caller holds the
-    // race-data mutex.
-    std::int32_t PlaceGridRacer(int row) const;
 
     PageHost &m_host;
     QtMessageTarget *m_target;
@@ -328,7 +279,20 @@ private:
     CResultsFiles m_resultsFiles;
     CResultsFileCommands m_resultsCommands;
     SessionCommands m_session;
-    SplitBandLayout *m_middleBand = nullptr;
-    // The view the place grid shows: its callback was chosen for the qualifying order.
-    bool m_bQualifyView = false;
+    std::unique_ptr<CommandTable> m_commands;
+    TimingClockBand *m_clocks = nullptr;
+    TimingFlagBar *m_flags = nullptr;
+    std::unique_ptr<TimingPlaceGrid> m_places;
+    CColorTabCtrl *m_paneTabs = nullptr;
+    std::unique_ptr<PaneSplitter> m_splitter;
+    CDlgAllCrossings *m_pAllPane = nullptr;
+    CDlgSingleCrossings *m_pSinglePane = nullptr;
+    CDlgResultsGrid *m_pResultsPane = nullptr;
+    // Created on first use, with no parent.
+    CDlgTransponderCheck *m_pTransponderCheck = nullptr;
+    CDlgStatistics *m_pStatistics = nullptr;
+    // Made hidden at initialisation, with no parent.
+    CDlgLastLap *m_pLastLapWnd = nullptr;
+    CDlgTwoToGo *m_pTwoToGoWnd = nullptr;
+    GridLogFont m_defaultGridFont;
 };

@@ -11,12 +11,11 @@
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
-#include "ui/core/placegridcells.h"
+#include "ui/timing/placegrid.h"
 
 #include <QCursor>
 #include <QMenu>
 
-#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -28,17 +27,11 @@ constexpr int ID_PLACE_NOTES = 32796;
 constexpr int ID_PLACE_ASSIGN = 32825;
 constexpr int ID_QUALIFY_ASSIGN = 32843;
 
-// The single row a selection covers, 0 when it covers none or several.
-int SingleRow(const CellRange &range)
-{
-    return range.GetMinRow() > 0 && range.GetMinRow() == range.GetMaxRow() ? range.GetMinRow() : 0;
-}
-
 } // namespace
 
 LRESULT CDlgTiming::OnGridNotify(int controlId, GridNotifyHeader *header)
 {
-    if (controlId != kPlaceGridId || header == nullptr)
+    if (controlId != TimingPlaceGrid::kGridId || header == nullptr)
         return 0;
     switch (header->code) {
     case NM_CLICK: OnPlaceGridClick(); break;
@@ -49,26 +42,14 @@ LRESULT CDlgTiming::OnGridNotify(int controlId, GridNotifyHeader *header)
     return 0;
 }
 
-std::int32_t CDlgTiming::PlaceGridRacer(int row) const
-{
-    const CRaceData &race = TheRaceData();
-    // A row shows a racer exactly when its "Place" cell is not empty.
-    const PlaceGridCell place = m_bQualifyView ? QualifyViewCell(race, row, 0)
-                                               : RaceViewCell(race, row, 0);
-    if (row < 1 || place.text.empty())
-        return 0;
-    const std::size_t index = static_cast<std::size_t>(row - 1);
-    return m_bQualifyView ? race.m_sortedRacers[index].m_txId : race.m_racers[index].m_txId;
-}
-
 void CDlgTiming::OnPlaceGridClick()
 {
-    const int row = SingleRow(m_gridPlace->GetSelectedCellRange());
+    const int row = m_places->SelectedRow();
     if (row == 0)
         return;
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
-    const std::int32_t txId = PlaceGridRacer(row);
+    const std::int32_t txId = m_places->RacerAt(row);
     if (txId == 0)
         return;
     m_pSinglePane->m_selectedTx = txId;
@@ -77,7 +58,7 @@ void CDlgTiming::OnPlaceGridClick()
 
 void CDlgTiming::OnPlaceGridRightClick()
 {
-    m_placeSelection = m_gridPlace->GetSelectedCellRange();
+    m_places->SetSelection(m_places->Grid()->GetSelectedCellRange());
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto command = [this, menu](const char *text, int id) {
@@ -85,7 +66,7 @@ void CDlgTiming::OnPlaceGridRightClick()
             SendAppMessage(m_target, WM_COMMAND, MakeCommandParam(id), 0);
         });
     };
-    if (m_bQualifyView) {
+    if (m_places->ShowsQualifying()) {
         menu->setObjectName(QStringLiteral("id%1").arg(kQualifyMenuId));
         command("Assign", ID_QUALIFY_ASSIGN);
     } else {
@@ -111,7 +92,7 @@ void CDlgTiming::OnPlaceGridDoubleClick(int row)
     std::int32_t txId = 0;
     {
         std::lock_guard lock(race.Mutex());
-        txId = PlaceGridRacer(row);
+        txId = m_places->RacerAt(row);
     }
     // A double click on an empty row means no racer.
     if (txId == 0)
@@ -120,12 +101,12 @@ void CDlgTiming::OnPlaceGridDoubleClick(int row)
         m_session.AddManualLap(txId);
         return;
     }
-    m_placeSelection = CellRange(row, 0, row, m_gridPlace->GetColumnCount() - 1);
-    if (m_bQualifyView)
+    m_places->SetSelection(CellRange(row, 0, row, m_places->Grid()->GetColumnCount() - 1));
+    if (m_places->ShowsQualifying())
         OnQualifyAssign();
     else
         OnPlaceAssign();
-    m_gridPlace->Refresh();
+    m_places->Grid()->Refresh();
     m_pAllPane->Grid()->Refresh();
     m_pResultsPane->Grid()->Refresh();
 }

@@ -5,23 +5,26 @@
 
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
+#include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
+#include "ui/timing/flagbar.h"
 
 #include <QPushButton>
 
 void CDlgTiming::OnQualifyView()
 {
-    const bool toQualify = m_chkQualifyView->isChecked();
+    QPushButton *view = m_clocks->QualifyView();
+    const bool toQualify = view->isChecked();
     if (toQualify)
         SavePlaceGridWidths();
     else
         SaveQualifyGridWidths();
     if (m_session.ShowQualifying(toQualify))
-        m_btnPrintPlace->setText(toQualify ? QStringLiteral("Qualify") : QStringLiteral("Place"));
+        m_flags->ShowPrintKind(toQualify);
     else
-        m_chkQualifyView->setChecked(!toQualify);
+        view->setChecked(!toQualify);
 }
 
 void CDlgTiming::ShowSessionView(bool)

@@ -6,6 +6,7 @@
 #include "links/decoderlink.h"
 #include "ui/dialogs/dlgrecovery.h"
 #include "ui/core/pagehost.h"
+#include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -39,21 +40,13 @@ void CDlgTiming::GrowAllCrossingsGrid(std::size_t) {}
 
 void CDlgTiming::SetLabelText(int labelId, const std::string &text)
 {
-    CStyledLabel *label = nullptr;
-    switch (labelId) {
-    case kSessionNameLabel: label = m_lblSessionName; break;
-    case kLapsLabel: label = m_lblLaps; break;
-    case kElapsedTotalLabel: label = m_lblElapsedTotal; break;
-    case kElapsedGreenLabel: label = m_lblElapsedGreen; break;
-    case kTimeRemainingLabel: label = m_lblTimeRemaining; break;
-    default: return;
-    }
-    label->SetText(QString::fromLatin1(text));
+    if (CStyledLabel *label = m_clocks->LabelById(labelId))
+        label->SetText(QString::fromLatin1(text));
 }
 
 void CDlgTiming::SetTitleEdit(const std::string &text)
 {
-    m_editTitle->setText(QString::fromLatin1(text));
+    m_clocks->TitleEdit()->setText(QString::fromLatin1(text));
 }
 
 void CDlgTiming::SetMainWindowTitle(const std::string &title)

@@ -10,21 +10,16 @@
 #include "ui/dialogs/dlglastlap.h"
 #include "ui/dialogs/dlgtranspondercheck.h"
 #include "ui/dialogs/dlgtwotogo.h"
+#include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "widgets/colortabctrl.h"
-#include "widgets/iconbutton.h"
 #include "widgets/styledlabel.h"
 
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
-
-constexpr COLORREF kTimeLeft = RGB(0, 255, 0);
-constexpr COLORREF kTimeUp = RGB(255, 0, 0);
 
 void ShowFlagWindow(QWidget *window)
 {
@@ -52,28 +47,6 @@ void CDlgTiming::UpdateRaceClock() { m_session.UpdateRaceClock(); }
 void CDlgTiming::UpdateLapsToGo() { m_session.UpdateLapsToGo(); }
 void CDlgTiming::UpdateScoreboardOnce() { m_session.UpdateScoreboardOnce(); }
 
-void CDlgTiming::ApplyCommandStates()
-{
-    const CommandStates states = m_session.States();
-    const struct {
-        SessionCommand command;
-        QWidget *button;
-    } buttons[] = {
-        {SessionCommand::PreStart, m_btnPreStart},
-        {SessionCommand::Start, m_btnStart},
-        {SessionCommand::Caution, m_btnCaution},
-        {SessionCommand::CautionScore, m_btnCautionScore},
-        {SessionCommand::RedFlag, m_btnRedFlag},
-        {SessionCommand::Finish, m_btnFinish},
-        {SessionCommand::Stop, m_btnStop},
-        {SessionCommand::Continue, m_btnContinue},
-        {SessionCommand::Lineup, m_btnLineup},
-        {SessionCommand::RefreshNetwork, m_btnRefreshNetwork},
-    };
-    for (const auto &entry : buttons)
-        entry.button->setEnabled(IsEnabled(states, entry.command));
-}
-
 void CDlgTiming::EnableResultsTab(bool enable)
 {
     m_paneTabs->EnableTab(2, enable);
@@ -95,8 +68,8 @@ void CDlgTiming::ShowRacer(std::int32_t txId)
 
 void CDlgTiming::ShowNewSessionName(const std::string &className)
 {
-    m_editTitle->clear();
-    m_lblSessionName->SetText(QString::fromLatin1(className));
+    m_clocks->TitleEdit()->clear();
+    m_clocks->ShowSessionName(className);
 }
 
 void CDlgTiming::SetUpGridsForNewSession()
@@ -157,43 +130,32 @@ void CDlgTiming::Redraw()
 
 void CDlgTiming::ShowLaps(const std::string &laps)
 {
-    m_lblLaps->SetText(QString::fromLatin1(laps));
-    m_lblLaps->update();
+    m_clocks->ShowLaps(laps);
 }
 
 void CDlgTiming::ShowLapOffset(const std::string &offset)
 {
-    m_lblLapOffset->setText(QString::fromLatin1(offset));
+    m_clocks->ShowLapOffset(offset);
 }
 
 void CDlgTiming::ShowElapsed(const std::string &total, const std::string &green)
 {
-    m_lblElapsedTotal->SetText(QString::fromLatin1(total));
-    m_lblElapsedGreen->SetText(QString::fromLatin1(green));
+    m_clocks->ShowElapsed(total, green);
 }
 
 void CDlgTiming::ShowTimeRemaining(const std::string &text, ClockBackground background)
 {
-    switch (background) {
-    case ClockBackground::Unchanged: break;
-    case ClockBackground::ButtonFace:
-        m_lblTimeRemaining->SetBkColor(GetSystemColor(SystemColor::ButtonFace));
-        break;
-    case ClockBackground::Green: m_lblTimeRemaining->SetBkColor(kTimeLeft); break;
-    case ClockBackground::Red: m_lblTimeRemaining->SetBkColor(kTimeUp); break;
-    }
-    m_lblTimeRemaining->SetText(QString::fromLatin1(text));
+    m_clocks->ShowTimeRemaining(text, background);
 }
 
 void CDlgTiming::ShowTimeRemainingStopped()
 {
-    m_lblTimeRemaining->SetBkColor(GetSystemColor(SystemColor::ButtonFace));
+    m_clocks->TimeRemaining()->SetBkColor(GetSystemColor(SystemColor::ButtonFace));
 }
 
 void CDlgTiming::ShowNoClocks()
 {
-    for (CStyledLabel *clock : {m_lblElapsedTotal, m_lblElapsedGreen, m_lblTimeRemaining})
-        clock->SetText(QStringLiteral("---"));
+    m_clocks->ShowNoClocks();
 }
 
 void CDlgTiming::ShowLastLapWindow()

@@ -1,5 +1,5 @@
-// What the Timing page keeps in the settings store: its check-box options, the grids' font and
-// the place grid's column widths of each view. The splitter's place is written when the page
+// What the Timing page keeps in the settings store: its check-box options and the grids' font.
+// The place grid keeps its own column widths; the splitter's place is written when the page
 // goes.
 
 #include "ui/timing/dlgtiming.h"
@@ -9,22 +9,20 @@
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
 #include "ui/core/optiontable.h"
+#include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
-#include "ui/dialogs/gridcolumnwidths.h"
+#include "ui/timing/placegrid.h"
 
 #include <QCheckBox>
 #include <QFontDialog>
 
 #include <cstring>
 
-
 namespace {
 
 constexpr const char *kFontKey = "Font";
-constexpr const char *kRaceWidthsKey = "TRacePlaceGrid";
-constexpr const char *kQualifyWidthsKey = "TRaceQualifyPlaceGrid";
 
 std::uint32_t ReadFontValue(const char *name, std::uint32_t fallback = 0)
 {
@@ -82,9 +80,9 @@ void CDlgTiming::ReadCheckBoxOptions()
         std::atomic<std::uint32_t> &mirror;
         QCheckBox *box;
     } options[] = {
-        {"LapCountdown", g_LapCountdown, m_chkLapCountdown},
-        {"HideFiltered", g_HideFiltered, m_chkHideFiltered},
-        {"HideDeleted", g_HideDeleted, m_chkHideDeleted},
+        {"LapCountdown", g_LapCountdown, m_clocks->LapCountdown()},
+        {"HideFiltered", g_HideFiltered, m_clocks->HideFiltered()},
+        {"HideDeleted", g_HideDeleted, m_clocks->HideDeleted()},
     };
     for (const auto &option : options) {
         LoadOption("Miscl", option.key);
@@ -94,7 +92,7 @@ void CDlgTiming::ReadCheckBoxOptions()
 
 void CDlgTiming::LoadGridFont()
 {
-    m_defaultGridFont = *m_gridPlace->GetDefaultCell(false, false)->GetFont();
+    m_defaultGridFont = *m_places->Grid()->GetDefaultCell(false, false)->GetFont();
     const GridLogFont stored = ReadStoredFont();
     if (stored.faceName[0] == '\0')
         return;
@@ -113,7 +111,7 @@ void CDlgTiming::ResetGridFont()
 void CDlgTiming::ChooseGridFont()
 {
     bool chosen = false;
-    const QFont current = *m_gridPlace->GetDefaultCell(false, false)->GetFontObject();
+    const QFont current = *m_places->Grid()->GetDefaultCell(false, false)->GetFontObject();
     const QFont font = QFontDialog::getFont(&chosen, current, this);
     if (!chosen)
         return;
@@ -121,7 +119,7 @@ void CDlgTiming::ChooseGridFont()
     WriteFont(logFont);
     ApplyGridFont(logFont);
     SetUpGridsAfterFontChange();
-    m_gridPlace->AutoSizeColumns();
+    m_places->Grid()->AutoSizeColumns();
     for (CGridCtrl *grid : {m_pAllPane->Grid(), m_pSinglePane->Grid(), m_pResultsPane->Grid()})
         grid->AutoSizeColumns();
 }
@@ -130,7 +128,7 @@ void CDlgTiming::ApplyGridFont(const GridLogFont &font)
 {
     const QFont chosen = LogFontToQFont(font);
     for (CGridCtrl *grid :
-         {m_gridPlace, m_pAllPane->Grid(), m_pSinglePane->Grid(), m_pResultsPane->Grid()})
+         {m_places->Grid(), m_pAllPane->Grid(), m_pSinglePane->Grid(), m_pResultsPane->Grid()})
         grid->setFont(chosen);
 }
 
@@ -143,24 +141,4 @@ void CDlgTiming::SetUpGridsAfterFontChange()
     ResizePlaceGridRows();
     m_pAllPane->Refill();
     m_pSinglePane->FollowLatest();
-}
-
-void CDlgTiming::SavePlaceGridWidths()
-{
-    SaveGridColumnWidths(*m_gridPlace, kRaceWidthsKey);
-}
-
-int CDlgTiming::LoadPlaceGridWidths()
-{
-    return LoadGridColumnWidths(*m_gridPlace, kRaceWidthsKey);
-}
-
-void CDlgTiming::SaveQualifyGridWidths()
-{
-    SaveGridColumnWidths(*m_gridPlace, kQualifyWidthsKey);
-}
-
-int CDlgTiming::LoadQualifyGridWidths()
-{
-    return LoadGridColumnWidths(*m_gridPlace, kQualifyWidthsKey);
 }

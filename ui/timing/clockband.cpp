@@ -1,0 +1,155 @@
+#include "ui/timing/clockband.h"
+
+#include "grid/gridtypes.h"
+#include "ui/core/resultscommandpage.h"
+#include "ui/dialogs/commandtable.h"
+#include "ui/timing/timingwidgets.h"
+#include "widgets/styledlabel.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// Template sizes in dialog units.
+constexpr QSize kCheckBoxSize(70, 12);
+constexpr QSize kClockLabelSize(62, 14);
+constexpr COLORREF kTimeLeft = RGB(0, 255, 0);
+constexpr COLORREF kTimeUp = RGB(255, 0, 0);
+
+} // namespace
+
+TimingClockBand::TimingClockBand(const CommandTable &commands, QWidget *parent)
+    : QWidget(parent),
+      m_lblLap(TimingLabel(this, 1046, "Lap:")),
+      m_lblLaps(TimingLabel(this, 1027, "0")),
+      m_chkLapCountdown(TimingCheckBox(this, 1141, "Down")),
+      m_chkRMonPractice(TimingCheckBox(this, 1192, "RMon - Practice")),
+      m_chkQualifyView(PushLikeCheckBox(this, 1107, "Qualify View")),
+      m_chkScoreboard(PushLikeCheckBox(this, 1109, "Scoreboard")),
+      m_lblSessionName(TimingLabel(this, 1203, "Session Name")),
+      m_btnIdCheck(Named(new QPushButton(QStringLiteral("ID Check"), this), 1330)),
+      m_lblElapsedTotal(TimingLabel(this, 1025, "00:00:00")),
+      m_lblElapsedGreen(TimingLabel(this, 1202, "00:00:00")),
+      m_lblTimeRemaining(TimingLabel(this, 1208, "")),
+      m_chkHideFiltered(TimingCheckBox(this, 1260, "Hide Filtered")),
+      m_chkHideDeleted(TimingCheckBox(this, 1342, "Hide Deleted")),
+      m_btnRefreshNetwork(new QPushButton(QStringLiteral("Refresh Network"), this)),
+      m_chkScrollLock(TimingCheckBox(this, 1030, "Scroll Lock")),
+      m_editTitle(Named(new QLineEdit(this), kTitleEditId)),
+      m_lblLapOffset(Named(new QLabel(QStringLiteral("0"), this), 1206)),
+      m_spinLapOffset(Named(new QSpinBox(this), 1205))
+{
+    m_lblLaps->SetFontName(QStringLiteral("MS Sans Serif")).SetFontSize(14).SetFontBold(true);
+    m_lblLap->SetFontName(QStringLiteral("MS Sans Serif")).SetFontSize(12).SetFontBold(true);
+    m_lblSessionName->SetFontName(QStringLiteral("MS Sans Serif")).SetFontSize(14).SetFontBold(true);
+    for (CStyledLabel *clock : {m_lblElapsedTotal, m_lblElapsedGreen, m_lblTimeRemaining}) {
+        clock->SetStaticStyle(SS_CENTER);
+        clock->SetSunkenEdge(true);
+        SizeFromTemplate(clock, kClockLabelSize);
+    }
+    m_lblLaps->SetStaticStyle(SS_CENTER);
+    for (QCheckBox *box : {m_chkLapCountdown, m_chkRMonPractice, m_chkHideFiltered, m_chkHideDeleted,
+                           m_chkScrollLock})
+        SizeFromTemplate(box, kCheckBoxSize);
+    commands.Bind(m_btnRefreshNetwork, kRefreshNetworkId);
+
+    // The hidden controls: the results file title and the lap offset, which nothing shows.
+    auto *titleLabel = new QLabel(QStringLiteral("Title:"), this);
+    titleLabel->hide();
+    m_editTitle->hide();
+    m_lblLapOffset->hide();
+    m_spinLapOffset->hide();
+    m_spinLapOffset->setRange(-99, 99);
+    m_spinLapOffset->setValue(0);
+    BuildLayout();
+}
+
+void TimingClockBand::BuildLayout()
+{
+    auto *top = new QHBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto *displays = new QVBoxLayout;
+    auto *firstRow = new QHBoxLayout;
+    firstRow->addWidget(m_lblLap);
+    firstRow->addWidget(m_lblLaps, 0, Qt::AlignCenter);
+    firstRow->addWidget(m_chkLapCountdown);
+    firstRow->addWidget(m_chkRMonPractice);
+    firstRow->addWidget(m_chkQualifyView);
+    firstRow->addWidget(m_chkScoreboard);
+    auto *secondRow = new QHBoxLayout;
+    secondRow->addWidget(m_lblSessionName, 1);
+    secondRow->addWidget(m_btnIdCheck, 0, Qt::AlignRight);
+    displays->addLayout(firstRow);
+    displays->addLayout(secondRow);
+    top->addLayout(displays);
+    top->addStretch(1);
+    top->addWidget(TimingGroup(this, 1155, "Elapsed Total", {m_lblElapsedTotal}));
+    top->addWidget(TimingGroup(this, 1201, "Elapsed Green", {m_lblElapsedGreen}));
+    top->addWidget(TimingGroup(this, 1204, "Time Remaining", {m_lblTimeRemaining}));
+    top->addStretch(1);
+    top->addWidget(TimingGroup(this, 1343, "Hide Crossings", {m_chkHideFiltered, m_chkHideDeleted}));
+    auto *lastColumn = new QVBoxLayout;
+    lastColumn->addWidget(m_btnRefreshNetwork, 0, Qt::AlignRight);
+    lastColumn->addWidget(m_chkScrollLock, 0, Qt::AlignRight);
+    top->addLayout(lastColumn);
+}
+
+void TimingClockBand::ShowLaps(const std::string &laps)
+{
+    m_lblLaps->SetText(QString::fromLatin1(laps));
+    m_lblLaps->update();
+}
+
+void TimingClockBand::ShowLapOffset(const std::string &offset)
+{
+    m_lblLapOffset->setText(QString::fromLatin1(offset));
+}
+
+void TimingClockBand::ShowSessionName(const std::string &name)
+{
+    m_lblSessionName->SetText(QString::fromLatin1(name));
+}
+
+void TimingClockBand::ShowElapsed(const std::string &total, const std::string &green)
+{
+    m_lblElapsedTotal->SetText(QString::fromLatin1(total));
+    m_lblElapsedGreen->SetText(QString::fromLatin1(green));
+}
+
+void TimingClockBand::ShowTimeRemaining(const std::string &text, ClockBackground background)
+{
+    switch (background) {
+    case ClockBackground::Unchanged: break;
+    case ClockBackground::ButtonFace:
+        m_lblTimeRemaining->SetBkColor(GetSystemColor(SystemColor::ButtonFace));
+        break;
+    case ClockBackground::Green: m_lblTimeRemaining->SetBkColor(kTimeLeft); break;
+    case ClockBackground::Red: m_lblTimeRemaining->SetBkColor(kTimeUp); break;
+    }
+    m_lblTimeRemaining->SetText(QString::fromLatin1(text));
+}
+
+void TimingClockBand::ShowNoClocks()
+{
+    for (CStyledLabel *clock : {m_lblElapsedTotal, m_lblElapsedGreen, m_lblTimeRemaining})
+        clock->SetText(QStringLiteral("---"));
+}
+
+CStyledLabel *TimingClockBand::LabelById(int id) const
+{
+    switch (id) {
+    case CResultsCommandPage::kSessionNameLabel: return m_lblSessionName;
+    case CResultsCommandPage::kLapsLabel: return m_lblLaps;
+    case CResultsCommandPage::kElapsedTotalLabel: return m_lblElapsedTotal;
+    case CResultsCommandPage::kElapsedGreenLabel: return m_lblElapsedGreen;
+    case CResultsCommandPage::kTimeRemainingLabel: return m_lblTimeRemaining;
+    default: return nullptr;
+    }
+}

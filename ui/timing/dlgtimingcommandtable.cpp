@@ -1,0 +1,75 @@
+// The Timing page's command table: every button and key of the page is made from its row, and
+// each is enabled as the session's state says. A function key runs its command only while the
+// command is enabled, so a key can never do what the button in the same state could not (empty
+// the official results after STOP, put a finish marker into a stopped session, send flags with
+// no session running).
+
+#include "ui/timing/dlgtiming.h"
+
+#include "engine/racedata.h"
+#include "resources/resourceids.h"
+#include "ui/dialogs/commandtable.h"
+#include "ui/timing/dlgallcrossings.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+#include <mutex>
+
+void CDlgTiming::BuildCommands()
+{
+    const auto when = [this](SessionCommand command) {
+        return [this, command] { return m_session.CanRun(command); };
+    };
+    m_commands = std::make_unique<CommandTable>(this, std::vector<CommandRow>{
+        {kContinueId, "CONTINUE", {}, IDI_CONTINUE, [this] { OnContinue(); },
+         when(SessionCommand::Continue)},
+        {kPreStartId, "PRE-         START (F1)", Qt::Key_F1, IDI_PRE_START, [this] { OnPreStart(); },
+         when(SessionCommand::PreStart)},
+        {kStartId, "START (F2)", Qt::Key_F2, IDI_START, [this] { OnStart(); }, when(SessionCommand::Start)},
+        {kCautionId, "CAUTION (F3)", Qt::Key_F3, IDI_CAUTION, [this] { OnCaution(); },
+         when(SessionCommand::Caution)},
+        {kCautionScoreId, "CAUTION -  SCORE (F4)", Qt::Key_F4, IDI_CAUTION_SCORE,
+         [this] { OnCautionScore(); }, when(SessionCommand::CautionScore)},
+        {kRedFlagId, "RED FLAG (F5)", Qt::Key_F5, IDI_RED_FLAG, [this] { OnRedFlag(); },
+         when(SessionCommand::RedFlag)},
+        {kFinishId, "FINISH (F6)", Qt::Key_F6, IDI_FINISH, [this] { OnFinish(); },
+         when(SessionCommand::Finish)},
+        {kStopId, "STOP (F7)", Qt::Key_F7, IDI_STOP, [this] { OnStop(); }, when(SessionCommand::Stop)},
+        {kLineupId, "LINEUP", {}, 0, [this] { ShowLineupWindow(false); }, when(SessionCommand::Lineup)},
+        {kRefreshNetworkId, "Refresh Network", {}, 0, nullptr, when(SessionCommand::RefreshNetwork)},
+        {kPrintPlaceId, "PLACE", {}, 0, nullptr, nullptr},
+        {kPrintAllId, "ALL", {}, 0, nullptr, nullptr},
+        {kStatisticsCommand, "Statistics", QKeySequence(Qt::CTRL | Qt::Key_D), 0,
+         [this] { ShowStatistics(); }, nullptr},
+        // "Add Driver" on the row after the last crossing.
+        {kAddDriverCommand, "Add Driver", Qt::Key_F10, 0,
+         [this] {
+             CRaceData &race = TheRaceData();
+             int row = 0;
+             {
+                 std::lock_guard lock(race.Mutex());
+                 row = static_cast<int>(race.m_crossings.size()) + 1;
+             }
+             m_pAllPane->m_selection.SetMinRow(row);
+             m_pAllPane->m_selection.SetMaxRow(row);
+             OnAddDriver();
+         },
+         nullptr},
+    });
+}
+
+bool CDlgTiming::PreTranslateMessage(QKeyEvent *event)
+{
+    return m_commands->HandleKey(*event);
+}
+
+void CDlgTiming::ApplyCommandStates()
+{
+    m_commands->Refresh();
+}
+
+QAbstractButton *CDlgTiming::Button(int id) const
+{
+    return findChild<QAbstractButton *>(QStringLiteral("id%1").arg(id));
+}

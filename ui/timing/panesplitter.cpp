@@ -1,0 +1,105 @@
+#include "ui/timing/panesplitter.h"
+
+#include "engine/texthelpers.h"
+#include "platform/cformat.h"
+#include "platform/controlnotify.h"
+#include "ui/core/optiontable.h"
+#include "ui/timing/splitbandlayout.h"
+#include "widgets/colortabctrl.h"
+#include "widgets/splitterbar.h"
+
+#include <algorithm>
+
+namespace {
+
+// The template widths of the place grid and the pane tabs, whose proportion the middle band
+// keeps until the splitter is placed.
+constexpr int kPlaceGridWidth = 360;
+constexpr int kPaneTabsWidth = 240;
+// The splitter's drag range stays this many pixels inside the grid's and the tabs' outer edges.
+constexpr int kSplitterMargin = 10;
+
+void ResizeCurrentPane(QWidget *right)
+{
+    if (auto *tabs = dynamic_cast<CColorTabCtrl *>(right))
+        tabs->ResizeCurrentPage();
+}
+
+} // namespace
+
+PaneSplitter::PaneSplitter(QWidget *page, QWidget *left, QWidget *right)
+    : m_page(page), m_left(left), m_right(right), m_mark(new QWidget(page))
+{
+    m_mark->setObjectName(QStringLiteral("id%1").arg(kSplitterId));
+    m_mark->setFixedWidth(5);
+    m_mark->hide();
+    m_band = new SplitBandLayout(left, m_mark, right, kPlaceGridWidth, kPaneTabsWidth);
+}
+
+QLayout *PaneSplitter::Band() const
+{
+    return m_band;
+}
+
+void PaneSplitter::Create()
+{
+    m_bar = new CSplitterBar;
+    m_bar->Create(SPLITTER_VISIBLE, m_mark->geometry(), m_page, kSplitterId);
+}
+
+void PaneSplitter::Layout()
+{
+    m_laidOut = true;
+    m_band->SetFollower(m_bar);
+    m_bar->SetRange(m_left->geometry().left() + kSplitterMargin,
+                    m_right->geometry().right() + 1 - kSplitterMargin);
+    const std::string stored = OptionText("Miscl", "SplitterLocation");
+    const double percent = IsNumericText(stored) ? ParseDoubleC(stored) : 0.0;
+    if (percent > 0) {
+        m_percent = static_cast<float>(percent);
+        Move();
+        return;
+    }
+    const QRect mark = m_mark->geometry();
+    const int width = m_page->width();
+    m_percent = width > 0 ? static_cast<float>((mark.left() + mark.width() / 2.0) * 100.0 / width)
+                          : 0.0f;
+}
+
+void PaneSplitter::Move()
+{
+    int target = static_cast<int>(static_cast<float>(m_page->width()) * m_percent) / 100;
+    target = std::max(std::min(target, m_bar->GetRangeMax()), m_bar->GetRangeMin());
+    const QRect mark = m_mark->geometry();
+    m_band->Shift(target - mark.width() / 2 - mark.left());
+    ResizeCurrentPane(m_right);
+}
+
+void PaneSplitter::OnSize()
+{
+    ResizeCurrentPane(m_right);
+    if (m_laidOut)
+        Move();
+}
+
+bool PaneSplitter::OnNotify(const NotifyHeader *header)
+{
+    if (header == nullptr || header->idFrom != kSplitterId || header->code != SPLITTER_MOVED)
+        return false;
+    const auto *moved = reinterpret_cast<const SplitterNotify *>(header);
+    m_band->Shift(moved->delta);
+    ResizeCurrentPane(m_right);
+    if (m_page->width() > 0)
+        m_percent = static_cast<float>(m_bar->x() * 100.0 / m_page->width());
+    return true;
+}
+
+void PaneSplitter::Reset()
+{
+    m_percent = 50.0f;
+}
+
+int PaneSplitter::Shift() const
+{
+    return m_band->ShiftDistance();
+}

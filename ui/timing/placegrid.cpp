@@ -1,0 +1,135 @@
+#include "ui/timing/placegrid.h"
+
+#include "engine/racedata.h"
+#include "grid/gridctrl.h"
+#include "grid/griddefaultcell.h"
+#include "resources/resourceids.h"
+#include "ui/core/placegridcells.h"
+#include "ui/dialogs/gridcolumnwidths.h"
+#include "ui/timing/gridimages.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr const char *kRaceWidthsKey = "TRacePlaceGrid";
+constexpr const char *kQualifyWidthsKey = "TRaceQualifyPlaceGrid";
+// Row heights from which the larger images fit.
+constexpr int kRowHeightFor16 = 31;
+constexpr int kRowHeightFor12 = 25;
+
+// The widest value each column of a view is to show at once, so that a first start does not
+// cut them at the width of their headings.
+const char *const kRaceSamples[kPlaceGridColumnCount] = {
+    "000", "0000", "Lastname, Firstname", "0000000", "000*", "-00 Laps", "00:00:00.000",
+    "00:00:00.000", "-000"};
+const char *const kQualifySamples[kQualifyGridColumnCount] = {
+    "000", "0000", "Lastname, Firstname", "0000000", "000*", "000", "00:00.000", "00:00.000"};
+
+} // namespace
+
+TimingPlaceGrid::TimingPlaceGrid(QWidget *parent, CGridOwner *owner, GridCellCallback raceCells,
+                                 GridCellCallback qualifyCells)
+    : m_grid(new CGridCtrl(parent)),
+      m_raceCells(raceCells),
+      m_qualifyCells(qualifyCells),
+      m_images16(LoadGridImageList(IDB_GRID_IMAGES_16, 16)),
+      m_images12(LoadGridImageList(IDB_GRID_IMAGES_12, 12)),
+      m_images8(LoadGridImageList(IDB_GRID_IMAGES_8, 8))
+{
+    m_grid->setObjectName(QStringLiteral("id%1").arg(kGridId));
+    m_grid->SetDlgCtrlID(kGridId);
+    m_grid->SetOwner(owner);
+    m_grid->SetImageList(&m_images16);
+}
+
+void TimingPlaceGrid::Setup(bool qualify)
+{
+    m_qualifyView = qualify;
+    CGridCtrl &grid = *m_grid;
+    grid.SetVirtualMode(true);
+    grid.SetCellCallback(qualify ? m_qualifyCells : m_raceCells);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    grid.SetColumnCount(qualify ? kQualifyGridColumnCount : kPlaceGridColumnCount);
+    if (grid.GetRowCount() < 1)
+        grid.SetRowCount(1);
+    grid.GetDefaultCell(false, false)->SetBackColor(kWhite);
+    grid.SetGridBkColor(kWhite);
+    grid.SetHeadingClickSort(false);
+    grid.SetEditable(false);
+    grid.SetHeadingSelectsColumn(true);
+    grid.SetHeadingSelectsRow(true);
+    grid.SetListMode(true);
+    grid.LimitSelectionToOneRow(true);
+    grid.AllowRowResize(false);
+    grid.AllowColumnHide(false);
+    grid.SetDragDropAllowed(true);
+    grid.AutoSizeRows();
+    ChooseImages();
+    // The stored widths are those of the view's own columns.
+    if (LoadWidths(qualify) != 0)
+        return;
+    grid.AutoSizeColumns();
+    const QFontMetrics metrics(grid.font());
+    const char *const *samples = qualify ? kQualifySamples : kRaceSamples;
+    const int margin = 2 * metrics.averageCharWidth();
+    for (int col = 0; col < grid.GetColumnCount(); ++col) {
+        const int needed = metrics.horizontalAdvance(QString::fromLatin1(samples[col])) + margin;
+        grid.SetColumnWidth(col, std::max(grid.GetColumnWidth(col), needed));
+    }
+}
+
+void TimingPlaceGrid::ChooseImages()
+{
+    const int rowHeight = m_grid->GetRowHeight(0);
+    m_grid->SetImageList(rowHeight >= kRowHeightFor16   ? &m_images16
+                         : rowHeight >= kRowHeightFor12 ? &m_images12
+                                                        : &m_images8);
+}
+
+void TimingPlaceGrid::Clear()
+{
+    m_grid->SetRowCount(1);
+    m_grid->EnsureVisible(0, 0);
+    m_grid->Refresh();
+}
+
+void TimingPlaceGrid::ResizeRows(int racers)
+{
+    // The grid grows in steps, so that it is not resized for every new racer.
+    if (racers > m_grid->GetRowCount() - 1)
+        m_grid->SetRowCount(racers + 10);
+    m_grid->Refresh();
+}
+
+void TimingPlaceGrid::SaveWidths(bool qualify)
+{
+    SaveGridColumnWidths(*m_grid, qualify ? kQualifyWidthsKey : kRaceWidthsKey);
+}
+
+int TimingPlaceGrid::LoadWidths(bool qualify)
+{
+    return LoadGridColumnWidths(*m_grid, qualify ? kQualifyWidthsKey : kRaceWidthsKey);
+}
+
+std::int32_t TimingPlaceGrid::RacerAt(int row) const
+{
+    const CRaceData &race = TheRaceData();
+    // A row shows a racer exactly when its "Place" cell is not empty.
+    const PlaceGridCell place = m_qualifyView ? QualifyViewCell(race, row, 0)
+                                              : RaceViewCell(race, row, 0);
+    if (row < 1 || place.text.empty())
+        return 0;
+    const std::size_t index = static_cast<std::size_t>(row - 1);
+    return m_qualifyView ? race.m_sortedRacers[index].m_txId : race.m_racers[index].m_txId;
+}
+
+int TimingPlaceGrid::SelectedRow() const
+{
+    const CellRange range = m_grid->GetSelectedCellRange();
+    return range.GetMinRow() > 0 && range.GetMinRow() == range.GetMaxRow() ? range.GetMinRow() : 0;
+}

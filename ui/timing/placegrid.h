@@ -1,0 +1,57 @@
+#pragma once
+
+#include "grid/cellrange.h"
+#include "grid/gridnotify.h"
+#include "grid/gridtypes.h"
+
+#include <cstdint>
+
+class CGridCtrl;
+class CGridOwner;
+class QWidget;
+
+// The Timing page's place grid: the standings of the race view, or the qualifying order, each
+// cell asked for on demand through the callback of the view shown; its images, its column
+// widths of each view under "TRacePlaceGrid" and "TRaceQualifyPlaceGrid", and the racer of a
+// row. Its clicks go to the grid's owner, the page.
+class TimingPlaceGrid
+{
+public:
+    static constexpr int kGridId = 1026;
+
+    TimingPlaceGrid(QWidget *parent, CGridOwner *owner, GridCellCallback raceCells,
+                    GridCellCallback qualifyCells);
+
+    CGridCtrl *Grid() const { return m_grid; }
+
+    // The grid's shape and widths for the session's kind; the cells come from its callback.
+    void Setup(bool qualify);
+    bool ShowsQualifying() const { return m_qualifyView; }
+    // Back to its heading row.
+    void Clear();
+    // Room for every racer: the grid grows in steps of ten rows and never shrinks here.
+    void ResizeRows(int racers);
+    void SaveWidths(bool qualify);
+    int LoadWidths(bool qualify);
+    // The images that fit the rows of the grid's font.
+    void ChooseImages();
+
+    // The racer of a row of the view shown, 0 for an empty row. The caller holds the race-data
+    // mutex.
+    std::int32_t RacerAt(int row) const;
+    // The single row the grid's selection covers, 0 when it covers none or several.
+    int SelectedRow() const;
+    // The cell the place and qualify commands act on.
+    const CellRange &Selection() const { return m_selection; }
+    void SetSelection(const CellRange &range) { m_selection = range; }
+
+private:
+    CGridCtrl *m_grid;
+    GridCellCallback m_raceCells;
+    GridCellCallback m_qualifyCells;
+    GridImageList m_images16;
+    GridImageList m_images12;
+    GridImageList m_images8;
+    bool m_qualifyView = false;
+    CellRange m_selection{-1, -1, -1, -1};
+};
