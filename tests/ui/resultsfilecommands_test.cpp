@@ -183,6 +183,11 @@ TEST_F(ResultsCommandsTest, AutoSaveNamesStayInsideAutoSaveAndNeverOverwrite)
     EXPECT_TRUE(FileExists(Data("AutoSave/Pro_Am_.._ 06-01-24 023512PM.csv")));
     EXPECT_TRUE(FileExists(Data("AutoSave/Pro_Am_.._ 06-01-24 023512PM (2).csv")));
     EXPECT_EQ(FileNameFromClass("Heat 3"), "Heat 3");
+
+    // A session without a class: the name starts with its date, not with a blank.
+    m_race.m_strClass.clear();
+    m_commands.SaveAtStop();
+    EXPECT_TRUE(FileExists(Data("AutoSave/06-01-24 023512PM.csv")));
 }
 
 TEST_F(ResultsCommandsTest, SaveWithoutAFileInHandAsksOfferingTheSessionTitle)

@@ -255,9 +255,11 @@ std::string CResultsFileCommands::AutoSaveName(const std::string &folder,
     const std::time_t now = m_clock();
     struct tm local {};
     localtime_r(&now, &local);
-    const std::string stem =
-        FormatC("%s %s", FileNameFromClass(className).c_str(),
-                FormatTimeC("%m-%d-%y %I%M%S%p", local).c_str());
+    // Without a class the name would start with a blank.
+    std::string stem = FormatC("%s %s", FileNameFromClass(className).c_str(),
+                               FormatTimeC("%m-%d-%y %I%M%S%p", local).c_str());
+    stem.erase(0, stem.find_first_not_of(' '));
+    stem.erase(stem.find_last_not_of(' ') + 1);
     std::string name = stem + ".csv";
     for (int copy = 2; FileExists(FindFileNoCase(folder, name)); ++copy)
         name = FormatC("%s (%d).csv", stem.c_str(), copy);
