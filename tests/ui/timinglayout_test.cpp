@@ -15,7 +15,10 @@
 #include "widgets/splitterbar.h"
 #include "widgets/styledlabel.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QTabBar>
 
 #include <cstdlib>
@@ -295,4 +298,46 @@ TEST_F(TimingLayout, TheSessionNameFollowsTheSavedClassWhenThePageIsShown)
                       window->Tabs()->TabBar()->tabRect(2).center());
     Pump();
     EXPECT_EQ(page->Clocks().SessionName()->GetText(), QStringLiteral("Junior Heat"));
+}
+
+TEST_F(TimingLayout, AtTheFirstSizeEveryControlShowsItsTextWhole)
+{
+    Open();
+    // The lap display: wide enough for its text in its own large font.
+    for (CStyledLabel *label : {page->Clocks().Laps(), page->findChild<CStyledLabel *>("id1046")}) {
+        ASSERT_NE(label, nullptr);
+        const QFontMetrics metrics(label->GetLabelFont());
+        EXPECT_GE(label->width(), metrics.horizontalAdvance(label->GetText())) << label->GetText().toStdString();
+    }
+    // Check boxes and buttons are never narrower than their texts.
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+            << button->text().toStdString();
+    }
+    // "Qualify" fits the place print button as well as "PLACE" does.
+    QAbstractButton *print = page->Button(CDlgTiming::kPrintPlaceId);
+    EXPECT_GE(print->width(), print->fontMetrics().horizontalAdvance(QStringLiteral("Qualify")));
+
+    // With no stored widths every column of the race view fits its widest value: the lag of a
+    // racer a lap down is not cut.
+    CGridCtrl *grid = page->Places().Grid();
+    const QFontMetrics metrics(grid->font());
+    EXPECT_GT(grid->GetColumnWidth(5), metrics.horizontalAdvance(QStringLiteral("-00 Laps")));
+    EXPECT_GT(grid->GetColumnWidth(6), metrics.horizontalAdvance(QStringLiteral("00:00:00.000")));
+}
+
+TEST_F(TimingLayout, ThePageNotAButtonTakesTheFocusSoAStraySpaceChangesNothing)
+{
+    Open();
+    window->show();
+    Pump();
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_FALSE(page->Clocks().QualifyView()->hasFocus());
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : page, Qt::Key_Space);
+    Pump();
+    EXPECT_FALSE(page->Clocks().QualifyView()->isChecked());
+    EXPECT_EQ(TheRaceData().m_bQualify.load(), 0);
 }

@@ -55,6 +55,11 @@ TimingClockBand::TimingClockBand(const CommandTable &commands, QWidget *parent)
         SizeFromTemplate(clock, kClockLabelSize);
     }
     m_lblLaps->SetStaticStyle(SS_CENTER);
+    // The lap display and the view buttons keep room for their texts whatever the band's width.
+    for (QWidget *shown : {static_cast<QWidget *>(m_lblLap), static_cast<QWidget *>(m_lblLaps),
+                           static_cast<QWidget *>(m_chkQualifyView), static_cast<QWidget *>(m_chkScoreboard),
+                           static_cast<QWidget *>(m_btnIdCheck)})
+        shown->setMinimumSize(shown->sizeHint());
     for (QCheckBox *box : {m_chkLapCountdown, m_chkRMonPractice, m_chkHideFiltered, m_chkHideDeleted,
                            m_chkScrollLock})
         SizeFromTemplate(box, kCheckBoxSize);
