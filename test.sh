@@ -21,6 +21,12 @@ cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 
+# ctest runs every test in a process of its own; each test binary must also pass run whole, its
+# tests in any order, so that no test leans on what another left behind.
+find "$build/tests" -name '*_tests' -type f -perm -u+x | sort |
+  xargs -P "$jobs" -I{} sh -c 'cd "$(dirname "{}")" && "{}" --gtest_shuffle >"{}.shuffled.log" 2>&1 ||
+                                { echo "shuffled run failed: {}"; tail -40 "{}.shuffled.log"; exit 1; }'
+
 # The threads that meet at the race data store, once more under ThreadSanitizer, which must
 # report nothing.
 tsan="$top/build/tsan"

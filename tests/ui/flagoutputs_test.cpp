@@ -62,6 +62,8 @@ protected:
         CSignWriter &sign = TheSignWriter();
         sign.SetSignType(3);
         sign.m_displayMode = 0;
+        // The board shows the flags alone: no position rows between them.
+        sign.m_positions = 0;
         EXPECT_EQ(sign.OpenPort(kSignCom), 1);
 
         EXPECT_TRUE(m_viewer.Connect(window->Viewers().GetPort()));

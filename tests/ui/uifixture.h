@@ -6,6 +6,7 @@
 #include "engine/windowmessages.h"
 #include "links/decoderlink.h"
 #include "platform/files.h"
+#include "ui/core/optiontable.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 // A settings store and a data root of the test's own, the user's key folder in it, the message
@@ -27,18 +29,45 @@ protected:
         SetSettingsStore(m_store.get());
         g_WorkingDir = m_dir.Path() + "/data";
         MakeFolder(g_WorkingDir);
-        CRaceData &race = TheRaceData();
-        race.Reset();
-        race.SetFlagState(FlagState::Stopped);
-        TheRaceEngine().m_bRecovering = 0;
+        ResetProcess();
     }
 
     ~UiFixture() override
     {
         TheDecoderLink().Close();
-        TheRaceData().SetFlagState(FlagState::Stopped);
+        ResetProcess();
         g_pMainDlg = nullptr;
         SetSettingsStore(nullptr);
+    }
+
+    // Every process-wide value as a fresh start finds it, whatever the test before left: the
+    // options through their table, the session and its assignments, the engine's states.
+    static void ResetProcess()
+    {
+        ResetOptionsToDefaults();
+        CRaceData &race = TheRaceData();
+        race.Reset();
+        race.SetFlagState(FlagState::Stopped);
+        {
+            std::lock_guard lock(race.Mutex());
+            race.m_assignments.clear();
+            race.m_savedAssignments.clear();
+            race.m_strClass.clear();
+            race.m_strSavedClass.clear();
+        }
+        race.m_bPreStart = race.m_bCaution = race.m_bCautionScore = race.m_bRedFlag = 0;
+        race.m_bFinish = 0;
+        race.m_bQualify = 0;
+        race.m_raceLaps = 0;
+        race.m_raceDuration = 0.0f;
+        g_ViewerServerOn = 0;
+        g_RMonitorTcpOn = 0;
+        g_RMonitorSerialOn = 0;
+        g_LapReceiverOn = 0;
+        CRaceEngine &engine = TheRaceEngine();
+        engine.m_bRecovering = 0;
+        engine.m_interfaceSerial = 0;
+        engine.m_decoderSerial = 0;
     }
 
     // A serial port that is not there, so that no test opens a device of the machine.

@@ -18,6 +18,7 @@
 #include "tools/tavrick-sh/signcommands.h"
 #include "tools/tavrick-sh/viewercommands.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The user's locale, as the program takes it when its window starts: what a locale changes
+    // in the shell's files and lines it would change in the program's.
+    std::setlocale(LC_ALL, "");
     std::unique_ptr<CSettingsStore> settings;
     if (argc == 3 && std::strcmp(argv[1], "--settings") == 0) {
         settings = std::make_unique<CSettingsStore>(argv[2]);
