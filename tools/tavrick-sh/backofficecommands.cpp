@@ -26,7 +26,7 @@ void BackOffice(Shell &shell, const ShellArgs &args)
         // The rest of the line, so that a path may hold blanks.
         const std::string path = args.Rest(2);
         const bool opened = ChooseBackOfficeFile(g_BackOfficeDb, path);
-        Shell::Print("BACKOFFICE", {{"open", opened ? "1" : "0"}, {"path", Shell::Value(g_BackOfficeDb.Path())}});
+        Shell::Print("BACKOFFICE", {{"open", opened ? "1" : "0"}, {"database", Shell::Value(g_BackOfficeDb.Path())}});
     } else if (verb == "events" && args.Count() == 2) {
         FillEventList(g_BackOfficeDb, g_Events);
         for (std::size_t i = 0; i < g_Events.size(); ++i)
