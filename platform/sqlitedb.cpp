@@ -140,8 +140,19 @@ DbValue ColumnValue(sqlite3_stmt *statement, int index)
 
 int CompareDbText(std::string_view a, std::string_view b)
 {
+    // Grouping compares mostly equal texts; and plain ASCII has no accents to tell apart.
+    if (a == b)
+        return 0;
     const int plain = CompareKeys(a, b, true);
-    return plain != 0 ? plain : CompareKeys(a, b, false);
+    const auto beyondAscii = [](std::string_view text) {
+        for (const char c : text)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return true;
+        return false;
+    };
+    if (plain != 0 || (!beyondAscii(a) && !beyondAscii(b)))
+        return plain;
+    return CompareKeys(a, b, false);
 }
 
 int DbResult::ColumnIndex(std::string_view name) const

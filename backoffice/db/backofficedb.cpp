@@ -15,6 +15,12 @@ namespace {
 // The tables that the statements below read.
 const std::vector<std::string> kTables = {"event_data", "event_entries", "class", "moto_order"};
 
+constexpr const char *kIndexes[] = {
+    "CREATE INDEX entries_by_event ON event_entries (event_id, class_id)",
+    "CREATE INDEX classes_by_id ON class (class_id)",
+    "CREATE INDEX motos_by_class ON moto_order (event_id, class_id)",
+};
+
 constexpr const char *kEventStatement = "SELECT * FROM event_data ORDER BY event_date";
 
 constexpr const char *kClassStatement =
@@ -88,6 +94,12 @@ bool CBackOfficeDb::Load(std::unique_ptr<SqliteDb> &database, const std::string 
     for (const DbTable &table : tables)
         if (!loaded->LoadTable(table, error))
             return false;
+    // The columns the class statement joins on, so that it need not build them for every
+    // listing; a file without them fails in the statement, which says so.
+    DbResult ignored;
+    std::string missing;
+    for (const char *index : kIndexes)
+        loaded->Query(index, ignored, missing);
     database = std::move(loaded);
     return true;
 }
