@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <initializer_list>
 
 CBackOfficeDb g_BackOfficeDb;
 
@@ -33,6 +34,19 @@ constexpr const char *kClassStatement =
 void ShowDatabaseError(const std::string &description, MessageBoxButtons buttons = MB_OK)
 {
     ShowMessageBox(description, "Tavrick", buttons, MB_ICONERROR);
+}
+
+// The named fields of the current row; a missing one is a database error, shown.
+bool ReadFields(const CDbRecordSet &rows, std::initializer_list<std::string_view> names, DbRow &fields)
+{
+    std::string error;
+    fields.clear();
+    for (const std::string_view name : names)
+        if (!rows.Field(name, fields.emplace_back(), error)) {
+            ShowDatabaseError(error);
+            return false;
+        }
+    return true;
 }
 
 std::int32_t ToInt32(std::int64_t number)
@@ -168,15 +182,12 @@ bool CBackOfficeDb::GetNextEvent(std::string &name, std::string &dateText, std::
     }
     if (m_eventsRs->IsEOF())
         return false;
-    DbValue eventId, eventName, eventDate;
-    if (!m_eventsRs->Field("event_id", eventId, error) || !m_eventsRs->Field("event_name", eventName, error) ||
-        !m_eventsRs->Field("event_date", eventDate, error)) {
-        ShowDatabaseError(error);
+    DbRow fields;
+    if (!ReadFields(*m_eventsRs, {"event_id", "event_name", "event_date"}, fields))
         return false;
-    }
-    id = ToInt32(DbWholeNumber(eventId));
-    name = DbLatin1Text(eventName);
-    dateText = EventDateText(eventDate);
+    id = ToInt32(DbWholeNumber(fields[0]));
+    name = DbLatin1Text(fields[1]);
+    dateText = EventDateText(fields[2]);
     m_eventsRs->MoveNext();
     return true;
 }
@@ -206,15 +217,12 @@ bool CBackOfficeDb::GetNextEventClass(std::string &classDesc, std::string &class
     }
     if (!m_classesRs || m_classesRs->IsEOF())
         return false;
-    DbValue classId, description, moto;
-    if (!m_classesRs->Field("da_class_id", classId, error) || !m_classesRs->Field("class_desc", description, error) ||
-        !m_classesRs->Field("moto_nbr", moto, error)) {
-        ShowDatabaseError(error);
+    DbRow fields;
+    if (!ReadFields(*m_classesRs, {"da_class_id", "class_desc", "moto_nbr"}, fields))
         return false;
-    }
-    classIdText = FormatC("%i", static_cast<int>(ToInt32(DbWholeNumber(classId))));
-    classDesc = DbLatin1Text(description);
-    motoNumber = MotoNumber(moto);
+    classIdText = FormatC("%i", static_cast<int>(ToInt32(DbWholeNumber(fields[0]))));
+    classDesc = DbLatin1Text(fields[1]);
+    motoNumber = MotoNumber(fields[2]);
     m_classesRs->MoveNext();
     return true;
 }
