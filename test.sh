@@ -40,5 +40,7 @@ TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/engine/engine_concurrency_tests"
 asan="$top/build/asan"
 cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DTAVRICK_SANITIZE_ADDRESS=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$asan" -j "$jobs" --target protocol_fuzz_tests
+cmake --build "$asan" -j "$jobs" --target protocol_fuzz_tests backofficedb_tests
 ASAN_OPTIONS="detect_leaks=1" "$asan/tests/links/protocol_fuzz_tests"
+# The back-office database's reader on real, damaged, empty and random files, the same way.
+ASAN_OPTIONS="detect_leaks=1" "$asan/tests/backofficedb/backofficedb_tests"

@@ -136,6 +136,18 @@ bool FileExists(const std::string &path)
     return stat(path.c_str(), &st) == 0;
 }
 
+bool GetFileStamp(const std::string &path, FileStamp &stamp)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
+}
+
 void CrLfText::Line(std::string_view line)
 {
     m_text.append(line);

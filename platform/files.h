@@ -28,6 +28,18 @@ int WriteFileAtomically(const std::string &path, std::string_view contents, unsi
 int MakeFolder(const std::string &path);
 bool FileExists(const std::string &path);
 
+// What tells one state of a file from the next: its identity, size and modification time.
+struct FileStamp
+{
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+// False when there is no such file.
+bool GetFileStamp(const std::string &path, FileStamp &stamp);
+
 // Collects text lines and ends each with CR LF.
 class CrLfText
 {

@@ -9,6 +9,7 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "platform/process.h"
+#include "tools/tavrick-sh/backofficecommands.h"
 #include "tools/tavrick-sh/enginecommands.h"
 #include "ui/core/optiontable.h"
 #include "tools/tavrick-sh/linkcommands.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
     RegisterEngineCommands(shell);
     RegisterSignCommands(shell);
     ViewerCommands viewer(shell, TheRaceEngine());
+    RegisterBackOfficeCommands(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);
