@@ -9,6 +9,7 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "platform/process.h"
+#include "tools/tavrick-sh/alistcommands.h"
 #include "tools/tavrick-sh/enginecommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/resultscommands.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     RegisterSignCommands(shell);
     ViewerCommands viewer(shell, TheRaceEngine());
     RegisterResultsCommands(shell);
+    RegisterAlistCommands(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);
