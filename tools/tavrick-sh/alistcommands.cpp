@@ -124,7 +124,7 @@ void Dir()
 // are the laps and the track length entered once the new list is chosen.
 void New(Shell &shell, const ShellArgs &args)
 {
-    if (args.Count() < 3)
+    if (args.Count() < 2)
         return shell.UsageError();
     std::string name = args.Rest(2);
     std::string laps, length;
@@ -195,6 +195,9 @@ void Set(Shell &shell, const ShellArgs &args)
     CAssignModel &model = Model();
     if (!model.IsEditable())
         return Shell::Error("no list is chosen");
+    // A row one past the last is added as Enter in the last row adds it.
+    if (*row == model.GetRowCount() && model.OnOK(model.GetRowCount() - 1) < 0)
+        return Shell::Error("the last row is empty");
     if (*row < 1 || *row >= model.GetRowCount() || *col < CAssignModel::kTxId ||
         *col >= CAssignModel::kColumnCount)
         return Shell::Error("no cell " + args[2] + " " + args[3]);
