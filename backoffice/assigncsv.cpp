@@ -2,19 +2,6 @@
 
 #include "platform/fileerrors.h"
 #include "platform/files.h"
-#include "platform/messagebox.h"
-
-#include <cerrno>
-
-namespace {
-
-// Failures while the data goes to the disk, as against the file not opening at all.
-bool IsWriteFailure(int error)
-{
-    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
-}
-
-} // namespace
 
 std::string AssignCellText(std::string_view text)
 {
@@ -62,8 +49,7 @@ bool ReadAssignCsv(const std::string &path, std::vector<AssignRow> &rows)
     std::string contents;
     const int error = ReadWholeFile(path, contents);
     if (error != 0) {
-        ShowMessageBox(error == EIO ? "Unable to load grid data" : FileErrorText(error), "Tavrick",
-                       MB_OK, MB_ICONERROR);
+        ShowTextLoadError(error);
         return false;
     }
     rows = ParseAssignCsv(contents);
@@ -74,8 +60,7 @@ bool WriteAssignCsv(const std::string &path, const std::vector<AssignRow> &rows)
 {
     const int error = WriteFileAtomically(path, FormatAssignCsv(rows));
     if (error != 0) {
-        ShowMessageBox(IsWriteFailure(error) ? "Unable to save grid list" : FileErrorText(error),
-                       "Tavrick", MB_OK, MB_ICONERROR);
+        ShowTextSaveError(error);
         return false;
     }
     return true;

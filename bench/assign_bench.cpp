@@ -83,66 +83,74 @@ void RunSession(CRaceData &race, CRaceEngine &engine)
     }
 }
 
+// A timed session of 200 racers and 50 000 crossings with the 2 000-entry list chosen.
+struct TimedSession
+{
+    TimedSession()
+    {
+        root.Write("BIG.CSV", LongList());
+        root.Write("BIG.DAT", "Laps,250\r\nLength,402.500\r\nDuration,30\r\nBreakout,0.5\r\n");
+        RunSession(race, engine);
+        model.RefreshAssignmentList();
+        model.OnSelChangeAssignList(model.FindEntry("BIG"));
+    }
+
+    DataRoot root;
+    CRaceData race;
+    CRaceEngine engine{race};
+    CAssignModel model{race};
+};
+
 void BM_ChooseListWhileTimed(benchmark::State &state)
 {
-    DataRoot root;
-    root.Write("BIG.CSV", LongList());
-    root.Write("BIG.DAT", "Laps,250\r\nLength,402.500\r\nDuration,30\r\nBreakout,0.5\r\n");
-    CRaceData race;
-    CRaceEngine engine(race);
-    RunSession(race, engine);
-    CAssignModel model(race);
-    model.RefreshAssignmentList();
-    model.OnSelChangeAssignList(model.FindEntry("BIG"));
+    TimedSession session;
     for (auto _ : state)
-        model.LoadSelectedAssignment();
-    state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
-    state.counters["assignments"] = static_cast<double>(race.m_assignments.size());
+        session.model.LoadSelectedAssignment();
+    state.counters["crossings"] = static_cast<double>(session.race.m_crossings.size());
+    state.counters["assignments"] = static_cast<double>(session.race.m_assignments.size());
 }
 BENCHMARK(BM_ChooseListWhileTimed)->Unit(benchmark::kMillisecond);
 
 // A name edited while timed: the same take-over, then the list's two files written to the disk.
 void BM_NameEditWhileTimed(benchmark::State &state)
 {
-    DataRoot root;
-    root.Write("BIG.CSV", LongList());
-    CRaceData race;
-    CRaceEngine engine(race);
-    RunSession(race, engine);
-    CAssignModel model(race);
-    model.RefreshAssignmentList();
-    model.OnSelChangeAssignList(model.FindEntry("BIG"));
+    TimedSession session;
     int edit = 0;
     for (auto _ : state)
-        model.OnEndEdit(1, CAssignModel::kLastName, "Name" + std::to_string(++edit));
+        session.model.OnEndEdit(1, CAssignModel::kLastName, "Name" + std::to_string(++edit));
 }
 BENCHMARK(BM_NameEditWhileTimed)->Unit(benchmark::kMillisecond);
 
+// A folder of 1 000 lists, already listed once.
+struct ManyLists
+{
+    ManyLists()
+    {
+        for (int i = 0; i < kListFiles; ++i)
+            root.Write("RACE " + std::to_string(i) + ".CSV", ",,,\r\n");
+        model.RefreshAssignmentList();
+    }
+
+    DataRoot root;
+    CRaceData race;
+    CAssignModel model{race};
+};
+
 void BM_RefreshListOfLists(benchmark::State &state)
 {
-    DataRoot root;
-    for (int i = 0; i < kListFiles; ++i)
-        root.Write("RACE " + std::to_string(i) + ".CSV", ",,,\r\n");
-    CRaceData race;
-    CAssignModel model(race);
-    model.RefreshAssignmentList();
+    ManyLists lists;
     for (auto _ : state)
-        model.RefreshAssignmentList();
-    state.counters["lists"] = static_cast<double>(model.Entries().size());
+        lists.model.RefreshAssignmentList();
+    state.counters["lists"] = static_cast<double>(lists.model.Entries().size());
 }
 BENCHMARK(BM_RefreshListOfLists)->Unit(benchmark::kMillisecond);
 
 // The timer's tick when nothing changed in the folder.
 void BM_RefreshTickUnchanged(benchmark::State &state)
 {
-    DataRoot root;
-    for (int i = 0; i < kListFiles; ++i)
-        root.Write("RACE " + std::to_string(i) + ".CSV", ",,,\r\n");
-    CRaceData race;
-    CAssignModel model(race);
-    model.RefreshAssignmentList();
+    ManyLists lists;
     for (auto _ : state)
-        benchmark::DoNotOptimize(model.OnRefreshTimer());
+        benchmark::DoNotOptimize(lists.model.OnRefreshTimer());
 }
 BENCHMARK(BM_RefreshTickUnchanged)->Unit(benchmark::kMillisecond);
 

@@ -102,15 +102,19 @@ void PrintList()
     Shell::Print("END");
 }
 
-// The list of that name from the folder, refreshed as the page refreshes it; -1 when it is not
-// there.
-int FindList(const std::string &name)
+// The list named by the rest of the line, from the folder refreshed as the page refreshes it;
+// -1, with the error printed, when there is none.
+int NamedList(Shell &shell, const ShellArgs &args)
 {
+    if (args.Count() < 3) {
+        shell.UsageError();
+        return -1;
+    }
     CAssignModel &model = Model();
     model.RefreshAssignmentList();
-    const int index = model.FindEntry(name);
+    const int index = model.FindEntry(args.Rest(2));
     if (index < 0)
-        Shell::Error("no list " + name);
+        Shell::Error("no list " + args.Rest(2));
     return index;
 }
 
@@ -142,9 +146,9 @@ void New(Shell &shell, const ShellArgs &args)
         return;
     model.RefreshAssignmentList();
     if (!laps.empty()) {
-        const int index = FindList(name);
+        const int index = model.FindEntry(name);
         if (index < 0)
-            return;
+            return Shell::Error("no list " + name);
         model.OnSelChangeAssignList(index);
         model.OnKillFocusLaps(laps);
         model.OnKillFocusLength(length);
@@ -155,9 +159,7 @@ void New(Shell &shell, const ShellArgs &args)
 
 void Load(Shell &shell, const ShellArgs &args)
 {
-    if (args.Count() < 3)
-        return shell.UsageError();
-    const int index = FindList(args.Rest(2));
+    const int index = NamedList(shell, args);
     if (index < 0)
         return;
     Model().OnSelChangeAssignList(index);
@@ -177,9 +179,7 @@ void Save(Shell &shell, const ShellArgs &args)
 
 void Delete(Shell &shell, const ShellArgs &args)
 {
-    if (args.Count() < 3)
-        return shell.UsageError();
-    const int index = FindList(args.Rest(2));
+    const int index = NamedList(shell, args);
     if (index < 0)
         return;
     Model().DeleteList(Model().Entries()[static_cast<std::size_t>(index)]);
