@@ -67,9 +67,17 @@ void SortStrings(std::vector<std::string> &strings, bool ascending, bool natural
     });
 }
 
+std::string FoldCase(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 bool EqualNoCase(const std::string &a, const std::string &b)
 {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return a.size() == b.size() && FoldCase(a) == FoldCase(b);
 }
 
 bool IsTitleInFolder(const std::string &name)

@@ -23,7 +23,8 @@ std::vector<std::string> ListAssignmentTitles();
 // "race 10").
 void SortStrings(std::vector<std::string> &strings, bool ascending, bool natural);
 
-// True when the two texts are equal without regard to ASCII letter case.
+// The text with ASCII capitals made small: names compare with it without regard to case.
+std::string FoldCase(std::string text);
 bool EqualNoCase(const std::string &a, const std::string &b);
 
 // True when the name stays a file title inside the folder: no '/' and no NUL, so that no name

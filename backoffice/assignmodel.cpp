@@ -16,15 +16,6 @@ namespace {
 
 constexpr const char *kPageTitle = "On Track Assign";
 
-// A key for comparing names without regard to ASCII letter case.
-std::string FoldCase(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 CAssignModel::CAssignModel(CRaceData &race, CAssignOutputs *outputs)

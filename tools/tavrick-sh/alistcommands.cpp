@@ -125,11 +125,10 @@ void Dir()
 }
 
 // The name is the rest of the line; two numbers at its end (after at least one word of name)
-// are the laps and the track length entered once the new list is chosen.
-void New(Shell &shell, const ShellArgs &args)
+// are the laps and the track length entered once the new list is chosen. An empty name gets
+// the dialog's answer to it.
+void New(const ShellArgs &args)
 {
-    if (args.Count() < 2)
-        return shell.UsageError();
     std::string name = args.Rest(2);
     std::string laps, length;
     if (args.Count() >= 5 && Shell::ParseSeconds(args[args.Count() - 2]) &&
@@ -217,7 +216,7 @@ void RegisterAlistCommands(Shell &shell)
                          if (verb == "dir" && args.Count() == 2)
                              return Dir();
                          if (verb == "new")
-                             return New(shell, args);
+                             return New(args);
                          if (verb == "load")
                              return Load(shell, args);
                          if (verb == "save")
