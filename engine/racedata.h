@@ -108,7 +108,7 @@ public:
     std::int64_t m_raceStartTicks = 0; // 0 = not yet known
     std::atomic<std::uint8_t> m_bSortByMisc{0};
     std::atomic<float> m_raceDuration{0.0f}; // minutes
-    std::atomic<std::uint32_t> m_breakoutSec{0};
+    std::atomic<float> m_breakoutSec{0.0f}; // breakout margin, seconds
     std::atomic<std::uint32_t> m_lastQuickAddTx{0};
 
     std::int64_t MinLapTicks() const;

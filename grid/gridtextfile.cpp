@@ -5,9 +5,6 @@
 
 #include "platform/fileerrors.h"
 #include "platform/files.h"
-#include "platform/messagebox.h"
-
-#include <cerrno>
 
 // A cell text must not carry the characters that end its field or its line, or reading the
 // file back would shift the columns or split the row.
@@ -19,12 +16,6 @@ static QByteArray FieldText(const QString &text, char separator)
             byte = ' ';
     }
     return bytes;
-}
-
-// Failures while the data goes to the disk, as against the file not opening at all.
-static bool IsWriteFailure(int error)
-{
-    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
 }
 
 bool CGridCtrl::SaveText(const QString &fileName, char separator, int startRow, int startCol)
@@ -43,8 +34,7 @@ bool CGridCtrl::SaveText(const QString &fileName, char separator, int startRow, 
     const std::string path = ResolvePathNoCase(fileName.toStdString());
     const int error = WriteFileAtomically(path, contents);
     if (error != 0) {
-        ShowMessageBox(IsWriteFailure(error) ? "Unable to save grid list" : FileErrorText(error),
-                       "Tavrick", MB_OK, MB_ICONERROR);
+        ShowTextSaveError(error);
         return false;
     }
     return true;
@@ -58,8 +48,7 @@ bool CGridCtrl::LoadText(const QString &fileName, char separator, int startRow, 
     std::string contents;
     const int error = ReadWholeFile(path, contents);
     if (error != 0) {
-        ShowMessageBox(error == EIO ? "Unable to load grid data" : FileErrorText(error), "Tavrick",
-                       MB_OK, MB_ICONERROR);
+        ShowTextLoadError(error);
         return false;
     }
 

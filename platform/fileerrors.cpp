@@ -1,5 +1,7 @@
 #include "platform/fileerrors.h"
 
+#include "platform/messagebox.h"
+
 #include <cerrno>
 
 std::string FileErrorText(int errorNumber)
@@ -40,4 +42,18 @@ std::string FileErrorText(int errorNumber)
     default:
         return "An unspecified error occurred.";
     }
+}
+
+void ShowTextLoadError(int errorNumber)
+{
+    ShowMessageBox(errorNumber == EIO ? "Unable to load grid data" : FileErrorText(errorNumber),
+                   "Tavrick", MB_OK, MB_ICONERROR);
+}
+
+void ShowTextSaveError(int errorNumber)
+{
+    const bool writeFailure = errorNumber == ENOSPC || errorNumber == EDQUOT ||
+                              errorNumber == EFBIG || errorNumber == EIO;
+    ShowMessageBox(writeFailure ? "Unable to save grid list" : FileErrorText(errorNumber), "Tavrick",
+                   MB_OK, MB_ICONERROR);
 }

@@ -9,6 +9,7 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "platform/process.h"
+#include "tools/tavrick-sh/alistcommands.h"
 #include "tools/tavrick-sh/backofficecommands.h"
 #include "tools/tavrick-sh/enginecommands.h"
 #include "ui/core/optiontable.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     RegisterEngineCommands(shell);
     RegisterSignCommands(shell);
     ViewerCommands viewer(shell, TheRaceEngine());
+    RegisterAlistCommands(shell);
     RegisterBackOfficeCommands(shell);
     g_pMainDlg = &shell;
     {
