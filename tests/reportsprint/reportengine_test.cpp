@@ -26,10 +26,10 @@ constexpr int kDpi = 300;
 // A report page over a recording device of the size given, in portrait.
 struct RecordedPage
 {
-    RecordedPage(double widthInches, double heightInches)
+    RecordedPage(double widthInches, double heightInches, int orientation = 0)
         : device(widthInches, heightInches, kDpi),
           painter(&device),
-          dc(painter, [this] { return device.NewPage(); }, 0),
+          dc(painter, [this] { return device.NewPage(); }, orientation),
           page(0, 0, device.width(), device.height(), dc)
     {
     }
@@ -82,16 +82,22 @@ TEST(ReportEngine, InchesConvertToTruncatedDeviceUnitsAndBack)
     EXPECT_DOUBLE_EQ(sheet.page.DeviceToInches(-5, HORZRES), 0.0);
 }
 
-// Text and rules move right by half the paper beyond 8 inches, bitmaps do not; ordinary paper
-// (8.5 inches) is not shifted at all.
+// Text and rules move right by half the paper beyond 8 inches (10.5 in landscape), bitmaps do
+// not; ordinary paper (8.5 inches) is not shifted at all.
 TEST(ReportEngine, WidePaperShiftsTextAndLinesButNotBitmaps)
 {
     TempDir dir;
     const std::string picture = dir.File("logo.bmp");
     WriteFileBytes(picture, Bitmap24({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}}));
-    for (const auto &[width, offset] : {std::pair{8.5, 0}, std::pair{10.0, kDpi}}) {
+    const struct
+    {
+        double width;
+        int orientation;
+        int offset;
+    } papers[] = {{8.5, 0, 0}, {10.0, 0, kDpi}, {10.0, 1, kDpi}, {10.5, 2, 0}, {12.0, 2, 3 * kDpi / 4}};
+    for (const auto &[width, orientation, offset] : papers) {
         SCOPED_TRACE(width);
-        RecordedPage sheet(width, 11.0);
+        RecordedPage sheet(width, 11.0, orientation);
         EXPECT_EQ(sheet.page.HorizontalOffset(), offset);
         sheet.page.PrintAt(1.0, 1.0, TF_SINGLELINE, 10, "Left");
         sheet.page.DrawLine(2.0, 0.0, 2.0, 3.0, 1, 0);

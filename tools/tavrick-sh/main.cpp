@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "tools/tavrick-sh/enginecommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
+#include "tools/tavrick-sh/printcommands.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/rmoncommands.h"
 #include "tools/tavrick-sh/shell.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     RegisterSignCommands(shell);
     ViewerCommands viewer(shell, TheRaceEngine());
     RegisterResultsCommands(shell);
+    PrintCommands print(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);
