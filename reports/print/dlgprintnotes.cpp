@@ -25,9 +25,7 @@ void StoreNumber(const char *key, std::uint32_t value)
 
 std::uint32_t StoredNumber(const char *key)
 {
-    std::uint32_t value = 0;
-    ReadSettingDword(kSettingsRoot, kSection, key, &value, 0);
-    return value;
+    return ReadSettingDword(kSettingsRoot, kSection, key, 0);
 }
 
 } // namespace
