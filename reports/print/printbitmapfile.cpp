@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,8 @@ namespace {
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
-constexpr std::uint32_t kLargestInfoHeader = 124; // the later headers extend the information header
+// The later versions of the information header extend it, and picture programs write them.
+constexpr std::uint32_t kLaterInfoHeaders[] = {52, 56, 108, 124};
 constexpr std::uint32_t kRgb = 0;
 constexpr std::uint32_t kBitFields = 3;
 constexpr std::int64_t kLargestSide = 32767;
@@ -87,7 +89,9 @@ bool ReadHeader(const Bytes &bytes, std::size_t at, Header &header)
         header.paletteAt = at + kCoreHeaderSize;
         return true;
     }
-    if (size < kInfoHeaderSize || size > kLargestInfoHeader || !bytes.Has(at, size))
+    const bool later = std::find(std::begin(kLaterInfoHeaders), std::end(kLaterInfoHeaders), size)
+        != std::end(kLaterInfoHeaders);
+    if ((size != kInfoHeaderSize && !later) || !bytes.Has(at, size))
         return false;
     header.width = static_cast<std::int32_t>(bytes.U32(at + 4));
     header.height = static_cast<std::int32_t>(bytes.U32(at + 8));

@@ -23,10 +23,10 @@ std::string FileHeader(std::size_t total, std::size_t pixelsAt)
     return header;
 }
 
-std::string InfoHeader(int width, int height, int bits, std::uint32_t colours)
+std::string InfoHeader(int width, int height, int bits, std::uint32_t colours, std::size_t size = 40)
 {
     std::string header;
-    Put32(header, 40);
+    Put32(header, static_cast<std::uint32_t>(size));
     Put32(header, static_cast<std::uint32_t>(width));
     Put32(header, static_cast<std::uint32_t>(height));
     Put16(header, 1);
@@ -37,6 +37,7 @@ std::string InfoHeader(int width, int height, int bits, std::uint32_t colours)
     Put32(header, 2835);
     Put32(header, colours);
     Put32(header, 0);
+    header.resize(size, '\0');
     return header;
 }
 
@@ -48,7 +49,8 @@ void Pad(std::string &row)
 
 } // namespace
 
-std::string Bitmap24(const std::vector<std::vector<std::uint32_t>> &rows, bool fileHeader, bool topDown)
+std::string Bitmap24(const std::vector<std::vector<std::uint32_t>> &rows, bool fileHeader, bool topDown,
+                     std::size_t headerSize)
 {
     const int width = static_cast<int>(rows.front().size());
     const int height = static_cast<int>(rows.size());
@@ -64,7 +66,7 @@ std::string Bitmap24(const std::vector<std::vector<std::uint32_t>> &rows, bool f
         Pad(line);
         pixels += line;
     }
-    const std::string info = InfoHeader(width, topDown ? -height : height, 24, 0);
+    const std::string info = InfoHeader(width, topDown ? -height : height, 24, 0, headerSize);
     if (!fileHeader)
         return info + pixels;
     return FileHeader(14 + info.size() + pixels.size(), 14 + info.size()) + info + pixels;

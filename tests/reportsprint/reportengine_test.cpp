@@ -250,6 +250,7 @@ TEST(ReportEngine, BitmapFilesOfEveryKindAreRead)
         {"24 bits", Bitmap24({{red, green, blue}, {white, red, green}})},
         {"24 bits top-down", Bitmap24({{red, green, blue}, {white, red, green}}, true, true)},
         {"bare", Bitmap24({{red, green, blue}, {white, red, green}}, false)},
+        {"later header", Bitmap24({{red, green, blue}, {white, red, green}}, true, false, 124)},
         {"8 bits", PaletteBitmap(8, {red, green, blue, white}, {{0, 1, 2}, {3, 0, 1}})},
         {"4 bits", PaletteBitmap(4, {red, green, blue, white}, {{0, 1, 2}, {3, 0, 1}})},
         {"core", PaletteBitmap(8, {red, green, blue, white}, {{0, 1, 2}, {3, 0, 1}}, true)},
@@ -268,8 +269,8 @@ TEST(ReportEngine, BitmapFilesOfEveryKindAreRead)
     EXPECT_EQ(mono.pixel(1, 0), qRgb(0, 0, 0));
 
     const std::string good = Bitmap24({{red, green}, {blue, white}});
-    std::string oddHeader = good;
-    oddHeader[14] = 64; // neither an information header nor a core header
+    // No bitmap header has 64 bytes.
+    const std::string oddHeader = Bitmap24({{red, green}, {blue, white}}, true, false, 64);
     EXPECT_TRUE(ReadBitmapImage(good.substr(0, good.size() - 3)).isNull());
     EXPECT_TRUE(ReadBitmapImage(oddHeader).isNull());
     EXPECT_TRUE(ReadBitmapImage("BM").isNull());
