@@ -139,6 +139,28 @@ TEST_F(CrossingsPrintouts, PositionsBeyondThePageFollowOnMorePages)
     EXPECT_EQ(Print(10).pages, 4);
 }
 
+// Cars that drop out before the last lap leave it shorter than the laps before: the positions
+// beyond the first page still follow on pages of their own.
+TEST_F(CrossingsPrintouts, PositionsBeyondThePageFollowEvenWhenTheLastLapIsShort)
+{
+    Print(10);
+    const int positions = m_layout.rowsFirst;
+    race.m_bCountFirstCross = 1;
+    const int cars = positions + 3;
+    for (int r = 0; r < cars; ++r)
+        Assign(100 + r, 0, std::to_string(r + 1), "Ann", Name(r));
+    race.SetFlagState(FlagState::Green);
+    for (int lap = 0; lap < 30; ++lap)
+        for (int r = 0; r < cars; ++r)
+            if (lap < 29 || r < positions)
+                Cross(100 + r, 10.0 + lap * 60.0 + r * 0.5);
+    const PdfFile order = Print(10);
+    ASSERT_EQ(order.pages, 4);
+    EXPECT_TRUE(std::regex_search(order.pageTexts[2],
+                                  std::regex("(^|\n) *" + std::to_string(positions + 3) + " +" +
+                                             std::to_string(positions + 3) + " ")));
+}
+
 TEST_F(CrossingsPrintouts, EmptySessionPrintsTheFrameAndAnEmptyGrid)
 {
     for (int kind : {4, 5, 9, 10}) {

@@ -160,6 +160,37 @@ TEST_F(StandingsPrintouts, NarrowPaperEndsTheTableAtTheWidestEdgeThatFits)
     EXPECT_EQ(printer.LastLayout().pages, 1);
 }
 
+// A racer without a valid crossing right after a full first page ends the printout there: no
+// page is started for the rows that are not printed.
+TEST_F(StandingsPrintouts, StopAfterAFullPageLeavesNoEmptyPage)
+{
+    Print(2);
+    const int rows = m_layout.rowsFirst;
+    Standings(rows);
+    {
+        std::lock_guard lock(race.Mutex());
+        race.m_racers.AddTail(Entry(rows, false));
+    }
+    EXPECT_EQ(Print(2).pages, 1);
+    EXPECT_EQ(Print(1).pages, 2);
+}
+
+// Paper too short for even one row under the frame still prints every racer, one a page.
+TEST_F(StandingsPrintouts, PaperShorterThanTheLayoutStillEnds)
+{
+    Standings(3);
+    for (int kind : {1, 9, 10}) {
+        SCOPED_TRACE(kind);
+        RecordingDevice device(8.5, 2.0, 300);
+        QPainter painter(&device);
+        CPrintDC dc(painter, [&device] { return device.NewPage(); }, 1);
+        CResultsPrinter printer(race);
+        printer.Print(dc, kind);
+        EXPECT_EQ(printer.LastLayout().pages, kind == 1 ? 4 : 1);
+        EXPECT_EQ(device.page, printer.LastLayout().pages);
+    }
+}
+
 TEST_F(StandingsPrintouts, CancelledPrintDialogPrintsNothing)
 {
     CResultsPrinter printer(race);
