@@ -102,34 +102,29 @@ void CDlgPrintNotes::OnPrintImage(bool checked)
 
 void CDlgPrintNotes::OnLapChartFormat(bool checked)
 {
-    if (!checked) {
-        m_bLapChart = 0;
-        StoreNumber("PrintLapChart", 0);
-        return;
-    }
-    m_gridFormat->setChecked(false);
-    m_showRaceOrder->setChecked(false);
-    m_bLapChart = 1;
-    m_bRaceOrder = 0;
-    m_bGridFormat = 0;
-    StoreNumber("PrintLapChart", 1);
-    StoreNumber("PrintRaceOrder", 0);
+    ChooseChart(checked, m_bLapChart, "PrintLapChart", m_showRaceOrder, m_bRaceOrder, "PrintRaceOrder");
 }
 
 void CDlgPrintNotes::OnShowRaceOrder(bool checked)
 {
+    ChooseChart(checked, m_bRaceOrder, "PrintRaceOrder", m_lapChartFormat, m_bLapChart, "PrintLapChart");
+}
+
+void CDlgPrintNotes::ChooseChart(bool checked, int &chosen, const char *chosenKey, QCheckBox *other,
+                                 int &otherChosen, const char *otherKey)
+{
     if (!checked) {
-        m_bRaceOrder = 0;
-        StoreNumber("PrintRaceOrder", 0);
+        chosen = 0;
+        StoreNumber(chosenKey, 0);
         return;
     }
     m_gridFormat->setChecked(false);
-    m_lapChartFormat->setChecked(false);
-    m_bRaceOrder = 1;
-    m_bLapChart = 0;
+    other->setChecked(false);
+    chosen = 1;
+    otherChosen = 0;
     m_bGridFormat = 0;
-    StoreNumber("PrintRaceOrder", 1);
-    StoreNumber("PrintLapChart", 0);
+    StoreNumber(chosenKey, 1);
+    StoreNumber(otherKey, 0);
 }
 
 void CDlgPrintNotes::OnGridFormat(bool checked)

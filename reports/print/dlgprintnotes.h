@@ -50,6 +50,10 @@ private:
     void OnLapChartFormat(bool checked);
     void OnShowRaceOrder(bool checked);
     void OnGridFormat(bool checked);
+    // A chart form checked or cleared: checking it clears the other chart form and the grid
+    // format and stores the chosen key before the other one.
+    void ChooseChart(bool checked, int &chosen, const char *chosenKey, QCheckBox *other,
+                     int &otherChosen, const char *otherKey);
     LRESULT OnImagePathChosen(WPARAM wParam, LPARAM lParam);
 
     CRaceData &m_race;

@@ -23,12 +23,12 @@ constexpr int kCellSize = 10;
 
 using Column = std::vector<std::string>;
 
+// Equal columns without heading, frame or column lines, a rule under every row.
 std::unique_ptr<ReportTableSpec> PrintRuledGrid(CReportPage &page, double top, int columns, int rows,
                                                 double right, int penWidth)
 {
     auto spec = std::make_unique<ReportTableSpec>();
     spec->m_bInches = 1;
-    spec->m_bEqualWidths = 1;
     spec->m_bNoHeading = 1;
     spec->m_bFrame = 0;
     spec->m_bColumnLines = 0;
@@ -38,7 +38,6 @@ std::unique_ptr<ReportTableSpec> PrintRuledGrid(CReportPage &page, double top, i
     spec->m_columns = columns;
     spec->m_rows = rows;
     spec->m_top = top;
-    spec->m_left = 0.0;
     spec->m_right = right;
     page.PrintTable(spec.get());
     return spec;

@@ -107,13 +107,11 @@ std::unique_ptr<ReportTableSpec> CTablePrintout::PrintGrid(double top, int rows,
     spec->m_bInches = 1;
     spec->m_bEqualWidths = 0;
     spec->m_pointSize = 10;
-    spec->m_penWidth = 1;
     spec->m_columns = static_cast<int>(std::min<std::size_t>(m_columns.size(), ReportTableSpec::kMaxColumns));
     for (int c = 0; c < spec->m_columns; ++c)
         spec->m_column[c].Set(m_columns[c].width, m_columns[c].heading, 0);
     spec->m_rows = rows;
     spec->m_top = top;
-    spec->m_left = 0.0;
     spec->m_right = right;
     m_page.PrintTable(spec.get());
     return spec;

@@ -2,11 +2,11 @@
 // PDF files read with poppler's tools, with no display at all.
 
 #include "tests/reportsprint/pdffile.h"
+#include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,22 +14,7 @@ namespace {
 
 std::vector<std::string> RunShell(const TempDir &dir, const std::string &script)
 {
-    WriteFileBytes(dir.File("script.txt"), script);
-    // No display: printing must not need one.
-    const std::string command = "cd '" + dir.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '"
-        TAVRICK_SH "' --settings '" + dir.File("tavrick.QSX") + "' < script.txt 2>/dev/null";
-    std::vector<std::string> lines;
-    if (FILE *output = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, output)) {
-            std::string line(buffer);
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            lines.push_back(line);
-        }
-        EXPECT_EQ(pclose(output), 0);
-    }
-    return lines;
+    return RunShellScript(TAVRICK_SH, dir, script);
 }
 
 std::vector<std::string> Starting(const std::vector<std::string> &lines, const std::string &start)
