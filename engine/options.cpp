@@ -25,6 +25,7 @@ std::string g_SaveHTMLPath;
 std::string g_SaveCSVPath;
 std::string g_SaveWebPath;
 std::string g_PrintImagePath;
+std::string g_MakerWebAddress = "www.corvanel.com";
 std::string g_BackOfficeDbPath;
 
 std::atomic<std::uint32_t> g_UseBackOfficeDb{0};

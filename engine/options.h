@@ -68,6 +68,8 @@ extern std::atomic<std::uint32_t> g_WriteFtpXmlTimes;
 extern std::atomic<std::uint32_t> g_ShowCautionTimeSpeed;
 // The place printout's layout option.
 extern std::atomic<std::uint32_t> g_PrintWysiwyg1;
+// The web address the printouts' footer gives after the maker's name ("MakerWebAddress").
+extern std::string g_MakerWebAddress;
 
 // The periodic FTP feed of the race data: on/off, the server, the login, the remote folder and
 // the seconds between uploads (at least 1). The password is held here in the clear only in

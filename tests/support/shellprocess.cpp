@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include <poll.h>
@@ -98,4 +99,24 @@ int ShellProcess::Wait(std::chrono::milliseconds timeout)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return -1;
+}
+
+std::vector<std::string> RunShellScript(const std::string &program, const TempDir &dir,
+                                        const std::string &script)
+{
+    WriteFileBytes(dir.File("script.txt"), script);
+    const std::string command = "cd '" + dir.Path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '"
+        + program + "' --settings '" + dir.File("tavrick.QSX") + "' < script.txt";
+    std::vector<std::string> lines;
+    if (FILE *output = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, output)) {
+            std::string line(buffer);
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        EXPECT_EQ(pclose(output), 0);
+    }
+    return lines;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -36,3 +37,8 @@ private:
     int m_output = -1;
     std::string m_pending;
 };
+
+// Runs "program --settings <dir>/tavrick.QSX" in the folder on the whole script at once, with no
+// display, and returns the lines it printed; an exit other than 0 fails the test.
+std::vector<std::string> RunShellScript(const std::string &program, const TempDir &dir,
+                                        const std::string &script);

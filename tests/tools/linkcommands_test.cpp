@@ -1,10 +1,10 @@
 // The decoder link's commands, run through the shell program as the operator would.
 
+#include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,21 +14,7 @@ namespace {
 
 std::vector<std::string> RunShell(const TempDir &dir, const std::string &script)
 {
-    WriteFileBytes(dir.File("script.txt"), script);
-    const std::string command = "cd '" + dir.Path() + "' && '" TAVRICK_SH "' --settings '" +
-                                dir.File("tavrick.QSX") + "' < script.txt";
-    std::vector<std::string> lines;
-    if (FILE *output = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, output)) {
-            std::string line(buffer);
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            lines.push_back(line);
-        }
-        EXPECT_EQ(pclose(output), 0);
-    }
-    return lines;
+    return RunShellScript(TAVRICK_SH, dir, script);
 }
 
 int CountLines(const std::vector<std::string> &lines, const std::string &wanted)

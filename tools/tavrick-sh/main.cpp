@@ -14,6 +14,7 @@
 #include "tools/tavrick-sh/enginecommands.h"
 #include "ui/core/optiontable.h"
 #include "tools/tavrick-sh/linkcommands.h"
+#include "tools/tavrick-sh/printcommands.h"
 #include "tools/tavrick-sh/rmoncommands.h"
 #include "tools/tavrick-sh/sessioncommands.h"
 #include "tools/tavrick-sh/shell.h"
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
     ViewerCommands viewer(shell, TheRaceEngine());
     RegisterAlistCommands(shell);
     RegisterBackOfficeCommands(shell);
+    PrintCommands print(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);

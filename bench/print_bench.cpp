@@ -1,0 +1,146 @@
+// A printout runs on the user-interface thread while the decoder's reader keeps scoring: it must
+// print quickly and hold the race-data mutex only while it copies the lists. Measured: pages to
+// a PDF file per second, the longest a reader waits for the mutex while the print runs, and the
+// time the copy holds it.
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "reports/print/pdfprinter.h"
+#include "reports/print/printsnapshot.h"
+#include "reports/print/resultsprinter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QPrinter>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A race scored live under the green flag: every racer crossing the line the given number of
+// times, a minute apart, the field spread over a few seconds.
+void RunRace(CRaceData &race, CRaceEngine &engine, int racers, int crossings)
+{
+    g_TicksPerSecond = 65536;
+    race.m_bCountFirstCross = 1;
+    for (int r = 0; r < racers; ++r) {
+        TxAssignment assignment;
+        assignment.m_txId = 1000 + r;
+        assignment.m_carNo = std::to_string(r + 1);
+        assignment.m_firstName = "First" + std::to_string(r);
+        assignment.m_lastName = "Lastname" + std::to_string(r);
+        assignment.m_misc = "Pro";
+        race.m_assignments.push_back(assignment);
+    }
+    race.SetFlagState(FlagState::Green);
+    std::uint32_t seq = 0;
+    for (int lap = 0; lap < crossings; ++lap) {
+        for (int r = 0; r < racers; ++r) {
+            CrossingRecord crossing;
+            crossing.m_seq = ++seq;
+            crossing.m_txId = 1000 + r;
+            crossing.m_time = static_cast<std::int64_t>((10.0 + lap * 60.0 + r * 0.05) * g_TicksPerSecond);
+            crossing.m_power = 100;
+            crossing.m_hits = 100;
+            engine.TakeCrossing(crossing);
+        }
+    }
+}
+
+// Stands in for the decoder's reader: takes and releases the mutex over and over and keeps the
+// longest wait.
+class MutexWatch
+{
+public:
+    explicit MutexWatch(NamedMutex &mutex)
+        : m_thread([this, &mutex] {
+              while (!m_stop) {
+                  const auto asked = Clock::now();
+                  mutex.lock();
+                  const auto waited = Clock::now() - asked;
+                  mutex.unlock();
+                  m_longest = std::max(m_longest.load(), std::chrono::duration<double, std::milli>(waited).count());
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+              }
+          })
+    {
+    }
+    ~MutexWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    double LongestMs() const { return m_longest; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_longest{0.0};
+    std::thread m_thread;
+};
+
+void PrintToPdf(benchmark::State &state, int racers, int crossings, int kind)
+{
+    CRaceData race;
+    CRaceEngine engine(race);
+    RunRace(race, engine, racers, crossings);
+    const std::string path = (std::filesystem::temp_directory_path() / "tavrick-print-bench.pdf").string();
+    const auto previous = CResultsPrinter::SetPrintSetupHook([&path](QPrinter &printer) {
+        SetUpPdfPrinter(printer, path);
+        return true;
+    });
+    int pages = 0;
+    double longest = 0.0;
+    {
+        MutexWatch watch(race.Mutex());
+        for (auto _ : state) {
+            CResultsPrinter printer(race);
+            printer.m_strSession = "Bench";
+            printer.Print(kind);
+            pages += printer.LastLayout().pages;
+        }
+        longest = watch.LongestMs();
+    }
+    CResultsPrinter::SetPrintSetupHook(previous);
+    std::filesystem::remove(path);
+    std::lock_guard lock(race.Mutex());
+    state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
+    state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
+    state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+    state.counters["longest_mutex_wait_ms"] = longest;
+}
+
+// Crossings - All of a 20 000-crossing session: 100 racers, 200 crossings each.
+void BM_CrossingsAllToPdf(benchmark::State &state) { PrintToPdf(state, 100, 200, 4); }
+BENCHMARK(BM_CrossingsAllToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The whole hold of the mutex by a printout: the copy of the 20 000-crossing log for Crossings -
+// All, with who led each lap.
+void BM_CopyUnderTheMutex(benchmark::State &state)
+{
+    CRaceData race;
+    CRaceEngine engine(race);
+    RunRace(race, engine, 100, 200);
+    double longest = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(TakePrintSnapshot(race, 4));
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_CopyUnderTheMutex)->Unit(benchmark::kMillisecond);
+
+// The lap chart of a 60-lap race of 30 cars.
+void BM_LapChartToPdf(benchmark::State &state) { PrintToPdf(state, 30, 60, 9); }
+BENCHMARK(BM_LapChartToPdf)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+} // namespace
