@@ -1,12 +1,12 @@
 #include "ui/optionloader.h"
 
 #include "engine/options.h"
+#include "engine/protectedsettings.h"
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "links/decoderconnect.h"
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
-#include "ui/protectedsettings.h"
 
 #include <algorithm>
 #include <climits>

@@ -7,7 +7,7 @@
 #include "platform/secretprotector.h"
 #include "tests/ui/uifixture.h"
 #include "engine/options.h"
-#include "ui/protectedsettings.h"
+#include "engine/protectedsettings.h"
 
 #include <cmath>
 #include <variant>
