@@ -1,0 +1,69 @@
+#include "reports/ftp/uploadserver.h"
+
+#include "platform/messagebox.h"
+#include "reports/ftp/ftpsettings.h"
+
+CUploadServer::CUploadServer() : m_upload(&m_cancel) {}
+
+CUploadServer::~CUploadServer()
+{
+    DisconnectUploadServer();
+}
+
+bool CUploadServer::ConnectUploadServer()
+{
+    FtpFailure failure;
+    switch (m_upload.Connect(ReadFtpServerSettings(kUploadServerKeys), m_port, m_timeouts,
+                             failure)) {
+    case FtpConnectResult::Connected:
+        return true;
+    case FtpConnectResult::NoServer:
+        ShowMessageBox("No upload settings! Please use File->Upload Settings to enter credentials.",
+                       "Tavrick", MB_OK, MB_ICONWARNING);
+        return false;
+    case FtpConnectResult::NoSession:
+        ShowMessageBox("Cannot open an Internet Session. Please check your internet configuration.");
+        return false;
+    case FtpConnectResult::InvalidUrl:
+        ShowMessageBox("Invalid FTP URL");
+        return false;
+    case FtpConnectResult::Failed:
+        ShowMessageBox(ConnectFailureText(failure));
+        return false;
+    case FtpConnectResult::Cancelled:
+        break;
+    }
+    return false;
+}
+
+bool CUploadServer::ReconnectUploadServer()
+{
+    FtpFailure failure;
+    const FtpConnectResult result = m_upload.Reconnect(failure);
+    if (result == FtpConnectResult::InvalidUrl)
+        ShowMessageBox("Invalid FTP URL");
+    return result == FtpConnectResult::Connected;
+}
+
+bool CUploadServer::CheckUploadConnection()
+{
+    return m_upload.Check();
+}
+
+void CUploadServer::DisconnectUploadServer()
+{
+    m_upload.Disconnect();
+}
+
+void CUploadServer::OnUploadResults(bool timing, const std::function<void()> &runEventManagement)
+{
+    if (!ConnectUploadServer()) {
+        ShowMessageBox("Unable to establish connection with server.");
+        return;
+    }
+    if (timing)
+        return;
+    if (runEventManagement)
+        runEventManagement();
+    DisconnectUploadServer();
+}
