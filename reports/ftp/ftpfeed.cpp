@@ -141,10 +141,10 @@ bool CFtpFeed::ConnectFtpXml(const FtpServerSettings &settings, std::string &err
     case FtpConnectResult::Cancelled:
         return false;
     case FtpConnectResult::NoSession:
-        PostMessageBox("Cannot open an Internet Session. Please check your internet configuration.");
+        PostMessageBox(kNoSessionMessage);
         return false;
     case FtpConnectResult::InvalidUrl:
-        PostMessageBox("Invalid FTP URL");
+        PostMessageBox(kInvalidUrlMessage);
         return false;
     case FtpConnectResult::Failed:
         break;
@@ -164,7 +164,7 @@ bool CFtpFeed::ReconnectFtpXml()
         Report(FtpFeedEvent::Kind::Reconnected, std::string(), true);
         return true;
     case FtpConnectResult::InvalidUrl:
-        PostMessageBox("Invalid FTP URL");
+        PostMessageBox(kInvalidUrlMessage);
         return false;
     case FtpConnectResult::Failed:
         break;

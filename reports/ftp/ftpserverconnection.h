@@ -23,6 +23,12 @@ bool ParseFtpHost(const std::string &hostText, std::string &server);
 
 enum class FtpConnectResult { Connected, NoServer, NoSession, InvalidUrl, Failed, Cancelled };
 
+// The boxes of the connect procedures when no session can be opened and when the host text
+// names no FTP server.
+inline constexpr const char *kNoSessionMessage =
+    "Cannot open an Internet Session. Please check your internet configuration.";
+inline constexpr const char *kInvalidUrlMessage = "Invalid FTP URL";
+
 // The text of the box after a connect's last failed attempt: the server's last reply, a line
 // break when there was one, and the error's text, each without line breaks of its own.
 std::string ConnectFailureText(const FtpFailure &failure);

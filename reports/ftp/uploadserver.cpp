@@ -22,10 +22,10 @@ bool CUploadServer::ConnectUploadServer()
                        "Tavrick", MB_OK, MB_ICONWARNING);
         return false;
     case FtpConnectResult::NoSession:
-        ShowMessageBox("Cannot open an Internet Session. Please check your internet configuration.");
+        ShowMessageBox(kNoSessionMessage);
         return false;
     case FtpConnectResult::InvalidUrl:
-        ShowMessageBox("Invalid FTP URL");
+        ShowMessageBox(kInvalidUrlMessage);
         return false;
     case FtpConnectResult::Failed:
         ShowMessageBox(ConnectFailureText(failure));
@@ -41,7 +41,7 @@ bool CUploadServer::ReconnectUploadServer()
     FtpFailure failure;
     const FtpConnectResult result = m_upload.Reconnect(failure);
     if (result == FtpConnectResult::InvalidUrl)
-        ShowMessageBox("Invalid FTP URL");
+        ShowMessageBox(kInvalidUrlMessage);
     return result == FtpConnectResult::Connected;
 }
 

@@ -40,8 +40,8 @@ def run_ftp(args):
     from pyftpdlib.servers import FTPServer
 
     authorizer = DummyAuthorizer()
-    for spec in args.user:
-        name, password, perm = spec.split(":", 2)
+    for entry in args.user:
+        name, password, perm = entry.split(":", 2)
         authorizer.add_user(name, password, args.root, perm=perm)
 
     class LoggingHandler(FTPHandler):

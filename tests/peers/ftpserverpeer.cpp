@@ -58,7 +58,9 @@ bool FtpServerPeer::Start()
                                      "--port",          std::to_string(m_port)};
     for (const User &user : m_options.users) {
         args.push_back("--user");
-        args.push_back(user.name + ":" + user.password + ":" + (user.mayWrite ? "elradfmw" : "elr"));
+        // pyftpdlib's permission letters: list, read, and for a writer every change too.
+        const char *rights = user.mayWrite ? "elradfmw" : "elr";
+        args.push_back(user.name + ":" + user.password + ":" + rights);
     }
     if (m_options.throttle > 0) {
         args.push_back("--throttle");

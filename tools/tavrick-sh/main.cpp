@@ -10,6 +10,7 @@
 #include "engine/windowmessages.h"
 #include "platform/process.h"
 #include "tools/tavrick-sh/enginecommands.h"
+#include "tools/tavrick-sh/ftpcommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/rmoncommands.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
     {
         LinkCommands links(shell);
         RMonitorCommands rmonitor(shell);
+        FtpCommands ftp(shell);
         shell.Run(STDIN_FILENO);
     }
     g_pMainDlg = nullptr;

@@ -137,8 +137,8 @@ TEST_F(FtpFeedTest, EveryTickWritesTheRaceDataOverOneConnection)
         Tick();
         EXPECT_EQ(Remote(), m_text);
     }
-    EXPECT_EQ(std::system(("xmllint --noout '" + m_server.RootFile("live/racedata.xml") + "'").c_str()),
-              0);
+    const std::string check = "xmllint --noout '" + m_server.RootFile("live/racedata.xml") + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
     EXPECT_EQ(m_server.Count("EVENT RECEIVED"), 3);
     EXPECT_EQ(m_server.Count("EVENT CONNECT"), 1);
     EXPECT_EQ(m_listener.Count(FtpFeedEvent::Kind::Uploaded), 3);
@@ -301,10 +301,12 @@ TEST_F(FtpFeedTest, ASilentServerNeverHoldsUpTheCaller)
     EXPECT_FALSE(m_feed.IsFtpXmlWorkerRunning());
     EXPECT_LT(longest, 50ms);
     EXPECT_LT(close, 500ms);
-    RecordProperty("longest_tick_us",
-                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
-    RecordProperty("close_us",
-                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(close).count()));
+    auto us = [](auto duration) {
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+    };
+    RecordProperty("longest_tick_us", us(longest));
+    RecordProperty("close_us", us(close));
     // A stopped cycle tells the operator nothing and leaves the feed on.
     EXPECT_TRUE(m_listener.Events().empty());
     EXPECT_TRUE(m_boxes.Texts().empty());

@@ -63,7 +63,8 @@ TEST_F(UploadServerTest, TheSettingsKeepThePasswordProtected)
     EXPECT_EQ(UploadSettingsForDialog().server, kDefaultUploadServer);
     EXPECT_EQ(StoreUploadSettings({.server = " x ", .serverIp = "", .user = "  ", .password = "p"}),
               UploadSettingsProblem::EmptyUser);
-    EXPECT_EQ(StoreUploadSettings({.server = "x", .serverIp = "", .user = "timer", .password = " \t"}),
+    EXPECT_EQ(StoreUploadSettings(
+                  {.server = "x", .serverIp = "", .user = "timer", .password = " \t"}),
               UploadSettingsProblem::EmptyPassword);
     EXPECT_EQ(UploadSettingsMessage(UploadSettingsProblem::EmptyUser), "Username is empty!");
     EXPECT_EQ(UploadSettingsMessage(UploadSettingsProblem::EmptyPassword), "Password is empty!");
