@@ -76,6 +76,8 @@ bool FtpAvailable();
 // True when the text may be sent in an FTP command: no CR, LF or NUL.
 bool IsSafeFtpName(std::string_view name);
 
+struct curl_slist;
+
 class FtpClient
 {
 public:
@@ -133,6 +135,10 @@ private:
     struct Handles;
     struct Request;
 
+    std::string Url(const Request &request) const;
+    void Configure(void *easy, Request &request, const std::string &url, curl_slist *commands);
+    // The library's result code.
+    int Run(void *easy, bool &cancelled);
     bool Perform(Request &request);
     bool Refuse(const std::string &text);
     bool CheckNames(std::initializer_list<const std::string *> names);

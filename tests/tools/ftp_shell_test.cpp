@@ -117,8 +117,12 @@ TEST_F(FtpShellTest, TheFeedSendsAtTheIntervalAndReportsEachSendAndReconnect)
                               .c_str()),
               0);
 
+    // The server restarts between two ticks (while no session is timed the ticks send
+    // nothing): the next upload finds the connection lost and makes it again.
+    shell.Send("flag stopped");
     m_server.Stop();
     ASSERT_TRUE(m_server.Start());
+    shell.Send("flag green");
     EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED reconnect=1");
     EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED sent=racedata.xml bytes=101 total=303");
 
