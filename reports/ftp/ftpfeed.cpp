@@ -134,25 +134,17 @@ bool CFtpFeed::ConnectFtpXml(const FtpServerSettings &settings, std::string &err
 {
     error.clear();
     FtpFailure failure;
-    switch (m_ftp.Connect(settings, m_port, m_timeouts, failure)) {
-    case FtpConnectResult::Connected:
+    const FtpConnectResult result = m_ftp.Connect(settings, m_port, m_timeouts, failure);
+    if (result == FtpConnectResult::Connected)
         return true;
-    case FtpConnectResult::NoServer:
-    case FtpConnectResult::Cancelled:
-        return false;
-    case FtpConnectResult::NoSession:
-        PostMessageBox(kNoSessionMessage);
-        return false;
-    case FtpConnectResult::InvalidUrl:
-        PostMessageBox(kInvalidUrlMessage);
-        return false;
-    case FtpConnectResult::Failed:
-        break;
+    const std::string box = ConnectResultMessage(result, failure);
+    if (!box.empty())
+        PostMessageBox(box);
+    if (result == FtpConnectResult::Failed) {
+        error = failure.message;
+        SetLastError(failure.message);
+        Report(FtpFeedEvent::Kind::Failed, failure.message);
     }
-    error = failure.message;
-    PostMessageBox(ConnectFailureText(failure));
-    SetLastError(failure.message);
-    Report(FtpFeedEvent::Kind::Failed, failure.message);
     return false;
 }
 

@@ -56,6 +56,23 @@ std::string ConnectFailureText(const FtpFailure &failure)
     return response + (response.empty() ? "" : "\r\n") + WithoutLineBreaks(failure.message);
 }
 
+std::string ConnectResultMessage(FtpConnectResult result, const FtpFailure &failure)
+{
+    switch (result) {
+    case FtpConnectResult::NoSession:
+        return kNoSessionMessage;
+    case FtpConnectResult::InvalidUrl:
+        return kInvalidUrlMessage;
+    case FtpConnectResult::Failed:
+        return ConnectFailureText(failure);
+    case FtpConnectResult::Connected:
+    case FtpConnectResult::NoServer:
+    case FtpConnectResult::Cancelled:
+        break;
+    }
+    return {};
+}
+
 std::string FtpErrorWithReply(const FtpClient &connection)
 {
     std::string text = WithoutLineBreaks(connection.ErrorText());

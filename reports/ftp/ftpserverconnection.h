@@ -32,6 +32,9 @@ inline constexpr const char *kInvalidUrlMessage = "Invalid FTP URL";
 // The text of the box after a connect's last failed attempt: the server's last reply, a line
 // break when there was one, and the error's text, each without line breaks of its own.
 std::string ConnectFailureText(const FtpFailure &failure);
+// The box a connect that did not connect shows: empty when it shows none (connected,
+// cancelled, or no server set, which each use reports in its own way).
+std::string ConnectResultMessage(FtpConnectResult result, const FtpFailure &failure);
 // The error's text, followed by the server's refusal when a reply refused the request.
 std::string FtpErrorWithReply(const FtpClient &connection);
 

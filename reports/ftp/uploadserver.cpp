@@ -13,26 +13,16 @@ CUploadServer::~CUploadServer()
 bool CUploadServer::ConnectUploadServer()
 {
     FtpFailure failure;
-    switch (m_upload.Connect(ReadFtpServerSettings(kUploadServerKeys), m_port, m_timeouts,
-                             failure)) {
-    case FtpConnectResult::Connected:
+    const FtpConnectResult result =
+        m_upload.Connect(ReadFtpServerSettings(kUploadServerKeys), m_port, m_timeouts, failure);
+    if (result == FtpConnectResult::Connected)
         return true;
-    case FtpConnectResult::NoServer:
+    if (result == FtpConnectResult::NoServer)
         ShowMessageBox("No upload settings! Please use File->Upload Settings to enter credentials.",
                        "Tavrick", MB_OK, MB_ICONWARNING);
-        return false;
-    case FtpConnectResult::NoSession:
-        ShowMessageBox(kNoSessionMessage);
-        return false;
-    case FtpConnectResult::InvalidUrl:
-        ShowMessageBox(kInvalidUrlMessage);
-        return false;
-    case FtpConnectResult::Failed:
-        ShowMessageBox(ConnectFailureText(failure));
-        return false;
-    case FtpConnectResult::Cancelled:
-        break;
-    }
+    const std::string box = ConnectResultMessage(result, failure);
+    if (!box.empty())
+        ShowMessageBox(box);
     return false;
 }
 

@@ -35,6 +35,15 @@ protected:
 
     std::string Port() const { return std::to_string(m_server.Port()); }
 
+    // The feed set up for the folder "/live" every second and switched on in a timed session.
+    void StartFeed(ShellProcess &shell, const std::string &password)
+    {
+        shell.Send("feed port " + Port() + "\nfeed login 127.0.0.1 timer " + password + "\n" +
+                   "set Miscl FtpXmlPath /live\nsetnum Miscl FtpXmlUpdateInterval 1\n" +
+                   "flag green\nfeed start");
+        EXPECT_EQ(shell.ReadLine(), "FEED state=on interval=1");
+    }
+
     // Lines up to and including the first that begins with the text; empty lines in the
     // result mean it did not come in time.
     static std::vector<std::string> ReadUntil(ShellProcess &shell, const std::string &prefix,
@@ -104,18 +113,14 @@ TEST_F(FtpShellTest, TheFeedSendsAtTheIntervalAndReportsEachSendAndReconnect)
 {
     ShellProcess shell(TAVRICK_SH, m_dir);
     ASSERT_TRUE(shell.Started());
-    shell.Send("feed port " + Port() + "\nfeed login 127.0.0.1 timer pit lane\n"
-               "set Miscl FtpXmlPath /live\nsetnum Miscl FtpXmlUpdateInterval 1\n"
-               "flag green\nfeed start");
-    EXPECT_EQ(shell.ReadLine(), "FEED state=on interval=1");
+    StartFeed(shell, "pit lane");
     const auto first = std::chrono::steady_clock::now();
     EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED sent=racedata.xml bytes=101 total=101");
     EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED sent=racedata.xml bytes=101 total=202");
     // One upload a second, not one per turn of the shell's loop.
     EXPECT_GE(std::chrono::steady_clock::now() - first, 1500ms);
-    EXPECT_EQ(std::system(("xmllint --noout '" + m_server.RootFile("live/racedata.xml") + "'")
-                              .c_str()),
-              0);
+    const std::string check = "xmllint --noout '" + m_server.RootFile("live/racedata.xml") + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
 
     // The server restarts between two ticks (while no session is timed the ticks send
     // nothing): the next upload finds the connection lost and makes it again.
@@ -137,10 +142,7 @@ TEST_F(FtpShellTest, AWrongPasswordIsShownAndSwitchesTheFeedOff)
     {
         ShellProcess shell(TAVRICK_SH, m_dir);
         ASSERT_TRUE(shell.Started());
-        shell.Send("feed port " + Port() + "\nfeed login 127.0.0.1 timer wrong\n"
-                   "set Miscl FtpXmlPath /live\nsetnum Miscl FtpXmlUpdateInterval 1\n"
-                   "flag green\nfeed start");
-        EXPECT_EQ(shell.ReadLine(), "FEED state=on interval=1");
+        StartFeed(shell, "wrong");
         std::vector<std::string> lines;
         for (int i = 0; i < 5; ++i)
             lines.push_back(shell.ReadLine());
