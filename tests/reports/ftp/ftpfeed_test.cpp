@@ -239,6 +239,28 @@ TEST_F(FtpFeedTest, AServerThatRestartsIsReportedOnceAndTheFeedGoesOn)
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
+TEST_F(FtpFeedTest, AReconnectToADeadServerSaysSoAndSwitchesTheFeedOffForThisRun)
+{
+    WriteSettingDword(kSettingsRoot, "Miscl", "EnableFtp", 1);
+    Tick();
+    ASSERT_TRUE(m_feed.HasFtpXmlConnection());
+    m_server.Stop();
+    EXPECT_FALSE(m_feed.CheckFtpXmlConnection());
+    EXPECT_FALSE(m_feed.HasFtpXmlConnection());
+    EXPECT_FALSE(m_feed.ReconnectFtpXml());
+    EXPECT_FALSE(m_feed.HasFtpXmlConnection());
+    const std::vector<FtpFeedEvent> events = m_listener.Events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].kind, FtpFeedEvent::Kind::Reconnected);
+    EXPECT_FALSE(events[1].connected);
+    EXPECT_EQ(events[2].kind, FtpFeedEvent::Kind::Failed);
+    EXPECT_EQ(events[2].text.rfind("FTP connection error: \r\n", 0), 0u) << events[2].text;
+    EXPECT_EQ(events[3].kind, FtpFeedEvent::Kind::SwitchedOff);
+    EXPECT_EQ(g_EnableFtp, 0u);
+    EXPECT_EQ(ReadSettingDword(kSettingsRoot, "Miscl", "EnableFtp", 0), 1u);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
 TEST_F(FtpFeedTest, AUserWithoutWriteRightsSeesTheRefusalAndTheFeedStaysOn)
 {
     g_FtpXmlUsername = "guest";
