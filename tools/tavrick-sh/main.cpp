@@ -13,6 +13,7 @@
 #include "tools/tavrick-sh/backofficecommands.h"
 #include "tools/tavrick-sh/enginecommands.h"
 #include "ui/core/optiontable.h"
+#include "tools/tavrick-sh/ftpcommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/printcommands.h"
 #include "tools/tavrick-sh/rmoncommands.h"
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
         LinkCommands links(shell);
         RMonitorCommands rmonitor(shell);
         SessionShell session(shell, links.Link(), viewer.Feed(), rmonitor.Feed());
+        FtpCommands ftp(shell);
         shell.Run(STDIN_FILENO);
     }
     g_pMainDlg = nullptr;

@@ -1,13 +1,13 @@
 #include "ui/core/optiontable.h"
 
 #include "engine/options.h"
+#include "engine/protectedsettings.h"
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "engine/texthelpers.h"
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
 #include "platform/cformat.h"
-#include "ui/core/protectedsettings.h"
 
 #include <algorithm>
 #include <climits>

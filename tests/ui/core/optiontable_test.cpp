@@ -8,7 +8,7 @@
 #include "links/signwriter.h"
 #include "platform/secretprotector.h"
 #include "tests/ui/uifixture.h"
-#include "ui/core/protectedsettings.h"
+#include "engine/protectedsettings.h"
 
 #include <cmath>
 #include <variant>

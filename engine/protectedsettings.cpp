@@ -1,4 +1,4 @@
-#include "ui/core/protectedsettings.h"
+#include "engine/protectedsettings.h"
 
 #include "engine/settingsstore.h"
 #include "platform/secretprotector.h"

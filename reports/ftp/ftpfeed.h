@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/ftpclient.h"
+#include "reports/ftp/ftpfeedlistener.h"
+#include "reports/ftp/ftpserverconnection.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// The periodic FTP feed of the race data: while a session is timed, every
+// "FtpXmlUpdateInterval" seconds a worker thread sends the feed text as "racedata.xml" into the
+// folder "FtpXmlPath" of the feed server, over a connection that stays open between uploads and
+// is checked before each one. After STOP one more upload sends the final state.
+//
+// The Timing page owns one and forwards to it: its timer 7011 calls OnFtpTimer, the flag
+// buttons and "Refresh Network" set the pending upload, the Setup page's "Enable FTP" asks for
+// the close. Everything that reaches the operator goes to the listener (statistics, indicator,
+// the feed switching itself off) or into a box posted to the window's thread, so the worker
+// never waits for the window and the window never waits for the network.
+//
+// Threads: one worker at a time; the window's thread starts it, and uses the connection
+// itself (the settings dialog) only while none runs. The worker takes the feed settings the
+// window's thread copied for it when it started.
+class CFtpFeed
+{
+public:
+    using TextSource = std::function<std::string()>;
+
+    static constexpr const char *kRemoteFile = "racedata.xml";
+
+    // `buildRaceDataXml` gives the feed text on the worker thread (it takes the race data's
+    // mutex itself); the listener may be null.
+    CFtpFeed(TextSource buildRaceDataXml, CFtpFeedListener *listener);
+    // Stops a running worker and waits for it, then closes the connection and the session.
+    ~CFtpFeed();
+    CFtpFeed(const CFtpFeed &) = delete;
+    CFtpFeed &operator=(const CFtpFeed &) = delete;
+
+    // The period of timer 7011 in milliseconds, taken from "FtpXmlUpdateInterval" when the
+    // timer is started; an interval of 0 counts as 1 second.
+    static unsigned FtpTimerIntervalMs();
+    // Timer 7011: an upload while a session is timed and no stored crossings are being read
+    // back; otherwise the one owed upload; and the close asked for once the feed is off.
+    void OnFtpTimer(bool timing, bool recovering);
+
+    // One upload is owed while the session is not timed (STOP, "Refresh Network"); PRE-START
+    // and START from idle clear it.
+    void SetFtpUploadPending(bool pending) { m_bFtpUploadPending = pending; }
+    bool IsFtpUploadPending() const { return m_bFtpUploadPending; }
+    // The connection is closed at the next tick on which the feed is off and no worker runs.
+    void RequestFtpClose() { m_bFtpClosePending = true; }
+
+    // Starts one feed cycle on a worker; false when a worker runs or none can be started.
+    bool StartFtpXmlUpload();
+    bool IsFtpXmlWorkerRunning() const { return m_workerRunning.load(); }
+    // Tells a running worker to stop and waits for it: it leaves every wait at once.
+    void StopFtpXmlWorker();
+
+    // For the settings dialog, on the window's thread while no worker runs: connects with the
+    // process-wide feed settings as they stand; `error` gets the failure's text.
+    bool ConnectFtpXml(std::string &error);
+    // A new connection from the existing session; true only when it was made.
+    bool ReconnectFtpXml();
+    bool CheckFtpXmlConnection();
+    bool HasFtpXmlConnection() const { return m_ftp.HasConnection(); }
+    FtpClient *FtpXmlConnection() const { return m_ftp.Connection(); }
+    // The connection, then the session.
+    void DisconnectFtpXml() { m_ftp.Disconnect(); }
+
+    FtpFeedStats Stats() const;
+    // The Setup page's reset: the last upload's count and the last error go; the total stays.
+    void ResetStats();
+
+    // The port the site record gets (21) and the session's time-outs, for tests.
+    void SetServerPort(int port) { m_port = port; }
+    void SetTimeouts(const FtpTimeouts &timeouts) { m_timeouts = timeouts; }
+
+private:
+    struct Settings
+    {
+        FtpServerSettings server;
+        std::string path;
+    };
+    static Settings SettingsFromOptions();
+
+    void RunFtpXmlUpload(const Settings &settings);
+    bool ConnectFtpXml(const FtpServerSettings &settings, std::string &error);
+    bool UploadRaceDataXml(const std::string &remoteName);
+    bool Stopping() const { return m_cancel.Requested(); }
+    void SetLastError(const std::string &text);
+    void Report(FtpFeedEvent::Kind kind, const std::string &text = std::string(),
+                bool connected = false);
+
+    TextSource m_buildRaceDataXml;
+    CFtpFeedListener *m_listener;
+
+    std::thread m_hFtpWorker;
+    std::atomic<bool> m_workerRunning{false};
+    std::atomic<bool> m_bFtpUploadPending{false};
+    std::atomic<bool> m_bFtpClosePending{false};
+
+    mutable std::mutex m_statsMutex;
+    std::uint64_t m_ftpBytesTotal = 0;
+    std::uint64_t m_ftpBytesLast = 0;
+    std::string m_strFtpError;
+
+    FtpCancel m_cancel;
+    FtpServerConnection m_ftp;
+    int m_port = 21;
+    FtpTimeouts m_timeouts{CUploadSession::kTimeoutMs, CUploadSession::kTimeoutMs,
+                           CUploadSession::kTimeoutMs};
+};

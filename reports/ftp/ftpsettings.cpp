@@ -1,0 +1,78 @@
+#include "reports/ftp/ftpsettings.h"
+
+#include "engine/protectedsettings.h"
+#include "engine/settingsstore.h"
+
+namespace {
+
+constexpr const char *kSection = "Miscl";
+
+std::string Trimmed(const std::string &text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+FtpServerSettings ReadFtpServerSettings(const FtpServerKeys &keys)
+{
+    FtpServerSettings settings;
+    settings.serverIp = ReadSettingString(kSettingsRoot, kSection, keys.serverIp, std::string());
+    settings.server = ReadSettingString(kSettingsRoot, kSection, keys.server, std::string());
+    settings.user = ReadSettingString(kSettingsRoot, kSection, keys.user, std::string());
+    settings.password = ReadProtectedSetting(kSection, keys.password);
+    return settings;
+}
+
+bool WriteFtpServerSettings(const FtpServerKeys &keys, const FtpServerSettings &settings)
+{
+    // The password first: when it cannot be protected nothing is changed.
+    if (!WriteProtectedSetting(kSection, keys.password, settings.password))
+        return false;
+    WriteSettingString(kSettingsRoot, kSection, keys.serverIp, settings.serverIp);
+    WriteSettingString(kSettingsRoot, kSection, keys.server, settings.server);
+    WriteSettingString(kSettingsRoot, kSection, keys.user, settings.user);
+    return true;
+}
+
+FtpServerSettings UploadSettingsForDialog()
+{
+    FtpServerSettings settings = ReadFtpServerSettings(kUploadServerKeys);
+    if (settings.server.empty())
+        settings.server = kDefaultUploadServer;
+    return settings;
+}
+
+UploadSettingsProblem StoreUploadSettings(FtpServerSettings settings)
+{
+    settings.server = Trimmed(settings.server);
+    settings.user = Trimmed(settings.user);
+    settings.password = Trimmed(settings.password);
+    if (settings.user.empty())
+        return UploadSettingsProblem::EmptyUser;
+    if (settings.password.empty())
+        return UploadSettingsProblem::EmptyPassword;
+    if (settings.serverIp == "0.0.0.0")
+        settings.serverIp.clear();
+    return WriteFtpServerSettings(kUploadServerKeys, settings) ? UploadSettingsProblem::None
+                                                               : UploadSettingsProblem::NotStored;
+}
+
+std::string UploadSettingsMessage(UploadSettingsProblem problem)
+{
+    switch (problem) {
+    case UploadSettingsProblem::EmptyUser:
+        return "Username is empty!";
+    case UploadSettingsProblem::EmptyPassword:
+        return "Password is empty!";
+    case UploadSettingsProblem::NotStored:
+        return "The password cannot be stored protected, so the upload settings were not "
+               "stored.";
+    case UploadSettingsProblem::None:
+        break;
+    }
+    return {};
+}

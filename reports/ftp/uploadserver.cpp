@@ -1,0 +1,59 @@
+#include "reports/ftp/uploadserver.h"
+
+#include "platform/messagebox.h"
+#include "reports/ftp/ftpsettings.h"
+
+CUploadServer::CUploadServer() : m_upload(&m_cancel) {}
+
+CUploadServer::~CUploadServer()
+{
+    DisconnectUploadServer();
+}
+
+bool CUploadServer::ConnectUploadServer()
+{
+    FtpFailure failure;
+    const FtpConnectResult result =
+        m_upload.Connect(ReadFtpServerSettings(kUploadServerKeys), m_port, m_timeouts, failure);
+    if (result == FtpConnectResult::Connected)
+        return true;
+    if (result == FtpConnectResult::NoServer)
+        ShowMessageBox("No upload settings! Please use File->Upload Settings to enter credentials.",
+                       "Tavrick", MB_OK, MB_ICONWARNING);
+    const std::string box = ConnectResultMessage(result, failure);
+    if (!box.empty())
+        ShowMessageBox(box);
+    return false;
+}
+
+bool CUploadServer::ReconnectUploadServer()
+{
+    FtpFailure failure;
+    const FtpConnectResult result = m_upload.Reconnect(failure);
+    if (result == FtpConnectResult::InvalidUrl)
+        ShowMessageBox(kInvalidUrlMessage);
+    return result == FtpConnectResult::Connected;
+}
+
+bool CUploadServer::CheckUploadConnection()
+{
+    return m_upload.Check();
+}
+
+void CUploadServer::DisconnectUploadServer()
+{
+    m_upload.Disconnect();
+}
+
+void CUploadServer::OnUploadResults(bool timing, const std::function<void()> &runEventManagement)
+{
+    if (!ConnectUploadServer()) {
+        ShowMessageBox("Unable to establish connection with server.");
+        return;
+    }
+    if (timing)
+        return;
+    if (runEventManagement)
+        runEventManagement();
+    DisconnectUploadServer();
+}

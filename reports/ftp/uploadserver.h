@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ftpclient.h"
+#include "reports/ftp/ftpserverconnection.h"
+
+#include <functional>
+
+// The main window's connection to the results upload server: its session, connection and
+// site record with the connect, reconnect and check procedures, and the Upload Results
+// command. The main window owns one and forwards to it.
+//
+// A connect waits for the server (three attempts of up to the time-outs each), so the window
+// runs it off its own thread and shows the "Status" window ("Connecting...") meanwhile; the
+// boxes go through ShowMessageBox, which brings them to the window's thread. The members carry
+// no lock: the event management decides who uses the connection when.
+class CUploadServer
+{
+public:
+    CUploadServer();
+    ~CUploadServer();
+    CUploadServer(const CUploadServer &) = delete;
+    CUploadServer &operator=(const CUploadServer &) = delete;
+
+    // A fresh session and connection from the settings store's upload settings, read now.
+    bool ConnectUploadServer();
+    // A new connection from the existing session; true only when it was made.
+    bool ReconnectUploadServer();
+    // True when the connection answers a request for its folder; otherwise it is dropped.
+    bool CheckUploadConnection();
+    // The connection, then the session.
+    void DisconnectUploadServer();
+    FtpClient *UploadConnection() const { return m_upload.Connection(); }
+    bool HasUploadSession() const { return m_upload.HasSession(); }
+
+    // The Upload Results command: connects ("Unable to establish connection with server."
+    // when that fails); while a session is timed the connection is kept and nothing more
+    // happens; otherwise the event management runs and the connection and the session are
+    // closed after it.
+    void OnUploadResults(bool timing, const std::function<void()> &runEventManagement);
+
+    // Ends at once any wait of a connect or request running on another thread, and every
+    // later one: for the main window's close.
+    void Cancel() { m_cancel.Request(); }
+
+    // The port the site record gets (21) and the session's time-outs, for tests.
+    void SetServerPort(int port) { m_port = port; }
+    void SetTimeouts(const FtpTimeouts &timeouts) { m_timeouts = timeouts; }
+
+private:
+    FtpCancel m_cancel;
+    FtpServerConnection m_upload;
+    int m_port = 21;
+    FtpTimeouts m_timeouts{CUploadSession::kTimeoutMs, CUploadSession::kTimeoutMs,
+                           CUploadSession::kTimeoutMs};
+};

@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""An FTP server on 127.0.0.1 for the tests of the FTP client, the upload session and the feed.
+
+    ftpserver.py --root DIR --log FILE [--port N] [--user NAME:PASSWORD:PERM ...]
+                 [--throttle BYTES] [--silent]
+
+Serves DIR to each user (PERM as pyftpdlib's permission letters: "elradfmw" may write, "elr"
+may only read). Prints "READY <port>" on standard output once it listens (port 0 takes a free
+one). Every command a client sends is appended to the log as "CMD <command> <argument>" (the
+argument of PASS is never written), and the server's own events as "EVENT <name> <detail>".
+--throttle limits the data connections to BYTES per second each way. --silent accepts
+connections and never answers, as a server that hangs.
+"""
+
+import argparse
+import socket
+import sys
+
+
+def log_line(path, line):
+    with open(path, "a", encoding="latin-1") as log:
+        log.write(line + "\n")
+
+
+def run_silent(port):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", port))
+    listener.listen(16)
+    print("READY %d" % listener.getsockname()[1], flush=True)
+    held = []
+    while True:
+        client, _ = listener.accept()
+        held.append(client)
+
+
+def run_ftp(args):
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+    from pyftpdlib.servers import FTPServer
+
+    authorizer = DummyAuthorizer()
+    for entry in args.user:
+        name, password, perm = entry.split(":", 2)
+        authorizer.add_user(name, password, args.root, perm=perm)
+
+    class LoggingHandler(FTPHandler):
+        def pre_process_command(self, line, cmd, arg):
+            shown = "****" if cmd == "PASS" else (arg or "")
+            log_line(args.log, "CMD %s %s" % (cmd, shown))
+            return FTPHandler.pre_process_command(self, line, cmd, arg)
+
+        def on_connect(self):
+            log_line(args.log, "EVENT CONNECT -")
+
+        def on_login(self, username):
+            log_line(args.log, "EVENT LOGIN " + username)
+
+        def on_login_failed(self, username, password):
+            log_line(args.log, "EVENT LOGIN_FAILED " + username)
+
+        def on_file_received(self, file):
+            log_line(args.log, "EVENT RECEIVED " + file)
+
+    LoggingHandler.authorizer = authorizer
+    LoggingHandler.banner = "test server ready"
+    # Failed logins are answered at once, so that retries are not slowed down.
+    LoggingHandler.auth_failed_timeout = 0
+    if args.throttle:
+        class Throttled(ThrottledDTPHandler):
+            read_limit = args.throttle
+            write_limit = args.throttle
+        LoggingHandler.dtp_handler = Throttled
+
+    server = FTPServer(("127.0.0.1", args.port), LoggingHandler)
+    print("READY %d" % server.address[1], flush=True)
+    server.serve_forever(handle_exit=False)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--user", action="append", default=[])
+    parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--silent", action="store_true")
+    args = parser.parse_args()
+    # The server's own chatter would mix with READY; the log file says what happened.
+    import logging
+    logging.basicConfig(level=logging.CRITICAL)
+    if args.silent:
+        run_silent(args.port)
+    else:
+        run_ftp(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

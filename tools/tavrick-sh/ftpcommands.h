@@ -1,0 +1,44 @@
+#pragma once
+
+#include "reports/ftp/ftpfeed.h"
+#include "reports/ftp/uploadserver.h"
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+
+class Shell;
+class ShellArgs;
+
+// The periodic FTP feed and the results upload server in the shell. "feed start" and "feed
+// stop" switch the feed as the Setup page's "Enable FTP" does, and the shell's loop stands in
+// for the Timing page's timer 7011; every event of the feed prints a FEED line on the shell's
+// thread. The "ftp" commands work on the upload session as the event management does.
+class FtpCommands : public CFtpFeedListener
+{
+public:
+    explicit FtpCommands(Shell &shell);
+    FtpCommands(const FtpCommands &) = delete;
+    FtpCommands &operator=(const FtpCommands &) = delete;
+
+    // From the feed's worker: kept for the shell's thread.
+    void OnFtpFeedEvent(const FtpFeedEvent &event) override;
+
+private:
+    void Feed(Shell &shell, const ShellArgs &args);
+    void Ftp(Shell &shell, const ShellArgs &args);
+    // A connection to the upload server, made or made again as the event management does.
+    bool UploadConnection();
+    void Pump();
+
+    std::mutex m_eventsMutex;
+    std::deque<FtpFeedEvent> m_events;
+
+    bool m_timerOn = false;
+    std::chrono::milliseconds m_interval{0};
+    std::chrono::steady_clock::time_point m_nextTick;
+
+    CUploadServer m_upload;
+    // Last, so that its worker has stopped before anything it reports to goes.
+    CFtpFeed m_feed;
+};
