@@ -125,42 +125,47 @@ std::string FormatElapsedHms(double seconds, unsigned precision)
                    parts.minutes, parts.secondsText.c_str());
 }
 
-std::string FormatTimeOfDay(double decoderSeconds, int precision)
+std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTime,
+                               double correctionDays, const char *format)
 {
-    if (!g_ShowTOD)
-        return {};
-
     // Decoder clocks count from 2000-01-01 00:00:00.
     constexpr std::time_t kEpoch2000 = 946684800;
-    const bool gmt = g_GMTTime != 0;
     double value = decoderSeconds;
-    if (!gmt) {
+    if (localTime) {
         // The offset in force at that instant, so that a time of day is right in summer and in
         // winter alike.
         const auto instant = kEpoch2000 + static_cast<std::time_t>(std::floor(decoderSeconds));
         value -= 60.0 * TimeZoneBiasMinutes(instant);
     }
 
-    const double rounded = RoundToPrecision(value, precision);
+    const double rounded = RoundToPrecision(value, decimals);
     std::string fraction;
-    if (precision > 0) {
-        const std::string text = FormatC("%.*f", precision, rounded);
+    if (decimals > 0) {
+        const std::string text = FormatC("%.*f", decimals, rounded);
         const auto point = text.find('.');
         if (point != std::string::npos)
             fraction = text.substr(point);
     }
 
-    double shown = std::floor(rounded);
-    const CRaceData &race = TheRaceData();
-    if (!gmt && !(g_DemoMode && race.m_bTiming))
-        shown -= race.m_timeCorrection * 86400.0;
+    const double shown = std::floor(rounded) - correctionDays * 86400.0;
     // Date-times are shown to the nearest second, as a date-time value formats.
     const std::time_t at = kEpoch2000 + static_cast<std::time_t>(std::llround(shown));
     struct tm parts {};
     gmtime_r(&at, &parts);
-    const std::string dateTime =
-        FormatTimeC(g_ShowTODDate ? "%Y-%b-%d %H:%M:%S" : "%H:%M:%S", parts);
-    return "(" + dateTime + fraction + ")";
+    return FormatTimeC(format, parts) + fraction;
+}
+
+std::string FormatTimeOfDay(double decoderSeconds, int precision)
+{
+    if (!g_ShowTOD)
+        return {};
+    const bool gmt = g_GMTTime != 0;
+    const CRaceData &race = TheRaceData();
+    const double correction = !gmt && !(g_DemoMode && race.m_bTiming) ? race.m_timeCorrection.load() : 0.0;
+    return "(" +
+           FormatDecoderClock(decoderSeconds, precision, !gmt, correction,
+                              g_ShowTODDate ? "%Y-%b-%d %H:%M:%S" : "%H:%M:%S") +
+           ")";
 }
 
 std::string FormatLapTime7(double seconds)

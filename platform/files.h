@@ -25,6 +25,11 @@ int ReadWholeFile(const std::string &path, std::string &contents);
 // A new file gets the mode given; an existing file keeps its own.
 int WriteFileAtomically(const std::string &path, std::string_view contents, unsigned mode = 0644);
 
+// The same replacement without waiting for the disk: for files that are rewritten every second
+// or can be made again (the live web data, the exports). A reader never sees a partial file; a
+// power cut may bring back the old one.
+int ReplaceFile(const std::string &path, std::string_view contents, unsigned mode = 0644);
+
 int MakeFolder(const std::string &path);
 bool FileExists(const std::string &path);
 
