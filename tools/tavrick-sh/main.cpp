@@ -10,6 +10,7 @@
 #include "engine/windowmessages.h"
 #include "platform/process.h"
 #include "tools/tavrick-sh/enginecommands.h"
+#include "tools/tavrick-sh/exportcommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/rmoncommands.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     RegisterSignCommands(shell);
     ViewerCommands viewer(shell, TheRaceEngine());
     RegisterResultsCommands(shell);
+    RegisterExportCommands(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);
