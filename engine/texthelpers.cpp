@@ -26,6 +26,15 @@ struct ElapsedParts
     std::string secondsText;
 };
 
+// A number of at least two digits, as "%02lli" writes a value that is not negative; the time
+// texts are made by the thousand every second, so without a formatting call each.
+void AppendTwoDigits(std::string &text, long long value)
+{
+    if (value < 10)
+        text += '0';
+    text += std::to_string(value);
+}
+
 ElapsedParts SplitElapsed(double seconds, unsigned precision)
 {
     const int decimals = precision <= 4 ? static_cast<int>(precision) : 3;
@@ -36,7 +45,7 @@ ElapsedParts SplitElapsed(double seconds, unsigned precision)
     const long long whole = std::strtoll(rounded.substr(0, point).c_str(), nullptr, 10);
     parts.hours = whole / 3600;
     parts.minutes = static_cast<int>((whole % 3600) / 60);
-    parts.secondsText = FormatC("%02d", static_cast<int>(whole % 60));
+    AppendTwoDigits(parts.secondsText, whole % 60);
     if (point != std::string::npos)
         parts.secondsText += rounded.substr(point);
     return parts;
@@ -108,14 +117,18 @@ std::uint64_t ParseHex64(const std::string &text)
 std::string FormatElapsed(double seconds, unsigned precision)
 {
     const ElapsedParts parts = SplitElapsed(seconds, precision);
-    std::string text = parts.secondsText;
-    if (parts.minutes > 0 || parts.hours > 0)
-        text = FormatC("%02i:", parts.minutes) + text;
-    if (parts.hours > 0)
-        text = FormatC("%02lli:", parts.hours) + text;
+    std::string text;
     if (parts.negative)
-        text = "-" + text;
-    return text;
+        text += '-';
+    if (parts.hours > 0) {
+        AppendTwoDigits(text, parts.hours);
+        text += ':';
+    }
+    if (parts.minutes > 0 || parts.hours > 0) {
+        AppendTwoDigits(text, parts.minutes);
+        text += ':';
+    }
+    return text + parts.secondsText;
 }
 
 std::string FormatElapsedHms(double seconds, unsigned precision)
@@ -138,13 +151,17 @@ std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTi
         value -= 60.0 * TimeZoneBiasMinutes(instant);
     }
 
-    const double rounded = RoundToPrecision(value, decimals);
+    // The value rounded as RoundToPrecision rounds it, and its decimals as they print.
+    double rounded = 0.0;
     std::string fraction;
-    if (decimals > 0) {
-        const std::string text = FormatC("%.*f", decimals, rounded);
+    if (decimals >= 0 && decimals <= 4) {
+        const std::string text = FormatC("%.*f", decimals, value);
+        rounded = ParseDoubleC(text);
         const auto point = text.find('.');
         if (point != std::string::npos)
             fraction = text.substr(point);
+    } else if (decimals > 0) {
+        fraction = FormatC("%.*f", decimals, 0.0).substr(1);
     }
 
     const double shown = std::floor(rounded) - correctionDays * 86400.0;

@@ -17,12 +17,22 @@ bool IsControl(unsigned char byte)
     return byte < 0x20 || byte == 0x7F;
 }
 
-// Appends the text with the markup characters escaped; quotes too when asked.
-std::string Escaped(std::string_view text, bool quotes)
+bool NeedsEscape(char character, bool quotes)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (const char character : text) {
+    const auto byte = static_cast<unsigned char>(character);
+    return character == '&' || character == '<' || character == '>' || (quotes && character == '"') ||
+           IsControl(byte) || (byte >= 0x80 && byte <= 0x9F);
+}
+
+// Appends the text with the markup characters escaped; quotes too when asked. Ordinary text
+// (nearly every value) is appended whole.
+void AppendEscaped(std::string &out, std::string_view text, bool quotes)
+{
+    std::size_t plain = 0;
+    while (plain < text.size() && !NeedsEscape(text[plain], quotes))
+        ++plain;
+    out.append(text.substr(0, plain));
+    for (const char character : text.substr(plain)) {
         const auto byte = static_cast<unsigned char>(character);
         switch (character) {
         case '&': out += "&amp;"; continue;
@@ -45,6 +55,13 @@ std::string Escaped(std::string_view text, bool quotes)
         else
             out += character;
     }
+}
+
+std::string Escaped(std::string_view text, bool quotes)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text, quotes);
     return out;
 }
 
@@ -53,6 +70,11 @@ std::string Escaped(std::string_view text, bool quotes)
 std::string XmlText(std::string_view text)
 {
     return Escaped(text, false);
+}
+
+void AppendXmlText(std::string &out, std::string_view text)
+{
+    AppendEscaped(out, text, false);
 }
 
 std::string HtmlText(std::string_view text)

@@ -10,6 +10,8 @@
 
 // & < > escaped.
 std::string XmlText(std::string_view text);
+// The same appended to the text given.
+void AppendXmlText(std::string &out, std::string_view text);
 // & < > and " escaped.
 std::string HtmlText(std::string_view text);
 // A file name as a link in a page: escaped as HtmlText, and the characters that would end the

@@ -9,6 +9,7 @@
 #include "reports/xmldocument.h"
 
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -16,14 +17,6 @@ namespace {
 
 constexpr const char *kLiveFileName = "racedata.xml";
 constexpr int kNoLapLimitLapsToGo = 9999;
-
-// The crossing's time of day: the decoder's clock in local time, less the computer's clock
-// correction, to the thousandth.
-std::string CrossTimeText(const CrossingRecord &crossing, const CRaceData &race)
-{
-    return FormatDecoderClock(TicksToSeconds(crossing.m_time), 3, true, race.m_timeCorrection,
-                              "%H:%M:%S");
-}
 
 std::string FlagText(const CRaceData &race)
 {
@@ -70,30 +63,124 @@ std::string MiscText(const std::string &misc)
     return bar != std::string::npos && bar >= 1 ? misc.substr(0, bar) : misc;
 }
 
+// What a document needs of the race data, copied while the mutex is held so that the
+// document is formatted after it has been released: the reader thread waits only for the
+// copy, never for the formatting of a long race's crossings.
+struct RaceDataSnapshot
+{
+    RaceDataSnapshot(const CRaceData &race, bool live, bool withTimes)
+        : withTimes(withTimes), countFirst(race.m_bCountFirstCross != 0),
+          trackLength(race.m_trackLength), timeCorrection(race.m_timeCorrection)
+    {
+        info = race.m_strClass;
+        if (race.m_bSortByMisc && !race.m_bTiming)
+            info += " - Sorted by Misc";
+        qualify = race.m_bQualify != 0;
+        flag = FlagText(race);
+        if (!race.m_crossings.empty())
+            lastEntry = race.m_crossings.back();
+        leader = LeaderLapOf(race);
+        raceLaps = race.m_raceLaps;
+        startTime = RaceDateText(race, "%H:%M:%S").value_or("N\\A");
+        for (const RacerRecord &racer : race.m_displayList)
+            shown.push_back(racer);
+        if (shown.empty())
+            return;
+        reference = live || race.m_racers.IsEmpty() ? shown.front() : race.m_racers[0];
+        FindLastCrossings(race, live);
+        if (withTimes)
+            CollectCrossings(race);
+    }
+
+    // One walk back through the log finds the last crossing of every racer shown.
+    void FindLastCrossings(const CRaceData &race, bool live)
+    {
+        std::unordered_map<std::int32_t, const CrossingRecord *> found;
+        for (const RacerRecord &racer : shown)
+            found.emplace(racer.m_txId, nullptr);
+        std::size_t missing = found.size();
+        for (auto entry = race.m_crossings.rbegin(); entry != race.m_crossings.rend() && missing > 0; ++entry) {
+            if (!live && !entry->m_bCounted)
+                continue;
+            const auto racer = found.find(entry->m_txId);
+            if (racer != found.end() && !racer->second) {
+                racer->second = &*entry;
+                --missing;
+            }
+        }
+        for (const RacerRecord &racer : shown) {
+            const CrossingRecord *last = found[racer.m_txId];
+            lastCrossing.push_back(last ? std::optional<CrossingRecord>(*last) : std::nullopt);
+        }
+    }
+
+    // The crossings of each racer shown with a valid crossing, in log order, racer after racer
+    // as the list shows them (a racer shown twice has his crossings twice), from one walk
+    // through the log.
+    void CollectCrossings(const CRaceData &race)
+    {
+        std::unordered_map<std::int32_t, std::vector<const CrossingRecord *>> crossingsOf;
+        for (const RacerRecord &racer : shown) {
+            if (racer.m_validCrossings >= 1)
+                crossingsOf.emplace(racer.m_txId, std::vector<const CrossingRecord *>());
+        }
+        for (const CrossingRecord &entry : race.m_crossings) {
+            if (entry.m_bPreStart || entry.m_bRestart || entry.m_bDeleted)
+                continue;
+            const auto found = crossingsOf.find(entry.m_txId);
+            if (found != crossingsOf.end())
+                found->second.push_back(&entry);
+        }
+        crossings.reserve(race.m_crossings.size());
+        for (const RacerRecord &racer : shown) {
+            if (racer.m_validCrossings < 1)
+                continue;
+            for (const CrossingRecord *crossing : crossingsOf[racer.m_txId])
+                crossings.push_back(*crossing);
+        }
+    }
+
+    const bool withTimes;
+    const bool countFirst;
+    const float trackLength;
+    const double timeCorrection;
+    std::string info;
+    bool qualify = false;
+    std::string flag;
+    std::optional<CrossingRecord> lastEntry;
+    LeaderLap leader;
+    std::uint32_t raceLaps = 0;
+    std::string startTime;
+    std::vector<RacerRecord> shown;
+    RacerRecord reference;
+    std::vector<std::optional<CrossingRecord>> lastCrossing; // of each racer shown
+    std::vector<CrossingRecord> crossings;                   // in the order they are written
+};
+
 class RaceDataWriter
 {
 public:
-    RaceDataWriter(std::string &text, RaceDataVersion version, const CRaceData &race)
-        : m_xml(text), m_race(race), m_live(version == RaceDataVersion::LiveFile),
-          m_precision(m_live ? g_PrecisionXML.load() : g_Precision.load()),
-          m_withTimes((m_live ? g_WriteXmlTimes : g_WriteFtpXmlTimes) != 0),
-          m_countFirst(race.m_bCountFirstCross != 0)
+    RaceDataWriter(std::string &text, RaceDataVersion version, const RaceDataSnapshot &data)
+        : m_text(text), m_xml(text), m_data(data), m_live(version == RaceDataVersion::LiveFile),
+          m_precision(m_live ? g_PrecisionXML.load() : g_Precision.load())
     {
     }
 
     void Write()
     {
+        // About 45 bytes for each of a racer's ten lines, 25 for each of a crossing's eight.
+        m_text.reserve(m_text.size() + 1024 + m_data.shown.size() * 450 + m_data.crossings.size() * 200);
         m_xml.Open("RACEDATA", 0);
         WriteSession();
-        if (!m_race.m_displayList.IsEmpty()) {
-            FindLastCrossings();
-            const RacerRecord &reference =
-                m_live || m_race.m_racers.IsEmpty() ? m_race.m_displayList[0] : m_race.m_racers[0];
-            std::size_t index = 0;
-            for (const RacerRecord &racer : m_race.m_displayList)
-                WriteCar(racer, ++index, reference);
-            if (m_withTimes)
-                WriteTiming();
+        if (!m_data.shown.empty()) {
+            for (std::size_t i = 0; i < m_data.shown.size(); ++i)
+                WriteCar(m_data.shown[i], i + 1, m_data.lastCrossing[i]);
+            if (m_data.withTimes) {
+                m_xml.Open("TIMING", 1);
+                for (const CrossingRecord &crossing : m_data.crossings)
+                    WriteCross(crossing);
+                m_xml.Close("TIMING", 1);
+            }
         }
         m_xml.Close("RACEDATA", 0);
     }
@@ -104,48 +191,23 @@ private:
     void WriteSession()
     {
         m_xml.Open("SESSION", 1);
-        std::string info = m_race.m_strClass;
-        if (m_race.m_bSortByMisc && !m_race.m_bTiming)
-            info += " - Sorted by Misc";
-        m_xml.Element("INFO", info, 2);
-        m_xml.Element("MODE", m_race.m_bQualify ? "QUALIFY" : "RACE", 2);
-        m_xml.Element("FLAG", FlagText(m_race), 2);
-        const CrossingArray &log = m_race.m_crossings;
-        m_xml.Element("LASTTIME",
-                      !log.empty() && log.back().m_lap > 1 ? FormatElapsed(LapSeconds(log.back()), 3)
-                                                           : std::string(),
-                      2);
-        const LeaderLap leader = LeaderLapOf(m_race);
-        m_xml.Element("LAP", FormatC("%lli", leader.lap), 2);
-        const bool noLapsToGo = m_race.m_raceLaps == 0 ||
-                                (m_live && leader.lapsToGo == kNoLapLimitLapsToGo);
-        m_xml.Element("LAPSTOGO", noLapsToGo ? std::string() : FormatC("%lli", leader.lapsToGo), 2);
+        m_xml.Element("INFO", m_data.info, 2);
+        m_xml.Element("MODE", m_data.qualify ? "QUALIFY" : "RACE", 2);
+        m_xml.Element("FLAG", m_data.flag, 2);
+        const auto &last = m_data.lastEntry;
+        m_xml.Element("LASTTIME", last && last->m_lap > 1 ? FormatElapsed(LapSeconds(*last), 3) : std::string(), 2);
+        m_xml.Element("LAP", FormatC("%lli", m_data.leader.lap), 2);
+        const bool noLapsToGo = m_data.raceLaps == 0 ||
+                                (m_live && m_data.leader.lapsToGo == kNoLapLimitLapsToGo);
+        m_xml.Element("LAPSTOGO", noLapsToGo ? std::string() : FormatC("%lli", m_data.leader.lapsToGo), 2);
         m_xml.Element("TIMEREMAINING", TimeRemainingText(), 2);
-        m_xml.Element("STARTTIME", RaceDateText(m_race, "%H:%M:%S").value_or("N\\A"), 2);
+        m_xml.Element("STARTTIME", m_data.startTime, 2);
         m_xml.Close("SESSION", 1);
     }
 
-    // One walk back through the log finds the last crossing of every racer shown.
-    void FindLastCrossings()
+    void WriteCar(const RacerRecord &racer, std::size_t position, const std::optional<CrossingRecord> &last)
     {
-        for (const RacerRecord &racer : m_race.m_displayList)
-            m_lastCrossing.emplace(racer.m_txId, nullptr);
-        std::size_t missing = m_lastCrossing.size();
-        const CrossingArray &log = m_race.m_crossings;
-        for (auto entry = log.rbegin(); entry != log.rend() && missing > 0; ++entry) {
-            if (!m_live && !entry->m_bCounted)
-                continue;
-            const auto found = m_lastCrossing.find(entry->m_txId);
-            if (found != m_lastCrossing.end() && !found->second) {
-                found->second = &*entry;
-                --missing;
-            }
-        }
-    }
-
-    void WriteCar(const RacerRecord &racer, std::size_t position, const RacerRecord &reference)
-    {
-        const CrossingRecord *last = m_lastCrossing[racer.m_txId];
+        const RacerRecord &reference = m_data.reference;
         const bool lapTimed = last && last->m_lap > 1;
         m_xml.Open("CAR", 1);
         m_xml.Element("POSITION", std::to_string(position), 2);
@@ -155,7 +217,7 @@ private:
                           : racer.m_firstName + " " + racer.m_lastName,
                       2);
         m_xml.Element("CARNO", racer.m_carNo.empty() ? FormatC("ID=%i", racer.m_txId) : racer.m_carNo, 2);
-        m_xml.Element("LAPS", std::to_string(ShownLaps(racer.m_laps, m_countFirst)), 2);
+        m_xml.Element("LAPS", std::to_string(ShownLaps(racer.m_laps, m_data.countFirst)), 2);
         m_xml.Element("LAG",
                       racer.m_laps == reference.m_laps
                           ? FormatElapsed(TicksToSeconds(reference.m_totalTime - racer.m_totalTime), 3)
@@ -168,7 +230,7 @@ private:
         else if (lapTimed)
             lastLap = Time(LapSeconds(*last));
         m_xml.Element("LASTLAP", lastLap, 2);
-        const bool fastShown = (m_live ? lapTimed : last != nullptr) && racer.m_bestLap > 0;
+        const bool fastShown = (m_live ? lapTimed : last.has_value()) && racer.m_bestLap > 0;
         m_xml.Element("FASTTIME", fastShown ? Time(TicksToSeconds(racer.m_bestLap)) : "---", 2);
         m_xml.Element("MISC", MiscText(racer.m_misc), 2);
         m_xml.Element("TXID", std::to_string(racer.m_txId), 2);
@@ -176,45 +238,18 @@ private:
         m_xml.Close("CAR", 1);
     }
 
-    void WriteTiming()
-    {
-        // The crossings of each racer shown, in log order, from one walk through the log.
-        std::unordered_map<std::int32_t, std::vector<const CrossingRecord *>> crossingsOf;
-        for (const RacerRecord &racer : m_race.m_displayList) {
-            if (racer.m_validCrossings >= 1)
-                crossingsOf.emplace(racer.m_txId, std::vector<const CrossingRecord *>());
-        }
-        for (const CrossingRecord &entry : m_race.m_crossings) {
-            if (entry.m_bPreStart || entry.m_bRestart || entry.m_bDeleted)
-                continue;
-            const auto found = crossingsOf.find(entry.m_txId);
-            if (found != crossingsOf.end())
-                found->second.push_back(&entry);
-        }
-
-        m_xml.Open("TIMING", 1);
-        for (const RacerRecord &racer : m_race.m_displayList) {
-            if (racer.m_validCrossings < 1)
-                continue;
-            // A racer shown twice has his crossings written twice, as the list gives him.
-            for (const CrossingRecord *crossing : crossingsOf[racer.m_txId])
-                WriteCross(*crossing);
-        }
-        m_xml.Close("TIMING", 1);
-    }
-
     // The lap number as shown: the crossing's own with count-first-cross, else one less, with
     // "---" for the first crossing, which completes no lap.
     std::string LapNumber(std::uint32_t lap) const
     {
-        if (m_countFirst)
+        if (m_data.countFirst)
             return std::to_string(lap);
         return lap < 2 ? std::string("---") : std::to_string(lap - 1);
     }
 
     std::string LapTime(const CrossingRecord &crossing) const
     {
-        if (!m_countFirst && crossing.m_lap < 2)
+        if (!m_data.countFirst && crossing.m_lap < 2)
             return "---";
         return Time(LapSeconds(crossing));
     }
@@ -223,7 +258,7 @@ private:
     {
         if (crossing.m_lap < 2)
             return "---";
-        return SpeedText(m_race.m_trackLength, LapSeconds(crossing));
+        return SpeedText(m_data.trackLength, LapSeconds(crossing));
     }
 
     void WriteCross(const CrossingRecord &crossing)
@@ -252,19 +287,20 @@ private:
         m_xml.Element("LAP", lap, 3);
         m_xml.Element("LAPTIME", lapTime, 3);
         m_xml.Element("SPEED", speed, 3);
-        m_xml.Element("CROSSTIME", CrossTimeText(crossing, m_race), 3);
+        m_xml.Element("CROSSTIME",
+                      FormatDecoderClock(TicksToSeconds(crossing.m_time), 3, true, m_data.timeCorrection,
+                                         "%H:%M:%S"),
+                      3);
         if (m_live)
             m_xml.Element("FLAG", yellow ? "Yellow" : "Green", 3);
         m_xml.Close("CROSS", 2);
     }
 
+    std::string &m_text;
     XmlDocument m_xml;
-    const CRaceData &m_race;
+    const RaceDataSnapshot &m_data;
     const bool m_live;
     const unsigned m_precision;
-    const bool m_withTimes;
-    const bool m_countFirst;
-    std::unordered_map<std::int32_t, const CrossingRecord *> m_lastCrossing;
 };
 
 std::string LiveFilePath()
@@ -276,8 +312,14 @@ std::string LiveFilePath()
 
 void AppendRaceDataXml(std::string &text, RaceDataVersion version, CRaceData &race)
 {
-    std::lock_guard lock(race.Mutex());
-    RaceDataWriter(text, version, race).Write();
+    const bool live = version == RaceDataVersion::LiveFile;
+    const bool withTimes = (live ? g_WriteXmlTimes : g_WriteFtpXmlTimes) != 0;
+    std::optional<RaceDataSnapshot> data;
+    {
+        std::lock_guard lock(race.Mutex());
+        data.emplace(race, live, withTimes);
+    }
+    RaceDataWriter(text, version, *data).Write();
 }
 
 void BuildRaceDataXml(std::string &text, CRaceData &race)

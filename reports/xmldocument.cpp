@@ -34,7 +34,7 @@ void XmlDocument::Element(const char *name, std::string_view value, int depth)
     m_text += '<';
     m_text += name;
     m_text += '>';
-    m_text += XmlText(value);
+    AppendXmlText(m_text, value);
     m_text += "</";
     m_text += name;
     m_text += ">\r\n";
