@@ -26,8 +26,9 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 tsan="$top/build/tsan"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher \
       -DTAVRICK_SANITIZE_THREAD=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$tsan" -j "$jobs" --target engine_concurrency_tests
+cmake --build "$tsan" -j "$jobs" --target engine_concurrency_tests reports_concurrency_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/engine/engine_concurrency_tests"
+TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/reports_concurrency_tests"
 
 # The decoder readers fed random and mutated bytes, once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, which must report nothing.

@@ -22,12 +22,11 @@ namespace {
 constexpr int kRacers = 200;
 constexpr int kLaps = 250; // 200 racers x 250 laps = 50 000 crossings
 
+// The race with its official results and its display list, as after the place grid's refresh.
 CRaceData &BenchRace()
 {
-    static CRaceData race;
-    static CRaceEngine engine(race);
+    static CRaceData &race = ScoredBenchRace(kRacers, kLaps);
     static const bool ready = [] {
-        RunBenchRace(race, engine, kRacers, kLaps);
         race.BuildOfficialList(false);
         race.BuildDisplayList(0);
         race.m_bExportXML = 1;

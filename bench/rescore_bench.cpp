@@ -21,14 +21,7 @@ constexpr int kLaps = 500; // 200 racers x 500 laps = 100 000 crossings
 
 CRaceData &BenchRace()
 {
-    static CRaceData race;
-    static CRaceEngine engine(race);
-    static const bool ready = [] {
-        RunBenchRace(race, engine, kRacers, kLaps);
-        return true;
-    }();
-    (void)ready;
-    return race;
+    return ScoredBenchRace(kRacers, kLaps);
 }
 
 void BM_Rescore(benchmark::State &state)

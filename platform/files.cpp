@@ -20,6 +20,18 @@ std::string JoinPath(std::string_view folder, std::string_view name)
     return path;
 }
 
+std::string PathFileName(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string PathFolder(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
 std::string FindFileNoCase(std::string_view folder, std::string_view name)
 {
     const std::string folderPath = folder.empty() ? std::string(".") : std::string(folder);

@@ -11,6 +11,11 @@
 // Joins a folder and a name with '/', leaving a single separator.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// The last component of a path, and the path before it without its '/' (empty when there is
+// none).
+std::string PathFileName(std::string_view path);
+std::string PathFolder(std::string_view path);
+
 // The path of an entry of the folder whose name equals the given one ignoring ASCII case, or
 // folder/name when there is none (so a new file is created under the name given).
 std::string FindFileNoCase(std::string_view folder, std::string_view name);

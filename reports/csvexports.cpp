@@ -44,24 +44,16 @@ bool WriteCsvFinalResults(const std::string &path, CRaceData &race)
 
 bool WriteCsvCrossingsSingle(const std::string &path, std::int32_t txId, CRaceData &race)
 {
-    std::optional<std::string> text;
-    {
-        std::lock_guard lock(race.Mutex());
-        RacerRecord racer;
-        if (race.m_racers.FindRacer(racer, txId))
-            text = BuildCsvLapTimesFile(race, racer, CsvLapTimesKind::SingleRacer);
-    }
-    if (!text) {
-        ShowNoDriverSelected();
-        return false;
-    }
-    return WriteCsvText(path, *text);
+    const auto text = BuildForRacer(race, txId, [&race](const RacerRecord &racer) {
+        return BuildCsvLapTimesFile(race, racer, CsvLapTimesKind::SingleRacer);
+    });
+    return text && WriteCsvText(path, *text);
 }
 
 bool WriteCsvSessionLapTimes(const std::string &path, CRaceData &race, int *filesWritten)
 {
     const std::string baseName = BaseNameOf(path);
-    const std::string folder = FolderOf(path);
+    const std::string folder = PathFolder(path);
     std::vector<std::pair<std::string, std::string>> files; // name, text
     {
         std::lock_guard lock(race.Mutex());

@@ -48,13 +48,6 @@ std::string FastFields(const RacerRecord &racer, const char *end)
     return Time3(TicksToSeconds(racer.m_bestLap)) + "," + std::to_string(racer.m_bestLapNo) + end;
 }
 
-std::string LagField(const RacerRecord &leader, const RacerRecord &racer)
-{
-    if (racer.m_laps == leader.m_laps)
-        return Time3(TicksToSeconds(leader.m_totalTime - racer.m_totalTime)) + ",";
-    return FormatC("%lli,", static_cast<long long>(racer.m_laps) - static_cast<long long>(leader.m_laps));
-}
-
 std::string DateLines(const CRaceData &race)
 {
     const auto date = RaceDateText(race, "%m/%d/%y");
@@ -75,7 +68,7 @@ std::string BuildCsvPlaceFile(const CRaceData &race)
             continue;
         file += FormatC("%zu,", index + 1) + NumberAndName(race, racer) +
                 FormatC("%i,", racer.m_txId) + LapsField(race, racer) +
-                LagField(race.m_racers[0], racer) + FormatC("%i,", racer.m_adjust) +
+                LagText(race.m_racers[0], racer, "%lli") + "," + FormatC("%i,", racer.m_adjust) +
                 LastTimeField(race, racer) + FastFields(racer, "\n");
     }
     return file;

@@ -53,28 +53,28 @@ bool CExportCommands::FindSelectedRacer(std::string &carNo) const
     return found;
 }
 
+namespace {
+
+// The chooser's file into the path; false when it was cancelled.
+bool Choose(ExportFamily family, const std::string &offered, std::string &path)
+{
+    const auto chosen = ChooseExportFile(family, offered);
+    if (chosen)
+        path = *chosen;
+    return chosen.has_value();
+}
+
+} // namespace
+
 bool CExportCommands::ChooseHtml(const std::string &offered, std::string &path)
 {
-    if (!m_page.RunHtmlNotesDialog())
-        return false;
-    const auto chosen = ChooseExportFile(ExportFamily::Html, offered);
-    if (!chosen)
-        return false;
-    path = *chosen;
-    return true;
+    return m_page.RunHtmlNotesDialog() && Choose(ExportFamily::Html, offered, path);
 }
 
 bool CExportCommands::CsvPath(const std::string &given, const std::string &offered, std::string &path)
 {
-    if (!given.empty()) {
-        path = given;
-        return true;
-    }
-    const auto chosen = ChooseExportFile(ExportFamily::Csv, offered);
-    if (!chosen)
-        return false;
-    path = *chosen;
-    return true;
+    path = given;
+    return !given.empty() || Choose(ExportFamily::Csv, offered, path);
 }
 
 bool CExportCommands::ExportHtmlPlace()

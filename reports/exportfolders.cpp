@@ -4,7 +4,6 @@
 #include "engine/settingsstore.h"
 #include "platform/filechooser.h"
 #include "platform/files.h"
-#include "reports/exportnames.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ std::optional<std::string> ChooseExportFile(ExportFamily family, const std::stri
     if (!answer.chosen || answer.paths.empty())
         return std::nullopt;
     const std::string &path = answer.paths.front();
-    const std::string chosenFolder = FolderOf(path);
+    const std::string chosenFolder = PathFolder(path);
     if (!chosenFolder.empty()) {
         *traits.remembered = chosenFolder;
         WriteSettingString(kSettingsRoot, "Miscl", traits.settingKey, chosenFolder);

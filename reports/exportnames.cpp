@@ -1,18 +1,8 @@
 #include "reports/exportnames.h"
 
+#include "platform/files.h"
+
 #include <cctype>
-
-std::string FileNameOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 std::string ResultsStem(const std::string &resultsName)
 {
@@ -21,7 +11,7 @@ std::string ResultsStem(const std::string &resultsName)
 
 std::string BaseNameOf(const std::string &path)
 {
-    const std::string name = FileNameOf(path);
+    const std::string name = PathFileName(path);
     const std::size_t dot = name.find('.');
     return dot == std::string::npos ? std::string() : name.substr(0, dot);
 }

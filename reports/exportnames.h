@@ -5,9 +5,6 @@
 
 // Names of the files the exports write and offer.
 
-std::string FileNameOf(const std::string &path);
-std::string FolderOf(const std::string &path);
-
 // The results name offered by the Timing page up to its first '.', the whole name when it has
 // none: the stem of the names the export choosers offer.
 std::string ResultsStem(const std::string &resultsName);

@@ -45,26 +45,33 @@ bool WriteHtmlFinalResults(const std::string &path, CRaceData &race)
     return WriteResultsPage(path, race, HtmlResultsKind::FinalResults);
 }
 
-bool WriteHtmlCrossingsSingle(const std::string &path, std::int32_t txId, CRaceData &race)
+std::optional<std::string> BuildForRacer(CRaceData &race, std::int32_t txId,
+                                         const std::function<std::string(const RacerRecord &)> &build)
 {
-    std::optional<std::string> page;
+    std::optional<std::string> text;
     {
         std::lock_guard lock(race.Mutex());
         RacerRecord racer;
         if (race.m_racers.FindRacer(racer, txId))
-            page = BuildHtmlLapTimesPage(race, racer, true);
+            text = build(racer);
     }
-    if (!page) {
+    if (!text)
         ShowNoDriverSelected();
-        return false;
-    }
-    return WritePage(path, *page);
+    return text;
+}
+
+bool WriteHtmlCrossingsSingle(const std::string &path, std::int32_t txId, CRaceData &race)
+{
+    const auto page = BuildForRacer(race, txId, [&race](const RacerRecord &racer) {
+        return BuildHtmlLapTimesPage(race, racer, true);
+    });
+    return page && WritePage(path, *page);
 }
 
 bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWritten)
 {
     const std::string baseName = BaseNameOf(path);
-    const std::string folder = FolderOf(path);
+    const std::string folder = PathFolder(path);
     std::string resultsPage;
     std::vector<std::pair<std::string, std::string>> lapPages; // file name, page
     {

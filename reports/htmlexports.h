@@ -3,6 +3,8 @@
 #include "engine/racedata.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 // The HTML exports written to a file already chosen. Each reads the race data under the
@@ -24,3 +26,8 @@ bool WriteHtmlFullSession(const std::string &path, CRaceData &race = TheRaceData
 
 // The message of a single-racer export with no racer shown.
 void ShowNoDriverSelected();
+
+// The text built, under the race-data mutex, for the racer of the standings with the
+// transponder; nothing, after the message, when there is none.
+std::optional<std::string> BuildForRacer(CRaceData &race, std::int32_t txId,
+                                         const std::function<std::string(const RacerRecord &)> &build);

@@ -207,7 +207,6 @@ private:
 
     void WriteCar(const RacerRecord &racer, std::size_t position, const std::optional<CrossingRecord> &last)
     {
-        const RacerRecord &reference = m_data.reference;
         const bool lapTimed = last && last->m_lap > 1;
         m_xml.Open("CAR", 1);
         m_xml.Element("POSITION", std::to_string(position), 2);
@@ -218,12 +217,7 @@ private:
                       2);
         m_xml.Element("CARNO", racer.m_carNo.empty() ? FormatC("ID=%i", racer.m_txId) : racer.m_carNo, 2);
         m_xml.Element("LAPS", std::to_string(ShownLaps(racer.m_laps, m_data.countFirst)), 2);
-        m_xml.Element("LAG",
-                      racer.m_laps == reference.m_laps
-                          ? FormatElapsed(TicksToSeconds(reference.m_totalTime - racer.m_totalTime), 3)
-                          : FormatC("%lli Laps", static_cast<long long>(racer.m_laps) -
-                                                     static_cast<long long>(reference.m_laps)),
-                      2);
+        m_xml.Element("LAG", LagText(m_data.reference, racer, "%lli Laps"), 2);
         std::string lastLap = "---";
         if (!g_ShowManualTimes && last && last->m_bManual)
             lastLap = "MANUAL";

@@ -2,7 +2,6 @@
 
 #include "engine/options.h"
 #include "engine/texthelpers.h"
-#include "platform/cformat.h"
 #include "platform/files.h"
 #include "reports/exportfile.h"
 #include "reports/exportfolders.h"
@@ -85,12 +84,7 @@ private:
         m_xml.Element("CARNO", assigned ? assignment.m_carNo : std::string(), 2);
         m_xml.Element("TXID", std::to_string(racer.m_txId), 2);
         m_xml.Element("LAPS", std::to_string(shownLaps), 2);
-        m_xml.Element("LAG",
-                      racer.m_laps == leader.m_laps
-                          ? FormatElapsed(TicksToSeconds(leader.m_totalTime - racer.m_totalTime), 3)
-                          : FormatC("%lli Laps", static_cast<long long>(racer.m_laps) -
-                                                     static_cast<long long>(leader.m_laps)),
-                      2);
+        m_xml.Element("LAG", LagText(leader, racer, "%lli Laps"), 2);
         m_xml.Element("LASTLAP",
                       last && last->m_lap > 1 ? FormatElapsed(LapSeconds(*last), g_Precision) : "---", 2);
         m_xml.Element("FASTTIME", LapOrNone(last, racer.m_bestLap), 2);

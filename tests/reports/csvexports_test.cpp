@@ -17,13 +17,6 @@ namespace {
 class CsvExportTest : public ExportFixture
 {
 protected:
-    std::set<std::string> FilesIn(const std::string &folder)
-    {
-        std::set<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
     std::string Place()
     {
         std::lock_guard lock(race.Mutex());

@@ -7,6 +7,7 @@
 #include "reports/timeremaining.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/filechooserrecorder.h"
+#include "tests/support/localtime.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <set>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -75,6 +78,15 @@ protected:
     {
         const ProgramResult result = RunProgram({"xmllint", "--noout", path});
         return result.status == 0 ? std::string() : "status " + std::to_string(result.status) + ": " + result.output;
+    }
+
+    // The names of the entries of the folder.
+    static std::set<std::string> FilesIn(const std::string &folder)
+    {
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
     }
 
     static std::int64_t Ticks(double seconds) { return std::llround(seconds * kTicks); }
@@ -139,18 +151,6 @@ protected:
         race.m_assignments.push_back(assignment);
     }
 
-    static RaceDateTime June1At235Pm()
-    {
-        struct tm local {};
-        local.tm_year = 124;
-        local.tm_mon = 5;
-        local.tm_mday = 1;
-        local.tm_hour = 14;
-        local.tm_min = 35;
-        local.tm_isdst = -1;
-        return {true, std::mktime(&local)};
-    }
-
     // The session of the golden files: a race without a class name, timed on green with ten
     // laps to run. 102 (no assignment) leads; 101's name holds "&" and a comma; 104 has only a
     // pre-start crossing. 101 and 103 crossed under caution, 102 counted a lap under scored
@@ -158,7 +158,7 @@ protected:
     // a counter marker ends the log.
     void FillSession()
     {
-        race.m_raceDate = June1At235Pm();
+        race.m_raceDate = {true, LocalTimeOf(2024, 6, 1, 14, 35)};
         race.m_elapsed = 125.5;
         race.m_startTime = 10.25;
         race.m_finishTime = 130.75;

@@ -23,13 +23,6 @@ protected:
         std::lock_guard lock(race.Mutex());
         return BuildHtmlResultsPage(race, kind);
     }
-    std::set<std::string> FilesIn(const std::string &folder)
-    {
-        std::set<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
 
     FakeExportPage m_page;
     CExportCommands m_commands{m_page, race};

@@ -19,13 +19,7 @@ class WebPageSetTest : public ExportFixture
 protected:
     WebPageSetTest() : m_folder(m_dir.File("web")) { MakeFolder(m_folder); }
 
-    std::set<std::string> Files()
-    {
-        std::set<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(m_folder))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
+    std::set<std::string> Files() { return FilesIn(m_folder); }
     static std::set<std::string> AllFiles()
     {
         std::set<std::string> names;
