@@ -68,8 +68,8 @@ std::string MiscText(const std::string &misc)
 // copy, never for the formatting of a long race's crossings.
 struct RaceDataSnapshot
 {
-    RaceDataSnapshot(const CRaceData &race, bool live, bool withTimes)
-        : withTimes(withTimes), countFirst(race.m_bCountFirstCross != 0),
+    RaceDataSnapshot(const CRaceData &race, bool live, bool crossingTimes)
+        : withTimes(crossingTimes), countFirst(race.m_bCountFirstCross != 0),
           trackLength(race.m_trackLength), timeCorrection(race.m_timeCorrection)
     {
         info = race.m_strClass;
@@ -88,7 +88,7 @@ struct RaceDataSnapshot
             return;
         reference = live || race.m_racers.IsEmpty() ? shown.front() : race.m_racers[0];
         FindLastCrossings(race, live);
-        if (withTimes)
+        if (crossingTimes)
             CollectCrossings(race);
     }
 

@@ -8,8 +8,9 @@
 // go, the time remaining, one entry per racer of the display list, and optionally every
 // crossing of those racers. Two versions come from the same rules: the live file
 // "racedata.xml" in the web data folder, which the web page set reads, and the feed text that
-// the FTP feed sends. Both take the race-data mutex (waiting without a limit) and read no
-// window, so the feed can build its text on its own thread.
+// the FTP feed sends. Both copy what they write while holding the race-data mutex (waiting
+// without a limit), format it after releasing it and read no window, so the feed can build
+// its text on its own thread.
 
 enum class RaceDataVersion
 {

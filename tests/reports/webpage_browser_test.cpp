@@ -71,7 +71,7 @@ protected:
     }
 
     // The page as Chromium has it after the time given (in the page's own time).
-    std::string LoadPage(int budgetMs)
+    std::string LoadPage(int budgetMs, const std::string &page = "index.html")
     {
         TempDir profile;
         const ProgramResult result = RunProgram(
@@ -79,7 +79,7 @@ protected:
              "--no-first-run", "--disable-background-networking", "--disable-component-update",
              "--disable-sync", "--user-data-dir=" + profile.Path(),
              "--virtual-time-budget=" + std::to_string(budgetMs), "--dump-dom",
-             "http://127.0.0.1:" + std::to_string(m_port) + "/index.html"},
+             "http://127.0.0.1:" + std::to_string(m_port) + "/" + page},
             90s);
         EXPECT_EQ(result.status, 0) << result.output;
         return result.output;
@@ -118,6 +118,39 @@ TEST_F(WebPageBrowserTest, QualifyingTableHasNoGapAndNamesTheRacerNumber)
     EXPECT_NE(table.find("<td>2</td><td>7</td><td>Ann &amp; Co Smith, Jr</td><td>2</td><td>38.000</td>"),
               std::string::npos);
     EXPECT_EQ(table.find("Bo Lee"), std::string::npos) << "one racer per page";
+}
+
+// The script's reading of the page's fields: the first position at least 1, a last position of
+// 0 meaning 999, and a page time outside 1 to 9.9 seconds taken as 1 second (3 without the
+// field). A page of the test's own calls the script's reader on fields set as it likes.
+TEST_F(WebPageBrowserTest, PageFieldsAreReadWithinTheirLimits)
+{
+    struct Case
+    {
+        const char *fields;
+        const char *settings;
+    };
+    const Case cases[] = {
+        {"<input id=maxPerPage value=10><input id=startPos value=0><input id=endPos value=0>"
+         "<input id=rate value=15>",
+         "10,1,999,1000"},
+        {"<input id=maxPerPage value=5><input id=startPos value=3><input id=endPos value=20>"
+         "<input id=rate value=4>",
+         "5,3,20,4000"},
+        {"<input id=maxPerPage value=5><input id=startPos value=1><input id=endPos value=20>", "5,1,20,3000"},
+    };
+    StartServer();
+    for (const Case &c : cases) {
+        WriteFileBytes(m_web + "/fields.html",
+                       std::string("<html><head><script src=\"racedata.js\"></script></head><body>") +
+                           c.fields +
+                           "<div id=out></div><script>var s = readSettings();"
+                           "document.getElementById('out').textContent = "
+                           "[s.perPage, s.first, s.last, s.pageMs].join(',');</script></body></html>");
+        const std::string page = LoadPage(100, "fields.html");
+        EXPECT_NE(page.find(std::string("<div id=\"out\">") + c.settings + "</div>"), std::string::npos)
+            << c.fields << page;
+    }
 }
 
 // The data file goes empty after the page has shown its first table, as if the program were
