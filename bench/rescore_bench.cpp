@@ -1,8 +1,7 @@
 // A rescore runs on the user-interface thread after every operator edit, and the recovery file
 // is rewritten every second while a session is timed: both must stay quick for a long race log.
 
-#include "engine/options.h"
-#include "engine/raceengine.h"
+#include "bench/benchrace.h"
 #include "engine/resultsfiles.h"
 #include "tests/engine/fakeresultspage.h"
 
@@ -20,80 +19,9 @@ namespace {
 constexpr int kRacers = 200;
 constexpr int kLaps = 500; // 200 racers x 500 laps = 100 000 crossings
 
-// A race scored live: pre-start, green, a caution, a scored caution, a red flag and the
-// finish, with a minimum lap time that filters a few early crossings.
-void RunRace(CRaceData &race, CRaceEngine &engine)
-{
-    g_TicksPerSecond = 65536;
-    race.m_minLapSeconds = 20;
-    race.m_backupIntervalSec = 1;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> noise(-1.5, 1.5);
-
-    struct Passing
-    {
-        double seconds;
-        std::int32_t tx;
-    };
-    std::vector<Passing> passings;
-    for (int r = 0; r < kRacers; ++r) {
-        TxAssignment assignment;
-        assignment.m_txId = 1000 + r;
-        assignment.m_carNo = std::to_string(r + 1);
-        assignment.m_firstName = "First" + std::to_string(r);
-        assignment.m_lastName = "Lastname" + std::to_string(r);
-        assignment.m_misc = "Pro";
-        race.m_assignments.push_back(assignment);
-        double t = 100.0 + r * 0.05;
-        const double pace = 60.0 + r * 0.02;
-        for (int lap = 0; lap < kLaps; ++lap) {
-            passings.push_back({t, 1000 + r});
-            t += pace + noise(random);
-        }
-    }
-    std::sort(passings.begin(), passings.end(),
-              [](const Passing &a, const Passing &b) { return a.seconds < b.seconds; });
-
-    const double end = passings.back().seconds;
-    const struct
-    {
-        double at;
-        FlagState state;
-    } phases[] = {{0.0, FlagState::PreStart},  {170.0, FlagState::Green},
-                  {end * 0.3, FlagState::Caution}, {end * 0.32, FlagState::Green},
-                  {end * 0.5, FlagState::CautionScore}, {end * 0.52, FlagState::Green},
-                  {end * 0.7, FlagState::RedFlag}, {end * 0.71, FlagState::Green},
-                  {end * 0.99, FlagState::Finish}};
-    std::size_t phase = 0;
-    std::uint32_t seq = 0;
-    for (const Passing &passing : passings) {
-        while (phase < std::size(phases) && phases[phase].at <= passing.seconds) {
-            if (phases[phase].state == FlagState::Finish) {
-                std::lock_guard lock(race.Mutex());
-                race.m_crossings.push_back(MakeMarker(kFinishMarkerTx));
-            }
-            race.SetFlagState(phases[phase++].state);
-        }
-        CrossingRecord crossing;
-        crossing.m_seq = ++seq;
-        crossing.m_txId = passing.tx;
-        crossing.m_time = static_cast<std::int64_t>(passing.seconds * g_TicksPerSecond);
-        crossing.m_power = 100;
-        crossing.m_hits = 100;
-        engine.TakeCrossing(crossing);
-    }
-}
-
 CRaceData &BenchRace()
 {
-    static CRaceData race;
-    static CRaceEngine engine(race);
-    static const bool ready = [] {
-        RunRace(race, engine);
-        return true;
-    }();
-    (void)ready;
-    return race;
+    return ScoredBenchRace(kRacers, kLaps);
 }
 
 void BM_Rescore(benchmark::State &state)

@@ -23,6 +23,7 @@ std::string g_SavePath;
 std::string g_AddRacesPath;
 std::string g_SaveHTMLPath;
 std::string g_SaveCSVPath;
+std::string g_SaveXMLPath;
 std::string g_SaveWebPath;
 std::string g_PrintImagePath;
 std::string g_MakerWebAddress = "www.corvanel.com";

@@ -44,11 +44,13 @@ extern std::string g_OrgName;
 
 // Last folders of the results commands and of the exports; the upload chooser's results
 // folder; the live web data folder; the picture printed with the notes; the back-office file.
+// "SaveXMLPath" (default empty) is the folder of the last results XML export.
 extern std::string g_OpenPath;
 extern std::string g_SavePath;
 extern std::string g_AddRacesPath;
 extern std::string g_SaveHTMLPath;
 extern std::string g_SaveCSVPath;
+extern std::string g_SaveXMLPath;
 extern std::string g_SaveWebPath;
 extern std::string g_PrintImagePath;
 extern std::string g_BackOfficeDbPath;

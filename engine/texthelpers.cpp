@@ -26,6 +26,15 @@ struct ElapsedParts
     std::string secondsText;
 };
 
+// A number of at least two digits, as "%02lli" writes a value that is not negative; the time
+// texts are made by the thousand every second, so without a formatting call each.
+void AppendTwoDigits(std::string &text, long long value)
+{
+    if (value < 10)
+        text += '0';
+    text += std::to_string(value);
+}
+
 ElapsedParts SplitElapsed(double seconds, unsigned precision)
 {
     const int decimals = precision <= 4 ? static_cast<int>(precision) : 3;
@@ -36,7 +45,7 @@ ElapsedParts SplitElapsed(double seconds, unsigned precision)
     const long long whole = std::strtoll(rounded.substr(0, point).c_str(), nullptr, 10);
     parts.hours = whole / 3600;
     parts.minutes = static_cast<int>((whole % 3600) / 60);
-    parts.secondsText = FormatC("%02d", static_cast<int>(whole % 60));
+    AppendTwoDigits(parts.secondsText, whole % 60);
     if (point != std::string::npos)
         parts.secondsText += rounded.substr(point);
     return parts;
@@ -108,14 +117,18 @@ std::uint64_t ParseHex64(const std::string &text)
 std::string FormatElapsed(double seconds, unsigned precision)
 {
     const ElapsedParts parts = SplitElapsed(seconds, precision);
-    std::string text = parts.secondsText;
-    if (parts.minutes > 0 || parts.hours > 0)
-        text = FormatC("%02i:", parts.minutes) + text;
-    if (parts.hours > 0)
-        text = FormatC("%02lli:", parts.hours) + text;
+    std::string text;
     if (parts.negative)
-        text = "-" + text;
-    return text;
+        text += '-';
+    if (parts.hours > 0) {
+        AppendTwoDigits(text, parts.hours);
+        text += ':';
+    }
+    if (parts.minutes > 0 || parts.hours > 0) {
+        AppendTwoDigits(text, parts.minutes);
+        text += ':';
+    }
+    return text + parts.secondsText;
 }
 
 std::string FormatElapsedHms(double seconds, unsigned precision)
@@ -125,42 +138,51 @@ std::string FormatElapsedHms(double seconds, unsigned precision)
                    parts.minutes, parts.secondsText.c_str());
 }
 
-std::string FormatTimeOfDay(double decoderSeconds, int precision)
+std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTime,
+                               double correctionDays, const char *format)
 {
-    if (!g_ShowTOD)
-        return {};
-
     // Decoder clocks count from 2000-01-01 00:00:00.
     constexpr std::time_t kEpoch2000 = 946684800;
-    const bool gmt = g_GMTTime != 0;
     double value = decoderSeconds;
-    if (!gmt) {
+    if (localTime) {
         // The offset in force at that instant, so that a time of day is right in summer and in
         // winter alike.
         const auto instant = kEpoch2000 + static_cast<std::time_t>(std::floor(decoderSeconds));
         value -= 60.0 * TimeZoneBiasMinutes(instant);
     }
 
-    const double rounded = RoundToPrecision(value, precision);
+    // The value rounded as RoundToPrecision rounds it, and its decimals as they print.
+    double rounded = 0.0;
     std::string fraction;
-    if (precision > 0) {
-        const std::string text = FormatC("%.*f", precision, rounded);
+    if (decimals >= 0 && decimals <= 4) {
+        const std::string text = FormatC("%.*f", decimals, value);
+        rounded = ParseDoubleC(text);
         const auto point = text.find('.');
         if (point != std::string::npos)
             fraction = text.substr(point);
+    } else if (decimals > 0) {
+        fraction = FormatC("%.*f", decimals, 0.0).substr(1);
     }
 
-    double shown = std::floor(rounded);
-    const CRaceData &race = TheRaceData();
-    if (!gmt && !(g_DemoMode && race.m_bTiming))
-        shown -= race.m_timeCorrection * 86400.0;
+    const double shown = std::floor(rounded) - correctionDays * 86400.0;
     // Date-times are shown to the nearest second, as a date-time value formats.
     const std::time_t at = kEpoch2000 + static_cast<std::time_t>(std::llround(shown));
     struct tm parts {};
     gmtime_r(&at, &parts);
-    const std::string dateTime =
-        FormatTimeC(g_ShowTODDate ? "%Y-%b-%d %H:%M:%S" : "%H:%M:%S", parts);
-    return "(" + dateTime + fraction + ")";
+    return FormatTimeC(format, parts) + fraction;
+}
+
+std::string FormatTimeOfDay(double decoderSeconds, int precision)
+{
+    if (!g_ShowTOD)
+        return {};
+    const bool gmt = g_GMTTime != 0;
+    const CRaceData &race = TheRaceData();
+    const double correction = !gmt && !(g_DemoMode && race.m_bTiming) ? race.m_timeCorrection.load() : 0.0;
+    return "(" +
+           FormatDecoderClock(decoderSeconds, precision, !gmt, correction,
+                              g_ShowTODDate ? "%Y-%b-%d %H:%M:%S" : "%H:%M:%S") +
+           ")";
 }
 
 std::string FormatLapTime7(double seconds)

@@ -18,6 +18,11 @@ std::string FormatElapsedHms(double seconds, unsigned precision);
 // The decoder's clock (seconds from 2000-01-01 00:00:00) as "(12:34:56.789)"; the caller holds
 // the race-data mutex.
 std::string FormatTimeOfDay(double decoderSeconds, int precision);
+// The decoder's clock as a time text in the strftime format followed by the given decimals of
+// the seconds: in local time (the UTC offset in force at that instant) when localTime is set,
+// less the correction in days.
+std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTime,
+                               double correctionDays, const char *format);
 // The lap-time field of the lap-receiver line: minutes, seconds, ten-thousandths.
 std::string FormatLapTime7(double seconds);
 double RoundToPrecision(double value, int precision);

@@ -5,39 +5,16 @@
 
 #include "platform/fileerrors.h"
 #include "platform/files.h"
+#include "platform/messagebox.h"
+#include "platform/texttable.h"
 
-// A cell text must not carry the characters that end its field or its line, or reading the
-// file back would shift the columns or split the row.
-static QByteArray FieldText(const QString &text, char separator)
-{
-    QByteArray bytes = text.toLatin1();
-    for (char &byte : bytes) {
-        if (byte == separator || byte == '\r' || byte == '\n')
-            byte = ' ';
-    }
-    return bytes;
-}
+#include <cerrno>
 
 bool CGridCtrl::SaveText(const QString &fileName, char separator, int startRow, int startCol)
 {
-    std::string contents;
-    const int colCount = m_colCount;
-    for (int row = startRow; row < m_rowCount; row++) {
-        if (startCol >= colCount)
-            break;
-        for (int col = startCol; col < colCount; col++) {
-            contents += FieldText(GetItemText(row, col), separator).toStdString();
-            contents += col == colCount - 1 ? std::string("\r\n") : std::string(1, separator);
-        }
-    }
-
-    const std::string path = ResolvePathNoCase(fileName.toStdString());
-    const int error = WriteFileAtomically(path, contents);
-    if (error != 0) {
-        ShowTextSaveError(error);
-        return false;
-    }
-    return true;
+    const auto text = [this](int row, int col) { return GetItemText(row, col).toLatin1().toStdString(); };
+    return SaveTextTable(m_rowCount, m_colCount, text, fileName.toStdString(), separator, startRow,
+                         startCol);
 }
 
 bool CGridCtrl::LoadText(const QString &fileName, char separator, int startRow, int startCol)

@@ -20,6 +20,18 @@ std::string JoinPath(std::string_view folder, std::string_view name)
     return path;
 }
 
+std::string PathFileName(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string PathFolder(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
 std::string FindFileNoCase(std::string_view folder, std::string_view name)
 {
     const std::string folderPath = folder.empty() ? std::string(".") : std::string(folder);
@@ -85,7 +97,8 @@ static int WriteAll(int fd, std::string_view data)
     return 0;
 }
 
-int WriteFileAtomically(const std::string &path, std::string_view contents, unsigned mode)
+static int ReplaceWholeFile(const std::string &path, std::string_view contents, unsigned mode,
+                            bool flushToDisk)
 {
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0)
@@ -98,7 +111,7 @@ int WriteFileAtomically(const std::string &path, std::string_view contents, unsi
     int error = WriteAll(fd, contents);
     if (!error && fchmod(fd, mode) != 0)
         error = errno;
-    if (!error && fsync(fd) != 0)
+    if (!error && flushToDisk && fsync(fd) != 0)
         error = errno;
     if (close(fd) != 0 && !error)
         error = errno;
@@ -108,6 +121,8 @@ int WriteFileAtomically(const std::string &path, std::string_view contents, unsi
         unlink(temporary.c_str());
         return error;
     }
+    if (!flushToDisk)
+        return 0;
     // The rename itself must reach the disk too, or a power cut could bring back the old name.
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -117,6 +132,16 @@ int WriteFileAtomically(const std::string &path, std::string_view contents, unsi
         close(dirFd);
     }
     return 0;
+}
+
+int WriteFileAtomically(const std::string &path, std::string_view contents, unsigned mode)
+{
+    return ReplaceWholeFile(path, contents, mode, true);
+}
+
+int ReplaceFile(const std::string &path, std::string_view contents, unsigned mode)
+{
+    return ReplaceWholeFile(path, contents, mode, false);
 }
 
 int MakeFolder(const std::string &path)

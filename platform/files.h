@@ -11,6 +11,11 @@
 // Joins a folder and a name with '/', leaving a single separator.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// The last component of a path, and the path before it without its '/' (empty when there is
+// none).
+std::string PathFileName(std::string_view path);
+std::string PathFolder(std::string_view path);
+
 // The path of an entry of the folder whose name equals the given one ignoring ASCII case, or
 // folder/name when there is none (so a new file is created under the name given).
 std::string FindFileNoCase(std::string_view folder, std::string_view name);
@@ -24,6 +29,11 @@ int ReadWholeFile(const std::string &path, std::string &contents);
 // target, so that a crash or a power cut leaves either the old file or the new one whole.
 // A new file gets the mode given; an existing file keeps its own.
 int WriteFileAtomically(const std::string &path, std::string_view contents, unsigned mode = 0644);
+
+// The same replacement without waiting for the disk: for files that are rewritten every second
+// or can be made again (the live web data, the exports). A reader never sees a partial file; a
+// power cut may bring back the old one.
+int ReplaceFile(const std::string &path, std::string_view contents, unsigned mode = 0644);
 
 int MakeFolder(const std::string &path);
 bool FileExists(const std::string &path);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 
 TEST(Files, AtomicWriteReplacesWholeAndKeepsTheMode)
@@ -18,6 +21,22 @@ TEST(Files, AtomicWriteReplacesWholeAndKeepsTheMode)
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(WriteFileAtomically(dir.File("missing/x"), "y"), 0);
+}
+
+TEST(Files, ReplaceWithoutFlushLeavesNoTemporaryBehind)
+{
+    TempDir dir;
+    const std::string path = dir.File("racedata.xml");
+    ASSERT_EQ(ReplaceFile(path, "first"), 0);
+    ASSERT_EQ(ReplaceFile(path, "second"), 0);
+    EXPECT_EQ(ReadFileBytes(path), "second");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(ReplaceFile(dir.File("missing/x"), "y"), ENOENT);
+    const auto entries = std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
 }
 
 TEST(Files, NamesAreFoundWithoutRegardToCase)

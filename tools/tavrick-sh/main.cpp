@@ -14,6 +14,7 @@
 #include "tools/tavrick-sh/enginecommands.h"
 #include "ui/core/optiontable.h"
 #include "tools/tavrick-sh/ftpcommands.h"
+#include "tools/tavrick-sh/exportcommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/printcommands.h"
 #include "tools/tavrick-sh/rmoncommands.h"
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
     RegisterAlistCommands(shell);
     RegisterBackOfficeCommands(shell);
     PrintCommands print(shell);
+    RegisterExportCommands(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);

@@ -1,0 +1,96 @@
+#include "reports/csvexports.h"
+
+#include "platform/cformat.h"
+#include "platform/files.h"
+#include "reports/csvfiles.h"
+#include "reports/exportfile.h"
+#include "reports/exportnames.h"
+#include "reports/htmlexports.h"
+
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool WriteCsvText(const std::string &path, const std::string &text)
+{
+    return WriteExportFile(path, TextModeBytes(text));
+}
+
+template<typename Build>
+bool WriteBuilt(const std::string &path, CRaceData &race, Build build)
+{
+    std::string text;
+    {
+        std::lock_guard lock(race.Mutex());
+        text = build(race);
+    }
+    return WriteCsvText(path, text);
+}
+
+} // namespace
+
+bool WriteCsvPlace(const std::string &path, CRaceData &race)
+{
+    return WriteBuilt(path, race, BuildCsvPlaceFile);
+}
+
+bool WriteCsvFinalResults(const std::string &path, CRaceData &race)
+{
+    return WriteBuilt(path, race, BuildCsvFinalResultsFile);
+}
+
+bool WriteCsvCrossingsSingle(const std::string &path, std::int32_t txId, CRaceData &race)
+{
+    const auto text = BuildForRacer(race, txId, [&race](const RacerRecord &racer) {
+        return BuildCsvLapTimesFile(race, racer, CsvLapTimesKind::SingleRacer);
+    });
+    return text && WriteCsvText(path, *text);
+}
+
+bool WriteCsvSessionLapTimes(const std::string &path, CRaceData &race, int *filesWritten)
+{
+    const std::string baseName = BaseNameOf(path);
+    const std::string folder = PathFolder(path);
+    std::vector<std::pair<std::string, std::string>> files; // name, text
+    {
+        std::lock_guard lock(race.Mutex());
+        ExportFileNames names;
+        for (const RacerRecord &racer : race.m_officialList) {
+            if (racer.m_validCrossings < 1)
+                continue;
+            TxAssignment assignment;
+            std::string name;
+            if (race.FindAssignment(racer.m_txId, assignment)) {
+                const std::string car = FileNamePart(assignment.m_carNo);
+                name = names.Take(FormatC("%s-%s.csv", baseName.c_str(), car.c_str()),
+                                  FormatC("%s-%s-%i.csv", baseName.c_str(), car.c_str(), racer.m_txId));
+            } else {
+                name = names.Take(FormatC("%s-ID-%i.csv", baseName.c_str(), racer.m_txId));
+            }
+            files.emplace_back(name, BuildCsvLapTimesFile(race, racer, CsvLapTimesKind::FullSession));
+        }
+    }
+    for (const auto &[name, text] : files) {
+        if (!WriteCsvText(JoinPath(folder, name), text))
+            return false;
+        if (filesWritten)
+            ++*filesWritten;
+    }
+    return true;
+}
+
+bool WriteCsvFullSession(const std::string &path, CRaceData &race, int *filesWritten)
+{
+    int written = 0;
+    bool ok = WriteCsvFinalResults(path, race);
+    if (ok) {
+        ++written;
+        ok = WriteCsvSessionLapTimes(path, race, &written);
+    }
+    if (filesWritten)
+        *filesWritten = written;
+    return ok;
+}

@@ -1,0 +1,132 @@
+#include "reports/csvfiles.h"
+
+#include "engine/options.h"
+#include "engine/texthelpers.h"
+#include "platform/cformat.h"
+#include "reports/markuptext.h"
+#include "reports/sessiontexts.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string Time3(double seconds)
+{
+    return FormatElapsed(seconds, 3);
+}
+
+// No., Name: from the racer's assignment; an empty number and a single blank without one.
+std::string NumberAndName(const CRaceData &race, const RacerRecord &racer)
+{
+    TxAssignment assignment;
+    if (!race.FindAssignment(racer.m_txId, assignment))
+        return ", ,";
+    return CsvField(assignment.m_carNo) + "," +
+           CsvField(assignment.m_firstName + " " + assignment.m_lastName) + ",";
+}
+
+std::string LapsField(const CRaceData &race, const RacerRecord &racer)
+{
+    return std::to_string(ShownLaps(racer.m_laps, race.m_bCountFirstCross != 0)) + ",";
+}
+
+// Last Time: the lap of the racer's newest counted crossing, when it completed a lap.
+std::string LastTimeField(const CRaceData &race, const RacerRecord &racer)
+{
+    const CrossingRecord *last = LastCrossingOf(race, racer.m_txId, true);
+    if (!last || last->m_lap < 2)
+        return "---,";
+    const float lapSeconds = static_cast<float>(LapSeconds(*last));
+    return Time3(lapSeconds) + ",";
+}
+
+// Fast Time and Fast Lap, each "---" when the racer has no best lap; the last field's end.
+std::string FastFields(const RacerRecord &racer, const char *end)
+{
+    if (racer.m_bestLap <= 0)
+        return std::string("---,---") + end;
+    return Time3(TicksToSeconds(racer.m_bestLap)) + "," + std::to_string(racer.m_bestLapNo) + end;
+}
+
+std::string DateLines(const CRaceData &race)
+{
+    const auto date = RaceDateText(race, "%m/%d/%y");
+    if (!date)
+        return "Date: N\\A\nTime: N\\A\n";
+    return "Date: " + *date + "\nTime: " + *RaceDateText(race, "%I:%M%p") + "\n";
+}
+
+} // namespace
+
+std::string BuildCsvPlaceFile(const CRaceData &race)
+{
+    std::string file = "Place,No.,Name,Tx ID,Laps,Lag,Adjust,Last Time,Fast Time,Fast Lap\n";
+    const std::size_t count = std::min(race.m_officialList.GetCount(), race.m_racers.GetCount());
+    for (std::size_t index = 0; index < count; ++index) {
+        const RacerRecord &racer = race.m_racers[index];
+        if (racer.m_validCrossings < 1)
+            continue;
+        file += FormatC("%zu,", index + 1) + NumberAndName(race, racer) +
+                FormatC("%i,", racer.m_txId) + LapsField(race, racer) +
+                LagText(race.m_racers[0], racer, "%lli") + "," + FormatC("%i,", racer.m_adjust) +
+                LastTimeField(race, racer) + FastFields(racer, "\n");
+    }
+    return file;
+}
+
+std::string BuildCsvFinalResultsFile(const CRaceData &race)
+{
+    std::string file = "Place,No.,Name,Tx ID,Laps,Adjust,Last Time,Fast Time,Fast Lap,Misc\n";
+    int place = 0;
+    for (const RacerRecord &racer : race.m_officialList) {
+        ++place;
+        if (racer.m_validCrossings < 1)
+            continue;
+        file += FormatC("%i,", place) + NumberAndName(race, racer) + FormatC("%i,", racer.m_txId) +
+                LapsField(race, racer) + FormatC("%i,", racer.m_adjust) +
+                LastTimeField(race, racer) + FastFields(racer, ",") + CsvField(racer.m_misc) + "\n";
+    }
+    return file;
+}
+
+std::string BuildCsvLapTimesFile(const CRaceData &race, const RacerRecord &racer,
+                                 CsvLapTimesKind kind)
+{
+    const bool single = kind == CsvLapTimesKind::SingleRacer;
+    std::string file = "Laptimes\n";
+    file += CsvField("Class: " + ClassOrPlaceholder(race.m_strClass)) + "\n";
+    file += DateLines(race);
+    if (single) {
+        file += CsvField("LAPTIMES - No: " + racer.m_carNo + " - " + racer.m_firstName + " " +
+                         racer.m_lastName) + "\n";
+    } else {
+        TxAssignment assignment;
+        race.FindAssignment(racer.m_txId, assignment);
+        file += CsvField("LAPTIMES - Car: " + assignment.m_carNo + " - " + assignment.m_firstName +
+                         " " + assignment.m_lastName) + "\n";
+    }
+    file += "Index,Lap,Laptimes,Speed\n";
+
+    const float trackLength = race.m_trackLength;
+    int written = 0;
+    std::size_t logPosition = 0;
+    for (const CrossingRecord &crossing : race.m_crossings) {
+        ++logPosition;
+        if (crossing.m_txId != racer.m_txId || !crossing.m_bCounted || crossing.m_lap < 2 ||
+            crossing.m_bPreStart || crossing.m_bCaution || crossing.m_bRestart || crossing.m_bDeleted)
+            continue;
+        ++written;
+        file += single ? std::to_string(written) : std::to_string(logPosition);
+        if (crossing.m_bCautionScore)
+            file += " - Y-Score";
+        file += FormatC(",%u,", race.m_bCountFirstCross ? crossing.m_lap : crossing.m_lap - 1);
+        const double lapSeconds = LapSeconds(crossing);
+        if (single && crossing.m_bManual) {
+            file += "Manual,Manual\n";
+            continue;
+        }
+        file += Time3(lapSeconds) + "," +
+                SingleSpeedText(trackLength, static_cast<float>(lapSeconds)) + "\n";
+    }
+    return file;
+}

@@ -1,0 +1,64 @@
+#include "reports/exportfolders.h"
+
+#include "engine/options.h"
+#include "engine/settingsstore.h"
+#include "platform/filechooser.h"
+#include "platform/files.h"
+
+namespace {
+
+struct FamilyTraits
+{
+    std::string *remembered;
+    const char *settingKey;
+    const char *dataFolder;
+    const char *filter;
+    const char *extension;
+};
+
+FamilyTraits TraitsOf(ExportFamily family)
+{
+    switch (family) {
+    case ExportFamily::Html:
+        return {&g_SaveHTMLPath, "SaveHTMLPath", "HTML", "Results Files (*.htm)|*.htm||", "htm"};
+    case ExportFamily::Csv:
+        return {&g_SaveCSVPath, "SaveCSVPath", "CSVEXPORT", "Results Files (*.csv)|*.csv||", "csv"};
+    case ExportFamily::Xml:
+        break;
+    }
+    return {&g_SaveXMLPath, "SaveXMLPath", "XMLEXPORT", "Results Files (*.xml)|*.xml||", "xml"};
+}
+
+} // namespace
+
+std::string ExportStartFolder(ExportFamily family)
+{
+    const FamilyTraits traits = TraitsOf(family);
+    if (!traits.remembered->empty() && FileExists(*traits.remembered))
+        return *traits.remembered;
+    const std::string folder = FindFileNoCase(g_WorkingDir, traits.dataFolder);
+    MakeFolder(folder);
+    return folder;
+}
+
+std::optional<std::string> ChooseExportFile(ExportFamily family, const std::string &offeredName)
+{
+    const FamilyTraits traits = TraitsOf(family);
+    FileChooserRequest request;
+    request.kind = ChooserKind::SaveFile;
+    const std::string folder = ExportStartFolder(family);
+    request.initialPath = offeredName.empty() ? folder : JoinPath(folder, offeredName);
+    request.defaultExt = traits.extension;
+    request.filter = traits.filter;
+    request.flags = FC_HIDEREADONLY;
+    const FileChooserAnswer answer = ShowFileChooser(request);
+    if (!answer.chosen || answer.paths.empty())
+        return std::nullopt;
+    const std::string &path = answer.paths.front();
+    const std::string chosenFolder = PathFolder(path);
+    if (!chosenFolder.empty()) {
+        *traits.remembered = chosenFolder;
+        WriteSettingString(kSettingsRoot, "Miscl", traits.settingKey, chosenFolder);
+    }
+    return path;
+}

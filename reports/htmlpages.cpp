@@ -1,0 +1,215 @@
+#include "reports/htmlpages.h"
+
+#include "engine/texthelpers.h"
+#include "platform/cformat.h"
+#include "reports/exportnames.h"
+#include "reports/markuptext.h"
+#include "reports/sessiontexts.h"
+
+namespace {
+
+constexpr const char *kTableStart = "<table width=\"50%\" border=\"1\">\n";
+
+std::string Cell(const std::string &text)
+{
+    return "<td>" + text + "</td>\n";
+}
+
+std::string Time3(double seconds)
+{
+    return FormatElapsed(seconds, 3);
+}
+
+// A best lap of none shows as no time.
+std::string BestLapCell(const RacerRecord &racer)
+{
+    return Cell(racer.m_bestLap > 0 ? Time3(TicksToSeconds(racer.m_bestLap)) : "---");
+}
+
+std::string DateLines(const CRaceData &race)
+{
+    const auto date = RaceDateText(race, "%m/%d/%y");
+    const auto time = RaceDateText(race, "%I:%M%p");
+    if (!date)
+        return "Date: N\\A<BR>Time: N\\A<BR>";
+    return "Date: " + *date + "<BR>\nTime: " + *time + "<BR>\n";
+}
+
+// The operator's notes, his lines joined by "<BR>", then "<BR><BR>".
+std::string NotesLine(const CRaceData &race)
+{
+    std::string notes;
+    const std::string &text = race.m_strHtmlNotes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") == 0) {
+            notes += "<BR>";
+            ++i;
+        } else {
+            notes += text[i];
+        }
+    }
+    return notes + "<BR><BR>";
+}
+
+std::string PageStart(const std::string &title)
+{
+    return "<html>\n<head>\n<title>" + title +
+           "</title>\n"
+           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n"
+           "</head>\n"
+           "<body bgcolor=\"#FFFFFF\" text=\"#000000\">\n"
+           "<p>\n";
+}
+
+std::string ClassLine(const CRaceData &race)
+{
+    return "Class: " + HtmlText(ClassOrPlaceholder(race.m_strClass)) + "<BR>\n";
+}
+
+// The tables are closed before the page ends.
+constexpr const char *kPageEnd = "</table>\n</p></body></html>";
+
+std::string Heading(const CRaceData &race, HtmlResultsKind kind)
+{
+    std::string heading = race.m_bQualify ? "QUALIFY Results" : "RACE Results";
+    if (kind != HtmlResultsKind::Place && race.m_bSortByMisc)
+        heading += " - Sorted by Misc";
+    return "<b>" + heading + "</b><BR>\n";
+}
+
+std::string HeaderRow(const CRaceData &race, HtmlResultsKind kind)
+{
+    std::string row = "<tr>\n<td><b>Pos</b></td>\n<td><b>No.</b></td>\n<td><b>Name</b></td>\n";
+    if (race.m_bQualify)
+        row += "<td><b>Fast Time</b></td>\n";
+    if (kind != HtmlResultsKind::Place)
+        row += "<td><b>Misc</b></td>\n";
+    return row + "</tr>\n";
+}
+
+// Pos, No. and Name from the racer's assignment, "ID=" and "N/A" without one.
+std::string AssignedCells(const CRaceData &race, const RacerRecord &racer, int position)
+{
+    std::string cells = FormatC("<td>%i</td>\n", position);
+    TxAssignment assignment;
+    if (race.FindAssignment(racer.m_txId, assignment))
+        return cells + Cell(HtmlText(assignment.m_carNo)) +
+               Cell(HtmlText(assignment.m_firstName + " " + assignment.m_lastName));
+    return cells + FormatC("<td>ID=%i</td>\n", racer.m_txId) + Cell("N/A");
+}
+
+// Pos, a link to the racer's lap-times page, and the racer's own names.
+std::string LinkedCells(const RacerRecord &racer, int position, const std::string &baseName)
+{
+    std::string cells = FormatC("<td>%i</td>\n", position);
+    const std::string link = HtmlLink(HtmlLapTimesPageName(baseName, racer));
+    if (racer.m_carNo.empty())
+        return cells + FormatC("<td><a href=\"%s\">ID=%i</a></td>\n", link.c_str(), racer.m_txId) +
+               Cell("N/A");
+    return cells + "<td><a href=\"" + link + "\">" + HtmlText(racer.m_carNo) + "</a></td>\n" +
+           Cell(HtmlText(racer.m_firstName + " " + racer.m_lastName));
+}
+
+template<typename Racers>
+std::string PlaceRows(const CRaceData &race, const Racers &racers)
+{
+    std::string rows;
+    int position = 0;
+    for (const RacerRecord &racer : racers) {
+        ++position;
+        if (racer.m_validCrossings < 1)
+            continue;
+        rows += "<tr>\n" + AssignedCells(race, racer, position);
+        if (race.m_bQualify)
+            rows += BestLapCell(racer);
+        rows += "</tr>\n";
+    }
+    return rows;
+}
+
+std::string OfficialRows(const CRaceData &race, HtmlResultsKind kind, const std::string &baseName)
+{
+    std::string rows;
+    int position = 0;
+    for (const RacerRecord &racer : race.m_officialList) {
+        if (racer.m_validCrossings < 1)
+            continue;
+        ++position;
+        rows += "<tr>\n";
+        rows += kind == HtmlResultsKind::FullSession ? LinkedCells(racer, position, baseName)
+                                                     : AssignedCells(race, racer, position);
+        if (race.m_bQualify)
+            rows += BestLapCell(racer);
+        rows += "<td> " + HtmlText(racer.m_misc) + "</td>\n</tr>\n";
+    }
+    return rows;
+}
+
+std::string ElapsedFromGreen(const CRaceData &race)
+{
+    // No finish time yet: the session has not ended, so there is no such time.
+    if (race.m_finishTime == 0.0)
+        return "---";
+    return Time3(race.m_finishTime - race.m_startTime);
+}
+
+} // namespace
+
+std::string HtmlLapTimesPageName(const std::string &baseName, const RacerRecord &racer)
+{
+    if (racer.m_carNo.empty())
+        return FormatC("%s-ID-%i.htm", baseName.c_str(), racer.m_txId);
+    return FormatC("%s-%s-%i.htm", baseName.c_str(), FileNamePart(racer.m_carNo).c_str(),
+                   racer.m_txId);
+}
+
+std::string BuildHtmlResultsPage(const CRaceData &race, HtmlResultsKind kind,
+                                 const std::string &baseName)
+{
+    std::string page = PageStart(race.m_bQualify ? "Qualify" : "Place");
+    page += ClassLine(race);
+    page += "Total Elapsed: " + Time3(race.m_elapsed) + "<BR>\n";
+    page += "Elapsed from Green: " + ElapsedFromGreen(race) + "<BR>\n";
+    page += DateLines(race);
+    page += NotesLine(race);
+    page += Heading(race, kind);
+    page += kTableStart;
+    page += HeaderRow(race, kind);
+    if (kind != HtmlResultsKind::Place)
+        page += OfficialRows(race, kind, baseName);
+    else if (race.m_bQualify)
+        page += PlaceRows(race, race.m_sortedRacers);
+    else
+        page += PlaceRows(race, race.m_racers);
+    return page + kPageEnd;
+}
+
+std::string BuildHtmlLapTimesPage(const CRaceData &race, const RacerRecord &racer, bool counterRows)
+{
+    std::string page = PageStart("Laptimes-" + HtmlText(racer.m_carNo));
+    page += ClassLine(race);
+    page += DateLines(race);
+    page += NotesLine(race);
+    page += "<b>LAPTIMES - No: " + HtmlText(racer.m_carNo) + " - " +
+            HtmlText(racer.m_firstName + " " + racer.m_lastName) + "</b><BR>\n";
+    page += kTableStart;
+    page += "<tr>\n<td><b>Index</b></td>\n<td><b>Lap</b></td>\n<td><b>Laptime</b></td>\n</tr>\n";
+    int index = 0;
+    for (const CrossingRecord &crossing : race.m_crossings) {
+        if (crossing.m_txId == kCounterMarkerTx && counterRows) {
+            page += FormatC("<tr>\n<td><b>%i</b></td>\n<td>Lap+1</td>\n<td>---</td>\n</tr>\n", ++index);
+            continue;
+        }
+        if (crossing.m_txId != racer.m_txId || !crossing.m_bCounted || crossing.m_lap < 2 ||
+            crossing.m_bPreStart || crossing.m_bCaution || crossing.m_bRestart || crossing.m_bDeleted)
+            continue;
+        page += FormatC("<tr>\n<td><b>%i", ++index);
+        if (crossing.m_bCautionScore)
+            page += " - Y-Score";
+        page += "</b></td>\n";
+        page += FormatC("<td>%u</td>\n",
+                        race.m_bCountFirstCross ? crossing.m_lap : crossing.m_lap - 1);
+        page += Cell(Time3(LapSeconds(crossing))) + "</tr>\n";
+    }
+    return page + kPageEnd;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/racedata.h"
+
+#include <string>
+
+// The static HTML pages of a session: the results pages (the standings or the qualifying
+// order, the official results, and the official results of a full session set with a link to
+// each racer's lap-times page) and a racer's lap-times page. Lines end in "\n" (written in text
+// mode); texts from the race data are escaped, the operator's notes are written as the HTML he
+// typed. All times have three decimals. The caller holds the race-data mutex.
+
+enum class HtmlResultsKind
+{
+    Place,        // the standings, or the qualifying order in qualifying
+    FinalResults, // the official results, with their misc texts
+    FullSession,  // the official results with links to the lap-times pages
+};
+
+// The page; baseName starts the names of the linked lap-times pages.
+std::string BuildHtmlResultsPage(const CRaceData &race, HtmlResultsKind kind,
+                                 const std::string &baseName = {});
+
+// The racer's lap-times page; counterRows adds a "Lap+1" row for every counter marker in the
+// log (the single racer's page has them, the pages of a session set do not).
+std::string BuildHtmlLapTimesPage(const CRaceData &race, const RacerRecord &racer, bool counterRows);
+
+// The name of the racer's lap-times page in a session set, which its results page links to:
+// "<base>-<car>-<tx>.htm", or "<base>-ID-<tx>.htm" without a car number.
+std::string HtmlLapTimesPageName(const std::string &baseName, const RacerRecord &racer);

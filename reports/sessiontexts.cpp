@@ -1,0 +1,69 @@
+#include "reports/sessiontexts.h"
+
+#include "engine/options.h"
+#include "engine/texthelpers.h"
+#include "platform/cformat.h"
+
+#include <ctime>
+
+double TicksToSeconds(std::int64_t ticks)
+{
+    return static_cast<double>(ticks) / g_TicksPerSecond;
+}
+
+double LapSeconds(const CrossingRecord &crossing)
+{
+    return TicksToSeconds(crossing.m_time - crossing.m_prevTime);
+}
+
+std::string SpeedText(double trackLength, double lapSeconds)
+{
+    if (lapSeconds == 0.0)
+        return "---";
+    return FormatC("%.3f", trackLength / (lapSeconds / 3600.0));
+}
+
+std::string SingleSpeedText(float trackLength, float lapSeconds)
+{
+    if (lapSeconds == 0.0f)
+        return "---";
+    const float speed = trackLength / (lapSeconds / 3600.0f);
+    return FormatC("%.3f", static_cast<double>(speed));
+}
+
+std::uint32_t ShownLaps(std::uint32_t laps, bool countFirstCross)
+{
+    if (countFirstCross)
+        return laps;
+    return laps > 0 ? laps - 1 : 0;
+}
+
+std::string LagText(const RacerRecord &reference, const RacerRecord &racer, const char *lapsFormat)
+{
+    if (racer.m_laps == reference.m_laps)
+        return FormatElapsed(TicksToSeconds(reference.m_totalTime - racer.m_totalTime), 3);
+    return FormatC(lapsFormat, static_cast<long long>(racer.m_laps) - static_cast<long long>(reference.m_laps));
+}
+
+std::string ClassOrPlaceholder(const std::string &className)
+{
+    return className.empty() ? std::string("XXXX") : className;
+}
+
+std::optional<std::string> RaceDateText(const CRaceData &race, const char *format)
+{
+    if (!race.m_raceDate.m_valid)
+        return std::nullopt;
+    struct tm local {};
+    localtime_r(&race.m_raceDate.m_time, &local);
+    return FormatTimeC(format, local);
+}
+
+const CrossingRecord *LastCrossingOf(const CRaceData &race, std::int32_t txId, bool countedOnly)
+{
+    for (auto entry = race.m_crossings.rbegin(); entry != race.m_crossings.rend(); ++entry) {
+        if (entry->m_txId == txId && (!countedOnly || entry->m_bCounted))
+            return &*entry;
+    }
+    return nullptr;
+}

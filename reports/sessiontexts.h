@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/racedata.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Values that every export shows the same way. The caller holds the race-data mutex where a
+// function reads the store.
+
+double TicksToSeconds(std::int64_t ticks);
+// The lap a crossing ends: its time less the time of the racer's crossing before it.
+double LapSeconds(const CrossingRecord &crossing);
+
+// The track length per hour of the lap, "%.3f"; "---" for a lap of no time, which has no speed.
+std::string SpeedText(double trackLength, double lapSeconds);
+// The same computed in single precision, as the CSV files give it.
+std::string SingleSpeedText(float trackLength, float lapSeconds);
+
+// The laps a racer is shown with: his laps when the first crossing counts, else one less
+// (0 for none).
+std::uint32_t ShownLaps(std::uint32_t laps, bool countFirstCross);
+
+// The gap of the racer to the reference racer: on the same lap count the time between their
+// last counted crossings (negative behind), else the laps between them in the format given
+// ("%lli Laps"; negative behind).
+std::string LagText(const RacerRecord &reference, const RacerRecord &racer, const char *lapsFormat);
+
+// The class name, "XXXX" when the session has none.
+std::string ClassOrPlaceholder(const std::string &className);
+
+// The session's date in local time in the strftime format; nothing while it has no date.
+std::optional<std::string> RaceDateText(const CRaceData &race, const char *format);
+
+// The racer's newest entry of the crossing log; counted entries only when asked. Null when
+// there is none.
+const CrossingRecord *LastCrossingOf(const CRaceData &race, std::int32_t txId, bool countedOnly);

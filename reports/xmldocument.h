@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The XML documents the system writes: the declaration first, one element per line, indented
+// with tabs by depth, every line ended by CR LF; element values are escaped.
+class XmlDocument
+{
+public:
+    // Appends to the text given, which starts with the declaration.
+    explicit XmlDocument(std::string &text);
+
+    void Open(const char *name, int depth);
+    void Close(const char *name, int depth);
+    void Element(const char *name, std::string_view value, int depth);
+
+private:
+    void Indent(int depth);
+
+    std::string &m_text;
+};

@@ -1,0 +1,129 @@
+// The results XML export: the file against one written by hand, its rules for racers without
+// a valid crossing and laps without a value, where its chooser starts and what it remembers,
+// and how a failure is reported.
+
+#include "reports/resultsxml.h"
+#include "tests/reports/exportfixture.h"
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class ResultsXmlTest : public ExportFixture
+{
+protected:
+    std::string Xml(bool qualify = false)
+    {
+        std::lock_guard lock(race.Mutex());
+        return BuildResultsXml(race, true, qualify);
+    }
+};
+
+TEST_F(ResultsXmlTest, FileIsTheOneWrittenByHand)
+{
+    FillSession();
+    const std::string path = m_dir.File("results.xml");
+    ASSERT_TRUE(ExportXmlFile(true, path, false, {}, race));
+    EXPECT_EQ(ReadFileBytes(path), Golden("results.xml"));
+    EXPECT_EQ(XmlLintErrors(path), "");
+    EXPECT_TRUE(m_choosers.Requests().empty());
+    EXPECT_TRUE(FileExists(g_WorkingDir + "/UploadXML")) << "made at every export";
+}
+
+TEST_F(ResultsXmlTest, ModeIsTheFlagGivenNotTheSessions)
+{
+    FillSession();
+    EXPECT_NE(Xml(true).find("<MODE>QUALIFY</MODE>"), std::string::npos);
+    race.m_bQualify = 1;
+    EXPECT_NE(Xml(false).find("<MODE>RACE</MODE>"), std::string::npos);
+}
+
+TEST_F(ResultsXmlTest, EmptyOfficialListGivesTheSessionAndAnEmptyTiming)
+{
+    FillSession();
+    race.m_officialList.RemoveAll();
+    const std::string xml = Xml();
+    EXPECT_EQ(xml.find("<CAR>"), std::string::npos);
+    EXPECT_TRUE(xml.ends_with("\t</SESSION>\r\n\t<TIMING>\r\n\t</TIMING>\r\n</RACEDATA>\r\n"));
+}
+
+TEST_F(ResultsXmlTest, OneLapWithoutCountingTheFirstCrossingHasNoAverage)
+{
+    race.m_officialList.AddTail(Racer(9, "", "A", "B", "", 1, 1, 30, 0, 0, 0, 0));
+    Log(9, 30.0, 0, 1, "c");
+    const std::string xml = Xml();
+    EXPECT_NE(xml.find("<LAPS>0</LAPS>"), std::string::npos);
+    EXPECT_NE(xml.find("<AVGTIME>---</AVGTIME>"), std::string::npos);
+    EXPECT_NE(xml.find("<LASTLAP>---</LASTLAP>"), std::string::npos);
+    EXPECT_NE(xml.find("<FASTTIME>---</FASTTIME>"), std::string::npos) << "no best lap yet";
+    EXPECT_NE(xml.find("<FIRSTNAME>A</FIRSTNAME>"), std::string::npos) << "the racer's own names";
+}
+
+TEST_F(ResultsXmlTest, ChooserStartsInXmlExportAndRemembersTheFolder)
+{
+    FillSession();
+    const std::string chosen = m_dir.File("mine");
+    MakeFolder(chosen);
+    m_choosers.Choose({chosen + "/Heat 2.xml"});
+    ASSERT_TRUE(ExportXmlFile(true, "", false, "Heat 2", race));
+    ASSERT_EQ(m_choosers.Requests().size(), 1u);
+    const FileChooserRequest request = m_choosers.Requests()[0];
+    EXPECT_EQ(request.kind, ChooserKind::SaveFile);
+    EXPECT_EQ(request.initialPath, g_WorkingDir + "/XMLEXPORT/Session Heat 2");
+    EXPECT_EQ(request.filter, "Results Files (*.xml)|*.xml||");
+    EXPECT_EQ(request.defaultExt, "xml");
+    EXPECT_EQ(request.flags & FC_OVERWRITEPROMPT, 0u);
+    EXPECT_EQ(g_SaveXMLPath, chosen);
+    EXPECT_EQ(Stored("SaveXMLPath"), chosen);
+    EXPECT_EQ(ReadFileBytes(chosen + "/Heat 2.xml"), Golden("results.xml"));
+
+    // The next chooser starts in the folder remembered, offering the sorted name.
+    race.m_bSortByMisc = 1;
+    m_choosers.Cancel();
+    EXPECT_FALSE(ExportXmlFile(true, "", false, "", race));
+    EXPECT_EQ(m_choosers.Requests()[1].initialPath, chosen + "/Session XXXX - Sorted");
+
+    // A remembered folder that is gone sends it back to XMLEXPORT, made again.
+    g_SaveXMLPath = m_dir.File("gone");
+    m_choosers.Cancel();
+    EXPECT_FALSE(ExportXmlFile(true, "", false, "", race));
+    EXPECT_EQ(m_choosers.Requests()[2].initialPath, g_WorkingDir + "/XMLEXPORT/Session XXXX - Sorted");
+    EXPECT_EQ(Stored("SaveXMLPath"), chosen) << "a cancel changes nothing";
+}
+
+TEST_F(ResultsXmlTest, FailureShowsExportXmlAndItsCauseOnce)
+{
+    FillSession();
+    EXPECT_FALSE(ExportXmlFile(true, m_dir.File("no/such/folder.xml"), false, {}, race));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"ExportXML - The file could not be located."});
+}
+
+TEST_F(ResultsXmlTest, AnExistingFileInAnotherLetterCaseIsTheOneReplaced)
+{
+    FillSession();
+    const std::string upload = g_WorkingDir + "/UploadXML";
+    MakeFolder(upload);
+    WriteFileBytes(upload + "/HEAT 2.XML", "old");
+    ASSERT_TRUE(ExportXmlFile(true, upload + "/Heat 2.xml", false, {}, race));
+    EXPECT_EQ(ReadFileBytes(upload + "/HEAT 2.XML"), Golden("results.xml"));
+    EXPECT_FALSE(FileExists(upload + "/Heat 2.xml"));
+}
+
+// The export reads the race data under its mutex while the decoder's thread adds crossings.
+TEST_F(ResultsXmlTest, ReadsUnderTheRaceDataMutex)
+{
+    FillSession();
+    std::thread reader([this] {
+        for (int i = 0; i < 300; ++i) {
+            std::lock_guard lock(race.Mutex());
+            Log(101, 200.0 + i, 199.0 + i, 4 + i, "c");
+        }
+    });
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(ExportXmlFile(true, m_dir.File("live.xml"), false, {}, race));
+    reader.join();
+    EXPECT_EQ(XmlLintErrors(m_dir.File("live.xml")), "");
+}
+
+} // namespace

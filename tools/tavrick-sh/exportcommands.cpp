@@ -1,0 +1,104 @@
+#include "tools/tavrick-sh/exportcommands.h"
+
+#include "engine/racedata.h"
+#include "reports/csvexports.h"
+#include "reports/htmlexports.h"
+#include "reports/racedataxml.h"
+#include "reports/resultsxml.h"
+#include "reports/exportfile.h"
+#include "tools/tavrick-sh/shell.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+const char *const kUsage =
+    "export xml|live|feed|html-place|html-final|html-single|html-session|csv-place|csv-final|"
+    "csv-single|csv-session PATH [TX]";
+
+// An export: the files it wrote (0 when it failed).
+using Export = std::function<int(const std::string &path, std::optional<std::int32_t> tx)>;
+
+int One(bool written)
+{
+    return written ? 1 : 0;
+}
+
+// The display list as the Timing page's one-second timer keeps it for the live data.
+void BuildDisplayList(CRaceData &race)
+{
+    race.BuildDisplayList(race.m_bQualify ? 1 : 0);
+}
+
+const std::map<std::string, std::pair<bool, Export>> &Exports()
+{
+    // name -> (needs a transponder, export)
+    static const std::map<std::string, std::pair<bool, Export>> exports = {
+        {"xml", {false, [](const std::string &path, auto) {
+             CRaceData &race = TheRaceData();
+             return One(ExportXmlFile(true, path, race.m_bQualify != 0, {}, race));
+         }}},
+        {"live", {false, [](const std::string &path, auto) {
+             BuildDisplayList(TheRaceData());
+             return One(WriteLiveRaceDataTo(path) == 0);
+         }}},
+        {"feed", {false, [](const std::string &path, auto) {
+             BuildDisplayList(TheRaceData());
+             std::string text;
+             BuildRaceDataXml(text);
+             return One(WriteExportBytes(path, text) == 0);
+         }}},
+        {"html-place", {false, [](const std::string &path, auto) { return One(WriteHtmlPlace(path)); }}},
+        {"html-final", {false, [](const std::string &path, auto) { return One(WriteHtmlFinalResults(path)); }}},
+        {"html-single", {true, [](const std::string &path, auto tx) {
+             return One(WriteHtmlCrossingsSingle(path, *tx));
+         }}},
+        {"html-session", {false, [](const std::string &path, auto) {
+             int files = 0;
+             WriteHtmlFullSession(path, TheRaceData(), &files);
+             return files;
+         }}},
+        {"csv-place", {false, [](const std::string &path, auto) { return One(WriteCsvPlace(path)); }}},
+        {"csv-final", {false, [](const std::string &path, auto) { return One(WriteCsvFinalResults(path)); }}},
+        {"csv-single", {true, [](const std::string &path, auto tx) {
+             return One(WriteCsvCrossingsSingle(path, *tx));
+         }}},
+        {"csv-session", {false, [](const std::string &path, auto) {
+             int files = 0;
+             WriteCsvFullSession(path, TheRaceData(), &files);
+             return files;
+         }}},
+    };
+    return exports;
+}
+
+void RunExport(Shell &shell, const ShellArgs &args)
+{
+    if (args.Count() < 3)
+        return shell.UsageError();
+    const auto found = Exports().find(args[1]);
+    if (found == Exports().end())
+        return shell.UsageError();
+    const bool needsTx = found->second.first;
+    std::optional<std::int32_t> tx;
+    if (needsTx) {
+        const auto number = args.Count() == 4 ? Shell::ParseInteger(args[3]) : std::nullopt;
+        if (!number)
+            return shell.UsageError();
+        tx = static_cast<std::int32_t>(*number);
+    } else if (args.Count() != 3) {
+        return shell.UsageError();
+    }
+    const int files = found->second.second(args[2], tx);
+    Shell::Print("EXPORTED", {{"kind", args[1]}, {"path", args[2]}, {"files", std::to_string(files)}});
+}
+
+} // namespace
+
+void RegisterExportCommands(Shell &shell)
+{
+    shell.AddCommand("export", kUsage, [&shell](const ShellArgs &args) { RunExport(shell, args); });
+}
