@@ -92,6 +92,7 @@ bool CRMonitorFeed::ListenRMonitor()
     const std::string service = FormatC("%i", static_cast<int>(port));
     slot->SetAddressPrefix(0);
     slot->SetSendQueueLimit(m_clientQueueLimit);
+    slot->SetSendStallLimit(m_clientStallLimit);
     // Address reuse lets the next listener bind while earlier clients of the port are still
     // connected or closing; it never lets two listeners share the port.
     if (!slot->Listen(service.c_str(), kFamilyIPv4, kSocketStream, CSocketChannel::kReuseAddress))

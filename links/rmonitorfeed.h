@@ -4,6 +4,7 @@
 #include "links/socketsession.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,8 +19,10 @@ struct CrossingRecord;
 // thread, and the slots' socket workers only post WM_SOCKET_EVENT to the owner, which hands
 // it to OnRMonitorSocketEvent.
 //
-// A client that stops reading never holds the feed up: every send to a client is queued
-// without waiting, and a client whose queue overflows is closed.
+// A client that stops reading never holds the feed up: every send to a client is only queued
+// (the slot's worker sends it), and a client whose queue overflows, or that has not taken
+// records queued several seconds ago, is closed, so that its slot is free for a scoreboard
+// that reads.
 class CRMonitorFeed
 {
 public:
@@ -36,6 +39,9 @@ public:
     void SetOwner(MessageTarget *owner) { m_pOwner = owner; }
     // Bytes that may wait for one client before it counts as having stopped reading.
     void SetClientQueueLimit(std::size_t bytes) { m_clientQueueLimit = bytes; }
+    // How long records may wait for a client before it counts as having stopped reading.
+    void SetClientStallLimit(std::chrono::milliseconds limit) { m_clientStallLimit = limit; }
+    static constexpr std::chrono::milliseconds kClientStallLimit{10000};
 
     // The feed's options from the settings: "Miscl" "PrecisionRMon" and "OrgName", "RMonitor"
     // "RMonNonStandard" and "RMonRegField".
@@ -122,6 +128,7 @@ private:
     CRaceEngine &m_engine;
     MessageTarget *m_pOwner = nullptr;
     std::size_t m_clientQueueLimit = 256 * 1024;
+    std::chrono::milliseconds m_clientStallLimit = kClientStallLimit;
 
     std::array<CSocketSession, kSlotCount> m_rmonSessions;
     CSocketSession *m_pRMonListener = nullptr;

@@ -208,6 +208,10 @@ TEST_F(RMonitorServerTest, ClientWhoseQueueOverflowsIsClosedAndItsSlotServesAgai
     while (sent < kMostRecords && feed.ClientCount() == 2) {
         feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc);
         sent += 2;
+        // Megabytes a second, far beyond any feed, paced so that the slots' workers that send
+        // the records get their turn.
+        if (sent % 16 == 0)
+            std::this_thread::sleep_for(1ms);
     }
     flooding = false;
     reading.join();

@@ -10,14 +10,15 @@
 #include <thread>
 
 // The decoder's end of a decoder link, for the fake decoders: a pseudo-terminal whose slave
-// the link opens as its serial port, or a TCP listener on 127.0.0.1 that takes the link's one
-// connection. It shares no code with the program.
+// the link opens as its serial port, or a TCP listener on 127.0.0.1 (or an address of the
+// test's choice) that takes the link's connection; a later connection replaces the one before
+// (a decoder whose link came back). It shares no code with the program.
 class DecoderPeerChannel
 {
 public:
     enum class Kind { Serial, Tcp };
 
-    explicit DecoderPeerChannel(Kind kind);
+    explicit DecoderPeerChannel(Kind kind, const std::string &tcpAddress = "127.0.0.1");
     ~DecoderPeerChannel();
     DecoderPeerChannel(const DecoderPeerChannel &) = delete;
     DecoderPeerChannel &operator=(const DecoderPeerChannel &) = delete;
@@ -40,6 +41,10 @@ public:
 
 private:
     bool Connected(int timeoutMs);
+    // Takes a connection waiting on the listener in place of the present one.
+    void AcceptWaiting();
+    // The same with the write lock held.
+    void AcceptWaitingLocked();
 
     Kind m_kind;
     std::unique_ptr<PtyPair> m_pty;
