@@ -109,6 +109,21 @@ public:
     bool IsListening() const;
 
 private:
+    // While one lives, what goes to the clients is gathered and handed to each of them when
+    // it ends.
+    class HoldClientSends
+    {
+    public:
+        explicit HoldClientSends(CRMonitorFeed &feed);
+        ~HoldClientSends();
+        HoldClientSends(const HoldClientSends &) = delete;
+        HoldClientSends &operator=(const HoldClientSends &) = delete;
+
+    private:
+        CRMonitorFeed &m_feed;
+        bool m_outer;
+    };
+
     bool AnyOutputOn() const;
     CSocketSession *FindSlot(LPARAM session);
     void SendToClients(const std::string &bytes);
@@ -137,4 +152,6 @@ private:
     std::uint8_t m_bRMonOpening = 0;
     RacerArray m_rmonRaceSnapshot;
     RacerArray m_rmonQualSnapshot;
+    bool m_holdingSends = false;
+    std::string m_heldSends;
 };
