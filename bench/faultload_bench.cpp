@@ -9,6 +9,7 @@
 // 5 ms, memory bounded by the queues' limits. The same run without the silent peers shows what
 // they add.
 
+#include "bench/latencies.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -60,28 +61,15 @@ CrossingRecord Passing(std::uint32_t seq)
     return crossing;
 }
 
-class Samples
+void Report(benchmark::State &state, Latencies &latencies)
 {
-public:
-    void Add(double ms)
-    {
-        std::lock_guard lock(m_mutex);
-        m_values.push_back(ms);
-    }
-    void Report(benchmark::State &state, const std::string &name)
-    {
-        std::lock_guard lock(m_mutex);
-        std::sort(m_values.begin(), m_values.end());
-        state.counters[name + "_count"] = static_cast<double>(m_values.size());
-        state.counters[name + "_p50_ms"] = m_values.empty() ? 0.0 : m_values[m_values.size() / 2];
-        state.counters[name + "_p99_ms"] = m_values.empty() ? 0.0 : m_values[m_values.size() * 99 / 100];
-        state.counters[name + "_max_ms"] = m_values.empty() ? 0.0 : m_values.back();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<double> m_values;
-};
+    const std::vector<double> sorted = latencies.Sorted();
+    const std::string name = latencies.Name();
+    state.counters[name + "_count"] = static_cast<double>(sorted.size());
+    state.counters[name + "_p50_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    state.counters[name + "_p99_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() * 99 / 100];
+    state.counters[name + "_max_ms"] = sorted.empty() ? 0.0 : sorted.back();
+}
 
 double MsSince(Clock::time_point start)
 {
@@ -118,7 +106,7 @@ void BM_SilentPeers(benchmark::State &state)
     CRMonitorFeed rmonitor(race, engine);
     CLapReceiverPort lapReceiver;
     CrossingOutputs outputs(race, engine, viewers, lapReceiver);
-    Samples handling;
+    Latencies handling("outputs_queued");
     PumpedOwner window([&](const AppMessage &message) {
         if (message.message == WM_SOCKET_EVENT) {
             rmonitor.OnRMonitorSocketEvent(message.wParam, message.lParam);
@@ -158,7 +146,7 @@ void BM_SilentPeers(benchmark::State &state)
     reader.ReadAvailable();
 
     std::array<std::atomic<Clock::rep>, kRacers> handedAt{};
-    Samples handOffs, arrivals;
+    Latencies handOffs("handoff"), arrivals("reader_arrival");
     std::atomic<bool> stop{false};
     std::thread readerThread([&] {
         while (!stop) {
@@ -204,9 +192,8 @@ void BM_SilentPeers(benchmark::State &state)
     stop = true;
     readerThread.join();
 
-    handOffs.Report(state, "handoff");
-    handling.Report(state, "outputs_queued");
-    arrivals.Report(state, "reader_arrival");
+    for (Latencies *latencies : {&handOffs, &handling, &arrivals})
+        Report(state, *latencies);
     state.counters["memory_added_mb"] =
         (static_cast<double>(ResidentBytes()) - static_cast<double>(memoryBefore)) / (1024.0 * 1024.0);
     state.counters["viewers_connected"] = viewers.GetUserCount();

@@ -4,8 +4,7 @@
 
 #include "engine/resultsfiles.h"
 #include "platform/files.h"
-#include "tests/engine/fakeresultspage.h"
-#include "tests/engine/racefixture.h"
+#include "tests/engine/resultsfixture.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/tempdir.h"
 
@@ -21,21 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class ForeignFiles : public RaceFixture
+class ForeignFiles : public ResultsFixture
 {
 protected:
-    void SetUp() override
-    {
-        RaceFixture::SetUp();
-        m_savedWorkingDir = g_WorkingDir;
-        g_WorkingDir = dir.Path();
-    }
-    void TearDown() override
-    {
-        g_WorkingDir = m_savedWorkingDir;
-        RaceFixture::TearDown();
-    }
-
     // A race of ten racers, five laps of 31 s each, saved by the system itself.
     std::string SavedRace()
     {
@@ -61,13 +48,7 @@ protected:
         return race.m_racers.At(race.FindOrAddRacer(tx)).m_bestLap;
     }
 
-    TempDir dir;
-    FakeResultsPage page{&race};
-    CResultsFiles files{page, race};
     MessageBoxRecorder boxes;
-
-private:
-    std::string m_savedWorkingDir;
 };
 
 std::string RandomBytes(std::size_t size)

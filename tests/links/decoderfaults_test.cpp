@@ -15,7 +15,6 @@
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -26,18 +25,6 @@ namespace {
 using Kind = DecoderPeerChannel::Kind;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-int ThreadCount()
-{
-    int count = 0;
-    if (DIR *tasks = opendir("/proc/self/task")) {
-        while (dirent *entry = readdir(tasks))
-            if (entry->d_name[0] != '.')
-                ++count;
-        closedir(tasks);
-    }
-    return count;
-}
 
 ZarnCrossing Crossing(std::uint32_t sequence, std::uint32_t tx)
 {
