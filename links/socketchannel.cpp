@@ -281,8 +281,9 @@ void CSocketChannel::SetSendStallLimit(std::chrono::milliseconds limit)
 
 bool CSocketChannel::SendStalled()
 {
-    std::shared_lock inUse(m_inUse);
+    // In the order a flush takes them: the queue, then the descriptor.
     std::lock_guard lock(m_sendQueueMutex);
+    std::shared_lock inUse(m_inUse);
     if (m_sendStallLimitNs == 0 || m_queueMarks.empty())
         return false;
     const int socket = m_hSocket.load();
@@ -493,6 +494,8 @@ void CSocketChannel::Run()
 bool CSocketChannel::WaitForWork()
 {
     std::vector<SocketPoll> waits(1);
+    waits[0].read = true;
+    waits[0].write = QueuedBytes() > 0;
     {
         // Held through the wait, so the descriptor cannot be closed under it; Close wakes it.
         std::shared_lock inUse(m_inUse);
@@ -500,8 +503,6 @@ bool CSocketChannel::WaitForWork()
         if (socket == -1)
             return false;
         waits[0].socket = socket;
-        waits[0].read = true;
-        waits[0].write = QueuedBytes() > 0;
         if (PollSockets(waits, &m_wakeup, kWaitSliceMs) < 0)
             return false;
     }
