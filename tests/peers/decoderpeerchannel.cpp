@@ -32,6 +32,8 @@ DecoderPeerChannel::~DecoderPeerChannel()
     StopServing();
     if (m_connection.load() >= 0)
         close(m_connection.load());
+    for (const int retired : m_retired)
+        close(retired);
     if (m_listener >= 0)
         close(m_listener);
 }
@@ -73,9 +75,11 @@ void DecoderPeerChannel::AcceptWaitingLocked()
     const int accepted = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (accepted < 0)
         return;
+    // The serving thread may still be reading the old connection: it is closed with the
+    // channel.
     const int previous = m_connection.exchange(accepted);
     if (previous >= 0)
-        close(previous);
+        m_retired.push_back(previous);
 }
 
 void DecoderPeerChannel::Write(const std::string &bytes)

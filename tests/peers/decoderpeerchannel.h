@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The decoder's end of a decoder link, for the fake decoders: a pseudo-terminal whose slave
 // the link opens as its serial port, or a TCP listener on 127.0.0.1 (or an address of the
@@ -51,6 +52,8 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<int> m_connection{-1};
+    // Connections a later one replaced, closed with the channel.
+    std::vector<int> m_retired;
     std::mutex m_acceptMutex;
     std::mutex m_writeMutex;
     std::atomic<bool> m_stopServing{false};
