@@ -7,6 +7,8 @@
 #include "links/lapreceiverport.h"
 #include "links/rmonitorserial.h"
 #include "links/signwriter.h"
+#include "engine/startupfiles.h"
+#include "platform/process.h"
 #include "platform/qt/filechooserhook.h"
 #include "platform/qt/messageboxhook.h"
 #include "ui/main/raceapp.h"
@@ -19,6 +21,8 @@ int main(int argc, char *argv[])
 {
     // A peer that goes away mid-send must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Peers holding connections must not use up the descriptors of the program's own files.
+    RaiseOpenFilesLimit();
 
     QApplication application(argc, argv);
     InstallQtMessageBoxHook();
@@ -27,6 +31,11 @@ int main(int argc, char *argv[])
     // The process-wide objects, all in place before the main window initialises.
     CSettingsStore settings;
     SetSettingsStore(&settings);
+    // tavrick-settings must not write values that this program would undo.
+    settings.HoldAgainstOtherWriters();
+    // What a crash left of the atomic writes, in the data root (the working directory) and
+    // beside the settings.
+    RemoveLeftoverTemporaryFiles(CurrentDirectory(), settings.FileName());
     TheRaceData();
     TheRaceEngine();
     TheDecoderLink();

@@ -15,6 +15,7 @@
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
+#include "bench/latencies.h"
 #include "grid/gridctrl.h"
 #include "links/lapreceiverport.h"
 #include "links/viewermessages.h"
@@ -78,35 +79,6 @@ public:
 private:
     static std::size_t Index(int tx) { return static_cast<std::size_t>(tx - kFirstTx); }
     std::array<std::atomic<Clock::rep>, kRacers> m_times{};
-};
-
-class Latencies
-{
-public:
-    Latencies(const char *name) : m_name(name) {}
-    const char *Name() const { return m_name; }
-    void Add(double ms)
-    {
-        std::lock_guard lock(m_mutex);
-        m_values.push_back(ms);
-    }
-    std::size_t Count()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_values.size();
-    }
-    std::vector<double> Sorted()
-    {
-        std::lock_guard lock(m_mutex);
-        std::vector<double> values = m_values;
-        std::sort(values.begin(), values.end());
-        return values;
-    }
-
-private:
-    const char *m_name;
-    std::mutex m_mutex;
-    std::vector<double> m_values;
 };
 
 CrossingRecord Passing(std::uint32_t seq)

@@ -1,5 +1,7 @@
 #include "engine/settingsstore.h"
 
+#include "platform/cformat.h"
+#include "platform/filelock.h"
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
@@ -63,6 +65,38 @@ unsigned char Unescape(unsigned char byte)
     }
 }
 
+bool IsEscapeCode(unsigned char byte)
+{
+    return byte == 0x25 || byte == 0x52 || byte == 0x88 || byte == kEscape;
+}
+
+// A decimal number the whole field, as the writer puts it.
+bool ParseDecimal(const std::string &field, std::uint32_t &value)
+{
+    if (field.empty() || field.size() > 10 ||
+        field.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long long parsed = std::strtoull(field.c_str(), nullptr, 10);
+    if (parsed > 0xFFFFFFFFull)
+        return false;
+    value = static_cast<std::uint32_t>(parsed);
+    return true;
+}
+
+// The first name beside the file that no earlier copy has taken.
+int WriteDamagedCopy(const std::string &fileName, const std::string &contents, std::string &copy)
+{
+    constexpr int kMostCopies = 1000;
+    int error = EEXIST;
+    for (int n = 1; n <= kMostCopies && error == EEXIST; ++n) {
+        copy = n == 1 ? fileName + ".bad" : FormatC("%s.%i.bad", fileName.c_str(), n);
+        error = WriteNewFile(copy, contents, 0600);
+    }
+    if (error != 0)
+        copy.clear();
+    return error;
+}
+
 std::string FormatRecord(const SettingsRecord &record)
 {
     char numbers[2][16];
@@ -86,6 +120,7 @@ CSettingsStore::CSettingsStore(std::string fileName) : m_fileName(std::move(file
 
 CSettingsStore::~CSettingsStore()
 {
+    // Saved before the hold is let go.
     if (g_store.load() == this)
         g_store.store(nullptr);
     if (m_dirty)
@@ -209,30 +244,66 @@ void CSettingsStore::ScrambleIn(std::string &bytes)
         c = static_cast<char>(RotateLeft(static_cast<unsigned char>(c)));
 }
 
-void CSettingsStore::ParseRecord(const std::string &body)
+bool CSettingsStore::ParseRecord(const std::string &body)
 {
     std::size_t commas[4];
     std::size_t from = 0;
     for (std::size_t &comma : commas) {
         comma = body.find(',', from);
         if (comma == std::string::npos)
-            return; // not a record of this format: a damaged frame is skipped
+            return false; // not a record of this format: a damaged frame is skipped
         from = comma + 1;
     }
     SettingsRecord record;
-    record.root = static_cast<std::uint32_t>(std::strtoul(body.substr(0, commas[0]).c_str(), nullptr, 10));
+    if (!ParseDecimal(body.substr(0, commas[0]), record.root) ||
+        !ParseDecimal(body.substr(commas[2] + 1, commas[3] - commas[2] - 1), record.number))
+        return false;
     record.keyPath = body.substr(commas[0] + 1, commas[1] - commas[0] - 1);
     record.name = body.substr(commas[1] + 1, commas[2] - commas[1] - 1);
-    record.number = static_cast<std::uint32_t>(
-        std::strtoul(body.substr(commas[2] + 1, commas[3] - commas[2] - 1).c_str(), nullptr, 10));
     record.text = body.substr(commas[3] + 1);
     m_records.push_back(std::move(record));
+    return true;
+}
+
+bool CSettingsStore::KeepDamagedFile(const std::string &contents, bool isStore)
+{
+    const int error = WriteDamagedCopy(m_fileName, contents, m_damagedCopy);
+    m_mustNotOverwrite = error != 0;
+    std::string text;
+    if (!isStore)
+        text = "The settings file \"" + m_fileName +
+               "\" is not a settings file of this program.\nThe program starts with its default "
+               "settings.";
+    else
+        text = FormatC("The settings file \"%s\" is damaged.\n%i settings could be read and are "
+                       "kept; the rest of the file could not be read.",
+                       m_fileName.c_str(), static_cast<int>(m_records.size()));
+    if (error == 0)
+        text += "\nThe file as it was is kept as \"" + m_damagedCopy + "\".";
+    else
+        text += "\nThe file could not be copied aside (" + FileErrorText(error) +
+                "), so settings changed now are not saved and the file stays as it is.";
+    ShowMessageBox(text, "Tavrick", MB_OK, MB_ICONWARNING);
+    return error == 0;
+}
+
+bool CSettingsStore::HoldAgainstOtherWriters()
+{
+    if (!m_hold)
+        m_hold = FileLock::TryHold(m_fileName);
+    return m_hold != nullptr;
+}
+
+int CSettingsStore::HeldBy(const std::string &fileName)
+{
+    return FileLock::Holder(fileName);
 }
 
 int CSettingsStore::Load()
 {
     m_records.clear();
-    m_keepAsideBeforeSave = false;
+    m_damagedCopy.clear();
+    m_mustNotOverwrite = false;
     m_dirty = false;
 
     const int fd = open(m_fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -259,10 +330,14 @@ int CSettingsStore::Load()
     close(fd);
 
     if (contents.compare(0, kHeaderLength, kHeader) != 0 || contents.size() < kHeaderLength) {
-        m_keepAsideBeforeSave = !contents.empty();
+        if (!contents.empty())
+            KeepDamagedFile(contents, false);
         return -1;
     }
 
+    // Anything a save cannot have written: bytes outside the frames, a frame byte or an
+    // unknown escape inside one, a frame cut off, a body that is no record.
+    bool damaged = false;
     bool inFrame = false;
     bool escaped = false;
     std::string body;
@@ -273,22 +348,28 @@ int CSettingsStore::Load()
                 inFrame = true;
                 escaped = false;
                 body.clear();
+            } else {
+                damaged = true;
             }
             continue;
         }
         if (escaped) {
+            damaged = damaged || !IsEscapeCode(byte);
             body += static_cast<char>(Unescape(byte));
             escaped = false;
         } else if (byte == kFrameEnd) {
             ScrambleIn(body);
-            ParseRecord(body);
+            damaged = !ParseRecord(body) || damaged;
             inFrame = false;
         } else if (byte == kEscape) {
             escaped = true;
         } else {
+            damaged = damaged || byte == kFrameStart;
             body += static_cast<char>(byte);
         }
     }
+    if (damaged || inFrame)
+        KeepDamagedFile(contents, true);
     return 0;
 }
 
@@ -303,13 +384,8 @@ int CSettingsStore::Save()
         file += static_cast<char>(kFrameEnd);
     }
 
-    if (m_keepAsideBeforeSave) {
-        // What was there was not a store we can read; keep it for a person to look at rather
-        // than overwrite it.
-        if (std::rename(m_fileName.c_str(), (m_fileName + ".bad").c_str()) != 0 && errno != ENOENT)
-            return errno;
-        m_keepAsideBeforeSave = false;
-    }
+    if (m_mustNotOverwrite)
+        return EROFS;
     const int error = WriteFileAtomically(m_fileName, file, 0600);
     if (error == 0)
         m_dirty = false;

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class FileLock;
 
 // The settings of the whole program, in one file of its own next to the executable, read whole
 // at start and rewritten whole after every change. A value is addressed like a registry value:
@@ -48,15 +51,27 @@ public:
     int SetStringAt(std::uint32_t root, const std::string &keyPath, const std::string &text,
                     const std::string &name);
 
-    // 0 on success, -1 with the store left empty.
+    // 0 on success, -1 with the store left empty. A file that is not a store, or whose body
+    // does not read whole (bytes lost or changed, a cut copy, junk), is first copied to a
+    // ".bad" file of its own, never over an earlier one, and the operator is told once what
+    // was kept; the records that could be read are kept and saved with the next write.
     int Load();
     // 0 when the whole file was written, else the errno of the failure (the values stay in
-    // memory).
+    // memory). A damaged file that could not be copied aside is never written over.
     int Save();
 
     static void ScrambleOut(std::string &bytes);
     static void ScrambleIn(std::string &bytes);
-    void ParseRecord(const std::string &body);
+    // Appends the record of a decoded body; false when the body is not one.
+    bool ParseRecord(const std::string &body);
+
+    // The running program holds its store, so that tavrick-settings does not write a value
+    // that the program's next save would undo. False when another process holds it.
+    bool HoldAgainstOtherWriters();
+    // The process that holds the store file, or 0 (FileLock::Holder).
+    static int HeldBy(const std::string &fileName);
+    // The name the copy of a damaged file got, empty when none was made.
+    const std::string &DamagedCopy() const { return m_damagedCopy; }
 
     const std::string &FileName() const { return m_fileName; }
     const std::vector<SettingsRecord> &Records() const { return m_records; }
@@ -75,8 +90,13 @@ private:
     std::string m_valueName;
     std::string m_fileName;
     std::vector<SettingsRecord> m_records;
-    // Set when the file on disk was not a store: the first save keeps it aside as ".bad".
-    bool m_keepAsideBeforeSave = false;
+    // Keeps a damaged file aside and tells the operator; false when it could not be copied.
+    bool KeepDamagedFile(const std::string &contents, bool isStore);
+
+    std::string m_damagedCopy;
+    // A damaged file that could not be copied aside: saving would lose it.
+    bool m_mustNotOverwrite = false;
+    std::unique_ptr<FileLock> m_hold;
     // Set by every change; the destructor saves once more only when something is unsaved.
     bool m_dirty = false;
 };

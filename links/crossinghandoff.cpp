@@ -24,6 +24,9 @@ bool CDecoderLink::WriteCurrentSequence(std::uint32_t value, bool tellOperator)
 {
     const std::string path = FindFileNoCase(g_WorkingDir, "CurSeqNum.DAT");
     const int error = WriteFileAtomically(path, FormatC("%i", static_cast<int>(value)));
+    // What could not be written now is written with the next crossing.
+    m_sequenceFileValue = value;
+    m_sequenceFileOwed = error != 0;
     if (error == 0) {
         m_sequenceFileNoticeShown = false;
         return true;
@@ -39,6 +42,14 @@ bool CDecoderLink::WriteCurrentSequence(std::uint32_t value, bool tellOperator)
     return false;
 }
 
+void CDecoderLink::KeepCurrentSequence(std::uint32_t seq)
+{
+    if (g_DecoderSeq.load() == 0)
+        WriteCurrentSequence(seq, true);
+    else if (m_sequenceFileOwed.load())
+        WriteCurrentSequence(m_sequenceFileValue.load(), true);
+}
+
 void CDecoderLink::HandOffCrossing(std::uint32_t seq, std::uint32_t tx, std::uint32_t timeHigh,
                                    std::uint32_t timeLow, int hits, std::uint8_t power, int loop)
 {
@@ -51,8 +62,8 @@ void CDecoderLink::HandOffCrossing(std::uint32_t seq, std::uint32_t tx, std::uin
     } else if (!TakesSequencedCrossings(type)) {
         return;
     }
-    if (!demo && type == DecoderZarn && g_DecoderSeq.load() == 0)
-        WriteCurrentSequence(seq, true);
+    if (!demo && type == DecoderZarn)
+        KeepCurrentSequence(seq);
 
     std::uint8_t battery = 0;
     if (type == DecoderHxa || type == DecoderZarn) {
@@ -93,8 +104,8 @@ void CDecoderLink::HandOffTimedCrossing(std::uint32_t w0, std::uint32_t w1, std:
     if (!TakesSequencedCrossings(type))
         return;
     const bool demo = g_DemoMode.load() != 0;
-    if (!demo && type == DecoderZarn && g_DecoderSeq.load() == 0)
-        WriteCurrentSequence(w0, true);
+    if (!demo && type == DecoderZarn)
+        KeepCurrentSequence(w0);
     if (demo)
         ++g_DecoderSeq;
     else

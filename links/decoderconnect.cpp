@@ -28,15 +28,18 @@ void ConnectDecoder(CDecoderLink &link)
             link.PostToMain(WM_DECODER_NOT_FOUND);
         return;
     }
-    // A channel that does not open is not reported here (the serial line has said so); only
-    // a reader that cannot start on an open channel is.
-    bool opened = false;
-    if (Miscl("ZARNCommType", 0) != 0)
-        opened = link.OpenChannel(
-            1, static_cast<int>(ReadSettingDword(kSettingsRoot, "ZARN", "IPPort", 0)),
-            ReadSettingString(kSettingsRoot, "ZARN", "IPAddress", std::string()), {});
-    else
-        opened = link.OpenChannel(0, comPort, {}, {});
-    if (opened && link.StartReader() != 0)
+    // A channel that does not open is not reported here (the serial line has said so, and a
+    // TCP connection that cannot be made is told by the reader); only a reader that cannot
+    // start is.
+    if (Miscl("ZARNCommType", 0) != 0) {
+        // The connection is made on the reader thread: a decoder that does not answer must
+        // not hold up the window for the whole connect bound.
+        if (link.StartTcpReader(
+                ReadSettingString(kSettingsRoot, "ZARN", "IPAddress", std::string()),
+                static_cast<int>(ReadSettingDword(kSettingsRoot, "ZARN", "IPPort", 0))) != 0)
+            link.PostToMain(WM_DECODER_NOT_FOUND);
+        return;
+    }
+    if (link.OpenChannel(0, comPort, {}, {}) && link.StartReader() != 0)
         link.PostToMain(WM_DECODER_NOT_FOUND);
 }

@@ -5,6 +5,7 @@
 #include "engine/windowmessages.h"
 #include "platform/beep.h"
 #include "platform/cformat.h"
+#include "platform/clock.h"
 #include "platform/messagebox.h"
 #include "platform/namedsync.h"
 #include "platform/sockets.h"
@@ -29,6 +30,16 @@ constexpr auto kCloseWait = milliseconds(3000);
 constexpr auto kReopenWait = milliseconds(5000);
 // A port that opened but does not answer for its settings within this time is not taken.
 constexpr auto kPresenceWait = milliseconds(2000);
+// A TCP decoder whose cable is pulled sends nothing and acknowledges nothing: probes after
+// 5 s of quiet, every 2 s, 3 unanswered ones, and 10 s for bytes it never acknowledges, so
+// the connection fails within about 11 s.
+constexpr int kKeepAliveIdleSeconds = 5;
+constexpr int kKeepAliveIntervalSeconds = 2;
+constexpr int kKeepAliveProbes = 3;
+constexpr int kUnacknowledgedLimitMs = 10000;
+// The decoder types that are asked something every second answer at once; one that is asked
+// and sends nothing at all for several of those seconds is as good as gone.
+constexpr std::int64_t kSilenceLimitNs = 5'000'000'000;
 
 // Numbers the readers of the process, for the names of their stop and done events.
 std::atomic<int> g_readerNumber{0};
@@ -53,9 +64,13 @@ int BaudFor(int decoderType)
 
 struct CDecoderLink::Reader
 {
+    // The events carry the reader's number; they are let go with the reader, so that opening
+    // and closing the link again and again leaves nothing behind.
     explicit Reader(int number)
-        : exit(GetNamedEvent(FormatC("VKTCommExitApp%i", number))),
-          done(GetNamedEvent(FormatC("VKTCommExitAppDone%i", number)))
+        : exitEvent(ShareNamedEvent(FormatC("VKTCommExitApp%i", number))),
+          doneEvent(ShareNamedEvent(FormatC("VKTCommExitAppDone%i", number))),
+          exit(*exitEvent),
+          done(*doneEvent)
     {
         exit.Reset();
         done.Reset();
@@ -68,9 +83,14 @@ struct CDecoderLink::Reader
     }
 
     std::atomic<bool> stop{false};
+    std::shared_ptr<NamedEvent> exitEvent;
+    std::shared_ptr<NamedEvent> doneEvent;
     NamedEvent &exit;
     NamedEvent &done;
     std::thread thread;
+    // Set when the reader is to make the TCP connection before it reads.
+    std::string connectHost;
+    int connectPort = 0;
 };
 
 CDecoderLink::CDecoderLink(CRaceEngine &engine) : CDecoderLink(engine, nullptr) {}
@@ -134,8 +154,7 @@ void CDecoderLink::SetProtocol(int decoderType, std::unique_ptr<DecoderProtocol>
         m_protocols[static_cast<std::size_t>(decoderType)] = std::move(protocol);
 }
 
-bool CDecoderLink::OpenChannel(int kind, int port, const std::string &address,
-                               const std::string &localAddress)
+void CDecoderLink::RetireReaderForOpen()
 {
     // A reader still recorded, or one that did not stop in time, must not read the new
     // channel.
@@ -151,6 +170,31 @@ bool CDecoderLink::OpenChannel(int kind, int port, const std::string &address,
     if (m_socket.IsOpen())
         m_socket.Close();
     m_channel = -1;
+}
+
+void CDecoderLink::SetConnectTimeout(std::chrono::milliseconds timeout)
+{
+    m_socket.SetConnectTimeout(static_cast<int>(timeout.count()));
+}
+
+std::string CDecoderLink::ConnectFailedText(const std::string &address, int port)
+{
+    return FormatC("Cannot Connect to Decoder at %s port %i!\nCheck the decoder's power, its "
+                   "network cable and the address.",
+                   address.c_str(), port);
+}
+
+void CDecoderLink::BeginTcpConnection()
+{
+    m_unansweredSince = 0;
+    m_socket.SetKeepAlive(kKeepAliveIdleSeconds, kKeepAliveIntervalSeconds, kKeepAliveProbes,
+                          kUnacknowledgedLimitMs);
+}
+
+bool CDecoderLink::OpenChannel(int kind, int port, const std::string &address,
+                               const std::string &localAddress)
+{
+    RetireReaderForOpen();
 
     if (kind != 0) {
         m_socket.SetServerMode(0);
@@ -158,6 +202,7 @@ bool CDecoderLink::OpenChannel(int kind, int port, const std::string &address,
         if (!m_socket.Connect(address.c_str(), FormatC("%i", port).c_str(), kFamilyIPv4,
                               kSocketStream, localAddress.c_str()))
             return false;
+        BeginTcpConnection();
         m_channel = 1;
         return true;
     }
@@ -267,7 +312,11 @@ int CDecoderLink::StartReader()
         }
     }
 
-    auto reader = std::make_unique<Reader>(++g_readerNumber);
+    return StartReaderThread(std::make_unique<Reader>(++g_readerNumber));
+}
+
+int CDecoderLink::StartReaderThread(std::unique_ptr<Reader> reader)
+{
     Reader *running = reader.get();
     try {
         reader->thread = std::thread([this, running] { ReaderLoop(*running); });
@@ -278,10 +327,62 @@ int CDecoderLink::StartReader()
     return 0;
 }
 
+int CDecoderLink::StartTcpReader(const std::string &address, int port)
+{
+    RetireReaderForOpen();
+    m_socket.SetServerMode(0);
+    m_socket.SetAddressPrefix(0);
+    auto reader = std::make_unique<Reader>(++g_readerNumber);
+    reader->connectHost = address;
+    reader->connectPort = port;
+    std::lock_guard lock(m_readerMutex);
+    // Open as far as the rest of the program is concerned: requests wait for the connection
+    // (they send nothing until it is made) and Close ends the attempt.
+    m_channel = 1;
+    for (auto &protocol : m_protocols)
+        if (protocol)
+            protocol->ResetForReader();
+    m_crcErrors = 0;
+    m_seqGaps = 0;
+    m_engine.m_interfaceSerial = 0;
+    m_engine.m_decoderSerial = 0;
+    m_engine.m_daisySerial = 0;
+    if (StartReaderThread(std::move(reader)) != 0) {
+        m_channel = -1;
+        return -1;
+    }
+    return 0;
+}
+
+bool CDecoderLink::ConnectForReader(Reader &reader)
+{
+    if (m_socket.Connect(reader.connectHost.c_str(), FormatC("%i", reader.connectPort).c_str(),
+                         kFamilyIPv4, kSocketStream, nullptr, &reader.stop)) {
+        BeginTcpConnection();
+        if (!reader.stop.load())
+            return true;
+    }
+    if (reader.stop.load())
+        return false;
+    int expected = 1;
+    if (m_channel.compare_exchange_strong(expected, -1)) {
+        CloseChannel(1);
+        PostMessageBox(ConnectFailedText(reader.connectHost, reader.connectPort), "Tavrick",
+                       MB_OK, MB_ICONWARNING);
+    }
+    return false;
+}
+
 void CDecoderLink::ReaderLoop(Reader &reader)
 {
     t_readerStop = &reader.stop;
     t_readerExit = &reader.exit;
+    if (!reader.connectHost.empty() && !ConnectForReader(reader)) {
+        t_readerStop = nullptr;
+        t_readerExit = nullptr;
+        reader.done.Set();
+        return;
+    }
     for (auto &protocol : m_protocols)
         if (protocol)
             protocol->BeginReaderThread();
@@ -318,7 +419,9 @@ int CDecoderLink::ReadByte(char *byte)
         if (!m_socket.IsOpen())
             return 0;
         const int got = m_socket.Receive(byte, 1, kReadTimeoutMs);
-        if (got == -1) {
+        if (got > 0)
+            m_unansweredSince = 0;
+        if (got == -1 || (got == 0 && DecoderFellSilent())) {
             LinkLost();
             return 0;
         }
@@ -342,11 +445,20 @@ int CDecoderLink::Write(const void *data, int length)
             LinkLost();
             return 0;
         }
+        std::int64_t none = 0;
+        if (sent > 0)
+            m_unansweredSince.compare_exchange_strong(none, MonotonicNanoseconds());
         return sent;
     }
     default:
         return 0;
     }
+}
+
+bool CDecoderLink::DecoderFellSilent() const
+{
+    const std::int64_t since = m_unansweredSince.load();
+    return since != 0 && MonotonicNanoseconds() - since > kSilenceLimitNs;
 }
 
 void CDecoderLink::LinkLost()

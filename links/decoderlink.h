@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -63,13 +64,23 @@ public:
     bool IsOpen() const { return m_channel.load() != -1; }
 
     // kind 0: the serial COM port `port` at the decoder type's baud rate; otherwise TCP to the
-    // address and port. The local address is not used.
+    // address and port, waiting for the connection (at most the connect bound). The local
+    // address is not used.
     bool OpenChannel(int kind, int port, const std::string &address,
                      const std::string &localAddress);
     void Close();
     // 0 when started, -1 when a reader runs already, or no channel is open outside demo mode,
     // or no thread could be started.
     int StartReader();
+    // TCP to the address and port without waiting for it: the channel counts as open at once
+    // and the reader connects first, within the connect bound, then reads. A connection that
+    // cannot be made closes the channel and tells the operator once, in a box the reader does
+    // not wait on. 0 when the reader started, -1 as for StartReader.
+    int StartTcpReader(const std::string &address, int port);
+    // How long a TCP connection to the decoder is waited for (20 s unless set).
+    void SetConnectTimeout(std::chrono::milliseconds timeout);
+    // The text of the box for a connection that could not be made.
+    static std::string ConnectFailedText(const std::string &address, int port);
 
     // One byte of the channel, never waiting longer than 100 ms: 1 when a byte came, else 0.
     int ReadByte(char *byte);
@@ -139,6 +150,17 @@ private:
     struct Reader;
 
     void ReaderLoop(Reader &reader);
+    // The connection the reader was started to make, on the reader's thread; false when it
+    // could not be made (the link is then closed and the operator told) or the reader was
+    // told to stop.
+    bool ConnectForReader(Reader &reader);
+    int StartReaderThread(std::unique_ptr<Reader> reader);
+    // Hands the previous reader over to be joined and closes the socket, before a new open.
+    void RetireReaderForOpen();
+    // A new TCP connection: keepalive on, no request outstanding.
+    void BeginTcpConnection();
+    // A decoder that was asked something and has sent nothing for too long is gone.
+    bool DecoderFellSilent() const;
     // Stops the reader (waiting for it unless it is the caller) and closes the channel kind.
     void CloseChannel(int kind);
     // A TCP read or write failed: the link closes itself and tells the main window, once.
@@ -146,6 +168,9 @@ private:
     // Joins every reader that was asked to stop, waiting up to 5000 ms for each.
     void FinishStaleReaders();
     bool WriteCurrentSequence(std::uint32_t value, bool tellOperator);
+    // "CurSeqNum.DAT" with a ZARN crossing: the session's first sequence at its first crossing,
+    // or a value whose write failed earlier.
+    void KeepCurrentSequence(std::uint32_t seq);
     void Score(const CrossingRecord &crossing);
     void AdvanceRecovery();
 
@@ -161,6 +186,13 @@ private:
     // Set once the operator was told that "CurSeqNum.DAT" cannot be written; cleared by the
     // next write that works.
     std::atomic<bool> m_sequenceFileNoticeShown{false};
+    // The value "CurSeqNum.DAT" should hold, and whether writing it failed: the next ZARN
+    // crossing writes it again.
+    std::atomic<std::uint32_t> m_sequenceFileValue{0};
+    std::atomic<bool> m_sequenceFileOwed{false};
+    // Monotonic nanoseconds of the first request written to the TCP decoder since it last sent
+    // a byte; 0 when none is waiting for an answer.
+    std::atomic<std::int64_t> m_unansweredSince{0};
 };
 
 // The process-wide decoder link, on the process-wide race engine.

@@ -44,6 +44,7 @@ CMessageServer::~CMessageServer()
         DisconnectAll();
         ::close(m_listenHandle);
     }
+    m_sender.Wake();
     m_users.ServiceClosing(MonotonicNanoseconds());
     m_users.CloseAll();
 }
@@ -87,8 +88,10 @@ void CMessageServer::Stop()
 
 bool CMessageServer::SendToUser(int userId, const CNDKMessage &message)
 {
-    if (m_users.SendToUser(userId, message))
+    if (m_users.SendToUser(userId, message)) {
+        m_sender.Wake();
         return true;
+    }
     OnViewerDisconnected(userId, ViewerWriteFailed);
     return false;
 }
@@ -114,6 +117,7 @@ bool CMessageServer::SendToAllExceptUsers(const std::vector<int> &userIds,
                                           const CNDKMessage &message)
 {
     const std::vector<int> failed = m_users.SendToAllExcept(userIds, message);
+    m_sender.Wake();
     ReportWriteFailures(failed);
     return failed.empty();
 }
@@ -138,6 +142,7 @@ void CMessageServer::DisconnectAll()
     for (int userId : m_users.GetUserIds())
         m_users.FindById(userId)->WriteMessage(disconnected);
     m_users.RemoveAll();
+    m_sender.Wake();
 }
 
 void CMessageServer::PingUser(int userId)
@@ -166,7 +171,12 @@ void CMessageServer::Pump(std::chrono::milliseconds wait)
     if (IsRunning())
         handles.push_back({m_listenHandle, POLLIN, 0});
     for (int userId : m_users.GetUserIds()) {
-        const CMessageSocket &socket = m_users.FindById(userId)->Socket();
+        // What the sender thread has not sent yet goes out from here as well, so that a pump
+        // leaves nothing waiting that could go; a connection that took nothing the last time
+        // is offered more only once it is ready for it.
+        CMessageSocket &socket = m_users.FindById(userId)->Socket();
+        if (socket.HasPendingWrites() && !socket.IsBlocked())
+            socket.Flush();
         const short events = static_cast<short>(POLLIN | (socket.HasPendingWrites() ? POLLOUT : 0));
         handles.push_back({socket.Handle(), events, 0});
         userIds.push_back(userId);
@@ -184,19 +194,15 @@ void CMessageServer::Pump(std::chrono::milliseconds wait)
             AcceptConnection();
         for (std::size_t i = 0; i < userIds.size(); ++i, ++next) {
             const short revents = handles[next].revents;
-            const int userId = userIds[i];
             if ((revents & POLLOUT) != 0) {
-                MessageUser *user = m_users.FindById(userId);
-                if (user != nullptr && !user->Socket().Flush()) {
-                    m_users.RemoveFailedUser(userId);
-                    OnViewerDisconnected(userId, ViewerWriteFailed);
-                    continue;
-                }
+                if (MessageUser *user = m_users.FindById(userIds[i]))
+                    user->Socket().Flush();
             }
             if ((revents & (POLLIN | POLLERR | POLLHUP)) != 0)
-                ReceiveFromSocket(userId);
+                ReceiveFromSocket(userIds[i]);
         }
     }
+    ReportWriteFailures(m_users.RemoveFailedUsers());
     const std::int64_t now = MonotonicNanoseconds();
     DropStalledReaders(now);
     m_users.ServiceClosing(now);
@@ -215,9 +221,15 @@ void CMessageServer::AcceptConnection()
             ::setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &m_limits.socketSendBuffer,
                          sizeof m_limits.socketSendBuffer);
         }
-        auto socket = std::make_unique<CMessageSocket>(handle, m_limits);
+        // Beyond the limit a connection is closed at once: it costs nothing while it lasts.
+        if (m_users.GetCount() + static_cast<int>(m_users.ClosingCount()) >= m_limits.maxConnections) {
+            ::close(handle);
+            continue;
+        }
+        auto socket = std::make_shared<CMessageSocket>(handle, m_limits);
         if (!IsConnectionAccepted())
             continue;
+        m_sender.Add(socket);
         const int userId = m_users.AddUser(std::move(socket));
         OnViewerConnected(userId);
     }

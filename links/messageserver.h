@@ -1,5 +1,6 @@
 #pragma once
 
+#include "links/messagesender.h"
 #include "links/messagesocket.h"
 #include "links/messageuserlist.h"
 #include "links/ndkmessage.h"
@@ -26,10 +27,14 @@ enum ViewerDisconnectReason : int
     ViewerReadFailed = 3,
 };
 
-// The TCP server of the viewer clients. It has no thread of its own and never blocks: its
-// owner calls Pump() from its event loop, and every read and write takes only what the
-// network has ready, so that one slow or hostile viewer holds up neither the owner nor the
-// other viewers. The deriving class hears of viewers and their messages through the callbacks.
+// The TCP server of the viewer clients. It never blocks its owner: the owner calls Pump() from
+// its event loop, which accepts and reads only what the network has ready, and every message
+// sent is only queued for the viewers, whose bytes a sender thread of the server writes as
+// each connection takes them. So one slow or hostile viewer holds up neither the owner nor
+// the other viewers, and a message to every viewer costs the owner the same whatever they
+// read. The deriving class hears of viewers and their messages through the callbacks, on the
+// owner's thread; a viewer whose connection failed on the sender thread is reported at the
+// next pump.
 class CMessageServer
 {
 public:
@@ -85,4 +90,6 @@ private:
     int m_port = -1;
     int m_listenHandle = -1;
     CMessageUserList m_users;
+    // Last, so that it stops before the connections go.
+    CMessageSender m_sender;
 };

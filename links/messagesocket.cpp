@@ -2,6 +2,7 @@
 
 #include "links/ndkmessage.h"
 #include "platform/clock.h"
+#include "platform/sockets.h"
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -23,6 +24,16 @@ void Compact(std::vector<std::uint8_t> &bytes, std::size_t &start)
 
 }
 
+MessageBytes SerializeMessage(const CNDKMessage &message)
+{
+    if (message.GetId() == 0)
+        return nullptr;
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+    WireWriter writer(*bytes);
+    message.Serialize(writer);
+    return bytes;
+}
+
 CMessageSocket::CMessageSocket(int handle, const MessageConnectionLimits &limits)
     : m_handle(handle), m_limits(limits)
 {
@@ -36,45 +47,110 @@ CMessageSocket::~CMessageSocket()
 
 bool CMessageSocket::WriteMessage(const CNDKMessage &message)
 {
-    if (message.GetId() == 0)
+    return Queue(SerializeMessage(message));
+}
+
+bool CMessageSocket::Queue(const MessageBytes &bytes)
+{
+    if (!bytes)
         return true;
-    if (m_failed || m_sendShutDown)
+    std::lock_guard lock(m_outMutex);
+    if (m_failed.load() || m_sendShutDown)
         return false;
-    const std::size_t before = m_out.size();
-    WireWriter writer(m_out);
-    message.Serialize(writer);
-    if (m_out.size() - m_outStart > m_limits.maxQueuedBytes) {
-        m_out.resize(before);
+    if (m_outBytes + bytes->size() > m_limits.maxQueuedBytes) {
+        // A viewer that lets this much pile up has stopped reading.
         m_failed = true;
+        m_out.clear();
+        m_outBytes = 0;
         return false;
     }
-    return Flush();
+    m_out.push_back({bytes, 0});
+    m_outBytes += bytes->size();
+    return true;
+}
+
+bool CMessageSocket::HasPendingWrites() const
+{
+    std::lock_guard lock(m_outMutex);
+    return !m_out.empty() || (m_sendShutDown && !m_shutDownDone && !m_failed.load());
+}
+
+bool CMessageSocket::IsBlocked() const
+{
+    std::lock_guard lock(m_outMutex);
+    return m_blocked && !m_out.empty();
+}
+
+std::size_t CMessageSocket::QueuedBytes() const
+{
+    std::lock_guard lock(m_outMutex);
+    return m_outBytes;
 }
 
 bool CMessageSocket::Flush()
 {
-    while (!m_failed && HasPendingWrites()) {
-        const ssize_t sent = ::send(m_handle, m_out.data() + m_outStart, m_out.size() - m_outStart,
-                                    MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            m_outStart += static_cast<std::size_t>(sent);
-        } else if (sent < 0 && errno == EINTR) {
+    constexpr std::size_t kPiecesPerSend = 64;
+    // One sender at a time; the queue itself is locked only to look at it and to take what
+    // went, never during the send, so that the owner queueing is never held up by it.
+    std::lock_guard sending(m_flushMutex);
+    for (;;) {
+        SendPiece pieces[kPiecesPerSend];
+        // Keeps the bytes alive while they are sent without the lock.
+        MessageBytes held[kPiecesPerSend];
+        std::size_t count = 0;
+        {
+            std::lock_guard lock(m_outMutex);
+            m_blocked = false;
+            if (m_failed.load())
+                return false;
+            if (m_out.empty()) {
+                if (m_sendShutDown && !m_shutDownDone) {
+                    ::shutdown(m_handle, SHUT_WR);
+                    m_shutDownDone = true;
+                }
+                return true;
+            }
+            for (auto entry = m_out.begin(); entry != m_out.end() && count < kPiecesPerSend; ++entry) {
+                held[count] = entry->bytes;
+                pieces[count++] = {entry->bytes->data() + entry->sent, entry->bytes->size() - entry->sent};
+            }
+        }
+        long sent = SendSocketPieces(m_handle, pieces, count);
+        const int error = errno;
+        std::lock_guard lock(m_outMutex);
+        if (sent < 0 && error == EINTR)
             continue;
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            break;
-        } else {
+        if (sent < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+            m_blocked = true;
+            return true;
+        }
+        if (sent <= 0) {
             m_failed = true;
+            m_out.clear();
+            m_outBytes = 0;
+            return false;
+        }
+        // Only this flush takes from the front; the owner adds at the back.
+        m_outBytes -= static_cast<std::size_t>(sent);
+        while (sent > 0) {
+            Pending &front = m_out.front();
+            const auto left = static_cast<long>(front.bytes->size() - front.sent);
+            if (sent < left) {
+                front.sent += static_cast<std::size_t>(sent);
+                break;
+            }
+            sent -= left;
+            m_out.pop_front();
         }
     }
-    Compact(m_out, m_outStart);
-    if (!m_failed && m_sendShutDown && !HasPendingWrites())
-        ::shutdown(m_handle, SHUT_WR);
-    return !m_failed;
 }
 
 void CMessageSocket::ShutdownSend()
 {
-    m_sendShutDown = true;
+    {
+        std::lock_guard lock(m_outMutex);
+        m_sendShutDown = true;
+    }
     Flush();
 }
 

@@ -2,9 +2,13 @@
 
 #include "links/wirearchive.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class CNDKMessage;
@@ -14,8 +18,13 @@ class CNDKMessage;
 struct MessageConnectionLimits
 {
     WireLimits wire;
-    // Bytes waiting to be sent to one viewer; a viewer that lets more pile up is dropped.
-    std::size_t maxQueuedBytes = 4 * 1024 * 1024;
+    // Bytes waiting to be sent to one viewer; a viewer that lets more pile up is dropped. A
+    // message to every viewer is held once, whatever the number of viewers waiting for it.
+    std::size_t maxQueuedBytes = 1024 * 1024;
+    // Connections the server holds at once, closing ones included; any further connection is
+    // closed as soon as it is made, so that peers can never take the descriptors the program
+    // needs for its files and its decoder.
+    int maxConnections = 256;
     // Time a viewer has to complete a message it has begun.
     std::chrono::milliseconds partialMessageTimeout{15000};
     // Time a closed connection is given to take the last messages before it is cut.
@@ -26,8 +35,15 @@ struct MessageConnectionLimits
     int socketSendBuffer = 0;
 };
 
+// The bytes of one message as they go on the wire, shared by every connection it goes to.
+using MessageBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+// The wire form of the message; null for a message with id 0, which is never written.
+MessageBytes SerializeMessage(const CNDKMessage &message);
+
 // One viewer's TCP connection, never blocking: incoming bytes are gathered until a whole
 // message is there, outgoing messages wait in a bounded queue until the connection takes them.
+// Reading is the owner's; the queue is filled by the owner and sent by the server's sender
+// thread (or by Flush, from either thread).
 class CMessageSocket
 {
 public:
@@ -39,13 +55,19 @@ public:
     int Handle() const { return m_handle; }
     const MessageConnectionLimits &Limits() const { return m_limits; }
 
-    // Queues the message and sends what the connection takes now. A message with id 0 is not
+    // Queues the message; nothing is sent here. A message with id 0 (null bytes) is not
     // written and counts as written. False once the connection has failed or its queue would
     // pass the limit.
     bool WriteMessage(const CNDKMessage &message);
-    // Sends queued bytes; false when the connection failed.
+    bool Queue(const MessageBytes &bytes);
+    // Sends what the connection takes now; false when the connection failed.
     bool Flush();
-    bool HasPendingWrites() const { return m_outStart < m_out.size(); }
+    bool HasPendingWrites() const;
+    // Bytes are waiting and the connection took no more the last time it was offered them.
+    bool IsBlocked() const;
+    // A send failed (the queue is dropped): the owner removes the viewer.
+    bool Failed() const { return m_failed.load(); }
+    std::size_t QueuedBytes() const;
 
     struct Received
     {
@@ -76,10 +98,15 @@ public:
     void ShutdownSend();
 
 private:
+    struct Pending
+    {
+        MessageBytes bytes;
+        std::size_t sent;
+    };
+
     int m_handle;
     MessageConnectionLimits m_limits;
-    bool m_failed = false;
-    bool m_sendShutDown = false;
+    std::atomic<bool> m_failed{false};
 
     std::vector<std::uint8_t> m_in;
     std::size_t m_inStart = 0;
@@ -87,6 +114,12 @@ private:
     std::size_t m_inNeeded = 0;
     std::int64_t m_partialSince = 0;
 
-    std::vector<std::uint8_t> m_out;
-    std::size_t m_outStart = 0;
+    // Held by the one flush under way; m_outMutex guards the queue and is taken only briefly.
+    std::mutex m_flushMutex;
+    mutable std::mutex m_outMutex;
+    std::deque<Pending> m_out;
+    std::size_t m_outBytes = 0;
+    bool m_sendShutDown = false;
+    bool m_shutDownDone = false;
+    bool m_blocked = false;
 };

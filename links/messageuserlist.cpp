@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-int CMessageUserList::AddUser(std::unique_ptr<CMessageSocket> socket)
+int CMessageUserList::AddUser(std::shared_ptr<CMessageSocket> socket)
 {
     m_users.emplace_back(++m_lastId, std::move(socket));
     return m_lastId;
@@ -19,7 +19,7 @@ bool CMessageUserList::RemoveUser(int id)
                                    [id](const MessageUser &u) { return u.GetId() == id; });
     if (user == m_users.end())
         return false;
-    std::unique_ptr<CMessageSocket> socket = user->TakeSocket();
+    std::shared_ptr<CMessageSocket> socket = user->TakeSocket();
     m_users.erase(user);
     socket->ShutdownSend();
     const auto grace = std::chrono::nanoseconds(socket->Limits().closeGrace).count();
@@ -73,12 +73,24 @@ std::vector<int> CMessageUserList::SendToAllExcept(const std::vector<int> &exclu
                                                    const CNDKMessage &message)
 {
     std::vector<int> failed;
+    const MessageBytes bytes = SerializeMessage(message);
     for (MessageUser &user : m_users) {
         if (std::find(excluded.begin(), excluded.end(), user.GetId()) != excluded.end())
             continue;
-        if (!user.WriteMessage(message))
+        if (!user.Queue(bytes))
             failed.push_back(user.GetId());
     }
+    for (int id : failed)
+        RemoveFailedUser(id);
+    return failed;
+}
+
+std::vector<int> CMessageUserList::RemoveFailedUsers()
+{
+    std::vector<int> failed;
+    for (const MessageUser &user : m_users)
+        if (user.Socket().Failed())
+            failed.push_back(user.GetId());
     for (int id : failed)
         RemoveFailedUser(id);
     return failed;

@@ -19,7 +19,7 @@ public:
     CMessageUserList &operator=(const CMessageUserList &) = delete;
 
     // The new user's id.
-    int AddUser(std::unique_ptr<CMessageSocket> socket);
+    int AddUser(std::shared_ptr<CMessageSocket> socket);
     // Ids of 0 and below are refused. A removed user's connection is closed gently: what is
     // queued still goes out, within the closing grace. True when a user was removed.
     bool RemoveUser(int id);
@@ -33,8 +33,12 @@ public:
 
     // A failed write removes the user; the caller reports it.
     bool SendToUser(int id, const CNDKMessage &message);
-    // Writes in list order; the ids whose write failed are removed and returned.
+    // Writes in list order, the message put in its wire form once for all; the ids whose
+    // write failed are removed and returned.
     std::vector<int> SendToAllExcept(const std::vector<int> &excluded, const CNDKMessage &message);
+    // Removes the users whose connection failed since (a send on the sender thread), and
+    // returns their ids.
+    std::vector<int> RemoveFailedUsers();
 
     int GetCount() const { return static_cast<int>(m_users.size()); }
     std::vector<int> GetUserIds() const;
@@ -46,7 +50,7 @@ public:
 private:
     struct Closing
     {
-        std::unique_ptr<CMessageSocket> socket;
+        std::shared_ptr<CMessageSocket> socket;
         std::int64_t deadline;
     };
 

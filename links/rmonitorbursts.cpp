@@ -301,6 +301,9 @@ void CRMonitorFeed::SendRMonitorCrossingRecords(const CrossingRecord &crossing)
         }
     }
 
+    // The crossing's records go to each client in one piece: one hand-over to each slot's
+    // worker rather than one per record.
+    HoldClientSends hold(*this);
     if (racer.m_bRMonitorSent == 0) {
         racer.m_bRMonitorSent = 1;
         m_race.m_racers.SetAt(position, racer);

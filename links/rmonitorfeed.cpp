@@ -84,6 +84,7 @@ bool CRMonitorFeed::ListenRMonitor()
     const std::string service = FormatC("%i", static_cast<int>(port));
     slot->SetAddressPrefix(0);
     slot->SetSendQueueLimit(m_clientQueueLimit);
+    slot->SetSendStallLimit(m_clientStallLimit);
     // Address reuse lets the next listener bind while earlier clients of the port are still
     // connected or closing; it never lets two listeners share the port.
     if (!slot->Listen(service.c_str(), kFamilyIPv4, kSocketStream, CSocketChannel::kReuseAddress))
@@ -173,8 +174,30 @@ void CRMonitorFeed::SendRMonitorLine(const std::string &text)
         QueueRMonitorSerialLine(line);
 }
 
+CRMonitorFeed::HoldClientSends::HoldClientSends(CRMonitorFeed &feed)
+    : m_feed(feed), m_outer(!feed.m_holdingSends)
+{
+    m_feed.m_holdingSends = true;
+}
+
+CRMonitorFeed::HoldClientSends::~HoldClientSends()
+{
+    if (!m_outer)
+        return;
+    m_feed.m_holdingSends = false;
+    std::string held;
+    held.swap(m_feed.m_heldSends);
+    if (!held.empty())
+        m_feed.SendToClients(held);
+}
+
 void CRMonitorFeed::SendToClients(const std::string &bytes)
 {
+    // An opening burst goes to its new client at once.
+    if (m_holdingSends && !m_bRMonOpening) {
+        m_heldSends += bytes;
+        return;
+    }
     if (m_bRMonOpening) {
         if (IsListening())
             SendTo(*m_pRMonListener, bytes);

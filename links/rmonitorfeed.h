@@ -4,6 +4,7 @@
 #include "links/socketsession.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,8 +19,10 @@ struct CrossingRecord;
 // thread, and the slots' socket workers only post WM_SOCKET_EVENT to the owner, which hands
 // it to OnRMonitorSocketEvent.
 //
-// A client that stops reading never holds the feed up: every send to a client is queued
-// without waiting, and a client whose queue overflows is closed.
+// A client that stops reading never holds the feed up: every send to a client is only queued
+// (the slot's worker sends it), and a client whose queue overflows, or that has not taken
+// records queued several seconds ago, is closed, so that its slot is free for a scoreboard
+// that reads.
 class CRMonitorFeed
 {
 public:
@@ -36,6 +39,9 @@ public:
     void SetOwner(MessageTarget *owner) { m_pOwner = owner; }
     // Bytes that may wait for one client before it counts as having stopped reading.
     void SetClientQueueLimit(std::size_t bytes) { m_clientQueueLimit = bytes; }
+    // How long records may wait for a client before it counts as having stopped reading.
+    void SetClientStallLimit(std::chrono::milliseconds limit) { m_clientStallLimit = limit; }
+    static constexpr std::chrono::milliseconds kClientStallLimit{10000};
 
     // Starts listening on "RMonitor"/"Port"; false when the port cannot be listened on.
     bool StartRMonitorServer();
@@ -99,6 +105,21 @@ public:
     bool IsListening() const;
 
 private:
+    // While one lives, what goes to the clients is gathered and handed to each of them when
+    // it ends.
+    class HoldClientSends
+    {
+    public:
+        explicit HoldClientSends(CRMonitorFeed &feed);
+        ~HoldClientSends();
+        HoldClientSends(const HoldClientSends &) = delete;
+        HoldClientSends &operator=(const HoldClientSends &) = delete;
+
+    private:
+        CRMonitorFeed &m_feed;
+        bool m_outer;
+    };
+
     bool AnyOutputOn() const;
     CSocketSession *FindSlot(LPARAM session);
     void SendToClients(const std::string &bytes);
@@ -118,6 +139,7 @@ private:
     CRaceEngine &m_engine;
     MessageTarget *m_pOwner = nullptr;
     std::size_t m_clientQueueLimit = 256 * 1024;
+    std::chrono::milliseconds m_clientStallLimit = kClientStallLimit;
 
     std::array<CSocketSession, kSlotCount> m_rmonSessions;
     CSocketSession *m_pRMonListener = nullptr;
@@ -126,4 +148,6 @@ private:
     std::uint8_t m_bRMonOpening = 0;
     RacerArray m_rmonRaceSnapshot;
     RacerArray m_rmonQualSnapshot;
+    bool m_holdingSends = false;
+    std::string m_heldSends;
 };

@@ -1,5 +1,6 @@
 #include "links/socketchannel.h"
 
+#include "platform/clock.h"
 #include "platform/netinterfaces.h"
 #include "platform/sockets.h"
 
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr int kWaitSliceMs = 100;
-// How often a worker offers queued bytes to a peer that is slow to read.
-constexpr int kQueuedSendPollMs = 20;
 // The most a queued send hands the connection in one call.
 constexpr std::size_t kQueuedSendChunk = 64 * 1024;
 constexpr int kAddressSize = static_cast<int>(sizeof(SocketAddress));
@@ -23,7 +22,7 @@ constexpr int kConnectTimeoutMs = 20000;
 
 } // namespace
 
-CSocketChannel::CSocketChannel() = default;
+CSocketChannel::CSocketChannel() : m_connectTimeoutMs(kConnectTimeoutMs) {}
 
 CSocketChannel::~CSocketChannel()
 {
@@ -82,7 +81,7 @@ bool CSocketChannel::Listen(const char *service, int family, int type, unsigned 
 }
 
 bool CSocketChannel::Connect(const char *host, const char *service, int family, int type,
-                             const char *)
+                             const char *, const std::atomic<bool> *stop)
 {
     std::lock_guard guard(m_openClose);
     if (IsOpen())
@@ -99,7 +98,7 @@ bool CSocketChannel::Connect(const char *host, const char *service, int family, 
         return false;
     if (BindSocket(socket, *local, 0) != 0 ||
         ConnectSocket(socket, destination.HostAddress(), destination.HostPort(),
-                      kConnectTimeoutMs) != 0) {
+                      m_connectTimeoutMs.load(), stop) != 0) {
         const int saved = errno;
         CloseSocket(socket);
         errno = saved;
@@ -108,6 +107,15 @@ bool CSocketChannel::Connect(const char *host, const char *service, int family, 
     m_bStream = type == kSocketStream;
     m_hSocket = socket;
     return true;
+}
+
+bool CSocketChannel::SetKeepAlive(int idleSeconds, int intervalSeconds, int count,
+                                  int userTimeoutMs)
+{
+    std::shared_lock inUse(m_inUse);
+    const int socket = m_hSocket.load();
+    return socket != -1 && SetSocketKeepAlive(socket, idleSeconds, intervalSeconds, count) == 0 &&
+           SetSocketUserTimeout(socket, userTimeoutMs) == 0;
 }
 
 void CSocketChannel::Close()
@@ -119,6 +127,7 @@ void CSocketChannel::Close()
         return;
     // Wakes a worker or a caller waiting on the socket, then waits for them to let go of it.
     ShutdownSocket(socket);
+    m_wakeup.Signal();
     {
         std::unique_lock released(m_inUse);
         CloseSocket(socket);
@@ -252,9 +261,41 @@ bool CSocketChannel::SendQueued(const void *data, int length)
         return true;
     if (m_sendQueue.size() + static_cast<std::size_t>(length) > m_sendQueueLimit)
         return false;
+    const bool wasEmpty = m_sendQueue.empty();
     m_sendQueue.append(static_cast<const char *>(data), static_cast<std::size_t>(length));
-    FlushSendQueueLocked();
-    return !m_sendFailed;
+    m_queuedTotal += static_cast<std::uint64_t>(length);
+    if (m_sendStallLimitNs > 0)
+        m_queueMarks.emplace_back(m_queuedTotal, MonotonicNanoseconds());
+    if (wasEmpty)
+        m_wakeup.Signal();
+    return true;
+}
+
+void CSocketChannel::SetSendStallLimit(std::chrono::milliseconds limit)
+{
+    std::lock_guard lock(m_sendQueueMutex);
+    m_sendStallLimitNs = std::chrono::nanoseconds(limit).count();
+    if (m_sendStallLimitNs == 0)
+        m_queueMarks.clear();
+}
+
+bool CSocketChannel::SendStalled()
+{
+    // In the order a flush takes them: the queue, then the descriptor.
+    std::lock_guard lock(m_sendQueueMutex);
+    std::shared_lock inUse(m_inUse);
+    if (m_sendStallLimitNs == 0 || m_queueMarks.empty())
+        return false;
+    const int socket = m_hSocket.load();
+    const long inConnection = socket == -1 ? -1 : SocketUnsentBytes(socket);
+    if (inConnection < 0)
+        return false;
+    const std::uint64_t waiting = m_sendQueue.size() + static_cast<std::uint64_t>(inConnection);
+    const std::uint64_t taken = m_queuedTotal - std::min<std::uint64_t>(waiting, m_queuedTotal);
+    while (!m_queueMarks.empty() && m_queueMarks.front().first <= taken)
+        m_queueMarks.pop_front();
+    return !m_queueMarks.empty() &&
+           MonotonicNanoseconds() - m_queueMarks.front().second > m_sendStallLimitNs;
 }
 
 std::size_t CSocketChannel::QueuedBytes() const
@@ -299,6 +340,8 @@ void CSocketChannel::ClearSendQueue()
     std::lock_guard lock(m_sendQueueMutex);
     m_sendQueue.clear();
     m_sendFailed = false;
+    m_queuedTotal = 0;
+    m_queueMarks.clear();
 }
 
 int CSocketChannel::SendDatagram(int socket, const std::uint8_t *data, int length)
@@ -424,19 +467,45 @@ void CSocketChannel::Run()
         OnChannelEvent(ConnectionEstablished);
     }
     while (IsOpen()) {
-        const int got = Receive(data, size, QueuedBytes() > 0 ? kQueuedSendPollMs : kWaitSliceMs);
-        if (got < 0) {
-            if (IsOpen())
-                OnChannelEvent(ConnectionAbandoned);
-            if (!m_bBroadcast.load())
-                break;
-            continue;
+        if (WaitForWork()) {
+            const int got = Receive(data, size, 0);
+            if (got < 0) {
+                if (IsOpen())
+                    OnChannelEvent(ConnectionAbandoned);
+                if (!m_bBroadcast.load())
+                    break;
+                continue;
+            }
+            if (prefix && got == kAddressSize)
+                OnChannelEvent(ZeroLengthMessage);
+            else if (got > 0)
+                OnData(data, got);
         }
-        if (prefix && got == kAddressSize)
-            OnChannelEvent(ZeroLengthMessage);
-        else if (got > 0)
-            OnData(data, got);
         FlushSendQueue();
+        if (SendStalled()) {
+            Close();
+            OnChannelEvent(ConnectionAbandoned);
+            break;
+        }
         std::this_thread::yield();
     }
+}
+
+bool CSocketChannel::WaitForWork()
+{
+    std::vector<SocketPoll> waits(1);
+    waits[0].read = true;
+    waits[0].write = QueuedBytes() > 0;
+    {
+        // Held through the wait, so the descriptor cannot be closed under it; Close wakes it.
+        std::shared_lock inUse(m_inUse);
+        const int socket = m_hSocket.load();
+        if (socket == -1)
+            return false;
+        waits[0].socket = socket;
+        if (PollSockets(waits, &m_wakeup, kWaitSliceMs) < 0)
+            return false;
+    }
+    m_wakeup.Clear();
+    return waits[0].readable || waits[0].failed;
 }

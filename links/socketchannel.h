@@ -4,7 +4,9 @@
 #include "platform/sockets.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -47,9 +49,15 @@ public:
     // A server socket on any local address and the service's port; only when closed.
     bool Listen(const char *service, int family, int type, unsigned options);
     // A client socket, sent from the local address on the destination's network, connected
-    // to the host; only when closed. The last text is not used.
+    // to the host within the connect bound; only when closed. The fifth text is not used. A
+    // stop flag, when given, ends the wait for the host within 100 ms of being set.
     bool Connect(const char *host, const char *service, int family, int type,
-                 const char *unused = nullptr);
+                 const char *unused = nullptr, const std::atomic<bool> *stop = nullptr);
+    // How long Connect waits for the host.
+    void SetConnectTimeout(int timeoutMs) { m_connectTimeoutMs = timeoutMs; }
+    // Keepalive probes on the connection and a bound on bytes the peer leaves unacknowledged
+    // (platform/sockets.h); false when the channel is closed or the system refuses.
+    bool SetKeepAlive(int idleSeconds, int intervalSeconds, int count, int userTimeoutMs);
     void Close();
 
     bool StartWorker();
@@ -63,13 +71,17 @@ public:
     // Bytes sent, 0 on time-out (or when closed or without data), -1 on failure.
     int Send(const void *data, int length, int timeoutMs);
 
-    // Sending to a stream peer that must never hold up the caller: what the connection does
-    // not take at once waits in the channel's queue, and the worker sends it as the peer
-    // reads. False, queueing nothing, when the channel is closed, a send has failed, or the
-    // queue would pass its limit: a peer that lets that much pile up has stopped reading.
+    // Sending to a stream peer that must never hold up the caller: the bytes wait in the
+    // channel's queue and the worker sends them as the peer reads, so the caller makes no
+    // socket call. False, queueing nothing, when the channel is closed, a send has failed, or
+    // the queue would pass its limit: a peer that lets that much pile up has stopped reading.
     bool SendQueued(const void *data, int length);
     std::size_t QueuedBytes() const;
     void SetSendQueueLimit(std::size_t bytes);
+    // A peer that has not taken bytes queued this long ago (the connection's own buffers
+    // counted as not taken) has stopped reading: the worker closes the channel and reports the
+    // connection abandoned. Zero, the default, waits for ever.
+    void SetSendStallLimit(std::chrono::milliseconds limit);
 
     bool GetPeerName(SocketAddress &address) const;
     bool GetSockName(SocketAddress &address) const;
@@ -99,8 +111,12 @@ private:
     void FlushSendQueueLocked();
     void FlushSendQueue();
     void ClearSendQueue();
+    // The worker's wait for something to do: true when the socket is readable (or failed).
+    bool WaitForWork();
+    bool SendStalled();
 
     std::atomic<int> m_hSocket{-1};
+    std::atomic<int> m_connectTimeoutMs;
     std::thread m_hWorker;
     std::atomic<std::uint8_t> m_bServer{0};
     std::atomic<std::uint8_t> m_bAddressPrefix{0};
@@ -114,8 +130,15 @@ private:
     // Serialises opening, closing and the worker's swap to an accepted client.
     std::mutex m_openClose;
 
+    // Wakes the worker when bytes are queued or the channel closes.
+    SocketWakeup m_wakeup;
     mutable std::mutex m_sendQueueMutex;
     std::string m_sendQueue;
     std::size_t m_sendQueueLimit = 256 * 1024;
     bool m_sendFailed = false;
+    // Bytes ever queued, and when each queued piece ended, oldest first, while it may still be
+    // waiting for the peer.
+    std::uint64_t m_queuedTotal = 0;
+    std::deque<std::pair<std::uint64_t, std::int64_t>> m_queueMarks;
+    std::int64_t m_sendStallLimitNs = 0;
 };

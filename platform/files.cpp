@@ -1,6 +1,10 @@
 #include "platform/files.h"
 
+#include "platform/process.h"
+
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -59,12 +63,64 @@ std::string ResolvePathNoCase(std::string_view path)
     return FindFileNoCase(path.substr(0, slash + 1), path.substr(slash + 1));
 }
 
+static_assert(kNotRegularFile == EINVAL);
+
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".~";
+constexpr std::size_t kRandomPartLength = 6;
+
+// The writer's process id of a temporary file name "<target>.~<pid>.XXXXXX", or 0 when the name
+// is not one.
+int TemporaryFileWriter(std::string_view name)
+{
+    if (name.size() < kRandomPartLength + 1)
+        return 0;
+    const std::size_t dot = name.size() - kRandomPartLength - 1;
+    if (name[dot] != '.')
+        return 0;
+    for (const char c : name.substr(dot + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return 0;
+    const std::size_t mark = name.rfind(kTemporaryMark, dot);
+    if (mark == std::string_view::npos || mark == 0 || mark + kTemporaryMark.size() >= dot)
+        return 0;
+    int pid = 0;
+    for (const char c : name.substr(mark + kTemporaryMark.size(), dot - mark - kTemporaryMark.size())) {
+        if (!std::isdigit(static_cast<unsigned char>(c)) || pid > 100000000)
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// "<target>.XXXXXX", the temporary name writers used before they put their id in it.
+bool IsEarlierTemporaryOf(std::string_view name, const std::string &target)
+{
+    if (name.size() != target.size() + 1 + kRandomPartLength || name[target.size()] != '.' ||
+        strncasecmp(name.data(), target.c_str(), target.size()) != 0)
+        return false;
+    for (const char c : name.substr(target.size() + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+} // namespace
+
 int ReadWholeFile(const std::string &path, std::string &contents)
 {
     contents.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a pipe with no writer would wait for one without end.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
+        close(fd);
+        return error;
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -104,7 +160,8 @@ static int ReplaceWholeFile(const std::string &path, std::string_view contents, 
     if (stat(path.c_str(), &existing) == 0)
         mode = existing.st_mode & 07777;
 
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary =
+        path + std::string(kTemporaryMark) + std::to_string(getpid()) + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return errno;
@@ -142,6 +199,46 @@ int WriteFileAtomically(const std::string &path, std::string_view contents, unsi
 int ReplaceFile(const std::string &path, std::string_view contents, unsigned mode)
 {
     return ReplaceWholeFile(path, contents, mode, false);
+}
+
+int WriteNewFile(const std::string &path, std::string_view contents, unsigned mode)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return errno;
+    int error = WriteAll(fd, contents);
+    if (!error && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (error)
+        unlink(path.c_str());
+    return error;
+}
+
+int RemoveStaleTemporaryFiles(const std::string &folder,
+                              const std::vector<std::string> &earlierFormTargets)
+{
+    int removed = 0;
+    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return 0;
+    const int self = getpid();
+    while (const dirent *entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const int writer = TemporaryFileWriter(name);
+        bool earlier = false;
+        for (const std::string &target : earlierFormTargets)
+            earlier = earlier || IsEarlierTemporaryOf(name, target);
+        if (!earlier && (writer == 0 || (writer != self && ProcessIsAlive(writer))))
+            continue;
+        const std::string path = JoinPath(folder, entry->d_name);
+        struct stat info {};
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 int MakeFolder(const std::string &path)

@@ -23,17 +23,32 @@ std::string FindFileNoCase(std::string_view folder, std::string_view name);
 // Like FindFileNoCase for a full path: only the last component is matched without case.
 std::string ResolvePathNoCase(std::string_view path);
 
+// Reads a regular file whole. Something else is refused without waiting on it: a folder with
+// EISDIR, a pipe, a socket or a device with kNotRegularFile.
 int ReadWholeFile(const std::string &path, std::string &contents);
+constexpr int kNotRegularFile = 22; // EINVAL
+
+// Creates a new file with the contents; EEXIST, writing nothing, when the name is taken.
+int WriteNewFile(const std::string &path, std::string_view contents, unsigned mode = 0644);
 
 // Writes a temporary file in the same folder, flushes it to the disk and renames it over the
 // target, so that a crash or a power cut leaves either the old file or the new one whole.
-// A new file gets the mode given; an existing file keeps its own.
+// A new file gets the mode given; an existing file keeps its own. The temporary file is named
+// "<target>.~<process id>.XXXXXX", so that one a crash left behind can be told from one being
+// written.
 int WriteFileAtomically(const std::string &path, std::string_view contents, unsigned mode = 0644);
 
 // The same replacement without waiting for the disk: for files that are rewritten every second
 // or can be made again (the live web data, the exports). A reader never sees a partial file; a
 // power cut may bring back the old one.
 int ReplaceFile(const std::string &path, std::string_view contents, unsigned mode = 0644);
+
+// Removes from the folder the temporary files of atomic writes whose writer is no longer
+// running (or is this process: called at start, before it writes anything), and those of the
+// earlier form "<target>.XXXXXX" of the targets named (found without regard to letter case).
+// The count removed.
+int RemoveStaleTemporaryFiles(const std::string &folder,
+                              const std::vector<std::string> &earlierFormTargets = {});
 
 int MakeFolder(const std::string &path);
 bool FileExists(const std::string &path);

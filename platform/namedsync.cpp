@@ -25,11 +25,67 @@ NamedMutex &GetNamedMutex(const std::string &name)
     return FindOrCreate(mutexes, guard, name);
 }
 
+namespace {
+
+struct EventRegistry
+{
+    std::mutex guard;
+    std::map<std::string, std::weak_ptr<NamedEvent>> events;
+    // The events handed out by reference, which live until the process ends.
+    std::map<std::string, std::shared_ptr<NamedEvent>> permanent;
+};
+
+// Never destroyed: events may be let go by other objects' destructors at process exit.
+EventRegistry &Events()
+{
+    static EventRegistry *const registry = new EventRegistry;
+    return *registry;
+}
+
+// The caller holds the registry's lock.
+std::shared_ptr<NamedEvent> FindOrCreateEvent(EventRegistry &registry, const std::string &name)
+{
+    std::weak_ptr<NamedEvent> &slot = registry.events[name];
+    std::shared_ptr<NamedEvent> event = slot.lock();
+    if (!event) {
+        event = std::shared_ptr<NamedEvent>(new NamedEvent, [name](NamedEvent *gone) {
+            delete gone;
+            EventRegistry &events = Events();
+            std::lock_guard lock(events.guard);
+            // The name may have been given to a new event meanwhile.
+            const auto entry = events.events.find(name);
+            if (entry != events.events.end() && entry->second.expired())
+                events.events.erase(entry);
+        });
+        slot = event;
+    }
+    return event;
+}
+
+} // namespace
+
 NamedEvent &GetNamedEvent(const std::string &name)
 {
-    static std::mutex guard;
-    static std::map<std::string, std::unique_ptr<NamedEvent>> events;
-    return FindOrCreate(events, guard, name);
+    EventRegistry &registry = Events();
+    std::lock_guard lock(registry.guard);
+    std::shared_ptr<NamedEvent> &kept = registry.permanent[name];
+    if (!kept)
+        kept = FindOrCreateEvent(registry, name);
+    return *kept;
+}
+
+std::shared_ptr<NamedEvent> ShareNamedEvent(const std::string &name)
+{
+    EventRegistry &registry = Events();
+    std::lock_guard lock(registry.guard);
+    return FindOrCreateEvent(registry, name);
+}
+
+std::size_t NamedEventCount()
+{
+    EventRegistry &registry = Events();
+    std::lock_guard lock(registry.guard);
+    return registry.events.size();
 }
 
 void NamedEvent::Set()

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -29,6 +31,11 @@ private:
 };
 
 NamedEvent &GetNamedEvent(const std::string &name);
+// The same event for holders that come and go (each opening of a link names its own): the name
+// is forgotten once the last holder lets go, unless GetNamedEvent has made it permanent.
+std::shared_ptr<NamedEvent> ShareNamedEvent(const std::string &name);
+// The names the registry holds now.
+std::size_t NamedEventCount();
 
 // Waits for the named mutex for up to the time; the lock is released when the guard ends.
 class TimedLock

@@ -1,8 +1,11 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <climits>
 #include <mutex>
 #include <random>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +32,27 @@ std::string CurrentDirectory()
             return {};
         buffer.resize(buffer.size() * 2);
     }
+}
+
+bool ProcessIsAlive(int pid)
+{
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
+long RaiseOpenFilesLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return -1;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(LONG_MAX))
+        return LONG_MAX;
+    return static_cast<long>(limit.rlim_cur);
 }
 
 int Random15()

@@ -1,14 +1,20 @@
 #include "platform/sockets.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <linux/sockios.h>
 
 static_assert(kFamilyIPv4 == AF_INET);
 static_assert(kSocketStream == SOCK_STREAM);
@@ -48,6 +54,11 @@ int SetFlag(SocketHandle socket, int option, bool on)
 {
     const int value = on ? 1 : 0;
     return setsockopt(socket, SOL_SOCKET, option, &value, sizeof value);
+}
+
+int SetOption(SocketHandle socket, int level, int option, int value)
+{
+    return setsockopt(socket, level, option, &value, sizeof value);
 }
 
 int WaitSocket(SocketHandle socket, short events, int timeoutMs)
@@ -122,18 +133,39 @@ SocketHandle AcceptSocket(SocketHandle listener)
     }
 }
 
-int ConnectSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port, int timeoutMs)
+int ConnectSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port, int timeoutMs,
+                  const std::atomic<bool> *stop)
 {
+    constexpr int kStopSliceMs = 100;
     const int flags = fcntl(socket, F_GETFL);
     if (flags < 0 || fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0)
         return -1;
     const sockaddr_in native = MakeAddress(address, port);
     int result = ::connect(socket, reinterpret_cast<const sockaddr *>(&native), sizeof native);
     if (result != 0 && (errno == EINPROGRESS || errno == EINTR)) {
-        const int ready = WaitSocket(socket, POLLOUT, timeoutMs);
+        int ready = 0;
+        bool stopped = false;
+        if (!stop) {
+            ready = WaitSocket(socket, POLLOUT, timeoutMs);
+        } else {
+            const auto giveUp =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+            while (ready == 0 && !(stopped = stop->load())) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      giveUp - std::chrono::steady_clock::now())
+                                      .count();
+                if (timeoutMs >= 0 && left <= 0)
+                    break;
+                const int slice = timeoutMs < 0 ? kStopSliceMs
+                                                : static_cast<int>(std::min<long long>(left, kStopSliceMs));
+                ready = WaitSocket(socket, POLLOUT, slice);
+            }
+        }
         int failure = 0;
         socklen_t size = sizeof failure;
-        if (ready == 0) {
+        if (stopped) {
+            errno = ECANCELED;
+        } else if (ready == 0) {
             errno = ETIMEDOUT;
         } else if (ready > 0 && getsockopt(socket, SOL_SOCKET, SO_ERROR, &failure, &size) == 0) {
             result = failure == 0 ? 0 : -1;
@@ -144,6 +176,100 @@ int ConnectSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port
     fcntl(socket, F_SETFL, flags);
     errno = saved;
     return result == 0 ? 0 : -1;
+}
+
+int SetSocketKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds, int count)
+{
+    if (SetOption(socket, SOL_SOCKET, SO_KEEPALIVE, 1) != 0 ||
+        SetOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, idleSeconds) != 0 ||
+        SetOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, intervalSeconds) != 0 ||
+        SetOption(socket, IPPROTO_TCP, TCP_KEEPCNT, count) != 0)
+        return -1;
+    return 0;
+}
+
+int SetSocketUserTimeout(SocketHandle socket, int timeoutMs)
+{
+    return SetOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, timeoutMs);
+}
+
+int SetSocketSendBuffer(SocketHandle socket, int bytes)
+{
+    return SetOption(socket, SOL_SOCKET, SO_SNDBUF, bytes);
+}
+
+int SetSocketNoDelay(SocketHandle socket, bool on)
+{
+    return SetOption(socket, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0);
+}
+
+long SocketUnsentBytes(SocketHandle socket)
+{
+    int unsent = 0;
+    if (ioctl(socket, SIOCOUTQ, &unsent) != 0)
+        return -1;
+    return unsent;
+}
+
+SocketWakeup::SocketWakeup() : m_handle(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+SocketWakeup::~SocketWakeup()
+{
+    if (m_handle >= 0)
+        ::close(m_handle);
+}
+
+void SocketWakeup::Signal()
+{
+    const std::uint64_t one = 1;
+    while (::write(m_handle, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+void SocketWakeup::Clear()
+{
+    std::uint64_t count = 0;
+    while (::read(m_handle, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+}
+
+int PollSockets(std::vector<SocketPoll> &sockets, const SocketWakeup *wakeup, int timeoutMs)
+{
+    std::vector<pollfd> wanted;
+    wanted.reserve(sockets.size() + 1);
+    for (SocketPoll &entry : sockets) {
+        entry.readable = entry.writable = entry.failed = false;
+        const short events = static_cast<short>((entry.read ? POLLIN : 0) | (entry.write ? POLLOUT : 0));
+        wanted.push_back({entry.socket, events, 0});
+    }
+    if (wakeup)
+        wanted.push_back({wakeup->Handle(), POLLIN, 0});
+    int ready = 0;
+    do {
+        ready = ::poll(wanted.data(), wanted.size(), timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0)
+        return ready;
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        const short got = wanted[i].revents;
+        sockets[i].readable = (got & POLLIN) != 0;
+        sockets[i].writable = (got & POLLOUT) != 0;
+        sockets[i].failed = (got & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    }
+    return ready;
+}
+
+long SendSocketPieces(SocketHandle socket, const SendPiece *pieces, std::size_t count)
+{
+    constexpr std::size_t kMostPieces = 64;
+    iovec vectors[kMostPieces];
+    const std::size_t used = std::min(count, kMostPieces);
+    for (std::size_t i = 0; i < used; ++i)
+        vectors[i] = {const_cast<void *>(pieces[i].data), pieces[i].length};
+    msghdr message{};
+    message.msg_iov = vectors;
+    message.msg_iovlen = used;
+    return ::sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 int WaitSocketReadable(SocketHandle socket, int timeoutMs)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // IPv4 sockets on the POSIX interface. Addresses and ports are in host byte order here; the
 // callers keep the wire layout themselves. Every send suppresses SIGPIPE, so a peer that went
@@ -28,12 +30,67 @@ int BindSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port);
 int ListenSocket(SocketHandle socket);
 // A connected socket, or kNoSocket.
 SocketHandle AcceptSocket(SocketHandle listener);
-// Connects, waiting at most the time given (errno ETIMEDOUT when it runs out).
-int ConnectSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port, int timeoutMs);
+// Connects, waiting at most the time given (errno ETIMEDOUT when it runs out); a stop flag,
+// when given, is looked at every 100 ms and ends the wait (errno ECANCELED).
+int ConnectSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port, int timeoutMs,
+                  const std::atomic<bool> *stop = nullptr);
+
+// A connection to a peer that goes silent is found dead: probes after the idle time, one each
+// interval, and the connection fails after the count of unanswered ones. Bytes sent that the
+// peer has not acknowledged within the user time-out fail it as well.
+int SetSocketKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds, int count);
+int SetSocketUserTimeout(SocketHandle socket, int timeoutMs);
+int SetSocketSendBuffer(SocketHandle socket, int bytes);
+int SetSocketNoDelay(SocketHandle socket, bool on);
+// Bytes given to a stream socket that the peer has not yet acknowledged, or -1.
+long SocketUnsentBytes(SocketHandle socket);
 
 // 1 when the socket is ready, 0 when the time ran out, -1 on error; -1 ms waits without end.
 int WaitSocketReadable(SocketHandle socket, int timeoutMs);
 int WaitSocketWritable(SocketHandle socket, int timeoutMs);
+
+// Wakes a thread waiting in PollSockets from another thread.
+class SocketWakeup
+{
+public:
+    SocketWakeup();
+    ~SocketWakeup();
+    SocketWakeup(const SocketWakeup &) = delete;
+    SocketWakeup &operator=(const SocketWakeup &) = delete;
+
+    void Signal();
+    // Takes the signals given so far.
+    void Clear();
+    int Handle() const { return m_handle; }
+
+private:
+    int m_handle;
+};
+
+// One socket of a PollSockets call: what is waited for, and what was found.
+struct SocketPoll
+{
+    SocketHandle socket = kNoSocket;
+    bool read = false;
+    bool write = false;
+    bool readable = false;
+    bool writable = false;
+    // A hang-up or an error; the next receive or send tells which.
+    bool failed = false;
+};
+
+// Waits until one of the sockets is ready or the wakeup (when given) is signalled; -1 ms waits
+// without end. The number of sockets ready (the wakeup counts as one), 0 when the time ran
+// out, -1 on error.
+int PollSockets(std::vector<SocketPoll> &sockets, const SocketWakeup *wakeup, int timeoutMs);
+
+// Gathers several buffers into one send; the byte count, or -1.
+struct SendPiece
+{
+    const void *data;
+    std::size_t length;
+};
+long SendSocketPieces(SocketHandle socket, const SendPiece *pieces, std::size_t count);
 
 // Byte counts, or -1. A receive of 0 on a stream socket means the peer closed.
 long SendSocket(SocketHandle socket, const void *data, std::size_t length);

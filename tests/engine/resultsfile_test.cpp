@@ -4,8 +4,7 @@
 
 #include "engine/resultsfiles.h"
 #include "platform/files.h"
-#include "tests/engine/fakeresultspage.h"
-#include "tests/engine/racefixture.h"
+#include "tests/engine/resultsfixture.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/tempdir.h"
 
@@ -23,22 +22,9 @@ std::string GoldenFile(const char *name)
     return ReadFileBytes(std::string(TAVRICK_ENGINE_TEST_DATA) + "/" + name);
 }
 
-// A race data store with the data root in a folder of its own.
-class ResultsFileTest : public RaceFixture
+class ResultsFileTest : public ResultsFixture
 {
 protected:
-    void SetUp() override
-    {
-        RaceFixture::SetUp();
-        m_savedWorkingDir = g_WorkingDir;
-        g_WorkingDir = dir.Path();
-    }
-    void TearDown() override
-    {
-        g_WorkingDir = m_savedWorkingDir;
-        RaceFixture::TearDown();
-    }
-
     static RaceDateTime June1At235Pm()
     {
         struct tm local {};
@@ -127,13 +113,6 @@ protected:
         files.m_strResultsPath = path;
         return files.ReadResultsFile(merge);
     }
-
-    TempDir dir;
-    FakeResultsPage page{&race};
-    CResultsFiles files{page, race};
-
-private:
-    std::string m_savedWorkingDir;
 };
 
 // Both files byte for byte, whatever the user's locale.

@@ -6,9 +6,9 @@
 #include "links/decoderconnect.h"
 #include "links/socketchannel.h"
 #include "tests/support/ptypair.h"
+#include "tests/support/residentmemory.h"
 
 #include <chrono>
-#include <dirent.h>
 #include <future>
 #include <string>
 #include <thread>
@@ -21,18 +21,6 @@ std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  start);
-}
-
-int ThreadCount()
-{
-    int count = 0;
-    if (DIR *tasks = opendir("/proc/self/task")) {
-        while (dirent *entry = readdir(tasks))
-            if (entry->d_name[0] != '.')
-                ++count;
-        closedir(tasks);
-    }
-    return count;
 }
 
 // A decoder on TCP: listens on this machine and takes the link's one connection.

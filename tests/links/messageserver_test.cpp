@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -399,4 +402,86 @@ TEST(MessageServerSlowReader, ViewerThatNeverReadsIsDroppedAndTheOtherKeepsUp)
     EXPECT_EQ(received, sent);
 }
 
+}
+
+// More connections than the limit: the surplus is closed at once, the viewers inside keep
+// getting every message.
+TEST(MessageServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce)
+{
+    MessageConnectionLimits limits = FastLimits();
+    limits.maxConnections = 8;
+    RecordingServer server(limits);
+    ASSERT_TRUE(server.Start(0));
+    ViewerClient inside;
+    ASSERT_NE(server.Connect(inside), 0);
+    std::vector<std::unique_ptr<ViewerClient>> flood;
+    for (int i = 0; i < 40; ++i) {
+        flood.push_back(std::make_unique<ViewerClient>());
+        ASSERT_TRUE(flood.back()->Connect(server.GetPort()));
+        server.Pump(1ms);
+    }
+    for (int i = 0; i < 50; ++i)
+        server.Pump(2ms);
+    EXPECT_EQ(server.GetUserCount(), 8);
+    int closed = 0;
+    for (auto &client : flood) {
+        client->ReadUntilClosed(20ms);
+        closed += client->IsClosedByServer() ? 1 : 0;
+    }
+    EXPECT_EQ(closed, 33);
+
+    for (int n = 1; n <= 20; ++n) {
+        CNDKMessage line(7);
+        line.AddElement(n);
+        server.SendToAll(line);
+    }
+    std::vector<int> received;
+    for (int i = 0; i < 300 && received.size() < 20; ++i) {
+        server.Pump(1ms);
+        for (const ViewerMessage &message : inside.ReadAvailable())
+            received.push_back(message.elements.at(0).AsInt());
+    }
+    EXPECT_EQ(received.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(received.begin(), received.end()));
+}
+
+// Two hundred viewers that never read cost neither the one that reads its messages nor memory
+// beyond the queues' limits.
+TEST(MessageServerLimits, TwoHundredViewersThatNeverReadCostTheReaderNothing)
+{
+    RecordingServer server(FastLimits());
+    ASSERT_TRUE(server.Start(0));
+    std::vector<std::unique_ptr<ViewerClient>> silent;
+    for (int i = 0; i < 200; ++i) {
+        silent.push_back(std::make_unique<ViewerClient>());
+        ASSERT_NE(server.Connect(*silent.back(), 4096), 0);
+    }
+    ViewerClient reader;
+    ASSERT_NE(server.Connect(reader), 0);
+    const std::size_t residentBefore = ResidentBytes();
+
+    const std::string filler(150, 'r');
+    int sent = 0;
+    std::vector<int> received;
+    const auto start = std::chrono::steady_clock::now();
+    while (sent < 3000 && std::chrono::steady_clock::now() - start < 30s) {
+        CNDKMessage line(7);
+        line.AddElement(++sent);
+        line.AddElement(filler);
+        server.SendToAll(line);
+        if (sent % 10 == 0)
+            server.Pump(1ms);
+        for (const ViewerMessage &message : reader.ReadAvailable())
+            received.push_back(message.elements.at(0).AsInt());
+    }
+    for (int i = 0; i < 500 && static_cast<int>(received.size()) < sent; ++i) {
+        server.Pump(1ms);
+        for (const ViewerMessage &message : reader.ReadAvailable())
+            received.push_back(message.elements.at(0).AsInt());
+    }
+    ASSERT_EQ(static_cast<int>(received.size()), sent);
+    for (int i = 0; i < sent; ++i)
+        ASSERT_EQ(received[static_cast<std::size_t>(i)], i + 1);
+    // Half a megabyte of messages for each: one copy is held for all of them.
+    EXPECT_LT(ResidentBytes(), residentBefore + 24 * 1024 * 1024);
 }

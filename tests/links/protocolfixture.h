@@ -59,9 +59,10 @@ protected:
         PlayAll(protocol);
     }
 
-    bool WaitForLogged(std::size_t count)
+    bool WaitForLogged(std::size_t count,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(5))
     {
-        return WaitUntil([&] { return Logged().size() >= count; });
+        return WaitUntil([&] { return Logged().size() >= count; }, timeout);
     }
 
     std::string StatusText(int which)

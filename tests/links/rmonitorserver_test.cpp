@@ -208,6 +208,10 @@ TEST_F(RMonitorServerTest, ClientWhoseQueueOverflowsIsClosedAndItsSlotServesAgai
     while (sent < kMostRecords && feed.ClientCount() == 2) {
         feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc);
         sent += 2;
+        // Megabytes a second, far beyond any feed, paced so that the slots' workers that send
+        // the records get their turn.
+        if (sent % 16 == 0)
+            std::this_thread::sleep_for(1ms);
     }
     flooding = false;
     reading.join();
@@ -268,4 +272,40 @@ TEST_F(RMonitorServerTest, StopClosesEveryClientAndTheServerStartsAgainOnItsPort
     ASSERT_TRUE(feed.StartRMonitorServer());
     RMonitorClient again;
     EXPECT_TRUE(Join(again));
+}
+
+// Twenty clients that never read hold every slot only for as long as records wait for them;
+// then the slots are free for a scoreboard that reads.
+TEST_F(RMonitorServerTest, ClientsThatNeverReadGiveTheirSlotsBack)
+{
+    feed.SetClientStallLimit(500ms);
+    ASSERT_TRUE(feed.StartRMonitorServer());
+    std::array<RMonitorClient, CRMonitorFeed::kSlotCount> silent;
+    for (std::size_t i = 0; i + 1 < silent.size(); ++i)
+        ASSERT_TRUE(Join(silent[i], 2048));
+    // The twentieth takes the last slot, and nothing listens any more.
+    ASSERT_TRUE(silent.back().Connect(port, 2048));
+    ASSERT_TRUE(owner.PumpUntil([&] { return feed.ClientCount() == CRMonitorFeed::kSlotCount; }, 3s));
+    EXPECT_FALSE(feed.IsListening());
+
+    // Records at a brisk race rate until every silent client is gone.
+    const std::string misc(100, 'm');
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 20s) {
+        feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc);
+        owner.Pump();
+        if (feed.ClientCount() == 0)
+            break;
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_TRUE(owner.PumpUntil([&] { return feed.ClientCount() == 0 && feed.IsListening(); }, 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    for (RMonitorClient &client : silent)
+        EXPECT_TRUE(client.WaitClosed(2s));
+    // A scoreboard that reads is served again.
+    RMonitorClient scoreboard;
+    ASSERT_TRUE(Join(scoreboard));
+    const auto records = scoreboard.ReadFor(300ms);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().tag, "$I");
 }

@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-DecoderPeerChannel::DecoderPeerChannel(Kind kind) : m_kind(kind)
+DecoderPeerChannel::DecoderPeerChannel(Kind kind, const std::string &tcpAddress) : m_kind(kind)
 {
     if (kind == Kind::Serial) {
         m_pty = std::make_unique<PtyPair>();
@@ -19,12 +19,11 @@ DecoderPeerChannel::DecoderPeerChannel(Kind kind) : m_kind(kind)
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+    if (inet_pton(AF_INET, tcpAddress.c_str(), &address.sin_addr) != 1 || m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
         listen(m_listener, 1) != 0 ||
         getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-        throw std::runtime_error("the fake decoder cannot listen on 127.0.0.1");
+        throw std::runtime_error("the fake decoder cannot listen on " + tcpAddress);
     m_port = ntohs(address.sin_port);
 }
 
@@ -33,6 +32,8 @@ DecoderPeerChannel::~DecoderPeerChannel()
     StopServing();
     if (m_connection.load() >= 0)
         close(m_connection.load());
+    for (const int retired : m_retired)
+        close(retired);
     if (m_listener >= 0)
         close(m_listener);
 }
@@ -58,6 +59,29 @@ bool DecoderPeerChannel::Connected(int timeoutMs)
     return m_connection.load() >= 0;
 }
 
+void DecoderPeerChannel::AcceptWaiting()
+{
+    // In the order Write takes them.
+    std::lock_guard writing(m_writeMutex);
+    AcceptWaitingLocked();
+}
+
+void DecoderPeerChannel::AcceptWaitingLocked()
+{
+    std::lock_guard lock(m_acceptMutex);
+    pollfd wanted{m_listener, POLLIN, 0};
+    if (m_listener < 0 || poll(&wanted, 1, 0) <= 0)
+        return;
+    const int accepted = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (accepted < 0)
+        return;
+    // The serving thread may still be reading the old connection: it is closed with the
+    // channel.
+    const int previous = m_connection.exchange(accepted);
+    if (previous >= 0)
+        m_retired.push_back(previous);
+}
+
 void DecoderPeerChannel::Write(const std::string &bytes)
 {
     std::lock_guard lock(m_writeMutex);
@@ -67,6 +91,7 @@ void DecoderPeerChannel::Write(const std::string &bytes)
     }
     if (!Connected(2000))
         throw std::runtime_error("the link never connected to the fake decoder");
+    AcceptWaitingLocked();
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t sent =
@@ -89,6 +114,7 @@ std::string DecoderPeerChannel::Read(int timeoutMs)
     }
     if (!Connected(timeoutMs))
         return {};
+    AcceptWaiting();
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();

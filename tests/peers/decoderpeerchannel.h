@@ -8,16 +8,18 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The decoder's end of a decoder link, for the fake decoders: a pseudo-terminal whose slave
-// the link opens as its serial port, or a TCP listener on 127.0.0.1 that takes the link's one
-// connection. It shares no code with the program.
+// the link opens as its serial port, or a TCP listener on 127.0.0.1 (or an address of the
+// test's choice) that takes the link's connection; a later connection replaces the one before
+// (a decoder whose link came back). It shares no code with the program.
 class DecoderPeerChannel
 {
 public:
     enum class Kind { Serial, Tcp };
 
-    explicit DecoderPeerChannel(Kind kind);
+    explicit DecoderPeerChannel(Kind kind, const std::string &tcpAddress = "127.0.0.1");
     ~DecoderPeerChannel();
     DecoderPeerChannel(const DecoderPeerChannel &) = delete;
     DecoderPeerChannel &operator=(const DecoderPeerChannel &) = delete;
@@ -40,12 +42,18 @@ public:
 
 private:
     bool Connected(int timeoutMs);
+    // Takes a connection waiting on the listener in place of the present one.
+    void AcceptWaiting();
+    // The same with the write lock held.
+    void AcceptWaitingLocked();
 
     Kind m_kind;
     std::unique_ptr<PtyPair> m_pty;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<int> m_connection{-1};
+    // Connections a later one replaced, closed with the channel.
+    std::vector<int> m_retired;
     std::mutex m_acceptMutex;
     std::mutex m_writeMutex;
     std::atomic<bool> m_stopServing{false};

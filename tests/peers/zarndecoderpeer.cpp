@@ -60,8 +60,9 @@ std::uint32_t ZarnPeerCrc(const std::string &bytes)
     return ~crc;
 }
 
-ZarnDecoderPeer::ZarnDecoderPeer(DecoderPeerChannel::Kind kind, bool headerExtension)
-    : m_headerExtension(headerExtension), m_channel(kind)
+ZarnDecoderPeer::ZarnDecoderPeer(DecoderPeerChannel::Kind kind, bool headerExtension,
+                                 const std::string &tcpAddress)
+    : m_headerExtension(headerExtension), m_channel(kind, tcpAddress)
 {
     m_channel.Serve([this](const std::string &bytes) {
         m_incoming += bytes;

@@ -46,7 +46,8 @@ public:
         std::string payload;
     };
 
-    ZarnDecoderPeer(DecoderPeerChannel::Kind kind, bool headerExtension);
+    ZarnDecoderPeer(DecoderPeerChannel::Kind kind, bool headerExtension,
+                    const std::string &tcpAddress = "127.0.0.1");
     ~ZarnDecoderPeer();
 
     DecoderPeerChannel &Channel() { return m_channel; }

@@ -113,6 +113,11 @@ bool NetNamespaces::AddAddress(const std::string &space, const std::string &addr
     return Ip({"-n", space, "addr", "add", address, "broadcast", "+", "dev", EndName(space)});
 }
 
+bool NetNamespaces::SetLinkUp(const std::string &space, bool up)
+{
+    return Ip({"-n", space, "link", "set", EndName(space), up ? "up" : "down"});
+}
+
 bool NetNamespaces::AddRoute(const std::string &space, const std::string &network)
 {
     return Ip({"-n", space, "route", "add", network, "dev", EndName(space)});

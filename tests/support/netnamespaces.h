@@ -26,6 +26,8 @@ public:
                  const std::string &second, const std::string &secondAddress);
     // Another address on the namespace's end of its veth pair.
     bool AddAddress(const std::string &space, const std::string &address);
+    // Sets the namespace's end of its veth pair down (a pulled cable) or up again.
+    bool SetLinkUp(const std::string &space, bool up);
     // A route to a network through the namespace's end of its veth pair.
     bool AddRoute(const std::string &space, const std::string &network);
 

@@ -58,6 +58,16 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // A running program keeps its settings in memory and writes them all back with its next
+    // change: a value written here meanwhile would be lost without a word.
+    if (const int holder = CSettingsStore::HeldBy(argv[1])) {
+        std::fprintf(stderr,
+                     "tavrick-settings: %s is in use by a running program (process %d), whose "
+                     "next save would undo this change; nothing was written. Close the program "
+                     "first, or change the value in the program.\n",
+                     argv[1], holder);
+        return 3;
+    }
     SetSettingsStore(&store);
     int result = -1;
     if (command == "set" && argc == 6) {

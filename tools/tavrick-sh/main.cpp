@@ -7,6 +7,7 @@
 #include "engine/racedata.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
+#include "engine/startupfiles.h"
 #include "engine/windowmessages.h"
 #include "platform/process.h"
 #include "tools/tavrick-sh/alistcommands.h"
@@ -43,8 +44,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: tavrick-sh [--settings FILE]\n");
         return 2;
     }
+    // Started as the program starts: the open-files limit raised, the store held against
+    // tavrick-settings, what a crash left of the atomic writes removed.
+    RaiseOpenFilesLimit();
     SetSettingsStore(settings.get());
+    settings->HoldAgainstOtherWriters();
     g_WorkingDir = CurrentDirectory();
+    RemoveLeftoverTemporaryFiles(g_WorkingDir, settings->FileName());
     LoadOptions();
 
     Shell shell;

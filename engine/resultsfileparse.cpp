@@ -1,0 +1,360 @@
+// Taking a results or recovery file apart. Keywords are compared without regard to case; to
+// take a field is to take the text before the next comma, the line keeping what follows it,
+// so a field missing at the end of a row reads as empty text or 0. Malformed content never
+// stops the parse: header lines are optional, and a row that is not a crossing ends the
+// crossing section.
+
+#include "engine/resultsfileparse.h"
+
+#include "engine/texthelpers.h"
+#include "platform/cformat.h"
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <strings.h>
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool SameWord(std::string_view a, const char *b)
+{
+    const std::size_t length = std::char_traits<char>::length(b);
+    return a.size() == length && strncasecmp(a.data(), b, length) == 0;
+}
+
+std::string_view FirstField(std::string_view line)
+{
+    return line.substr(0, line.find(','));
+}
+
+bool IsSectionLine(std::string_view line, const char *section)
+{
+    return SameWord(FirstField(line), section) || SameWord(line, section);
+}
+
+// The fields of one line, taken from the front one at a time without copying the rest.
+class Fields
+{
+public:
+    explicit Fields(std::string_view line) : m_rest(line) {}
+
+    bool Empty() const { return m_rest.empty(); }
+    std::string_view Rest() const { return m_rest; }
+
+    std::string_view Take()
+    {
+        const auto comma = m_rest.find(',');
+        const std::string_view field = m_rest.substr(0, comma);
+        m_rest = comma == std::string_view::npos ? std::string_view() : m_rest.substr(comma + 1);
+        return field;
+    }
+    // A text that is empty or begins with "-" stands for no text.
+    std::string Text()
+    {
+        const std::string_view field = Take();
+        return field.empty() || field[0] == '-' ? std::string() : std::string(field);
+    }
+    long long Number() { return std::strtoll(std::string(Take()).c_str(), nullptr, 10); }
+    // A field the row does not give at all takes the default.
+    long long Number(long long missing) { return Empty() ? missing : Number(); }
+
+private:
+    std::string_view m_rest;
+};
+
+// The lines of the file, CRs removed, with the one being looked at.
+class Lines
+{
+public:
+    explicit Lines(std::string_view text) : m_lines(SplitLines(text))
+    {
+        for (std::string &line : m_lines)
+            line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    }
+
+    bool AtEnd() const { return m_next > m_lines.size(); }
+    const std::string &Current() const { return m_lines[m_next - 1]; }
+    void Advance() { ++m_next; }
+    const std::vector<std::string> &All() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+    std::size_t m_next = 1; // one past the current line
+};
+
+// The value of a header line whose keyword is the line's first field.
+std::optional<std::string> HeaderValue(const Lines &lines, const char *keyword)
+{
+    if (lines.AtEnd() || !SameWord(FirstField(lines.Current()), keyword))
+        return std::nullopt;
+    const std::string &line = lines.Current();
+    const auto comma = line.find(',');
+    return comma == std::string::npos ? std::string() : line.substr(comma + 1);
+}
+
+bool ParseNumber(const char *&text, int &value)
+{
+    char *end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text)
+        return false;
+    value = static_cast<int>(parsed);
+    text = end;
+    return true;
+}
+
+// The date and time texts as the writer puts them ("06/01/24 02:35PM"), in the C locale
+// whatever the user's; a four-digit year and a 24-hour time are taken too.
+RaceDateTime ParseRaceDate(const std::string &text)
+{
+    const char *c = text.c_str();
+    int month = 0, day = 0, year = 0, hour = 0, minute = 0;
+    if (!ParseNumber(c, month) || *c++ != '/' || !ParseNumber(c, day) || *c++ != '/' ||
+        !ParseNumber(c, year) || *c++ != ' ' || !ParseNumber(c, hour) || *c++ != ':' ||
+        !ParseNumber(c, minute))
+        return {};
+    const std::string suffix(c);
+    const bool am = SameWord(suffix, "AM"), pm = SameWord(suffix, "PM");
+    if (!suffix.empty() && !am && !pm)
+        return {};
+    if ((am || pm) && (hour < 1 || hour > 12))
+        return {};
+    if (am && hour == 12)
+        hour = 0;
+    if (pm && hour != 12)
+        hour += 12;
+    if (year < 100)
+        year += year < 69 ? 2000 : 1900;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute < 0 || minute > 59)
+        return {};
+    struct tm local {};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    const std::time_t time = std::mktime(&local);
+    if (time == static_cast<std::time_t>(-1) || local.tm_mday != day)
+        return {};
+    return {true, time};
+}
+
+// What a file of the results layout can begin with.
+bool IsResultsFirstLine(const std::string &line)
+{
+    static const char *const kFirstWords[] = {"DECODER_TYPE", "SEQ_NUM",   "Class",
+                                              "Date",         "Time",      "Elapsed",
+                                              "StartTime",    "StartTimeDec", "FinishTime",
+                                              "Place"};
+    const std::string_view first = FirstField(line);
+    return std::any_of(std::begin(kFirstWords), std::end(kFirstWords),
+                       [first](const char *word) { return SameWord(first, word); });
+}
+
+class Parser
+{
+public:
+    Parser(std::string_view text, ParsedResultsFile &parsed) : m_lines(text), m_parsed(parsed) {}
+
+    bool BeginsAsResults() const
+    {
+        return !m_lines.All().empty() && IsResultsFirstLine(m_lines.All().front());
+    }
+    void Headers();
+    // Each section ends at the line that names the next section.
+    void Standings();
+    void Official();
+    void Crossings();
+    void Notes();
+
+private:
+    Lines m_lines;
+    ParsedResultsFile &m_parsed;
+};
+
+void Parser::Headers()
+{
+    if (const auto decoder = HeaderValue(m_lines, "DECODER_TYPE")) {
+        m_parsed.zarnTicks = SameWord(*decoder, "ZARN");
+        m_lines.Advance();
+    }
+    if (const auto sequence = HeaderValue(m_lines, "SEQ_NUM")) {
+        m_parsed.sequence = static_cast<std::uint32_t>(std::strtoul(sequence->c_str(), nullptr, 10));
+        m_lines.Advance();
+    }
+    if (const auto value = HeaderValue(m_lines, "Class")) {
+        const auto comma = value->find(',');
+        ParsedResultsFile::ClassLine line{*value, false};
+        if (comma != std::string::npos && comma > 0) {
+            line.name = value->substr(0, comma);
+            line.qualify = SameWord(std::string_view(*value).substr(comma + 1), "QUALIFY");
+        }
+        m_parsed.classLine = line;
+        m_lines.Advance();
+    }
+    std::string dateText;
+    if (const auto date = HeaderValue(m_lines, "Date")) {
+        dateText = *date;
+        m_lines.Advance();
+    }
+    if (const auto time = HeaderValue(m_lines, "Time")) {
+        m_parsed.raceDate = ParseRaceDate(dateText + " " + *time);
+        m_lines.Advance();
+    }
+    const char *const times[] = {"Elapsed", "StartTime", "StartTimeDec", "FinishTime"};
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        if (const auto value = HeaderValue(m_lines, times[i])) {
+            m_parsed.times[i] = ParseDoubleC(*value);
+            m_lines.Advance();
+        }
+    }
+    // The first line that is no header takes the place of the standings header.
+    m_lines.Advance();
+}
+
+void Parser::Standings()
+{
+    for (; !m_lines.AtEnd(); m_lines.Advance()) {
+        const std::string &line = m_lines.Current();
+        if (IsSectionLine(line, "Crossing Records") || IsSectionLine(line, "Official Results"))
+            return;
+        Fields row(line);
+        row.Take();
+        ParsedResultsFile::StandingsRow entry;
+        entry.carNo = row.Text();
+        entry.txId = static_cast<std::int32_t>(row.Number());
+        entry.lastName = row.Text();
+        entry.firstName = row.Text();
+        entry.adjust = static_cast<std::int32_t>(row.Number());
+        entry.misc = row.Text();
+        entry.qualifyTime = static_cast<std::int32_t>(row.Number(0));
+        m_parsed.standings.push_back(std::move(entry));
+    }
+}
+
+void Parser::Official()
+{
+    if (m_lines.AtEnd() || !IsSectionLine(m_lines.Current(), "Official Results"))
+        return;
+    m_lines.Advance(); // the header
+    for (m_lines.Advance(); !m_lines.AtEnd(); m_lines.Advance()) {
+        const std::string &line = m_lines.Current();
+        if (IsSectionLine(line, "Crossing Records"))
+            return;
+        Fields row(line);
+        row.Take();
+        ParsedResultsFile::OfficialRow entry;
+        entry.carNo = row.Text();
+        entry.txId = static_cast<std::int32_t>(row.Number());
+        const std::string lastName = row.Text();
+        const std::string firstName = row.Text();
+        entry.fullName = (firstName.empty() ? std::string() : firstName + " ") + lastName;
+        entry.adjust = static_cast<std::int32_t>(row.Number());
+        entry.misc = row.Text();
+        m_parsed.official.push_back(std::move(entry));
+    }
+}
+
+void Parser::Crossings()
+{
+    if (m_lines.AtEnd())
+        return;
+    // The section line, then the crossing header.
+    m_lines.Advance();
+    for (m_lines.Advance(); !m_lines.AtEnd(); m_lines.Advance()) {
+        const std::string &line = m_lines.Current();
+        if (line.empty())
+            break;
+        Fields row(line);
+        const std::string txText(row.Take());
+        // Also the notes header "Car,ID,Notes": the crossing rows end at the first line that
+        // does not start with a transponder number, whatever text a misc field holds.
+        if (!IsNumericText(txText))
+            break;
+        CrossingRecord crossing;
+        crossing.m_txId = static_cast<std::int32_t>(std::strtoll(txText.c_str(), nullptr, 10));
+        crossing.m_time = row.Number(0);
+        crossing.m_hits = static_cast<std::int32_t>(row.Number(0));
+        crossing.m_power = static_cast<std::int32_t>(row.Number(0) & 0xFF);
+        std::uint8_t CrossingRecord::*const flags[] = {
+            &CrossingRecord::m_bCaution,      &CrossingRecord::m_bMinTimeOk,
+            &CrossingRecord::m_bMinPowerOk,   &CrossingRecord::m_bRestart,
+            &CrossingRecord::m_bManual,       &CrossingRecord::m_bPreStart,
+            &CrossingRecord::m_bCautionScore, &CrossingRecord::m_bDeleted,
+            &CrossingRecord::m_bBattery,      &CrossingRecord::m_bForceCount};
+        for (auto flag : flags) {
+            const bool metByDefault = flag == &CrossingRecord::m_bMinTimeOk ||
+                                      flag == &CrossingRecord::m_bMinPowerOk;
+            crossing.*flag = row.Number(metByDefault ? 1 : 0) != 0;
+        }
+        if (crossing.m_bManual) {
+            crossing.m_hits = 255;
+            crossing.m_power = 200;
+        }
+        crossing.m_loop = static_cast<std::int32_t>(row.Number(0));
+        m_parsed.crossings.push_back(crossing);
+    }
+    // The empty line that ends the rows is followed by the notes header.
+    if (!m_lines.AtEnd() && !SameWord(FirstField(m_lines.Current()), "Car"))
+        m_lines.Advance();
+    if (!m_lines.AtEnd()) {
+        m_parsed.complete = SameWord(FirstField(m_lines.Current()), "Car");
+        m_lines.Advance();
+    }
+}
+
+void Parser::Notes()
+{
+    for (; !m_lines.AtEnd(); m_lines.Advance()) {
+        Fields row(m_lines.Current());
+        row.Take();
+        const auto txId = static_cast<std::int32_t>(row.Number());
+        if (row.Empty())
+            continue;
+        ParsedResultsFile::NotesRow entry;
+        entry.txId = txId;
+        Fields pieces(row.Rest());
+        do {
+            entry.pieces.emplace_back(pieces.Take());
+        } while (!pieces.Empty());
+        m_parsed.notes.push_back(std::move(entry));
+    }
+}
+
+bool ParseAll(std::string_view text, ParsedResultsFile &parsed)
+{
+    parsed = ParsedResultsFile();
+    Parser parser(text, parsed);
+    if (!parser.BeginsAsResults())
+        return false;
+    parser.Headers();
+    parser.Standings();
+    parser.Official();
+    parser.Crossings();
+    parser.Notes();
+    return true;
+}
+
+} // namespace
+
+bool ParseResultsFile(std::string_view text, ParsedResultsFile &parsed)
+{
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    if (!ParseAll(text, parsed)) {
+        parsed = ParsedResultsFile();
+        return false;
+    }
+    // A copy cut short: a last line without its end may be cut inside a field, where a number
+    // would read as another; it is left out.
+    if (!parsed.complete && !text.empty() && text.back() != '\n') {
+        const auto lastEnd = text.rfind('\n');
+        if (lastEnd != std::string_view::npos)
+            ParseAll(text.substr(0, lastEnd + 1), parsed);
+    }
+    return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/crossingrecord.h"
+#include "engine/racedata.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A results or recovery file taken apart line by line, before anything of it reaches the race
+// data store: the reader parses without holding the race-data mutex and then applies what it
+// found under it in one short hold. Parsing takes time linear in the file's size.
+struct ParsedResultsFile
+{
+    struct ClassLine
+    {
+        std::string name;
+        bool qualify = false;
+    };
+    struct StandingsRow
+    {
+        std::string carNo;
+        std::int32_t txId = 0;
+        std::string lastName;
+        std::string firstName;
+        std::int32_t adjust = 0;
+        std::string misc;
+        std::int64_t qualifyTime = 0;
+    };
+    struct OfficialRow
+    {
+        std::string carNo;
+        std::int32_t txId = 0;
+        std::string fullName;
+        std::int32_t adjust = 0;
+        std::string misc;
+    };
+    struct NotesRow
+    {
+        std::int32_t txId = 0;
+        // The note's lines, which the writer joined with commas.
+        std::vector<std::string> pieces;
+    };
+
+    // No line of the decoder type: 16000 ticks a second.
+    bool zarnTicks = false;
+    std::optional<std::uint32_t> sequence;
+    std::optional<ClassLine> classLine;
+    // Present when the file has a time line (a date that does not parse stays invalid).
+    std::optional<RaceDateTime> raceDate;
+    // "Elapsed", "StartTime", "StartTimeDec", "FinishTime" in that order.
+    std::array<std::optional<double>, 4> times;
+    std::vector<StandingsRow> standings;
+    std::vector<OfficialRow> official;
+    std::vector<CrossingRecord> crossings;
+    std::vector<NotesRow> notes;
+    // The file reached the notes header, as every file the system writes does; a file cut
+    // short before it is read as far as it goes (its last line only when it is whole).
+    bool complete = false;
+};
+
+// False, leaving the result empty, when the text does not begin (after an optional UTF-8
+// byte-order mark) with a line of the results layout: one of its header keywords or the
+// standings header.
+bool ParseResultsFile(std::string_view text, ParsedResultsFile &parsed);

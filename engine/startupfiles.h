@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// Removes the temporary files of atomic writes that a crash left behind: in the data root, its
+// folders of the system's own ("AutoSave", "Results", ...), and beside the settings file; also
+// those of the earlier form "<file>.XXXXXX" beside the files the system rewrites by itself
+// ("recovery.csv", "CurSeqNum.DAT", the settings). Called at start, before anything is
+// written. The count removed.
+int RemoveLeftoverTemporaryFiles(const std::string &dataRoot, const std::string &settingsFile);

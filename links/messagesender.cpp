@@ -1,0 +1,62 @@
+#include "links/messagesender.h"
+
+#include "links/messagesocket.h"
+
+#include <algorithm>
+
+namespace {
+
+// How often the thread looks at its stop flag while nothing is to be sent.
+constexpr int kIdleWaitMs = 100;
+
+} // namespace
+
+CMessageSender::CMessageSender() : m_thread([this] { Run(); }) {}
+
+CMessageSender::~CMessageSender()
+{
+    m_stop = true;
+    m_wakeup.Signal();
+    m_thread.join();
+}
+
+void CMessageSender::Add(const std::shared_ptr<CMessageSocket> &socket)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_sockets, [](const std::weak_ptr<CMessageSocket> &held) { return held.expired(); });
+    m_sockets.push_back(socket);
+}
+
+std::vector<std::shared_ptr<CMessageSocket>> CMessageSender::Pending()
+{
+    std::vector<std::shared_ptr<CMessageSocket>> pending;
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_sockets, [&pending](const std::weak_ptr<CMessageSocket> &held) {
+        std::shared_ptr<CMessageSocket> socket = held.lock();
+        if (!socket)
+            return true;
+        if (socket->HasPendingWrites())
+            pending.push_back(std::move(socket));
+        return false;
+    });
+    return pending;
+}
+
+void CMessageSender::Run()
+{
+    std::vector<SocketPoll> waits;
+    while (!m_stop.load()) {
+        const std::vector<std::shared_ptr<CMessageSocket>> pending = Pending();
+        waits.assign(pending.size(), SocketPoll{});
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            waits[i].socket = pending[i]->Handle();
+            waits[i].write = true;
+        }
+        if (PollSockets(waits, &m_wakeup, kIdleWaitMs) < 0)
+            continue;
+        m_wakeup.Clear();
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            if (waits[i].writable || waits[i].failed)
+                pending[i]->Flush();
+    }
+}

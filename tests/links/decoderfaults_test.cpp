@@ -1,0 +1,278 @@
+// The decoder link under the faults of a race meeting: a decoder that goes silent, a cable
+// pulled between two network namespaces, a host that never answers the connection, a data
+// folder that cannot be written, and the link opened and closed a thousand times.
+
+#include "tests/links/protocolfixture.h"
+
+#include "links/decoderconnect.h"
+#include "links/zarnprotocol.h"
+#include "platform/files.h"
+#include "platform/namedsync.h"
+#include "platform/sockets.h"
+#include "tests/peers/zarndecoderpeer.h"
+#include "tests/support/netnamespaces.h"
+#include "tests/support/residentmemory.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Kind = DecoderPeerChannel::Kind;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+ZarnCrossing Crossing(std::uint32_t sequence, std::uint32_t tx)
+{
+    ZarnCrossing crossing;
+    crossing.sequence = sequence;
+    crossing.txId = tx;
+    crossing.hits = 30;
+    crossing.seconds = 760000000 + sequence;
+    return crossing;
+}
+
+class DecoderFaults : public ProtocolFixture
+{
+protected:
+    void UseTcpDecoder(const std::string &address, int port)
+    {
+        WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
+        WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", address);
+        WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(port));
+        link.m_decoderType = DecoderZarn;
+    }
+
+    // The Timing page's one-second poll, faster, for the time given.
+    void PollFor(std::chrono::milliseconds span)
+    {
+        const auto end = Clock::now() + span;
+        while (Clock::now() < end && window.Count(WM_DECODER_LINK_LOST) == 0) {
+            link.PollDecoder();
+            std::this_thread::sleep_for(250ms);
+        }
+    }
+};
+
+// A listener whose queue of connections is full: the host drops every further request, so a
+// connection to it is never answered.
+class UnansweringHost
+{
+public:
+    UnansweringHost()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(m_listener, reinterpret_cast<sockaddr *>(&address), size);
+        listen(m_listener, 0);
+        getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size);
+        port = ntohs(address.sin_port);
+        // Fill the queue (the connects that get no answer stay pending).
+        for (int i = 0; i < 3; ++i) {
+            const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            connect(filler, reinterpret_cast<sockaddr *>(&address), size);
+            m_fillers.push_back(filler);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ~UnansweringHost()
+    {
+        for (int filler : m_fillers)
+            close(filler);
+        close(m_listener);
+    }
+    int port = 0;
+
+private:
+    int m_listener = -1;
+    std::vector<int> m_fillers;
+};
+
+} // namespace
+
+TEST_F(DecoderFaults, DecoderThatStopsAnsweringIsReportedOnceAndTheLinkReconnects)
+{
+    ZarnDecoderPeer decoder(Kind::Tcp, false);
+    decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x2A1, 1, false, "07", "", ""));
+    link.m_headerExtLen = 0;
+    UseTcpDecoder("127.0.0.1", decoder.Channel().TcpPort());
+    link.m_headerExtLen = 0;
+    ConnectDecoder(link);
+    decoder.SendCrossing(Crossing(11, 4001));
+    ASSERT_TRUE(WaitForLogged(1));
+
+    // Answered polls keep the link, however long.
+    PollFor(6s);
+    EXPECT_EQ(window.Count(WM_DECODER_LINK_LOST), 0);
+
+    // The decoder stays connected but answers nothing any more.
+    decoder.AnswerStatusWith("");
+    const auto silentFrom = Clock::now();
+    PollFor(10s);
+    ASSERT_EQ(window.Count(WM_DECODER_LINK_LOST), 1);
+    EXPECT_LT(Clock::now() - silentFrom, 8s);
+    EXPECT_GE(Clock::now() - silentFrom, 4s);
+    EXPECT_EQ(window.Entries().back().wParam, 1u);
+    EXPECT_FALSE(link.IsOpen());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(window.Count(WM_DECODER_LINK_LOST), 1);
+    EXPECT_TRUE(boxes.Texts().empty());
+    // Nothing of the session is touched.
+    EXPECT_EQ(Logged().size(), 1u);
+
+    decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x2A1, 1, false, "07", "", ""));
+    ConnectDecoder(link);
+    ASSERT_TRUE(WaitUntil([&] { return link.m_socket.IsOpen(); }));
+    decoder.SendCrossing(Crossing(12, 4002));
+    EXPECT_TRUE(WaitForLogged(2));
+}
+
+TEST_F(DecoderFaults, ConnectToAHostThatNeverAnswersKeepsTheWindowFreeAndTellsOnce)
+{
+    UnansweringHost host;
+    link.SetConnectTimeout(1500ms);
+    UseTcpDecoder("127.0.0.1", host.port);
+
+    const auto start = Clock::now();
+    ConnectDecoder(link);
+    EXPECT_LT(Clock::now() - start, 50ms);
+    EXPECT_TRUE(link.IsOpen());
+    // Requests while the connection is being made go nowhere and wait for nothing.
+    const auto polled = Clock::now();
+    link.PollDecoder();
+    EXPECT_LT(Clock::now() - polled, 50ms);
+
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Texts().empty(); }, 5s));
+    EXPECT_GE(Clock::now() - start, 1400ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<std::string>{CDecoderLink::ConnectFailedText("127.0.0.1", host.port)});
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(link.IsReaderRunning());
+    EXPECT_EQ(window.Count(WM_DECODER_LINK_LOST), 0);
+    EXPECT_EQ(window.Count(WM_DECODER_NOT_FOUND), 0);
+}
+
+TEST_F(DecoderFaults, CloseWhileConnectingEndsTheAttemptQuietly)
+{
+    UnansweringHost host;
+    UseTcpDecoder("127.0.0.1", host.port);
+    ConnectDecoder(link);
+    std::this_thread::sleep_for(100ms);
+    const auto start = Clock::now();
+    link.Close();
+    EXPECT_LT(Clock::now() - start, 500ms);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(link.IsReaderRunning());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(DecoderFaults, SequenceFileThatCannotBeWrittenIsWrittenWithTheNextCrossing)
+{
+    ZarnDecoderPeer decoder(Kind::Tcp, false);
+    link.m_headerExtLen = 0;
+    const std::string dataRoot = g_WorkingDir;
+    // The data folder is not there for the session's first crossing.
+    g_WorkingDir = dataRoot + "/not-yet";
+    ASSERT_TRUE(link.OpenChannel(1, decoder.Channel().TcpPort(), "127.0.0.1", ""));
+    ASSERT_EQ(link.StartReader(), 0);
+    decoder.SendCrossing(Crossing(501, 4001));
+    ASSERT_TRUE(WaitForLogged(1));
+    ASSERT_TRUE(WaitUntil([&] { return boxes.Texts().size() == 1; }));
+
+    ASSERT_EQ(MakeFolder(g_WorkingDir), 0);
+    decoder.SendCrossing(Crossing(502, 4002));
+    ASSERT_TRUE(WaitForLogged(2));
+    EXPECT_EQ(ReadFileBytes(g_WorkingDir + "/CurSeqNum.DAT"), "501");
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    link.Close();
+    g_WorkingDir = dataRoot;
+}
+
+TEST_F(DecoderFaults, ThousandOpensAndClosesLeaveNothingBehind)
+{
+    g_DemoMode = 1;
+    // The first rounds make what is made once (thread stacks, the demo's racers).
+    for (int i = 0; i < 20; ++i) {
+        ConnectDecoder(link);
+        link.Close();
+    }
+    const int threadsBefore = ThreadCount();
+    const std::size_t eventsBefore = NamedEventCount();
+    const std::size_t memoryBefore = ResidentBytes();
+    const auto start = Clock::now();
+    for (int i = 0; i < 1000 && Clock::now() - start < 60s; ++i) {
+        ConnectDecoder(link);
+        ASSERT_TRUE(link.IsReaderRunning()) << i;
+        link.Close();
+    }
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(NamedEventCount(), eventsBefore);
+    // Half a kilobyte a round would be 500 KB.
+    EXPECT_LT(ResidentBytes(), memoryBefore + 200 * 1024);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// Two private networks joined by a cable: the timing desk's and the decoder's.
+class PulledCable : public DecoderFaults
+{
+protected:
+    void SetUp() override
+    {
+        if (!spaces.Unavailable().empty())
+            GTEST_SKIP() << "Network namespaces are not allowed here, so no cable can be "
+                            "pulled between the desk and a decoder: "
+                         << spaces.Unavailable();
+        desk = spaces.Add();
+        track = spaces.Add();
+        ASSERT_FALSE(desk.empty());
+        ASSERT_FALSE(track.empty());
+        ASSERT_TRUE(spaces.Connect(desk, "10.78.1.1/24", track, "10.78.1.2/24"));
+    }
+
+    NetNamespaces spaces;
+    std::string desk;
+    std::string track;
+};
+
+TEST_F(PulledCable, IsReportedWithinFifteenSecondsAndTheDecoderIsReachedAgain)
+{
+    std::unique_ptr<ZarnDecoderPeer> decoder;
+    ASSERT_TRUE(NetNamespaces::RunIn(track, [&] {
+        decoder = std::make_unique<ZarnDecoderPeer>(Kind::Tcp, false, "10.78.1.2");
+    }));
+    decoder->AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x2A1, 1, false, "07", "", ""));
+    UseTcpDecoder("10.78.1.2", decoder->Channel().TcpPort());
+    link.m_headerExtLen = 0;
+    // The reader is made inside the desk's network, and with it the connection.
+    ASSERT_TRUE(NetNamespaces::RunIn(desk, [&] { ConnectDecoder(link); }));
+    decoder->SendCrossing(Crossing(21, 4001));
+    ASSERT_TRUE(WaitForLogged(1));
+
+    // A decoder type that is asked nothing: only the connection itself can tell.
+    ASSERT_TRUE(spaces.SetLinkUp(track, false));
+    const auto pulled = Clock::now();
+    ASSERT_TRUE(window.WaitFor(WM_DECODER_LINK_LOST, 1, 20s));
+    EXPECT_LT(Clock::now() - pulled, 15s);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(Logged().size(), 1u);
+
+    ASSERT_TRUE(spaces.SetLinkUp(track, true));
+    // The cable is back once both ends see the carrier.
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(NetNamespaces::RunIn(desk, [&] { ConnectDecoder(link); }));
+    ASSERT_TRUE(WaitUntil([&] { return link.m_socket.IsOpen(); }, 10s));
+    decoder->SendCrossing(Crossing(22, 4002));
+    EXPECT_TRUE(WaitForLogged(2, 10s));
+    EXPECT_EQ(window.Count(WM_DECODER_LINK_LOST), 1);
+    EXPECT_TRUE(boxes.Texts().empty());
+    link.Close();
+}
