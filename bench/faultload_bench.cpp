@@ -84,7 +84,6 @@ void BM_SilentPeers(benchmark::State &state)
     CSettingsStore store(dir.File("tavrick.QSX"));
     SetSettingsStore(&store);
     const int rmonitorPort = FreeTcpPort();
-    WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(rmonitorPort));
 
     CRaceData race;
     CRaceEngine engine(race);
@@ -122,7 +121,7 @@ void BM_SilentPeers(benchmark::State &state)
     g_RMonitorTcpOn = 1;
     g_RMonRegField = 1;
     viewers.Start(0);
-    rmonitor.StartRMonitorServer();
+    rmonitor.StartRMonitorServer(rmonitorPort);
 
     const std::size_t memoryBefore = ResidentBytes();
     std::vector<std::unique_ptr<ViewerClient>> silent;

@@ -20,7 +20,6 @@ using namespace std::chrono_literals;
 
 // How long a burst waits for the race data before it leaves out the racers' records.
 constexpr auto kBurstRaceDataWait = 100ms;
-constexpr auto kCrossingRaceDataWait = 100ms;
 const char *const kNationality = "N/A";
 constexpr int kClassNo = 1;
 constexpr int kRunNo = 1;
@@ -262,22 +261,6 @@ void CRMonitorFeed::SendRMonitorRefresh()
     SendRMonitorCompetitors();
     SendRMonitorRaceInfoAll(0);
     SendRMonitorQualInfoAll(0);
-}
-
-void CRMonitorFeed::SendRMonitorCrossing()
-{
-    if (m_engine.m_bRecovering)
-        return;
-    // The qualifying order follows every crossing, whatever goes out.
-    RebuildQualifyingOrder();
-    if (!AnyOutputOn() || !FlagStateAllowsLiveOutputs(m_race))
-        return;
-    // The decoder reader waits for this handler: a busy race data store costs this crossing
-    // its records rather than stalling the reader.
-    TimedLock lock(m_race.Mutex(), kCrossingRaceDataWait);
-    if (!lock)
-        return;
-    SendRMonitorCrossingRecords(m_engine.m_lastCrossing.Load());
 }
 
 void CRMonitorFeed::SendRMonitorCrossingRecords(const CrossingRecord &crossing)

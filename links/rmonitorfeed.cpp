@@ -2,7 +2,6 @@
 
 #include "engine/options.h"
 #include "engine/raceengine.h"
-#include "engine/settingsstore.h"
 #include "links/rmonitorrecords.h"
 #include "links/rmonitorserial.h"
 #include "platform/cformat.h"
@@ -40,10 +39,11 @@ bool CRMonitorFeed::AnyOutputOn() const
     return g_RMonitorTcpOn != 0 || g_RMonitorSerialOn != 0;
 }
 
-bool CRMonitorFeed::StartRMonitorServer()
+bool CRMonitorFeed::StartRMonitorServer(int port)
 {
     // A start while running is a restart, on the port configured now.
     StopRMonitorServer();
+    m_port = port;
     for (CSocketSession &slot : m_rmonSessions) {
         slot.SetOwner(m_pOwner);
         slot.SetServerMode(1);
@@ -80,8 +80,7 @@ bool CRMonitorFeed::ListenRMonitor()
         return false;
     // A worker that ended by itself is joined before the slot is used again.
     slot->StopWorker();
-    const std::uint32_t port = ReadSettingDword(kSettingsRoot, "RMonitor", "Port", kDefaultPort);
-    const std::string service = FormatC("%i", static_cast<int>(port));
+    const std::string service = FormatC("%i", m_port);
     slot->SetAddressPrefix(0);
     slot->SetSendQueueLimit(m_clientQueueLimit);
     slot->SetSendStallLimit(m_clientStallLimit);

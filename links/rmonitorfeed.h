@@ -43,8 +43,9 @@ public:
     void SetClientStallLimit(std::chrono::milliseconds limit) { m_clientStallLimit = limit; }
     static constexpr std::chrono::milliseconds kClientStallLimit{10000};
 
-    // Starts listening on "RMonitor"/"Port"; false when the port cannot be listened on.
-    bool StartRMonitorServer();
+    // Starts listening on the port ("RMonitor"/"Port"), which every later listener of the
+    // server takes too; false when the port cannot be listened on.
+    bool StartRMonitorServer(int port);
     // Closes every client and the listener.
     void StopRMonitorServer();
     // The first closed slot becomes the listener; null when every slot is open.
@@ -93,11 +94,9 @@ public:
     void SendRMonitorSessionStart();
     // The Timing page's "Refresh Network".
     void SendRMonitorRefresh();
-    // The records of the crossing just published (the engine's last crossing): the competitor
-    // once per racer, the passing, and the positions and places that may have moved.
-    void SendRMonitorCrossing();
-    // Those records for the crossing given, whatever the flag state: for a caller that has
-    // checked it. The caller holds the race-data mutex.
+    // The records of a crossing published: the competitor once per racer, the passing, and the
+    // positions and places that may have moved, whatever the flag state: for a caller that has
+    // checked it (the per-crossing outputs). The caller holds the race-data mutex.
     void SendRMonitorCrossingRecords(const CrossingRecord &crossing);
 
     // Clients connected now, and whether a slot listens for the next one.
@@ -145,6 +144,7 @@ private:
     CSocketSession *m_pRMonListener = nullptr;
     // Between a start and a stop of the server: only then is a freed slot armed again.
     bool m_serverStarted = false;
+    int m_port = static_cast<int>(kDefaultPort);
     std::uint8_t m_bRMonOpening = 0;
     RacerArray m_rmonRaceSnapshot;
     RacerArray m_rmonQualSnapshot;

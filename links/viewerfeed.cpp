@@ -3,7 +3,6 @@
 #include "engine/liveoutputs.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
-#include "engine/settingsstore.h"
 #include "links/viewermessages.h"
 
 #include <chrono>
@@ -11,7 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t kDefaultViewerPort = 6000;
 constexpr auto kCrossingLockWait = std::chrono::milliseconds(100);
 
 }
@@ -26,15 +24,14 @@ ViewerFeed::~ViewerFeed()
     Stop();
 }
 
-int ViewerFeed::StartViewerServer()
+int ViewerFeed::StartViewerServer(bool enabled, int port)
 {
-    const std::uint32_t port = ReadSettingDword(kSettingsRoot, "Network", "Port", kDefaultViewerPort);
     Stop();
     // A change of port restarts the server; it must not open a port the operator has not
     // switched on.
-    if (ReadSettingDword(kSettingsRoot, "Network", "EnableServer", 0) == 0)
+    if (!enabled)
         return -1;
-    return Start(static_cast<int>(port)) ? 0 : -1;
+    return Start(port) ? 0 : -1;
 }
 
 void ViewerFeed::StopViewerServer()

@@ -17,9 +17,9 @@ public:
     explicit ViewerFeed(CRaceData &race, const MessageConnectionLimits &limits = {});
     ~ViewerFeed() override;
 
-    // Restarts the server on "Network"/"Port" when "Network"/"EnableServer" is on; 0 when it
-    // listens, -1 when it is off or the start failed.
-    int StartViewerServer();
+    // Restarts the server on the port ("Network"/"Port") when the output is enabled
+    // ("Network"/"EnableServer"); 0 when it listens, -1 when it is off or the start failed.
+    int StartViewerServer(bool enabled, int port);
     void StopViewerServer();
 
     void BroadcastViewerMessage(const CNDKMessage &message);

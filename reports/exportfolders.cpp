@@ -1,9 +1,9 @@
 #include "reports/exportfolders.h"
 
 #include "engine/options.h"
-#include "engine/settingsstore.h"
 #include "platform/filechooser.h"
 #include "platform/files.h"
+#include "ui/core/optiontable.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ std::optional<std::string> ChooseExportFile(ExportFamily family, const std::stri
     const std::string chosenFolder = PathFolder(path);
     if (!chosenFolder.empty()) {
         *traits.remembered = chosenFolder;
-        WriteSettingString(kSettingsRoot, "Miscl", traits.settingKey, chosenFolder);
+        SetOptionText("Miscl", traits.settingKey, chosenFolder);
     }
     return path;
 }

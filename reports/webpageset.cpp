@@ -1,11 +1,11 @@
 #include "reports/webpageset.h"
 
 #include "engine/options.h"
-#include "engine/settingsstore.h"
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "reports/webresources.h"
+#include "ui/core/optiontable.h"
 
 #include <string_view>
 
@@ -40,8 +40,7 @@ int OnWebDataFolderChanged(int wParam, const std::string &chosenFolder)
 {
     if (wParam != 1)
         return 0;
-    g_SaveWebPath = chosenFolder;
-    WriteSettingString(kSettingsRoot, "Miscl", "SaveWebPath", g_SaveWebPath);
+    SetOptionText("Miscl", "SaveWebPath", chosenFolder);
 
     bool allThere = true;
     for (const WebPageFile &file : kWebPageSet)

@@ -2,9 +2,9 @@
 
 #include "backoffice/db/backofficedb.h"
 #include "engine/options.h"
-#include "engine/settingsstore.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
+#include "ui/core/optiontable.h"
 
 
 bool OpenBackOfficeFile(CBackOfficeDb &db, const std::string &path)
@@ -17,8 +17,7 @@ bool OpenBackOfficeFile(CBackOfficeDb &db, const std::string &path)
 
 bool ChooseBackOfficeFile(CBackOfficeDb &db, const std::string &path)
 {
-    g_BackOfficeDbPath = path;
-    WriteSettingString(kSettingsRoot, "Miscl", "DorvoDBPath", path);
+    SetOptionText("Miscl", "DorvoDBPath", path);
     return !path.empty() && OpenBackOfficeFile(db, path);
 }
 

@@ -1,9 +1,9 @@
 #include "reports/ftp/ftpfeed.h"
 
 #include "engine/options.h"
-#include "engine/settingsstore.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
+#include "ui/core/optiontable.h"
 
 #include <algorithm>
 #include <climits>
@@ -109,8 +109,7 @@ void CFtpFeed::RunFtpXmlUpload(const Settings &settings)
                 return;
             RequestFtpClose();
             const std::string message = kConnectionError + error;
-            g_EnableFtp = 0;
-            WriteSettingDword(kSettingsRoot, "Miscl", "EnableFtp", 0);
+            SetOptionNumber("Miscl", "EnableFtp", 0);
             Report(FtpFeedEvent::Kind::SwitchedOff);
             SetLastError(message);
             Report(FtpFeedEvent::Kind::Failed, message);

@@ -1,7 +1,6 @@
 #include "reports/ftp/ftpsettings.h"
 
-#include "engine/protectedsettings.h"
-#include "engine/settingsstore.h"
+#include "ui/core/optiontable.h"
 
 namespace {
 
@@ -20,22 +19,21 @@ std::string Trimmed(const std::string &text)
 FtpServerSettings ReadFtpServerSettings(const FtpServerKeys &keys)
 {
     FtpServerSettings settings;
-    settings.serverIp = ReadSettingString(kSettingsRoot, kSection, keys.serverIp, std::string());
-    settings.server = ReadSettingString(kSettingsRoot, kSection, keys.server, std::string());
-    settings.user = ReadSettingString(kSettingsRoot, kSection, keys.user, std::string());
-    settings.password = ReadProtectedSetting(kSection, keys.password);
+    settings.serverIp = OptionText(kSection, keys.serverIp);
+    settings.server = OptionText(kSection, keys.server);
+    settings.user = OptionText(kSection, keys.user);
+    settings.password = OptionText(kSection, keys.password);
     return settings;
 }
 
 bool WriteFtpServerSettings(const FtpServerKeys &keys, const FtpServerSettings &settings)
 {
     // The password first: when it cannot be protected nothing is changed.
-    if (!WriteProtectedSetting(kSection, keys.password, settings.password))
+    if (!SetOptionText(kSection, keys.password, settings.password))
         return false;
-    WriteSettingString(kSettingsRoot, kSection, keys.serverIp, settings.serverIp);
-    WriteSettingString(kSettingsRoot, kSection, keys.server, settings.server);
-    WriteSettingString(kSettingsRoot, kSection, keys.user, settings.user);
-    return true;
+    return SetOptionText(kSection, keys.serverIp, settings.serverIp) &&
+           SetOptionText(kSection, keys.server, settings.server) &&
+           SetOptionText(kSection, keys.user, settings.user);
 }
 
 FtpServerSettings UploadSettingsForDialog()

@@ -2,9 +2,9 @@
 
 #include "engine/options.h"
 #include "engine/racedata.h"
-#include "engine/settingsstore.h"
 #include "platform/qt/filechooserhook.h"
 #include "platform/qt/qtmessagetarget.h"
+#include "ui/core/optiontable.h"
 #include "widgets/browseedit.h"
 #include "widgets/dialogtemplate.h"
 
@@ -20,12 +20,12 @@ constexpr const char *kSection = "Miscl";
 
 void StoreNumber(const char *key, std::uint32_t value)
 {
-    WriteSettingDword(kSettingsRoot, kSection, key, value);
+    SetOptionNumber(kSection, key, value);
 }
 
 std::uint32_t StoredNumber(const char *key)
 {
-    return ReadSettingDword(kSettingsRoot, kSection, key, 0);
+    return OptionNumber(kSection, key);
 }
 
 } // namespace
@@ -147,6 +147,6 @@ LRESULT CDlgPrintNotes::OnImagePathChosen(WPARAM wParam, LPARAM)
     if (wParam != BROWSE_CHOSEN)
         return 0;
     g_PrintImagePath = ChooserPathBytes(m_imagePath->GetPathName());
-    WriteSettingString(kSettingsRoot, kSection, "PrintImagePath", g_PrintImagePath);
+    SetOptionText(kSection, "PrintImagePath", g_PrintImagePath);
     return 0;
 }

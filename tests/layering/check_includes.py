@@ -37,7 +37,7 @@ ALLOWED = {
     "reports/print": QT_LIBS | CORE | {"reports"},
     "reports/dialogs": QT_LIBS | CORE | {"reports", "reports/ftp", "reports/print", "ui/dialogs"},
     "backoffice": BASE | CORE,
-    "backoffice/db": BASE | {"engine"},
+    "backoffice/db": BASE | CORE,
     "backoffice/dialogs": QT_LIBS | CORE | {"backoffice", "backoffice/db", "ui/dialogs"},
     "ui/dialogs": QT_LIBS | CORE,
     "ui/setup": QT_LIBS | CORE | {"ui/dialogs"} | REPORTS | BACKOFFICE,

@@ -39,11 +39,12 @@ ZarnCrossing Crossing(std::uint32_t sequence, std::uint32_t tx)
 class DecoderFaults : public ProtocolFixture
 {
 protected:
+    // In demo mode the endpoint is not used.
+    DecoderEndpoint m_endpoint;
+
     void UseTcpDecoder(const std::string &address, int port)
     {
-        WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
-        WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", address);
-        WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(port));
+        m_endpoint = {.tcp = true, .address = address, .port = port};
         link.m_decoderType = DecoderZarn;
     }
 
@@ -104,7 +105,7 @@ TEST_F(DecoderFaults, DecoderThatStopsAnsweringIsReportedOnceAndTheLinkReconnect
     link.m_headerExtLen = 0;
     UseTcpDecoder("127.0.0.1", decoder.Channel().TcpPort());
     link.m_headerExtLen = 0;
-    ConnectDecoder(link);
+    ConnectDecoder(link, m_endpoint);
     decoder.SendCrossing(Crossing(11, 4001));
     ASSERT_TRUE(WaitForLogged(1));
 
@@ -128,7 +129,7 @@ TEST_F(DecoderFaults, DecoderThatStopsAnsweringIsReportedOnceAndTheLinkReconnect
     EXPECT_EQ(Logged().size(), 1u);
 
     decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x2A1, 1, false, "07", "", ""));
-    ConnectDecoder(link);
+    ConnectDecoder(link, m_endpoint);
     ASSERT_TRUE(WaitUntil([&] { return link.m_socket.IsOpen(); }));
     decoder.SendCrossing(Crossing(12, 4002));
     EXPECT_TRUE(WaitForLogged(2));
@@ -141,7 +142,7 @@ TEST_F(DecoderFaults, ConnectToAHostThatNeverAnswersKeepsTheWindowFreeAndTellsOn
     UseTcpDecoder("127.0.0.1", host.port);
 
     const auto start = Clock::now();
-    ConnectDecoder(link);
+    ConnectDecoder(link, m_endpoint);
     EXPECT_LT(Clock::now() - start, 50ms);
     EXPECT_TRUE(link.IsOpen());
     // Requests while the connection is being made go nowhere and wait for nothing.
@@ -164,7 +165,7 @@ TEST_F(DecoderFaults, CloseWhileConnectingEndsTheAttemptQuietly)
 {
     UnansweringHost host;
     UseTcpDecoder("127.0.0.1", host.port);
-    ConnectDecoder(link);
+    ConnectDecoder(link, m_endpoint);
     std::this_thread::sleep_for(100ms);
     const auto start = Clock::now();
     link.Close();
@@ -202,7 +203,7 @@ TEST_F(DecoderFaults, ThousandOpensAndClosesLeaveNothingBehind)
     g_DemoMode = 1;
     // The first rounds make what is made once (thread stacks, the demo's racers).
     for (int i = 0; i < 20; ++i) {
-        ConnectDecoder(link);
+        ConnectDecoder(link, m_endpoint);
         link.Close();
     }
     const int threadsBefore = ThreadCount();
@@ -210,7 +211,7 @@ TEST_F(DecoderFaults, ThousandOpensAndClosesLeaveNothingBehind)
     const std::size_t memoryBefore = ResidentBytes();
     const auto start = Clock::now();
     for (int i = 0; i < 1000 && Clock::now() - start < 60s; ++i) {
-        ConnectDecoder(link);
+        ConnectDecoder(link, m_endpoint);
         ASSERT_TRUE(link.IsReaderRunning()) << i;
         link.Close();
     }
@@ -253,7 +254,7 @@ TEST_F(PulledCable, IsReportedWithinFifteenSecondsAndTheDecoderIsReachedAgain)
     UseTcpDecoder("10.78.1.2", decoder->Channel().TcpPort());
     link.m_headerExtLen = 0;
     // The reader is made inside the desk's network, and with it the connection.
-    ASSERT_TRUE(NetNamespaces::RunIn(desk, [&] { ConnectDecoder(link); }));
+    ASSERT_TRUE(NetNamespaces::RunIn(desk, [&] { ConnectDecoder(link, m_endpoint); }));
     decoder->SendCrossing(Crossing(21, 4001));
     ASSERT_TRUE(WaitForLogged(1));
 
@@ -268,7 +269,7 @@ TEST_F(PulledCable, IsReportedWithinFifteenSecondsAndTheDecoderIsReachedAgain)
     ASSERT_TRUE(spaces.SetLinkUp(track, true));
     // The cable is back once both ends see the carrier.
     std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(NetNamespaces::RunIn(desk, [&] { ConnectDecoder(link); }));
+    ASSERT_TRUE(NetNamespaces::RunIn(desk, [&] { ConnectDecoder(link, m_endpoint); }));
     ASSERT_TRUE(WaitUntil([&] { return link.m_socket.IsOpen(); }, 10s));
     decoder->SendCrossing(Crossing(22, 4002));
     EXPECT_TRUE(WaitForLogged(2, 10s));

@@ -265,17 +265,17 @@ TEST_F(DecoderLink, SerialPortThatCannotOpenIsReported)
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Cannot Open Serial Port to System"});
 
-    // Connecting the bus decoder from the settings tells the main window it is not there.
-    WriteSettingDword(kSettingsRoot, "Miscl", "ComPort", 9);
+    // Connecting the bus decoder on that port tells the main window it is not there.
+    const DecoderEndpoint port9{.comPort = 9};
     link.m_decoderType = DecoderHxa;
     g_TicksPerSecond = TicksPerSecondFor(DecoderHxa);
-    ConnectDecoder(link);
+    ConnectDecoder(link, port9);
     EXPECT_EQ(window.Count(WM_DECODER_NOT_FOUND), 1);
     EXPECT_EQ(boxes.Texts().size(), 2u);
 
     // For the other decoder types only the serial line's own message tells of it.
     link.m_decoderType = DecoderZarn;
-    ConnectDecoder(link);
+    ConnectDecoder(link, port9);
     EXPECT_EQ(window.Count(WM_DECODER_NOT_FOUND), 1);
     EXPECT_EQ(boxes.Texts().size(), 3u);
     EXPECT_FALSE(link.IsReaderRunning());
@@ -303,7 +303,7 @@ TEST_F(DecoderLink, HundredOpensAndClosesWhileTheDemoRunsLeaveNoThread)
     const int threadsBefore = ThreadCount();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i) {
-        ConnectDecoder(link);
+        ConnectDecoder(link, {});
         ASSERT_TRUE(link.IsReaderRunning()) << i;
         std::this_thread::sleep_for(std::chrono::milliseconds(i % 7 * 5));
         link.Close();

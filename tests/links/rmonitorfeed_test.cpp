@@ -3,6 +3,9 @@
 
 #include "links/rmonitorfeed.h"
 
+#include "links/crossingoutputs.h"
+#include "links/lapreceiverport.h"
+#include "links/viewerfeed.h"
 #include "engine/options.h"
 #include "links/rmonitorserial.h"
 #include "platform/cformat.h"
@@ -67,7 +70,7 @@ protected:
     std::vector<RMonitorRecord> CrossAndSend(std::int32_t tx, double seconds)
     {
         Cross(tx, seconds);
-        feed.SendRMonitorCrossing();
+        outputs.OnLastCrossing(&feed);
         return Sent();
     }
     // Every racer's first lap, in transponder order.
@@ -78,6 +81,10 @@ protected:
     }
 
     CRMonitorFeed feed{race, engine};
+    // What the main window does with each crossing handed to it.
+    ViewerFeed viewers{race};
+    CLapReceiverPort lapReceiver;
+    CrossingOutputs outputs{race, engine, viewers, lapReceiver};
 };
 
 } // namespace
@@ -225,7 +232,7 @@ TEST_F(RMonitorFeedTest, CautionRedFlagRecoveryAndOutputsOffSendNothing)
         c.set();
         race.m_sortedRacers.RemoveAll();
         engine.m_lastCrossing.Store(Cross(1, seconds += 60));
-        feed.SendRMonitorCrossing();
+        outputs.OnLastCrossing(&feed);
         c.clear();
         EXPECT_TRUE(Sent().empty()) << c.name;
         if (std::string(c.name) != "recovery") {
@@ -271,7 +278,7 @@ TEST_F(RMonitorFeedTest, CrossingOfARacerNoLongerInTheStandingsAddsNobody)
 {
     engine.m_lastCrossing.Store(Cross(1, 10));
     race.Reset();
-    feed.SendRMonitorCrossing();
+    outputs.OnLastCrossing(&feed);
     EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(race.m_racers.IsEmpty());
 }

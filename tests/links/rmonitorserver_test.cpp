@@ -3,6 +3,9 @@
 
 #include "links/rmonitorfeed.h"
 
+#include "links/crossingoutputs.h"
+#include "links/lapreceiverport.h"
+#include "links/viewerfeed.h"
 #include "engine/options.h"
 #include "engine/settingsstore.h"
 #include "links/rmonitorrecords.h"
@@ -31,7 +34,6 @@ protected:
         RaceFixture::SetUp();
         SetSettingsStore(&m_store);
         port = FreeTcpPort();
-        WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(port));
         g_RMonitorTcpOn = 1;
         for (std::int32_t tx = 1; tx <= 3; ++tx)
             Assign(tx, 0, std::to_string(10 + tx), "First", "Last" + std::to_string(tx));
@@ -62,13 +64,17 @@ protected:
     void CrossAndSend(std::int32_t tx, double seconds)
     {
         Cross(tx, seconds);
-        feed.SendRMonitorCrossing();
+        outputs.OnLastCrossing(&feed);
     }
 
     TempDir m_dir;
     CSettingsStore m_store{m_dir.File("settings.QSX")};
     int port = 0;
     CRMonitorFeed feed{race, engine};
+    // What the main window does with each crossing handed to it.
+    ViewerFeed viewers{race};
+    CLapReceiverPort lapReceiver;
+    CrossingOutputs outputs{race, engine, viewers, lapReceiver};
     PumpedOwner owner{[this](const AppMessage &message) {
         if (message.message == WM_SOCKET_EVENT)
             feed.OnRMonitorSocketEvent(message.wParam, message.lParam);
@@ -85,7 +91,7 @@ TEST_F(RMonitorServerTest, EachNewClientGetsItsOwnOpeningBurstAndTheSerialLineTo
     Cross(2, 11);
     feed.RebuildQualifyingOrder();
     g_RMonitorSerialOn = 1;
-    ASSERT_TRUE(feed.StartRMonitorServer());
+    ASSERT_TRUE(feed.StartRMonitorServer(port));
 
     RMonitorClient first;
     ASSERT_TRUE(Join(first));
@@ -107,7 +113,7 @@ TEST_F(RMonitorServerTest, EachNewClientGetsItsOwnOpeningBurstAndTheSerialLineTo
 
 TEST_F(RMonitorServerTest, EveryClientFollowsEachCountedCrossing)
 {
-    ASSERT_TRUE(feed.StartRMonitorServer());
+    ASSERT_TRUE(feed.StartRMonitorServer(port));
     std::array<RMonitorClient, 2> clients;
     for (RMonitorClient &client : clients) {
         ASSERT_TRUE(Join(client));
@@ -135,7 +141,7 @@ TEST_F(RMonitorServerTest, EveryClientFollowsEachCountedCrossing)
 
 TEST_F(RMonitorServerTest, TwentyFirstClientIsServedOnceAnotherLeaves)
 {
-    ASSERT_TRUE(feed.StartRMonitorServer());
+    ASSERT_TRUE(feed.StartRMonitorServer(port));
     std::vector<std::unique_ptr<RMonitorClient>> clients;
     for (int n = 0; n < CRMonitorFeed::kSlotCount - 1; ++n) {
         clients.push_back(std::make_unique<RMonitorClient>());
@@ -158,7 +164,7 @@ TEST_F(RMonitorServerTest, TwentyFirstClientIsServedOnceAnotherLeaves)
 
 TEST_F(RMonitorServerTest, ClientThatNeverReadsHoldsUpNeitherTheRaceNorTheOthers)
 {
-    ASSERT_TRUE(feed.StartRMonitorServer());
+    ASSERT_TRUE(feed.StartRMonitorServer(port));
     RMonitorClient stalled;
     ASSERT_TRUE(Join(stalled, 2048));
     RMonitorClient reader;
@@ -190,7 +196,7 @@ TEST_F(RMonitorServerTest, ClientThatNeverReadsHoldsUpNeitherTheRaceNorTheOthers
 TEST_F(RMonitorServerTest, ClientWhoseQueueOverflowsIsClosedAndItsSlotServesAgain)
 {
     feed.SetClientQueueLimit(16 * 1024);
-    ASSERT_TRUE(feed.StartRMonitorServer());
+    ASSERT_TRUE(feed.StartRMonitorServer(port));
     RMonitorClient stalled;
     ASSERT_TRUE(Join(stalled, 2048));
     RMonitorClient reader;
@@ -231,7 +237,7 @@ TEST_F(RMonitorServerTest, LongAndUnsafeTextsNeverRunRecordsTogether)
     Cross(1, 10);
     Cross(2, 11);
     feed.RebuildQualifyingOrder();
-    ASSERT_TRUE(feed.StartRMonitorServer());
+    ASSERT_TRUE(feed.StartRMonitorServer(port));
     RMonitorClient client;
     ASSERT_TRUE(Join(client));
     const auto records = client.ReadCount(13, 3s);
@@ -256,20 +262,20 @@ TEST_F(RMonitorServerTest, PortInUseIsReportedAsAFailedStart)
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(holder, 4), 0);
-    EXPECT_FALSE(feed.StartRMonitorServer());
+    EXPECT_FALSE(feed.StartRMonitorServer(port));
     EXPECT_FALSE(feed.IsListening());
     ::close(holder);
 }
 
 TEST_F(RMonitorServerTest, StopClosesEveryClientAndTheServerStartsAgainOnItsPort)
 {
-    ASSERT_TRUE(feed.StartRMonitorServer());
+    ASSERT_TRUE(feed.StartRMonitorServer(port));
     RMonitorClient client;
     ASSERT_TRUE(Join(client));
     feed.StopRMonitorServer();
     EXPECT_TRUE(client.WaitClosed(3s));
     EXPECT_EQ(feed.ClientCount(), 0);
-    ASSERT_TRUE(feed.StartRMonitorServer());
+    ASSERT_TRUE(feed.StartRMonitorServer(port));
     RMonitorClient again;
     EXPECT_TRUE(Join(again));
 }
@@ -279,7 +285,7 @@ TEST_F(RMonitorServerTest, StopClosesEveryClientAndTheServerStartsAgainOnItsPort
 TEST_F(RMonitorServerTest, ClientsThatNeverReadGiveTheirSlotsBack)
 {
     feed.SetClientStallLimit(500ms);
-    ASSERT_TRUE(feed.StartRMonitorServer());
+    ASSERT_TRUE(feed.StartRMonitorServer(port));
     std::array<RMonitorClient, CRMonitorFeed::kSlotCount> silent;
     for (std::size_t i = 0; i + 1 < silent.size(); ++i)
         ASSERT_TRUE(Join(silent[i], 2048));

@@ -188,34 +188,23 @@ TEST_F(ViewerFeedTest, StoppingTheServerSaysGoodbyeToEachViewer)
 
 TEST(ViewerFeedStart, ListensOnlyWhenSwitchedOnAndOnTheSetPort)
 {
-    TempDir dir;
-    CSettingsStore store(dir.File("tavrick.QSX"));
-    CSettingsStore *const saved = SettingsStore();
-    SetSettingsStore(&store);
     CRaceData race;
     ViewerFeed feed(race);
-
-    EXPECT_EQ(feed.StartViewerServer(), -1);
-    EXPECT_FALSE(feed.IsRunning());
-    // The default port is stored on first reading, as every setting is.
-    EXPECT_EQ(ReadSettingDword(kSettingsRoot, "Network", "Port", 0), 6000u);
-
     int freePort = 0;
     {
         ViewerFeed probe(race);
         ASSERT_TRUE(probe.Start(0));
         freePort = probe.GetPort();
     }
-    WriteSettingDword(kSettingsRoot, "Network", "Port", static_cast<std::uint32_t>(freePort));
-    WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
-    EXPECT_EQ(feed.StartViewerServer(), 0);
+    // Switched off, it does not listen, whatever the port.
+    EXPECT_EQ(feed.StartViewerServer(false, freePort), -1);
+    EXPECT_FALSE(feed.IsRunning());
+    EXPECT_EQ(feed.StartViewerServer(true, freePort), 0);
     EXPECT_EQ(feed.GetPort(), freePort);
 
     // A restart while switched off (a port change) leaves it closed.
-    WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 0);
-    EXPECT_EQ(feed.StartViewerServer(), -1);
+    EXPECT_EQ(feed.StartViewerServer(false, freePort), -1);
     EXPECT_FALSE(feed.IsRunning());
-    SetSettingsStore(saved);
 }
 
 // Three racers: 1 with three laps, 2 with one, 3 with none but an assignment.

@@ -3,11 +3,11 @@
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/raceengine.h"
-#include "engine/settingsstore.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "reports/ftp/ftpsettings.h"
 #include "tools/tavrick-sh/shell.h"
+#include "ui/core/optiontable.h"
 
 #include <string>
 #include <vector>
@@ -22,19 +22,6 @@ std::string PlaceholderRaceDataXml()
            "<RACEDATA>\r\n"
            "\t<SESSION NAME=\"tavrick-sh\"/>\r\n"
            "</RACEDATA>\r\n";
-}
-
-// The feed's options from the store, as the program loads them at start and the feed's
-// settings dialog leaves them.
-void LoadFeedOptions()
-{
-    const FtpServerSettings server = ReadFtpServerSettings(kFeedServerKeys);
-    g_FtpXmlServer = server.server;
-    g_FtpXmlServerIP = server.serverIp;
-    g_FtpXmlUsername = server.user;
-    g_FtpXmlPassword = server.password;
-    g_FtpXmlPath = ReadSettingString(kSettingsRoot, "Miscl", "FtpXmlPath", std::string());
-    g_FtpXmlUpdateInterval = ReadSettingDword(kSettingsRoot, "Miscl", "FtpXmlUpdateInterval", 5);
 }
 
 const char *EntryType(FtpEntryType type)
@@ -83,17 +70,14 @@ void FtpCommands::Feed(Shell &shell, const ShellArgs &args)
 {
     const std::string verb = args.Count() >= 2 ? args[1] : std::string();
     if (verb == "start" && args.Count() == 2) {
-        LoadFeedOptions();
-        g_EnableFtp = 1;
-        WriteSettingDword(kSettingsRoot, "Miscl", "EnableFtp", 1);
+        SetOptionNumber("Miscl", "EnableFtp", 1);
         m_timerOn = true;
         m_interval = std::chrono::milliseconds(CFtpFeed::FtpTimerIntervalMs());
         m_nextTick = std::chrono::steady_clock::now() + m_interval;
         Shell::Print("FEED", {{"state", "on"},
                               {"interval", std::to_string(m_interval.count() / 1000)}});
     } else if (verb == "stop" && args.Count() == 2) {
-        g_EnableFtp = 0;
-        WriteSettingDword(kSettingsRoot, "Miscl", "EnableFtp", 0);
+        SetOptionNumber("Miscl", "EnableFtp", 0);
         if (TheRaceData().m_bTiming)
             m_feed.RequestFtpClose();
         Shell::Print("FEED", {{"state", "off"}});

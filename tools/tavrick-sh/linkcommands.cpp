@@ -5,6 +5,7 @@
 #include "links/decoderlink.h"
 #include "tools/tavrick-sh/hxacommands.h"
 #include "tools/tavrick-sh/shell.h"
+#include "ui/core/optiontable.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -50,7 +51,7 @@ LinkCommands::LinkCommands(Shell &shell)
                          // option table gave the program's own link.
                          link.m_decoderType = TheDecoderLink().m_decoderType.load();
                          link.m_headerExtLen = TheDecoderLink().m_headerExtLen.load();
-                         ConnectDecoder(link);
+                         ConnectDecoder(link, StoredDecoderEndpoint());
                      }, link));
     shell.AddCommand("close", "close", noArguments([](CDecoderLink &link) { link.Close(); }, link));
     shell.AddCommand("stop", "stop", noArguments([](CDecoderLink &link) { link.StopTiming(); }, link));

@@ -71,7 +71,7 @@ void Server(Shell &shell, CRMonitorFeed &feed, const ShellArgs &args)
     const std::string what = args.Count() == 2 ? args[1] : std::string();
     if (what == "start") {
         const std::uint32_t port = OptionNumber("RMonitor", "Port");
-        if (!feed.StartRMonitorServer()) {
+        if (!feed.StartRMonitorServer(static_cast<int>(port))) {
             feed.StopRMonitorServer();
             g_RMonitorTcpOn = 0;
             Shell::Error("cannot listen on RMonitor port " + Number(port));

@@ -32,7 +32,8 @@ void ViewerCommands::Switch(Shell &shell, bool on)
         return;
     }
     // As the Setup page does, the output counts as on whether or not the server could start.
-    const bool started = m_feed.StartViewerServer() == 0;
+    const bool started = m_feed.StartViewerServer(
+                             true, static_cast<int>(OptionNumber("Network", "Port"))) == 0;
     g_ViewerServerOn = 1;
     if (started) {
         Shell::Print("VIEWER", {{"state", "started"}, {"port", std::to_string(m_feed.GetPort())}});

@@ -216,6 +216,10 @@ const OptionRow kOptions[] = {
     Num("GMTTime", 0, Number<&g_GMTTime>),
     Num("ShowTODDate", 0, Number<&g_ShowTODDate>),
     Dec("TimeCorrection", ApplyTimeCorrection),
+    // Loaded at start after the others, so that a new store lists the others in their order.
+    Txt("SaveXMLPath", Text<&g_SaveXMLPath>),
+    {"Miscl", "MakerWebAddress", OptionType::Text, 0, "www.corvanel.com", 0, kAnyNumber,
+     Text<&g_MakerWebAddress>, true},
 
     // Read by their pages and links where they are used.
     Later(Num("EnableServer", 0, nullptr, 0, kAnyNumber, "Network")),
@@ -247,6 +251,12 @@ const OptionRow kOptions[] = {
     Later(Flg("HideDeleted", 0, Flag<&g_HideDeleted>)),
     LaterText("Miscl", "SplitterLocation", "0"),
     Later(Num("AssignAutoRefresh", 0, nullptr)),
+    LaterText("Miscl", "UploadServer", ""),
+    LaterText("Miscl", "UploadServerIP", ""),
+    LaterText("Miscl", "UploadUsername", ""),
+    {"Miscl", "UploadPassword", OptionType::Password, 0, "", 0, kAnyNumber, nullptr, false},
+    Later(Num("PrintLapChart", 0, nullptr)),
+    Later(Num("PrintRaceOrder", 0, nullptr)),
 };
 
 std::uint32_t InRange(const OptionRow &row, std::uint32_t number)
@@ -417,6 +427,16 @@ bool SetOptionText(std::string_view section, std::string_view key, const std::st
 {
     const OptionRow *row = FindOption(section, key);
     return row && SetOption(*row, text);
+}
+
+DecoderEndpoint StoredDecoderEndpoint()
+{
+    DecoderEndpoint endpoint;
+    endpoint.comPort = static_cast<int>(OptionNumber("Miscl", "ComPort"));
+    endpoint.tcp = OptionNumber("Miscl", "ZARNCommType") != 0;
+    endpoint.address = OptionText("ZARN", "IPAddress");
+    endpoint.port = static_cast<int>(OptionNumber("ZARN", "IPPort"));
+    return endpoint;
 }
 
 void ResetOptionsToDefaults()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "links/decoderconnect.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +73,9 @@ std::string OptionText(std::string_view section, std::string_view key);
 bool SetOption(const OptionRow &row, const std::string &text, std::string *error = nullptr);
 bool SetOptionNumber(std::string_view section, std::string_view key, std::uint32_t number);
 bool SetOptionText(std::string_view section, std::string_view key, const std::string &text);
+
+// The decoder's place as the options give it.
+DecoderEndpoint StoredDecoderEndpoint();
 
 // Every mirror back to its option's default, the store untouched: a fresh start's values.
 void ResetOptionsToDefaults();

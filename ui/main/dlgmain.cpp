@@ -190,7 +190,8 @@ void CDlgMain::closeEvent(QCloseEvent *event)
 
 int CDlgMain::StartViewerServer()
 {
-    const int result = m_viewerFeed.StartViewerServer();
+    const int result = m_viewerFeed.StartViewerServer(OptionNumber("Network", "EnableServer") != 0,
+                                                      static_cast<int>(OptionNumber("Network", "Port")));
     if (m_viewerFeed.IsRunning())
         m_viewerPump->start(kViewerPumpMs);
     else

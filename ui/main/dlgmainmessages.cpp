@@ -10,6 +10,7 @@
 #include "links/decoderconnect.h"
 #include "links/decoderlink.h"
 #include "platform/messagebox.h"
+#include "ui/core/optiontable.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
@@ -40,7 +41,7 @@ LRESULT CDlgMain::OnConnectDecoder(WPARAM, LPARAM)
 {
     // A decoder that cannot be opened leaves the program running with the link closed; the
     // operator fixes the port on the Setup page, which opens the link again.
-    ConnectDecoder(TheDecoderLink());
+    ConnectDecoder(TheDecoderLink(), StoredDecoderEndpoint());
     if (m_pTiming)
         m_pTiming->SetTimer(kTimerOneSecond, 1000);
     return 0;

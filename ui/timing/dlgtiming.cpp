@@ -165,7 +165,7 @@ bool CDlgTiming::eventFilter(QObject *watched, QEvent *event)
 
 bool CDlgTiming::StartRMonitorServer()
 {
-    return m_rmonFeed.StartRMonitorServer();
+    return m_rmonFeed.StartRMonitorServer(static_cast<int>(OptionNumber("RMonitor", "Port")));
 }
 
 void CDlgTiming::StopRMonitorServer()
