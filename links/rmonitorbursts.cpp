@@ -138,9 +138,15 @@ void CRMonitorFeed::SendRMonitorPassing(const std::string &registration,
 void CRMonitorFeed::SendRMonitorCompetitors()
 {
     std::lock_guard lock(m_race.Mutex());
-    for (const RacerRecord &racer : m_race.m_racers)
+    for (std::size_t i = 0; i < m_race.m_racers.GetCount(); ++i) {
+        RacerRecord &racer = m_race.m_racers[i];
         SendRMonitorCompetitor(racer.m_carNo, racer.m_txId, racer.m_firstName, racer.m_lastName,
                                kNationality, kClassNo, racer.m_misc);
+        // Announced now: his first crossing need not announce him again. A racer can be in
+        // the standings already when a session opens, when the decoder's first crossing came
+        // in between.
+        racer.m_bRMonitorSent = 1;
+    }
 }
 
 void CRMonitorFeed::SendRMonitorRaceInfoAll(int firstPosition)

@@ -109,6 +109,10 @@ TEST_F(RMonitorFeedTest, NewSessionBurstCarriesTheWholeStateInOrder)
     // CountFirstCross is off: two crossings are one lap shown.
     EXPECT_EQ(records[9].line, R"($G,1,"1",1,"00:01:00.000")");
     EXPECT_EQ(records[11].line, R"($H,1,"1",1,"00:01:00.000")");
+
+    // Their next crossings do not announce them a second time.
+    EXPECT_EQ(Tags(CrossAndSend(2, 71)).find("$COMP"), std::string::npos);
+    EXPECT_EQ(Tags(CrossAndSend(3, 72)).find("$COMP"), 3u) << "a new racer is announced";
 }
 
 TEST_F(RMonitorFeedTest, HeaderNamesTheRunByClassAndStartTimeUnlessPractice)
