@@ -139,6 +139,8 @@ TEST_F(FtpFeedTest, EveryTickWritesTheRaceDataOverOneConnection)
     }
     const std::string check = "xmllint --noout '" + m_server.RootFile("live/racedata.xml") + "'";
     EXPECT_EQ(std::system(check.c_str()), 0);
+    // The server logs a file once it has it, which may come after the client's answer.
+    EXPECT_TRUE(m_server.WaitFor("EVENT RECEIVED", 3));
     EXPECT_EQ(m_server.Count("EVENT RECEIVED"), 3);
     EXPECT_EQ(m_server.Count("EVENT CONNECT"), 1);
     EXPECT_EQ(m_listener.Count(FtpFeedEvent::Kind::Uploaded), 3);
@@ -164,6 +166,7 @@ TEST_F(FtpFeedTest, AfterStopOneMoreUploadThenQuietUntilAskedAgain)
     Tick(false);
     EXPECT_FALSE(m_feed.IsFtpUploadPending());
     EXPECT_EQ(Remote(), kRaceData);
+    EXPECT_TRUE(m_server.WaitFor("EVENT RECEIVED", 1));
     Tick(false);
     EXPECT_EQ(m_server.Count("EVENT RECEIVED"), 1);
 
