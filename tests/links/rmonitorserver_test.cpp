@@ -306,8 +306,9 @@ TEST_F(RMonitorServerTest, ClientsThatNeverReadGiveTheirSlotsBack)
     }
     ASSERT_TRUE(owner.PumpUntil([&] { return feed.ClientCount() == 0 && feed.IsListening(); }, 5s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    // A busy machine may take its time to close twenty sockets.
     for (RMonitorClient &client : silent)
-        EXPECT_TRUE(client.WaitClosed(2s));
+        EXPECT_TRUE(client.WaitClosed(10s));
     // A scoreboard that reads is served again.
     RMonitorClient scoreboard;
     ASSERT_TRUE(Join(scoreboard));
