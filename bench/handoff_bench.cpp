@@ -70,6 +70,14 @@ public:
     }
 
     void HandOff() { m_engine.TakeCrossing(Next()); }
+    // A crossing made the given seconds before the newest one, as a stored crossing fetched
+    // back from the decoder arrives.
+    void HandOffLate(double seconds)
+    {
+        CrossingRecord crossing = Next();
+        crossing.m_time -= static_cast<std::int64_t>(seconds * 65536);
+        m_engine.TakeCrossing(crossing);
+    }
     std::size_t LogLength() const { return m_data.m_crossings.size(); }
     const CRaceData &Data() const { return m_data; }
 
@@ -110,6 +118,21 @@ void BM_HandOffIntoLongLog(benchmark::State &state)
     state.counters["log"] = static_cast<double>(race.LogLength());
 }
 BENCHMARK(BM_HandOffIntoLongLog)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+// One hand-off of a crossing that arrives half a minute late into a log of 100 000 crossings:
+// it is logged before later entries, and the whole log is rescored.
+void BM_HandOffArrivingLate(benchmark::State &state)
+{
+    ImmediateWindow window;
+    Race race;
+    for (int i = 0; i < kLogLength; ++i)
+        race.HandOff();
+    for (auto _ : state)
+        race.HandOffLate(30);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["log"] = static_cast<double>(race.LogLength());
+}
+BENCHMARK(BM_HandOffArrivingLate)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The worst case of a hand-off: a racer back after standing still since the start, whose
 // caution scan walks the whole log to his one earlier crossing.

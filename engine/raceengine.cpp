@@ -29,7 +29,7 @@ CRaceEngine &TheRaceEngine()
     return engine;
 }
 
-void CRaceEngine::InsertCrossing(const CrossingRecord &crossing)
+CRaceEngine::LogPlace CRaceEngine::InsertCrossing(const CrossingRecord &crossing)
 {
     std::lock_guard lock(m_race.Mutex());
     CrossingArray &log = m_race.m_crossings;
@@ -55,13 +55,26 @@ void CRaceEngine::InsertCrossing(const CrossingRecord &crossing)
         if (!afterSameTime)
             afterSameTime = i + 1;
     }
+    const std::size_t at = afterSameTime.value_or(insertAt);
     if (!logged)
-        log.insert(log.begin() + static_cast<std::ptrdiff_t>(afterSameTime.value_or(insertAt)),
-                   crossing);
+        log.insert(log.begin() + static_cast<std::ptrdiff_t>(at), crossing);
 
     if (crossing.m_bCounted && crossing.m_lap > m_race.m_highestLap)
         m_race.m_highestLap = crossing.m_lap;
     m_race.RecordLapLeader(crossing);
+    if (logged)
+        return LogPlace::AlreadyLogged;
+    return at + 1 == log.size() ? LogPlace::Newest : LogPlace::BeforeLater;
+}
+
+std::optional<CrossingRecord> CRaceEngine::LoggedEntryOf(const CrossingRecord &crossing) const
+{
+    std::lock_guard lock(m_race.Mutex());
+    const CrossingArray &log = m_race.m_crossings;
+    for (auto entry = log.rbegin(); entry != log.rend(); ++entry)
+        if (entry->m_time == crossing.m_time && entry->m_txId == crossing.m_txId)
+            return *entry;
+    return std::nullopt;
 }
 
 void CRaceEngine::PublishLastCrossing(const CrossingRecord &crossing, const std::atomic<bool> *cancel)
@@ -75,7 +88,22 @@ CrossingRecord CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::ato
     ScoreCrossing(crossing);
     if (crossing.m_bBackupDup)
         return crossing;
-    InsertCrossing(crossing);
+    const LogPlace place = InsertCrossing(crossing);
+    if (place != LogPlace::Newest) {
+        // Live scoring judged the crossing after the later ones and the later ones without it;
+        // only a rescore of the log in time order scores both as they happened.
+        m_race.Rescore(false);
+        if (place == LogPlace::AlreadyLogged)
+            return crossing;
+        const std::optional<CrossingRecord> logged = LoggedEntryOf(crossing);
+        if (!logged) {
+            // The rescore found the same passing read from the racer's other transponder.
+            crossing.m_bBackupDup = 1;
+            crossing.m_bCounted = 0;
+            return crossing;
+        }
+        crossing = *logged;
+    }
     if (crossing.m_bCounted && m_race.IsLapLeaderCrossing(crossing))
         m_race.ClearCountedSinceFlag();
     if (crossing.m_bCounted || crossing.m_bPreStart == 1)
