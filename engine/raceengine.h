@@ -86,6 +86,7 @@ private:
                             const TxAssignment *assignment);
     void ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup);
     void CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int64_t lapTime);
+    void FinishRacer(RacerRecord &racer);
     void PlaceRacer(const CrossingRecord &crossing, RacerRecord &racer, POSITION position);
     std::optional<CrossingRecord> LoggedEntryOf(const CrossingRecord &crossing) const;
     std::int64_t RaceStartFor(const CrossingRecord &crossing) const;

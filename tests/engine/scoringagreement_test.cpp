@@ -262,6 +262,15 @@ const Case kCases[] = {
          a.Button(Flag::Start);
          a.Laps(600, 3, {1, 2, 3});
      }},
+    {"RedFlagCountingRestartLaps", [](Agreement &a) {
+         a.race.m_bCountRestart = 1;
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2});
+         a.Button(Flag::RedFlag);
+         a.Laps(140, 2, {1, 2, 3});
+         a.Button(Flag::Start);
+         a.Laps(400, 2, {1, 2});
+     }},
     {"RedFlagCaughtALappedRacer", [](Agreement &a) {
          a.Button(Flag::Start);
          a.Laps(0, 3, {1, 2});
@@ -272,6 +281,21 @@ const Case kCases[] = {
          a.Laps(600, 1, {1, 2});
          a.Laps(660, 1, {1, 2});
          a.Laps(700, 1, {3});
+     }},
+    {"Finish", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 3, {1, 2, 3});
+         a.Button(Flag::Finish);
+         a.Laps(200, 2, {2, 1, 3});
+         a.Cross(4, 330);
+     }},
+    {"CounterMarker", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2});
+         a.InsertLap(100);
+         a.Laps(120, 3, {1, 2});
+         a.race.m_minLapSeconds = 30;
+         a.Cross(1, 250);
      }},
     {"BackupTransponders", [](Agreement &a) {
          a.Assign(1, 11);
