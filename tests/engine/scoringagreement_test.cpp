@@ -1,6 +1,7 @@
 // Live scoring and the full rescore agree on every log the decoders can deliver. Each case is
 // scored crossing by crossing through the hand-off, under the flag bytes as the flag buttons set
-// them, and then rescored twice: the standings and the log come out the same all three times.
+// them, and then rescored twice: the standings and the log come out the same all three times,
+// but for the two lap numberings in which the rescore differs by design.
 
 #include "tests/engine/racefixture.h"
 
@@ -13,7 +14,7 @@
 namespace {
 
 // What live scoring and the rescore share: per racer in place order his laps, counted laps,
-// best laps, the end of his total time and his finish; per log entry its lap and counted flag.
+// total time, best laps and finish; per log entry its lap and its counted and deleted flags.
 struct Outcome
 {
     struct Racer
@@ -108,8 +109,9 @@ public:
             break;
         }
     }
-    // Insert Lap: a counter marker in time order with the flag bytes of the entry before it,
-    // and the rescore that every edit of the log ends with.
+    // Insert Lap: a counter marker in time order with the flag bytes of the entry it goes
+    // before (of the last entry at the end), and the rescore that every edit of the log ends
+    // with.
     void InsertLap(double seconds)
     {
         {
@@ -119,13 +121,11 @@ public:
             auto at = log.begin();
             while (at != log.end() && at->m_time <= marker.m_time)
                 ++at;
-            if (at != log.begin()) {
-                const CrossingRecord &before = *(at - 1);
-                marker.m_bPreStart = before.m_bPreStart;
-                marker.m_bCaution = before.m_bCaution;
-                marker.m_bCautionScore = before.m_bCautionScore;
-                marker.m_bRestart = before.m_bRestart;
-            }
+            const CrossingRecord &neighbour = at == log.end() ? log.back() : *at;
+            marker.m_bPreStart = neighbour.m_bPreStart;
+            marker.m_bCaution = neighbour.m_bCaution;
+            marker.m_bCautionScore = neighbour.m_bCautionScore;
+            marker.m_bRestart = neighbour.m_bRestart;
             log.insert(at, marker);
         }
         race.Rescore(false);
@@ -161,7 +161,7 @@ public:
         Outcome outcome;
         for (const RacerRecord &r : race.m_racers)
             outcome.standings.push_back({r.m_txId, r.m_laps, r.m_countedLaps,
-                                         r.m_totalTime + race.m_raceStartTicks, r.m_bestLap,
+                                         r.m_totalTime, r.m_bestLap,
                                          r.m_secondBestLap, r.m_bFinished});
         for (const CrossingRecord &c : race.m_crossings)
             outcome.log.push_back({c.m_txId, c.m_time, c.m_lap, c.m_bCounted, c.m_bDeleted});
