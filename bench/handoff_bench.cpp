@@ -69,9 +69,9 @@ public:
         return crossing;
     }
 
-    void HandOff() { m_engine.TakeCrossing(Next()); }
-    // A crossing made the given seconds before the newest one, as a stored crossing fetched
-    // back from the decoder arrives.
+    void HandOff() { HandOffLate(0); }
+    // The next crossing made the given seconds earlier, as a stored crossing fetched back from
+    // the decoder arrives.
     void HandOffLate(double seconds)
     {
         CrossingRecord crossing = Next();
@@ -105,34 +105,21 @@ void BM_HandOffRace(benchmark::State &state)
 }
 BENCHMARK(BM_HandOffRace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One hand-off once the log holds 100 000 crossings.
-void BM_HandOffIntoLongLog(benchmark::State &state)
+// One hand-off once the log holds 100 000 crossings: in time order, or half a minute late, so
+// that it is logged before later entries and the whole log is rescored.
+void BM_HandOffIntoLongLog(benchmark::State &state, double secondsLate)
 {
     ImmediateWindow window;
     Race race;
     for (int i = 0; i < kLogLength; ++i)
         race.HandOff();
     for (auto _ : state)
-        race.HandOff();
+        race.HandOffLate(secondsLate);
     state.SetItemsProcessed(state.iterations());
     state.counters["log"] = static_cast<double>(race.LogLength());
 }
-BENCHMARK(BM_HandOffIntoLongLog)->Unit(benchmark::kMicrosecond)->Iterations(20000);
-
-// One hand-off of a crossing that arrives half a minute late into a log of 100 000 crossings:
-// it is logged before later entries, and the whole log is rescored.
-void BM_HandOffArrivingLate(benchmark::State &state)
-{
-    ImmediateWindow window;
-    Race race;
-    for (int i = 0; i < kLogLength; ++i)
-        race.HandOff();
-    for (auto _ : state)
-        race.HandOffLate(30);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["log"] = static_cast<double>(race.LogLength());
-}
-BENCHMARK(BM_HandOffArrivingLate)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(BM_HandOffIntoLongLog, InTimeOrder, 0.0)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK_CAPTURE(BM_HandOffIntoLongLog, ArrivingLate, 30.0)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The worst case of a hand-off: a racer back after standing still since the start, whose
 // caution scan walks the whole log to his one earlier crossing.
