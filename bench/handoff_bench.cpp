@@ -105,8 +105,9 @@ void BM_HandOffRace(benchmark::State &state)
 }
 BENCHMARK(BM_HandOffRace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One hand-off once the log holds 100 000 crossings: in time order, or half a minute late, so
-// that it is logged before later entries and the whole log is rescored.
+// One hand-off once the log holds 100 000 crossings: in time order; half a minute late, after
+// other racers' later passings, which live scoring judges as in time order; a minute and a
+// half late, before the racer's own previous passing, so that the whole log is rescored.
 void BM_HandOffIntoLongLog(benchmark::State &state, double secondsLate)
 {
     ImmediateWindow window;
@@ -119,7 +120,8 @@ void BM_HandOffIntoLongLog(benchmark::State &state, double secondsLate)
     state.counters["log"] = static_cast<double>(race.LogLength());
 }
 BENCHMARK_CAPTURE(BM_HandOffIntoLongLog, InTimeOrder, 0.0)->Unit(benchmark::kMicrosecond)->Iterations(20000);
-BENCHMARK_CAPTURE(BM_HandOffIntoLongLog, ArrivingLate, 30.0)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(BM_HandOffIntoLongLog, LateAmongOthers, 30.0)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK_CAPTURE(BM_HandOffIntoLongLog, LateBehindItsRacer, 90.0)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The worst case of a hand-off: a racer back after standing still since the start, whose
 // caution scan walks the whole log to his one earlier crossing.

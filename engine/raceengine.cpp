@@ -23,6 +23,49 @@ void CRaceEngine::StopRMonitorSerial()
         output->Stop();
 }
 
+namespace {
+
+bool SameFlags(const CrossingRecord &a, const CrossingRecord &b)
+{
+    return a.m_bPreStart == b.m_bPreStart && a.m_bCaution == b.m_bCaution &&
+           a.m_bCautionScore == b.m_bCautionScore && a.m_bRestart == b.m_bRestart;
+}
+
+// Whether live scoring of the crossing logged at the index, before later entries, may differ
+// from scoring the log in time order. It does not when the later entries are other racers'
+// passings under the same flags, with other sequence numbers: their history scans, and the
+// crossing's own, then find the same whichever came first. It may when the racer has a later
+// passing (his laps were timed without this one), when a marker or another flag state lies
+// between (the scans and the finish differ), when his passing before was a restart one (the
+// restart scan counts the leader's laps since), when it is earlier than the race start, or when
+// its lap's leader is not known.
+bool ChangesWhatCameLater(const CRaceData &race, std::size_t index)
+{
+    const CrossingArray &log = race.m_crossings;
+    const CrossingRecord &crossing = log[index];
+    for (std::size_t i = index + 1; i < log.size(); ++i) {
+        const CrossingRecord &later = log[i];
+        if (later.m_txId == crossing.m_txId || later.IsMarker() || later.m_seq == crossing.m_seq ||
+            !SameFlags(later, crossing))
+            return true;
+    }
+    for (std::size_t i = index; i-- > 0;) {
+        if (log[i].m_txId == crossing.m_txId) {
+            if (log[i].m_bRestart && !crossing.m_bRestart)
+                return true;
+            break;
+        }
+    }
+    if (!crossing.m_bCounted)
+        return false;
+    if (crossing.m_time < race.m_raceStartTicks)
+        return true;
+    return crossing.m_lap > 0 && crossing.m_lap <= race.m_lapLeaders.size() &&
+           race.m_lapLeaders[crossing.m_lap - 1].m_txId == kCounterMarkerTx;
+}
+
+} // namespace
+
 CRaceEngine &TheRaceEngine()
 {
     static CRaceEngine engine;
@@ -64,7 +107,9 @@ CRaceEngine::LogPlace CRaceEngine::InsertCrossing(const CrossingRecord &crossing
     m_race.RecordLapLeader(crossing);
     if (logged)
         return LogPlace::AlreadyLogged;
-    return at + 1 == log.size() ? LogPlace::Newest : LogPlace::BeforeLater;
+    if (at + 1 == log.size())
+        return LogPlace::Newest;
+    return ChangesWhatCameLater(m_race, at) ? LogPlace::ChangesLater : LogPlace::AmongLater;
 }
 
 std::optional<CrossingRecord> CRaceEngine::LoggedEntryOf(const CrossingRecord &crossing) const
@@ -89,7 +134,7 @@ CrossingRecord CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::ato
     if (crossing.m_bBackupDup)
         return crossing;
     const LogPlace place = InsertCrossing(crossing);
-    if (place != LogPlace::Newest) {
+    if (place == LogPlace::ChangesLater || place == LogPlace::AlreadyLogged) {
         // Live scoring judged the crossing after the later ones and the later ones without it;
         // only a rescore of the log in time order scores both as they happened.
         m_race.Rescore(false);

@@ -28,9 +28,13 @@ public:
     // Classifies the crossing (in and out) and updates its racer and the standings. Takes the
     // race-data mutex.
     void ScoreCrossing(CrossingRecord &crossing);
-    // Where InsertCrossing put a crossing: after every logged entry, before a later one, or
-    // nowhere because the same passing was logged already.
-    enum class LogPlace { Newest, BeforeLater, AlreadyLogged };
+    // Where InsertCrossing put a crossing.
+    enum class LogPlace {
+        Newest,        // after every logged entry
+        AmongLater,    // before later entries that live scoring judged as in time order
+        ChangesLater,  // before later entries, where live scoring may differ from time order
+        AlreadyLogged, // nowhere: the same passing was logged already
+    };
     // Logs the crossing in time order and records lap leaders. Takes the race-data mutex.
     LogPlace InsertCrossing(const CrossingRecord &crossing);
     // Copies the crossing into m_lastCrossing and sends WM_LAST_CROSSING to the main window,
@@ -40,12 +44,11 @@ public:
 
     // The decoder link's hand-off of one crossing: score it; unless it is a backup duplicate,
     // log it, clear the counted-since-leader marks when it completed a lap first, and publish
-    // it when it counted or was made during pre-start. A crossing that does not become the
-    // newest entry of the log (a stored crossing fetched back, one delivered out of order, a
-    // passing sent again) was scored after crossings made later than it, so the whole log is
+    // it when it counted or was made during pre-start. A crossing logged before later entries
+    // (a stored crossing fetched back, one delivered out of order) that live scoring may have
+    // judged otherwise than in time order, and a passing sent again, have the whole log
     // rescored; a passing logged already is not published again. Call it without the
-    // race-data mutex. Returns the crossing as scored; one logged before a later entry comes
-    // back as the rescore left it.
+    // race-data mutex. Returns the crossing as scored, or as the rescore left it.
     CrossingRecord TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel = nullptr);
 
     // The RMonitor serial output: installed by the links at start; without one a start fails.

@@ -347,6 +347,51 @@ const Case kCases[] = {
          a.Laps(400, 1, {2});
          a.Cross(1, 60);
      }},
+    {"LateAcrossAFlagChange", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2, 3});
+         a.Button(Flag::Caution);
+         a.Laps(130, 1, {1, 2}, 70);
+         a.Button(Flag::Start);
+         a.Laps(210, 1, {1, 2});
+         a.Cross(3, 125); // made before the caution
+         a.Laps(280, 1, {1, 2, 3});
+     }},
+    {"LateAfterARestart", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2, 3});
+         a.Button(Flag::RedFlag);
+         a.Laps(130, 1, {1, 2, 3});
+         a.Button(Flag::Start);
+         a.Laps(400, 3, {1, 2});
+         a.Cross(3, 402); // his first crossing after the restart, after the leader's laps
+         a.Laps(590, 1, {1, 2, 3});
+     }},
+    {"PackDeliveredOutOfOrder", [](Agreement &a) {
+         a.Button(Flag::Start);
+         for (double at : {10.0, 70.0, 130.0, 190.0}) {
+             a.Cross(2, at + 0.01);
+             a.Cross(1, at);
+             a.Cross(3, at + 0.5);
+             a.Cross(4, at + 0.3);
+         }
+     }},
+    {"FarFutureReading", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 1, {1, 2});
+         a.Cross(99, 90000); // a reading from a garbled record
+         a.Laps(60, 2, {1, 2});
+         a.Button(Flag::Caution);
+         a.Laps(200, 1, {1, 2});
+         a.Button(Flag::Start);
+         a.Laps(280, 2, {1, 2});
+     }},
+    {"LateBeforeTheRaceStart", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(10, 2, {1, 2});
+         a.Cross(3, 5);
+         a.Laps(130, 1, {1, 2, 3});
+     }},
     {"PassingsSentAgain", [](Agreement &a) {
          a.Button(Flag::Start);
          a.Laps(0, 3, {1, 2});
