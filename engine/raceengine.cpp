@@ -33,20 +33,21 @@ bool SameFlags(const CrossingRecord &a, const CrossingRecord &b)
 
 // Whether live scoring of the crossing logged at the index, before later entries, may differ
 // from scoring the log in time order. It does not when the later entries are other racers'
-// passings under the same flags, with other sequence numbers: their history scans, and the
-// crossing's own, then find the same whichever came first. It may when the racer has a later
-// passing (his laps were timed without this one), when a marker or another flag state lies
-// between (the scans and the finish differ), when his passing before was a restart one (the
-// restart scan counts the leader's laps since), when it is earlier than the race start, or when
-// its lap's leader is not known.
+// passings under the same flags: their history scans, and the crossing's own, then find the
+// same whichever came first. It may when the racer has a later passing (his laps were timed
+// without this one), when a marker or another flag state lies between (the scans and the
+// finish differ), when a later passing has the sequence number of this one that did not count
+// (live scoring takes it for a passing sent again), when his passing before was a restart one
+// (the restart scan counts the leader's laps since), when it is earlier than the race start,
+// or when its lap's leader is not known.
 bool ChangesWhatCameLater(const CRaceData &race, std::size_t index)
 {
     const CrossingArray &log = race.m_crossings;
     const CrossingRecord &crossing = log[index];
     for (std::size_t i = index + 1; i < log.size(); ++i) {
         const CrossingRecord &later = log[i];
-        if (later.m_txId == crossing.m_txId || later.IsMarker() || later.m_seq == crossing.m_seq ||
-            !SameFlags(later, crossing))
+        if (later.m_txId == crossing.m_txId || later.IsMarker() || !SameFlags(later, crossing) ||
+            (later.m_seq == crossing.m_seq && !crossing.m_bCounted))
             return true;
     }
     for (std::size_t i = index; i-- > 0;) {

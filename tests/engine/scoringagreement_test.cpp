@@ -139,6 +139,14 @@ public:
                 Cross(tx, at += 1.25 + tx * 0.01);
         }
     }
+    // A passing numbered as the newest logged one, as a decoder whose sequence numbers wrap
+    // around numbers it.
+    void CrossNumberedAsTheNewest(std::int32_t tx, double seconds)
+    {
+        CrossingRecord crossing = Passing(tx, seconds);
+        crossing.m_seq = race.m_crossings.back().m_seq;
+        engine.TakeCrossing(crossing);
+    }
     // The racer's nth logged passing (from 0) delivered once more, as a decoder re-sends a
     // stored crossing.
     void Resend(std::int32_t tx, int nth)
@@ -391,6 +399,13 @@ const Case kCases[] = {
          a.Laps(10, 2, {1, 2});
          a.Cross(3, 5);
          a.Laps(130, 1, {1, 2, 3});
+     }},
+    {"SequenceNumberUsedAgain", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 1, {1, 2});
+         a.Laps(60, 2, {1});
+         a.CrossNumberedAsTheNewest(2, 62.5);
+         a.Laps(180, 1, {1, 2});
      }},
     {"PassingsSentAgain", [](Agreement &a) {
          a.Button(Flag::Start);
