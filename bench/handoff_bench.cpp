@@ -69,7 +69,15 @@ public:
         return crossing;
     }
 
-    void HandOff() { m_engine.TakeCrossing(Next()); }
+    void HandOff() { HandOffLate(0); }
+    // The next crossing made the given seconds earlier, as a stored crossing fetched back from
+    // the decoder arrives.
+    void HandOffLate(double seconds)
+    {
+        CrossingRecord crossing = Next();
+        crossing.m_time -= static_cast<std::int64_t>(seconds * 65536);
+        m_engine.TakeCrossing(crossing);
+    }
     std::size_t LogLength() const { return m_data.m_crossings.size(); }
     const CRaceData &Data() const { return m_data; }
 
@@ -97,19 +105,23 @@ void BM_HandOffRace(benchmark::State &state)
 }
 BENCHMARK(BM_HandOffRace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One hand-off once the log holds 100 000 crossings.
-void BM_HandOffIntoLongLog(benchmark::State &state)
+// One hand-off once the log holds 100 000 crossings: in time order; half a minute late, after
+// other racers' later passings, which live scoring judges as in time order; a minute and a
+// half late, before the racer's own previous passing, so that the whole log is rescored.
+void BM_HandOffIntoLongLog(benchmark::State &state, double secondsLate)
 {
     ImmediateWindow window;
     Race race;
     for (int i = 0; i < kLogLength; ++i)
         race.HandOff();
     for (auto _ : state)
-        race.HandOff();
+        race.HandOffLate(secondsLate);
     state.SetItemsProcessed(state.iterations());
     state.counters["log"] = static_cast<double>(race.LogLength());
 }
-BENCHMARK(BM_HandOffIntoLongLog)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK_CAPTURE(BM_HandOffIntoLongLog, InTimeOrder, 0.0)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK_CAPTURE(BM_HandOffIntoLongLog, LateAmongOthers, 30.0)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK_CAPTURE(BM_HandOffIntoLongLog, LateBehindItsRacer, 90.0)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The worst case of a hand-off: a racer back after standing still since the start, whose
 // caution scan walks the whole log to his one earlier crossing.

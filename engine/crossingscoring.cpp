@@ -62,14 +62,19 @@ void CRaceEngine::ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &race
         racer.m_txId = crossing.m_txId;
 
     crossing.m_bMinPowerOk = crossing.PowerByte() >= m_race.m_minPower;
+    // A first crossing counts under the red flag when restart laps count, and after the flag
+    // it finishes the racer, as any counted crossing does: the rescore, which keeps every racer
+    // and scores his first crossing as that of a racer without laps, finds the same.
     const bool racing = !m_race.m_bPreStart && (!m_race.m_bCaution || m_race.m_bCautionScore == 1) &&
-                        !m_race.m_bRedFlag;
+                        (!m_race.m_bRedFlag || m_race.m_bCountRestart);
     if (racing && crossing.m_bMinPowerOk && !crossing.m_bDeleted) {
         // The racer's start: lap 1, with no lap time yet.
         racer.m_countedLaps = 1;
         racer.m_firstCountedTime = crossing.m_time;
         racer.m_lastCountedTime = crossing.m_time;
         crossing.m_bCounted = 1;
+        if (m_race.m_bFinish == 1)
+            FinishRacer(racer);
     }
     racer.m_lastRawTime = crossing.m_time;
 
@@ -124,7 +129,9 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
         }
         if (crossing.m_bCaution)
             racer.m_lastCountedTime = crossing.m_time; // the lap after a caution starts here
-        crossing.m_lap = racer.m_laps + m_race.m_markerCount;
+        // Numbered as a counted crossing is: the racer's shown laps already hold the markers
+        // and his adjustment.
+        crossing.m_lap = racer.m_countedLaps + m_race.m_markerCount;
         return;
     }
 
@@ -141,7 +148,7 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
                                    m_race.IsFirstAfterRestart(crossing.m_txId);
     if (firstAfterCaution || firstAfterRestart) {
         racer.m_lastCountedTime = crossing.m_time;
-        crossing.m_lap = racer.m_laps + m_race.m_markerCount;
+        crossing.m_lap = racer.m_countedLaps + m_race.m_markerCount;
         if (crossing.m_lap == 0) {
             crossing.m_lap = 1;
             racer.m_countedLaps = 1;
@@ -162,11 +169,8 @@ void CRaceEngine::CountLap(CrossingRecord &crossing, RacerRecord &racer, std::in
 
     if (m_race.m_raceToYellow == 1 && !racer.m_bRaceToYellowSeen && m_race.m_bCautionScore == 1)
         racer.m_bRaceToYellowSeen = 1;
-    if (m_race.m_bFinish == 1 && !racer.m_bFinished) {
-        racer.m_bFinished = 1;
-        if (m_race.m_finishTime == 0.0)
-            m_race.m_finishTime = m_race.m_elapsed.load();
-    }
+    if (m_race.m_bFinish == 1 && !racer.m_bFinished)
+        FinishRacer(racer);
 
     racer.RecordLapTime(lapTime);
 
@@ -174,6 +178,13 @@ void CRaceEngine::CountLap(CrossingRecord &crossing, RacerRecord &racer, std::in
         racer.m_elapsedSum += crossing.m_time - racer.m_lastCountedTime;
     racer.m_lastCountedTime = crossing.m_time;
     crossing.m_bCounted = 1;
+}
+
+void CRaceEngine::FinishRacer(RacerRecord &racer)
+{
+    racer.m_bFinished = 1;
+    if (m_race.m_finishTime == 0.0)
+        m_race.m_finishTime = m_race.m_elapsed.load();
 }
 
 void CRaceEngine::PlaceRacer(const CrossingRecord &crossing, RacerRecord &racer, POSITION position)

@@ -23,13 +23,57 @@ void CRaceEngine::StopRMonitorSerial()
         output->Stop();
 }
 
+namespace {
+
+bool SameFlags(const CrossingRecord &a, const CrossingRecord &b)
+{
+    return a.m_bPreStart == b.m_bPreStart && a.m_bCaution == b.m_bCaution &&
+           a.m_bCautionScore == b.m_bCautionScore && a.m_bRestart == b.m_bRestart;
+}
+
+// Whether live scoring of the crossing logged at the index, before later entries, may differ
+// from scoring the log in time order. It does not when the later entries are other racers'
+// passings under the same flags: their history scans, and the crossing's own, then find the
+// same whichever came first. It may when the racer has a later passing (his laps were timed
+// without this one), when a marker or another flag state lies between (the scans and the
+// finish differ), when a later passing has the sequence number of this one that did not count
+// (live scoring takes it for a passing sent again), when his passing before was a restart one
+// (the restart scan counts the leader's laps since), when it is earlier than the race start,
+// or when its lap's leader is not known.
+bool ChangesWhatCameLater(const CRaceData &race, std::size_t index)
+{
+    const CrossingArray &log = race.m_crossings;
+    const CrossingRecord &crossing = log[index];
+    for (std::size_t i = index + 1; i < log.size(); ++i) {
+        const CrossingRecord &later = log[i];
+        if (later.m_txId == crossing.m_txId || later.IsMarker() || !SameFlags(later, crossing) ||
+            (later.m_seq == crossing.m_seq && !crossing.m_bCounted))
+            return true;
+    }
+    for (std::size_t i = index; i-- > 0;) {
+        if (log[i].m_txId == crossing.m_txId) {
+            if (log[i].m_bRestart && !crossing.m_bRestart)
+                return true;
+            break;
+        }
+    }
+    if (!crossing.m_bCounted)
+        return false;
+    if (crossing.m_time < race.m_raceStartTicks)
+        return true;
+    return crossing.m_lap > 0 && crossing.m_lap <= race.m_lapLeaders.size() &&
+           race.m_lapLeaders[crossing.m_lap - 1].m_txId == kCounterMarkerTx;
+}
+
+} // namespace
+
 CRaceEngine &TheRaceEngine()
 {
     static CRaceEngine engine;
     return engine;
 }
 
-void CRaceEngine::InsertCrossing(const CrossingRecord &crossing)
+CRaceEngine::LogPlace CRaceEngine::InsertCrossing(const CrossingRecord &crossing)
 {
     std::lock_guard lock(m_race.Mutex());
     CrossingArray &log = m_race.m_crossings;
@@ -55,13 +99,28 @@ void CRaceEngine::InsertCrossing(const CrossingRecord &crossing)
         if (!afterSameTime)
             afterSameTime = i + 1;
     }
+    const std::size_t at = afterSameTime.value_or(insertAt);
     if (!logged)
-        log.insert(log.begin() + static_cast<std::ptrdiff_t>(afterSameTime.value_or(insertAt)),
-                   crossing);
+        log.insert(log.begin() + static_cast<std::ptrdiff_t>(at), crossing);
 
     if (crossing.m_bCounted && crossing.m_lap > m_race.m_highestLap)
         m_race.m_highestLap = crossing.m_lap;
     m_race.RecordLapLeader(crossing);
+    if (logged)
+        return LogPlace::AlreadyLogged;
+    if (at + 1 == log.size())
+        return LogPlace::Newest;
+    return ChangesWhatCameLater(m_race, at) ? LogPlace::ChangesLater : LogPlace::AmongLater;
+}
+
+std::optional<CrossingRecord> CRaceEngine::LoggedEntryOf(const CrossingRecord &crossing) const
+{
+    std::lock_guard lock(m_race.Mutex());
+    const CrossingArray &log = m_race.m_crossings;
+    for (auto entry = log.rbegin(); entry != log.rend(); ++entry)
+        if (entry->m_time == crossing.m_time && entry->m_txId == crossing.m_txId)
+            return *entry;
+    return std::nullopt;
 }
 
 void CRaceEngine::PublishLastCrossing(const CrossingRecord &crossing, const std::atomic<bool> *cancel)
@@ -75,7 +134,22 @@ CrossingRecord CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::ato
     ScoreCrossing(crossing);
     if (crossing.m_bBackupDup)
         return crossing;
-    InsertCrossing(crossing);
+    const LogPlace place = InsertCrossing(crossing);
+    if (place == LogPlace::ChangesLater || place == LogPlace::AlreadyLogged) {
+        // Live scoring judged the crossing after the later ones and the later ones without it;
+        // only a rescore of the log in time order scores both as they happened.
+        m_race.Rescore(false);
+        if (place == LogPlace::AlreadyLogged)
+            return crossing;
+        const std::optional<CrossingRecord> logged = LoggedEntryOf(crossing);
+        if (!logged) {
+            // The rescore found the same passing read from the racer's other transponder.
+            crossing.m_bBackupDup = 1;
+            crossing.m_bCounted = 0;
+            return crossing;
+        }
+        crossing = *logged;
+    }
     if (crossing.m_bCounted && m_race.IsLapLeaderCrossing(crossing))
         m_race.ClearCountedSinceFlag();
     if (crossing.m_bCounted || crossing.m_bPreStart == 1)

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 // The one race engine of the process: it takes each crossing into the race data store, scores
 // it under the flag state and hands it to the main window. It also keeps the decoder units'
@@ -27,8 +28,15 @@ public:
     // Classifies the crossing (in and out) and updates its racer and the standings. Takes the
     // race-data mutex.
     void ScoreCrossing(CrossingRecord &crossing);
+    // Where InsertCrossing put a crossing.
+    enum class LogPlace {
+        Newest,        // after every logged entry
+        AmongLater,    // before later entries that live scoring judged as in time order
+        ChangesLater,  // before later entries, where live scoring may differ from time order
+        AlreadyLogged, // nowhere: the same passing was logged already
+    };
     // Logs the crossing in time order and records lap leaders. Takes the race-data mutex.
-    void InsertCrossing(const CrossingRecord &crossing);
+    LogPlace InsertCrossing(const CrossingRecord &crossing);
     // Copies the crossing into m_lastCrossing and sends WM_LAST_CROSSING to the main window,
     // waiting for it to be handled unless the cancel flag turns true. Must be called without
     // the race-data mutex: the window's handler takes it.
@@ -36,8 +44,11 @@ public:
 
     // The decoder link's hand-off of one crossing: score it; unless it is a backup duplicate,
     // log it, clear the counted-since-leader marks when it completed a lap first, and publish
-    // it when it counted or was made during pre-start. Call it without the race-data mutex.
-    // Returns the crossing as scored.
+    // it when it counted or was made during pre-start. A crossing logged before later entries
+    // (a stored crossing fetched back, one delivered out of order) that live scoring may have
+    // judged otherwise than in time order, and a passing sent again, have the whole log
+    // rescored; a passing logged already is not published again. Call it without the
+    // race-data mutex. Returns the crossing as scored, or as the rescore left it.
     CrossingRecord TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel = nullptr);
 
     // The RMonitor serial output: installed by the links at start; without one a start fails.
@@ -78,7 +89,9 @@ private:
                             const TxAssignment *assignment);
     void ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup);
     void CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int64_t lapTime);
+    void FinishRacer(RacerRecord &racer);
     void PlaceRacer(const CrossingRecord &crossing, RacerRecord &racer, POSITION position);
+    std::optional<CrossingRecord> LoggedEntryOf(const CrossingRecord &crossing) const;
     std::int64_t RaceStartFor(const CrossingRecord &crossing) const;
 
     CRaceData &m_race;

@@ -51,20 +51,26 @@ void DemoCrossingSource::HandOff(std::uint32_t tx)
 void DemoCrossingSource::GenerateDemoCrossings()
 {
     const std::int64_t now = m_env.nowSince2000();
-    const bool qualify = m_race.m_bQualify.load() != 0;
-    if (!qualify && g_DecoderSeq.load() == 0) {
+    const bool timing = m_race.m_bTiming.load() != 0;
+    // The walk is chosen when the session's clock starts and kept until timing stops: Qualify
+    // View switched during a session changes what the pages show, not how the cars run. Each
+    // walk keeps its own time, and switching between them sent crossings older than those
+    // already sent, or laps of a few tenths of a second.
+    if (!timing || m_race.m_startTimeDec.load() == 0)
+        m_qualifyWalk = m_race.m_bQualify.load() != 0;
+    if (!m_qualifyWalk && g_DecoderSeq.load() == 0) {
         // Nothing handed over since timing started: a new race.
         m_sequence = 0;
         m_burstCount = 0;
         m_rotation = RandomRotation();
     }
-    if (qualify && !m_race.m_bTiming.load())
+    if (m_qualifyWalk && !timing)
         m_currentTx = kQualifyingFirstTx;
-    if (!m_race.m_bTiming.load()) {
+    if (!timing) {
         m_sequence = 0;
         return;
     }
-    if (qualify)
+    if (m_qualifyWalk)
         QualifyingStep(now);
     else
         RaceStep(now);
@@ -107,17 +113,22 @@ void DemoCrossingSource::RaceStep(std::int64_t now)
 
 void DemoCrossingSource::QualifyingStep(std::int64_t now)
 {
-    if (m_currentTx > kQualifyingLastTx)
-        return;
     const std::int64_t ticks = g_TicksPerSecond.load();
     if (m_race.m_startTimeDec.load() == 0) {
         m_race.m_startTimeDec = static_cast<double>(now);
         m_race.m_elapsed = 0.0;
         m_walkStep = 0;
+        m_lastBurstEnd = 0;
+        m_pause = 0;
         m_env.restartClock();
         m_decoderTime = ClockTicks();
         m_decoderTime += std::int64_t(TimeZoneBiasMinutes(std::time(nullptr))) * 60 * ticks;
+    } else {
+        // The session's clocks run as in a race: through the pauses and after the last car.
+        m_race.m_elapsed = static_cast<double>(now) - m_race.m_startTimeDec.load();
     }
+    if (m_currentTx > kQualifyingLastTx || m_env.elapsedMs() - m_lastBurstEnd < m_pause)
+        return;
     HandOff(m_currentTx);
     ++m_sequence;
     if (m_walkStep < 3) {
@@ -125,7 +136,10 @@ void DemoCrossingSource::QualifyingStep(std::int64_t now)
         ++m_walkStep;
         m_env.sleep(kCrossingGapMs);
     } else {
-        m_env.sleep(kWalkPauseMs);
+        // The pause before the next car is waited out over the following steps, as the race
+        // waits between its bursts, so that the clocks move meanwhile.
+        m_lastBurstEnd = m_env.elapsedMs();
+        m_pause = kWalkPauseMs;
         m_walkStep = 0;
         ++m_currentTx;
         m_decoderTime += 5 * ticks;

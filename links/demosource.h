@@ -9,8 +9,9 @@ class CRaceData;
 // equipment at the track: in a race ten transponders (1001-1010) cross in rotating order in
 // bursts of ten, about 120 ms apart, with five seconds between bursts; in qualifying five
 // transponders (1001-1005) each do three laps (5, 15 and 12 seconds, each plus up to one),
-// one after the other, and then the walk stops. The source also keeps the session's start and
-// elapsed time as a decoder would. It acts only while timing runs.
+// one after the other with five seconds between them, and then the walk stops. The session's
+// kind when its clock starts chooses the walk for the whole session. The source also keeps
+// the session's start and elapsed time as a decoder would. It acts only while timing runs.
 class DemoCrossingSource
 {
 public:
@@ -64,4 +65,5 @@ private:
     std::int64_t m_decoderTime = 0;
     double m_lastBurstEnd = 0;
     double m_pause = 0;
+    bool m_qualifyWalk = false;
 };

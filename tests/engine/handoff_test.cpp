@@ -114,6 +114,46 @@ TEST_F(HandOff, ResentPassingDoesNotCountAgain)
     EXPECT_EQ(Racer(1).m_countedLaps, 2u);
 }
 
+// Racer 2's crossings of 70 s and 130 s reach the engine only after his one of 190 s, as
+// stored crossings fetched back from the decoder do: each is scored where it happened, and
+// published with the lap it has there. A passing sent again, or read late from his backup
+// transponder, is not published.
+TEST_F(HandOff, CrossingArrivingLateIsScoredWhereItHappened)
+{
+    CrossingRecorder window(engine);
+    Assign(2, 12);
+    race.SetFlagState(FlagState::Green);
+    Cross(1, 10);
+    Cross(2, 11);
+    Cross(1, 70);
+    Cross(2, 190);
+    EXPECT_EQ(Racer(2).m_laps, 2u);
+
+    const CrossingRecord late = Cross(2, 71);
+    EXPECT_EQ(late.m_bCounted, 1);
+    EXPECT_EQ(late.m_lap, 2u);
+    Cross(2, 130);
+    EXPECT_EQ(Racer(2).m_laps, 4u);
+    EXPECT_EQ(Racer(2).m_bestLap, Ticks(59));
+    EXPECT_EQ(Racer(2).m_totalTime, Ticks(190 - 10));
+    EXPECT_EQ(race.m_crossings.back().m_lap, 4u); // the 190 s crossing, numbered again
+    ASSERT_EQ(window.published.size(), 6u);
+    EXPECT_EQ(window.published[4].m_lap, 2u);
+    EXPECT_EQ(window.published[5].m_lap, 3u);
+
+    const CrossingRecord again = engine.TakeCrossing(race.m_crossings[3]);
+    EXPECT_EQ(again.m_bCounted, 0);
+    EXPECT_EQ(window.published.size(), 6u);
+    EXPECT_EQ(Racer(2).m_laps, 4u);
+    EXPECT_EQ(Racer(2).m_crossingCount, 4);
+
+    const CrossingRecord backup = Cross(12, 130.5);
+    EXPECT_EQ(backup.m_bBackupDup, 1);
+    EXPECT_EQ(backup.m_bCounted, 0);
+    EXPECT_EQ(race.m_crossings.size(), 6u);
+    EXPECT_EQ(window.published.size(), 6u);
+}
+
 TEST_F(HandOff, InsertCrossingKeepsTimeOrder)
 {
     race.SetFlagState(FlagState::Green);

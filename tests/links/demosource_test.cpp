@@ -3,11 +3,14 @@
 #include "links/demosource.h"
 
 #include "engine/options.h"
-#include "engine/racedata.h"
+#include "engine/raceengine.h"
 #include "links/decoderlink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -20,6 +23,7 @@ struct Handed
     int hits;
     int power;
     int loop;
+    double atMs; // on the test's wall clock
 };
 
 class DemoSource : public ::testing::Test
@@ -32,30 +36,47 @@ protected:
         g_TicksPerSecond = 65536;
     }
 
+    // The stopwatch restarts with each session; the wall clock runs on.
     DemoCrossingSource::Environment Environment()
     {
         return {
             [this](std::uint32_t seq, std::uint32_t tx, std::uint32_t high, std::uint32_t low,
                    int hits, std::uint8_t power, int loop) {
-                handed.push_back({seq, tx, (std::int64_t(high) << 32) | low, hits, power, loop});
+                handed.push_back(
+                    {seq, tx, (std::int64_t(high) << 32) | low, hits, power, loop, wallMs});
                 ++g_DecoderSeq;
             },
             [this](int ms) {
-                clockMs += ms;
+                Advance(ms);
                 sleptMs.push_back(ms);
                 return false;
             },
             [this] { return clockMs; },
             [this] { clockMs = 0; },
-            [] { return std::int64_t(770000000); },
+            [this] { return 770000000 + static_cast<std::int64_t>(wallMs / 1000); },
             [this] { ++beeps; },
         };
+    }
+
+    void Advance(double ms)
+    {
+        clockMs += ms;
+        wallMs += ms;
+    }
+    // The reader's passes: a step, then its 20 ms wait.
+    void Run(DemoCrossingSource &source, double ms)
+    {
+        for (const double until = wallMs + ms; wallMs < until;) {
+            source.GenerateDemoCrossings();
+            Advance(20);
+        }
     }
 
     CRaceData race;
     std::vector<Handed> handed;
     std::vector<int> sleptMs;
     double clockMs = 0;
+    double wallMs = 0;
     int beeps = 0;
 };
 
@@ -121,15 +142,15 @@ TEST_F(DemoSource, QualifyingWalkGivesFourCrossingsOfFiveTransponders)
     DemoCrossingSource source(race, Environment());
     source.GenerateDemoCrossings();
     race.m_bTiming = 1;
-    for (int i = 0; i < 40; ++i)
-        source.GenerateDemoCrossings();
+    Run(source, 40000);
 
     ASSERT_EQ(handed.size(), 20u);
     for (std::size_t i = 0; i < handed.size(); ++i) {
         EXPECT_EQ(handed[i].seq, i);
         EXPECT_EQ(handed[i].tx, 1001 + i / 4);
     }
-    // Laps of 5, 15 and 12 seconds, each plus up to one, and five seconds to the next car.
+    // Laps of 5, 15 and 12 seconds, each plus up to one, and five seconds to the next car,
+    // on the decoder's clock and on the wall clock.
     const std::int64_t second = 65536;
     const int laps[] = {5, 15, 12};
     for (int lap = 0; lap < 3; ++lap) {
@@ -138,7 +159,8 @@ TEST_F(DemoSource, QualifyingWalkGivesFourCrossingsOfFiveTransponders)
         EXPECT_LE(took, (laps[lap] + 1) * second);
     }
     EXPECT_EQ(handed[4].time - handed[3].time, 5 * second);
-    EXPECT_EQ(std::count(sleptMs.begin(), sleptMs.end(), 5000), 5);
+    for (std::size_t car = 1; car < 5; ++car)
+        EXPECT_GE(handed[car * 4].atMs - handed[car * 4 - 1].atMs, 5000) << car;
 
     // The walk starts again only after timing was off.
     race.m_bTiming = 0;
@@ -149,4 +171,80 @@ TEST_F(DemoSource, QualifyingWalkGivesFourCrossingsOfFiveTransponders)
     EXPECT_EQ(handed.size(), 21u);
     EXPECT_EQ(handed.back().tx, 1001u);
     EXPECT_EQ(handed.back().seq, 0u);
+}
+
+// The clocks of a qualifying session run from its start, through the walk and after its last
+// car, as those of a race do.
+TEST_F(DemoSource, QualifyingSessionClockRuns)
+{
+    race.m_bQualify = 1;
+    race.m_bTiming = 1;
+    DemoCrossingSource source(race, Environment());
+    source.GenerateDemoCrossings();
+    EXPECT_EQ(race.m_startTimeDec.load(), 770000000.0);
+    EXPECT_EQ(race.m_elapsed.load(), 0.0);
+    for (int second = 1; second <= 60; ++second) {
+        Run(source, 1000);
+        ASSERT_NEAR(race.m_elapsed.load(), std::floor(wallMs / 1000), 1.0) << second;
+    }
+    EXPECT_EQ(handed.size(), 20u);
+}
+
+// Qualify View switched on and off while a demo session runs. Every crossing is scored live as
+// the decoder link scores it: the session goes on as it started, its crossings in time order,
+// and the rescore finds what live scoring found.
+TEST_F(DemoSource, ViewSwitchedDuringASessionLeavesItAsItRuns)
+{
+    for (const bool qualifying : {false, true}) {
+        SCOPED_TRACE(qualifying ? "qualifying" : "race");
+        CRaceData data;
+        CRaceEngine engine(data);
+        DemoCrossingSource::Environment environment = Environment();
+        environment.handOff = [&](std::uint32_t seq, std::uint32_t tx, std::uint32_t high,
+                                  std::uint32_t low, int hits, std::uint8_t power, int loop) {
+            CrossingRecord crossing;
+            crossing.m_seq = seq;
+            crossing.m_txId = static_cast<std::int32_t>(tx);
+            crossing.m_time = (std::int64_t(high) << 32) | low;
+            crossing.m_hits = hits;
+            crossing.m_power = power;
+            crossing.m_loop = loop;
+            handed.push_back({seq, tx, crossing.m_time, hits, power, loop, wallMs});
+            ++g_DecoderSeq;
+            engine.TakeCrossing(crossing);
+        };
+        handed.clear();
+        g_DecoderSeq = 0;
+        DemoCrossingSource source(data, environment);
+        data.m_bQualify = qualifying;
+        data.m_bTiming = 1;
+        Run(source, 12000);
+        for (int flip = 0; flip < 3; ++flip) {
+            data.m_bQualify = !qualifying;
+            Run(source, 4000);
+            data.m_bQualify = qualifying;
+            Run(source, 6000);
+        }
+        Run(source, 20000);
+
+        for (std::size_t i = 1; i < handed.size(); ++i)
+            ASSERT_GE(handed[i].time, handed[i - 1].time) << "crossing " << i << " of " << handed[i].tx;
+        std::map<std::int32_t, std::uint32_t> live;
+        for (const RacerRecord &racer : data.m_racers)
+            live[racer.m_txId] = racer.m_laps;
+        if (qualifying) {
+            EXPECT_EQ(handed.size(), 20u);
+            EXPECT_EQ(live.size(), 5u);
+        } else {
+            // Ten cars crossing once in each burst: none is more than a lap ahead of another,
+            // and no lap is shorter than the pause between bursts.
+            ASSERT_EQ(live.size(), 10u);
+            EXPECT_LE(data.m_racers[0].m_laps, data.m_racers[9].m_laps + 1);
+            for (const RacerRecord &racer : data.m_racers)
+                EXPECT_GE(racer.m_bestLap, 5 * 65536) << racer.m_txId;
+        }
+        data.Rescore(false);
+        for (const RacerRecord &racer : data.m_racers)
+            EXPECT_EQ(racer.m_laps, live[racer.m_txId]) << racer.m_txId;
+    }
 }

@@ -1,0 +1,442 @@
+// Live scoring and the full rescore agree on every log the decoders can deliver. Each case is
+// scored crossing by crossing through the hand-off, under the flag bytes as the flag buttons set
+// them, and then rescored twice: the standings and the log come out the same all three times,
+// but for the two lap numberings in which the rescore differs by design.
+
+#include "tests/engine/racefixture.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+// What live scoring and the rescore share: per racer in place order his laps, counted laps,
+// total time, best laps and finish; per log entry its lap and its counted and deleted flags.
+struct Outcome
+{
+    struct Racer
+    {
+        std::int32_t tx;
+        std::uint32_t laps, countedLaps;
+        std::int64_t total, best, secondBest;
+        std::uint8_t finished;
+
+        bool operator==(const Racer &) const = default;
+    };
+    struct Entry
+    {
+        std::int32_t tx;
+        std::int64_t time;
+        std::uint32_t lap;
+        std::uint8_t counted, deleted;
+
+        bool operator==(const Entry &) const = default;
+    };
+
+    std::vector<Racer> standings;
+    std::vector<Entry> log;
+    bool operator==(const Outcome &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Outcome &o)
+{
+    out << "\n standings:";
+    for (const Outcome::Racer &r : o.standings)
+        out << "\n  tx " << r.tx << " laps " << r.laps << " counted " << r.countedLaps << " total "
+            << r.total << " best " << r.best << " second " << r.secondBest << " fin "
+            << int(r.finished);
+    out << "\n log:";
+    for (const Outcome::Entry &e : o.log)
+        out << "\n  tx " << e.tx << " at " << e.time << " lap " << e.lap << " counted "
+            << int(e.counted) << " deleted " << int(e.deleted);
+    return out;
+}
+
+// The flag buttons, as far as they set the bytes that scoring reads and put markers in the log.
+enum class Flag { PreStart, Start, Caution, CautionScore, RedFlag, Finish };
+
+class Agreement;
+struct Case
+{
+    const char *name;
+    std::function<void(Agreement &)> run;
+};
+
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Agreement : public RaceFixture, public ::testing::WithParamInterface<Case>
+{
+public:
+    using RaceFixture::Assign;
+    using RaceFixture::Cross;
+    using RaceFixture::race;
+
+    void Button(Flag flag)
+    {
+        std::lock_guard lock(race.Mutex());
+        switch (flag) {
+        case Flag::PreStart:
+            race.m_bFinish = 0;
+            race.m_bPreStart = 1;
+            SetCautionBytes(0, 0, 0);
+            race.m_bTiming = 1;
+            break;
+        case Flag::Start:
+            race.m_bFinish = 0;
+            race.m_bPreStart = 0;
+            SetCautionBytes(0, 0, 0);
+            race.m_bTiming = 1;
+            break;
+        // A caution or red flag shown during the pre-start leaves the pre-start byte set.
+        case Flag::Caution:
+            SetCautionBytes(1, 0, 0);
+            break;
+        case Flag::CautionScore:
+            SetCautionBytes(0, 1, 0);
+            break;
+        case Flag::RedFlag:
+            SetCautionBytes(0, 0, 1);
+            break;
+        case Flag::Finish:
+            race.m_crossings.push_back(MakeMarker(kFinishMarkerTx));
+            race.m_bFinish = 1;
+            break;
+        }
+    }
+    // Insert Lap: a counter marker in time order with the flag bytes of the entry it goes
+    // before (of the last entry at the end), and the rescore that every edit of the log ends
+    // with.
+    void InsertLap(double seconds)
+    {
+        {
+            std::lock_guard lock(race.Mutex());
+            CrossingArray &log = race.m_crossings;
+            CrossingRecord marker = MakeMarker(kCounterMarkerTx, Ticks(seconds));
+            auto at = log.begin();
+            while (at != log.end() && at->m_time <= marker.m_time)
+                ++at;
+            const CrossingRecord &neighbour = at == log.end() ? log.back() : *at;
+            marker.m_bPreStart = neighbour.m_bPreStart;
+            marker.m_bCaution = neighbour.m_bCaution;
+            marker.m_bCautionScore = neighbour.m_bCautionScore;
+            marker.m_bRestart = neighbour.m_bRestart;
+            log.insert(at, marker);
+        }
+        race.Rescore(false);
+    }
+    // Racers crossing in turn, one lap apart.
+    void Laps(double from, int laps, std::initializer_list<std::int32_t> racers, double lapTime = 60)
+    {
+        for (int lap = 0; lap < laps; ++lap) {
+            double at = from + lap * lapTime;
+            for (std::int32_t tx : racers)
+                Cross(tx, at += 1.25 + tx * 0.01);
+        }
+    }
+    // A passing numbered as the newest logged one, as a decoder whose sequence numbers wrap
+    // around numbers it.
+    void CrossNumberedAsTheNewest(std::int32_t tx, double seconds)
+    {
+        CrossingRecord crossing = Passing(tx, seconds);
+        crossing.m_seq = race.m_crossings.back().m_seq;
+        engine.TakeCrossing(crossing);
+    }
+    // The racer's nth logged passing (from 0) delivered once more, as a decoder re-sends a
+    // stored crossing.
+    void Resend(std::int32_t tx, int nth)
+    {
+        for (const CrossingRecord &entry : race.m_crossings) {
+            if (entry.m_txId == tx && nth-- == 0) {
+                CrossingRecord again = Passing(tx, 0);
+                again.m_time = entry.m_time;
+                again.m_seq = entry.m_seq;
+                engine.TakeCrossing(again);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no such crossing of " << tx;
+    }
+
+    Outcome Capture()
+    {
+        std::lock_guard lock(race.Mutex());
+        Outcome outcome;
+        for (const RacerRecord &r : race.m_racers)
+            outcome.standings.push_back({r.m_txId, r.m_laps, r.m_countedLaps,
+                                         r.m_totalTime, r.m_bestLap,
+                                         r.m_secondBestLap, r.m_bFinished});
+        for (const CrossingRecord &c : race.m_crossings)
+            outcome.log.push_back({c.m_txId, c.m_time, c.m_lap, c.m_bCounted, c.m_bDeleted});
+        return outcome;
+    }
+
+private:
+    void SetCautionBytes(int caution, int cautionScore, int redFlag)
+    {
+        race.m_bCaution = caution;
+        race.m_bCautionScore = cautionScore;
+        race.m_bRedFlag = redFlag;
+    }
+};
+
+// The two ways in which the rescore numbers a live log differently by design, since it keeps
+// every racer's record and scores his first crossing as that of a racer without laps: a first
+// crossing that did not count takes lap 0 (live scoring gives a first crossing lap 1), and the
+// re-timed crossing that gives a racer without laps his first lap is marked counted.
+Outcome AsTheRescoreNumbersIt(Outcome live)
+{
+    std::map<std::int32_t, bool> seen, counted;
+    for (Outcome::Entry &entry : live.log) {
+        if (entry.tx == kCounterMarkerTx || entry.tx == kFinishMarkerTx)
+            continue;
+        if (!entry.counted && !seen[entry.tx])
+            entry.lap = 0;
+        else if (!entry.counted && !counted[entry.tx] && entry.lap == 1)
+            entry.counted = 1;
+        seen[entry.tx] = true;
+        counted[entry.tx] = counted[entry.tx] || entry.counted;
+    }
+    return live;
+}
+
+TEST_P(Agreement, LiveScoringAndRescoreAgree)
+{
+    GetParam().run(*this);
+    const Outcome live = Capture();
+    ASSERT_FALSE(live.standings.empty());
+    race.Rescore(false);
+    const Outcome rescored = Capture();
+    EXPECT_EQ(rescored, AsTheRescoreNumbersIt(live));
+    race.Rescore(false);
+    EXPECT_EQ(Capture(), rescored);
+}
+
+const Case kCases[] = {
+    {"Green", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 4, {1, 2, 3});
+     }},
+    {"PreStartThenGreen", [](Agreement &a) {
+         a.Button(Flag::PreStart);
+         a.Laps(0, 2, {1, 2, 3});
+         a.Button(Flag::Start);
+         a.Laps(130, 3, {2, 1, 3});
+     }},
+    {"CautionDuringThePreStart", [](Agreement &a) {
+         a.Button(Flag::PreStart);
+         a.Laps(0, 1, {1, 2});
+         a.Button(Flag::Caution);
+         a.Laps(60, 1, {1, 2});
+         a.Button(Flag::Start);
+         a.Laps(130, 3, {1, 2});
+     }},
+    {"Caution", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 3, {1, 2, 3});
+         a.Button(Flag::Caution);
+         a.Laps(200, 2, {1, 2, 3}, 70);
+         a.Button(Flag::Start);
+         a.Laps(350, 3, {1, 2, 3});
+     }},
+    {"CautionScore", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 3, {1, 2, 3});
+         a.Button(Flag::CautionScore);
+         a.Laps(200, 2, {2, 1, 3}, 65);
+         a.Button(Flag::Start);
+         a.Laps(350, 2, {2, 1, 3});
+     }},
+    {"CautionThenCautionScore", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2});
+         a.Button(Flag::Caution);
+         a.Laps(140, 1, {1, 2}, 70);
+         a.Button(Flag::CautionScore);
+         a.Laps(220, 1, {1, 2}, 70);
+         a.Button(Flag::Start);
+         a.Laps(300, 2, {1, 2});
+     }},
+    {"RedFlagAndRestart", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 3, {1, 2, 3});
+         a.Button(Flag::RedFlag);
+         a.Laps(200, 1, {1, 2, 3});
+         a.Button(Flag::Start);
+         a.Laps(600, 3, {1, 2, 3});
+     }},
+    {"RedFlagCountingRestartLaps", [](Agreement &a) {
+         a.race.m_bCountRestart = 1;
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2});
+         a.Button(Flag::RedFlag);
+         a.Laps(140, 2, {1, 2, 3});
+         a.Button(Flag::Start);
+         a.Laps(400, 2, {1, 2});
+     }},
+    {"RedFlagCaughtALappedRacer", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 3, {1, 2});
+         a.Laps(0, 1, {3}, 200);
+         a.Button(Flag::RedFlag);
+         a.Laps(300, 1, {1, 2, 3});
+         a.Button(Flag::Start);
+         a.Laps(600, 1, {1, 2});
+         a.Laps(660, 1, {1, 2});
+         a.Laps(700, 1, {3});
+     }},
+    {"Finish", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 3, {1, 2, 3});
+         a.Button(Flag::Finish);
+         a.Laps(200, 2, {2, 1, 3});
+         a.Cross(4, 330);
+     }},
+    {"CounterMarker", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2});
+         a.InsertLap(100);
+         a.Laps(120, 3, {1, 2});
+         a.race.m_minLapSeconds = 30;
+         a.Cross(1, 250);
+     }},
+    {"BackupTransponders", [](Agreement &a) {
+         a.Assign(1, 11);
+         a.Assign(2, 12);
+         a.Button(Flag::Start);
+         a.Cross(11, 1);
+         a.Cross(1, 1.2);
+         a.Cross(2, 2);
+         a.Cross(1, 61);
+         a.Cross(11, 61.3);
+         a.Cross(12, 62);
+         a.Cross(12, 122);
+         a.Cross(2, 122.5);
+         a.Cross(1, 121);
+         a.Cross(12, 2.4); // racer 2's start read from his backup, arriving last
+     }},
+    {"MinimumTimeAndPower", [](Agreement &a) {
+         a.race.m_minLapSeconds = 20;
+         a.race.m_minPower = 40;
+         a.Button(Flag::Start);
+         a.Cross(3, 0.5, 30);
+         a.Laps(1, 2, {1, 2});
+         a.Cross(1, 70);
+         a.Cross(2, 130, 30);
+         a.Cross(3, 131);
+         a.Laps(180, 2, {1, 2, 3});
+     }},
+    {"CrossingsArrivingLate", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2, 3});
+         // Racer 3's next two crossings reach the engine only after his third one.
+         a.Laps(130, 3, {1, 2});
+         a.Cross(3, 250);
+         a.Cross(3, 123.5);
+         a.Cross(3, 183.5);
+         a.Laps(300, 1, {1, 2, 3});
+     }},
+    {"RecoveredCrossingsUnderFlags", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2});
+         a.Button(Flag::Caution);
+         a.Laps(130, 1, {1, 2}, 70);
+         a.Button(Flag::Start);
+         a.Laps(210, 2, {1, 2});
+         // Racer 1's crossings of the caution lap and the lap after it come back late.
+         a.Cross(1, 131);
+         a.Cross(1, 212);
+         a.Button(Flag::RedFlag);
+         a.Laps(400, 1, {2});
+         a.Cross(1, 60);
+     }},
+    {"LateAcrossAFlagChange", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2, 3});
+         a.Button(Flag::Caution);
+         a.Laps(130, 1, {1, 2}, 70);
+         a.Button(Flag::Start);
+         a.Laps(210, 1, {1, 2});
+         a.Cross(3, 125); // made before the caution
+         a.Laps(280, 1, {1, 2, 3});
+     }},
+    {"LateAfterARestart", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 2, {1, 2, 3});
+         a.Button(Flag::RedFlag);
+         a.Laps(130, 1, {1, 2, 3});
+         a.Button(Flag::Start);
+         a.Laps(400, 3, {1, 2});
+         a.Cross(3, 402); // his first crossing after the restart, after the leader's laps
+         a.Laps(590, 1, {1, 2, 3});
+     }},
+    {"PackDeliveredOutOfOrder", [](Agreement &a) {
+         a.Button(Flag::Start);
+         for (double at : {10.0, 70.0, 130.0, 190.0}) {
+             a.Cross(2, at + 0.01);
+             a.Cross(1, at);
+             a.Cross(3, at + 0.5);
+             a.Cross(4, at + 0.3);
+         }
+     }},
+    {"FarFutureReading", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 1, {1, 2});
+         a.Cross(99, 90000); // a reading from a garbled record
+         a.Laps(60, 2, {1, 2});
+         a.Button(Flag::Caution);
+         a.Laps(200, 1, {1, 2});
+         a.Button(Flag::Start);
+         a.Laps(280, 2, {1, 2});
+     }},
+    {"LateBeforeTheRaceStart", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(10, 2, {1, 2});
+         a.Cross(3, 5);
+         a.Laps(130, 1, {1, 2, 3});
+     }},
+    {"SequenceNumberUsedAgain", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 1, {1, 2});
+         a.Laps(60, 2, {1});
+         a.CrossNumberedAsTheNewest(2, 62.5);
+         a.Laps(180, 1, {1, 2});
+     }},
+    {"PassingsSentAgain", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 3, {1, 2});
+         a.Resend(1, 1);
+         a.Resend(2, 2);
+         a.Laps(200, 1, {1, 2});
+     }},
+    {"TwoCarsInOneTick", [](Agreement &a) {
+         a.Button(Flag::Start);
+         for (double at : {10.0, 70.0, 130.0, 190.0}) {
+             a.Cross(2, at);
+             a.Cross(1, at);
+         }
+         a.Cross(3, 70);
+     }},
+    // The crossings that the demo source sent while Qualify View was switched on and off
+    // during its race: racer 1's qualifying laps ran ahead of the race clock, and the race
+    // crossings after them were older than those.
+    {"QualifyViewSwitchedDuringTheDemoRace", [](Agreement &a) {
+         a.Button(Flag::Start);
+         a.Laps(0, 3, {1, 2, 3}, 6);
+         a.race.m_bQualify = 1;
+         for (double at : {18.0, 23.2, 38.7, 51.1})
+             a.Cross(1, at);
+         a.race.m_bQualify = 0;
+         a.Laps(24, 3, {1, 2, 3}, 6);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Logs, Agreement, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
+
+} // namespace
