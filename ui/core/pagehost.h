@@ -5,8 +5,8 @@
 class ViewerFeed;
 
 // What the main window offers its pages, so that no page reaches into another or into the
-// window: the viewer server it runs, its title, which page is shown, and the Setup page's FTP
-// controls.
+// window: the viewer server it runs, its title, which page is shown, the Setup page's FTP
+// controls and the routing of the pages' context-menu commands.
 class PageHost
 {
 public:
@@ -21,4 +21,7 @@ public:
     virtual void SetMainWindowTitle(const std::string &title) = 0;
     virtual bool IsPageShown(int page) const = 0;
     virtual void UpdateFtpControls() = 0;
+    // A command chosen in a page's context menu: those menus belong to the main window, which
+    // routes the command to the page shown.
+    virtual void PostMenuCommand(int commandId) = 0;
 };

@@ -1,8 +1,14 @@
 #include "ui/timing/dlgallcrossings.h"
 
+#include "engine/options.h"
+#include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/panegrid.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -49,4 +55,24 @@ void CDlgAllCrossings::SaveColumnWidths()
 int CDlgAllCrossings::LoadColumnWidths()
 {
     return LoadGridColumnWidths(*m_grid, kWidthsKey);
+}
+
+void CDlgAllCrossings::ApplyHideFilters()
+{
+    // Which rows hide is read under the race-data mutex; the heights are set in a pass of
+    // their own once it is released, so that the reader thread never waits on the grid.
+    std::vector<bool> hidden;
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        hidden.reserve(race.m_crossings.size());
+        for (const CrossingRecord &crossing : race.m_crossings)
+            hidden.push_back((g_HideDeleted == 1 && crossing.m_bDeleted == 1) ||
+                             (g_HideFiltered == 1 && crossing.m_bMinPowerOk == 0));
+    }
+    const int height = m_grid->GetRowHeight(0);
+    const int rows = std::min(static_cast<int>(hidden.size()), m_grid->GetRowCount() - 1);
+    for (int row = 1; row <= rows; ++row)
+        m_grid->SetRowHeight(row, hidden[static_cast<std::size_t>(row) - 1] ? 0 : height);
+    m_grid->Refresh();
 }

@@ -29,6 +29,9 @@ public:
     void Refill();
     void SaveColumnWidths();
     int LoadColumnWidths();
+    // The rows of deleted crossings ("HideDeleted") and of crossings below the minimum power
+    // ("HideFiltered") get no height; every other row of the log the height of the heading row.
+    void ApplyHideFilters();
 
     // The rows the Timing page's crossing commands act on.
     CellRange m_selection;

@@ -14,6 +14,7 @@
 #include "ui/core/pagehost.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/dialogs/dlglastlap.h"
+#include "ui/dialogs/dlgsign.h"
 #include "ui/dialogs/dlgstatistics.h"
 #include "ui/dialogs/dlgtranspondercheck.h"
 #include "ui/dialogs/dlgtwotogo.h"
@@ -24,6 +25,7 @@
 #include "ui/timing/flagbar.h"
 #include "ui/timing/panesplitter.h"
 #include "ui/timing/placegrid.h"
+#include "ui/timing/timingexports.h"
 #include "widgets/colortabctrl.h"
 
 #include <QApplication>
@@ -62,7 +64,9 @@ CDlgTiming::~CDlgTiming()
         SavePlaceGridWidths();
     // The windows without a parent go with the page; each is hidden first, so that the
     // application never counts a window that is being destroyed as open.
-    for (QWidget *floating : {static_cast<QWidget *>(m_pTransponderCheck),
+    DeleteLineupWindow();
+    DeleteTransponderCheck();
+    for (QWidget *floating : {static_cast<QWidget *>(m_pSignDlg),
                               static_cast<QWidget *>(m_pStatistics),
                               static_cast<QWidget *>(m_pLastLapWnd),
                               static_cast<QWidget *>(m_pTwoToGoWnd)}) {
@@ -90,6 +94,7 @@ void CDlgTiming::OnInitDialog()
     BuildLayout();
     SetupPlaceGrid();
     CreatePanes();
+    m_exports = std::make_unique<TimingExports>(*this);
     ApplyCommandStates();
     ReadCheckBoxOptions();
     StartFtpTimer();

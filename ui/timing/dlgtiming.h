@@ -9,6 +9,7 @@
 #include "ui/core/resultsfilecommands.h"
 #include "ui/core/sessioncommands.h"
 #include "ui/core/sessionview.h"
+#include "ui/timing/dlgresultsgrid.h"
 
 #include <QWidget>
 
@@ -20,7 +21,8 @@
 class CColorTabCtrl;
 class CDlgAllCrossings;
 class CDlgLastLap;
-class CDlgResultsGrid;
+class CDlgLineup;
+class CDlgSign;
 class CDlgSingleCrossings;
 class CDlgStatistics;
 class CDlgTransponderCheck;
@@ -33,6 +35,7 @@ class QKeyEvent;
 class QTimer;
 class QtMessageTarget;
 class TimingClockBand;
+class TimingExports;
 class TimingFlagBar;
 class TimingPlaceGrid;
 struct GridDispInfo;
@@ -66,7 +69,8 @@ class CDlgTiming : public QWidget,
                    public CResultsFilePage,
                    public CResultsCommandPage,
                    public SessionView,
-                   public CGridOwner
+                   public CGridOwner,
+                   private ResultsPaneHost
 {
 public:
     static constexpr int kDialogId = 132;
@@ -85,9 +89,18 @@ public:
     static constexpr int kRefreshNetworkId = 1184;
     static constexpr int kPrintPlaceId = 1031;
     static constexpr int kPrintAllId = 1034;
+    static constexpr int kIdCheckId = 1330;
+    static constexpr int kScoreboardId = 1109;
+    static constexpr int kLapCountdownId = 1141;
+    static constexpr int kScrollLockId = 1030;
+    static constexpr int kRMonPracticeId = 1192;
+    static constexpr int kHideFilteredId = 1260;
+    static constexpr int kHideDeletedId = 1342;
     // Commands with a key and no button: the Statistics window and Add Driver.
     static constexpr int kStatisticsCommand = 190;
     static constexpr int kAddDriverCommand = 203;
+    // Commands of the grids' menus.
+    static constexpr int ID_ADD_DRIVER = 32835;
 
     CDlgTiming(PageHost &host, QWidget *parent = nullptr);
     ~CDlgTiming() override;
@@ -109,6 +122,9 @@ public:
     CDlgLastLap *LastLapWindow() const { return m_pLastLapWnd; }
     CDlgTwoToGo *TwoToGoWindow() const { return m_pTwoToGoWnd; }
     CDlgStatistics *StatisticsWindow() const { return m_pStatistics; }
+    CDlgLineup *LineupWindow() const { return m_pLineup; }
+    CDlgTransponderCheck *TransponderCheckWindow() const { return m_pTransponderCheck; }
+    CDlgSign *SignWindow() const { return m_pSignDlg; }
 
     // Timers.
     // Starts the timer, or restarts it with the new interval when it runs.
@@ -205,6 +221,49 @@ public:
     void UpdateLapsToGo() override;
     void UpdateScoreboardOnce();
 
+    // The page's smaller commands: the two prints, the floating windows, the display check
+    // boxes, the network refresh and the commands on racers.
+    void OnPrintPlace();
+    void OnPrintAll();
+    void OnLineup() { ShowLineupWindow(false); }
+    void OnIdCheck();
+    void OnScoreboard();
+    void OnRefreshNetwork();
+    void OnLapCountDown();
+    void OnScrollLock();
+    void OnRMonPractice();
+    void OnHideFiltered();
+    void OnHideDeleted();
+    // The all-crossings grid's rows of deleted or filtered crossings hidden as the two check
+    // boxes say.
+    void ApplyHideFilters();
+    // The line-up window: made on first use and placed where it was left; with rebuild the
+    // line-up is computed again.
+    void ShowLineupWindow(bool rebuild) override;
+    void DeleteLineupWindow();
+    void DeleteTransponderCheck();
+    void OnAddDriver();
+    // Add Driver with the assignment chosen: the racer gets a manual crossing at the row of the
+    // all-crossings pane's selection, and the session is rescored and published.
+    void AddDriver(std::size_t assignmentIndex);
+    void OnPlaceAssign();
+    void OnQualifyAssign();
+    void OnSaveResultsAs();
+    void OnFileRecover();
+
+    // The Export menu, through the export commands, and the results XML file.
+    void ExportHtmlPlace();
+    void ExportHtmlCrossingsSingle();
+    void ExportHtmlFinalResults();
+    void ExportHtmlFullSession();
+    void ExportCsvPlaceGrid();
+    void ExportCsvPlace();
+    void ExportCsvCrossingsAll();
+    void ExportCsvCrossingsSingle();
+    void ExportCsvFinalResults();
+    void ExportCsvFullSession();
+    void OnExportXml();
+
     // The RMonitor server on "RMonitor"/"Port"; false when it cannot listen there.
     bool StartRMonitorServer();
     void StopRMonitorServer();
@@ -223,7 +282,8 @@ private:
     void ReadCheckBoxOptions();
 
     LRESULT OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam);
-    // Commands of the place grid's menus.
+    // Commands the main window routes to the page: those of the grids' menus, and Open, Merge
+    // and Close of the results files.
     LRESULT OnCommand(WPARAM wParam);
     LRESULT OnTimingLayout(WPARAM wParam, LPARAM lParam);
     LRESULT OnPageShown(WPARAM wParam, LPARAM lParam);
@@ -255,17 +315,26 @@ private:
     void ShowLastLapWindow() override;
     void ShowTwoToGoWindow() override;
     void HideFlagWindows() override;
-    void ShowLineupWindow(bool rebuild) override;
+    LineupWindowState LineupState() const override;
+    void RefreshLineupWindow() override;
     void WriteLiveRaceData() override;
+
+    // What the results pane asks of the page.
+    void PublishOfficialResults() override;
+    void EditRacerNames(std::int32_t txId) override;
+    void ShowPrintAllCaption() override;
 
     void ApplyGridFont(const GridLogFont &font);
     void SetUpGridsAfterFontChange();
 
     // Commands of their own windows and of the racers.
     void ShowStatistics();
-    void OnAddDriver();
-    void OnPlaceAssign();
-    void OnQualifyAssign();
+    // Assign on the racer of the place grid's selected row in the list of the view.
+    void AssignFromPlaceGrid(bool qualifyingOrder);
+    // The dialogs of the racers' assignments, which come with the assignment dialogs: the
+    // index of the assignment Quick Add chose (-1 for none), and Assign Racer run for a racer.
+    int RunQuickAddDialog(std::uint32_t preselectedTx);
+    void RunAssignRacerDialog(std::int32_t txId);
 
     // The place grid's notifications.
     void OnPlaceGridClick();
@@ -288,7 +357,10 @@ private:
     CDlgAllCrossings *m_pAllPane = nullptr;
     CDlgSingleCrossings *m_pSinglePane = nullptr;
     CDlgResultsGrid *m_pResultsPane = nullptr;
+    std::unique_ptr<TimingExports> m_exports;
     // Created on first use, with no parent.
+    CDlgLineup *m_pLineup = nullptr;
+    CDlgSign *m_pSignDlg = nullptr;
     CDlgTransponderCheck *m_pTransponderCheck = nullptr;
     CDlgStatistics *m_pStatistics = nullptr;
     // Made hidden at initialisation, with no parent.

@@ -38,7 +38,7 @@ void CDlgTiming::CreatePanes()
     m_paneTabs->AddTab(m_pAllPane, QStringLiteral("All"), -1);
     m_pSinglePane = new CDlgSingleCrossings(m_paneTabs);
     m_paneTabs->AddTab(m_pSinglePane, QStringLiteral("Single"), -1);
-    m_pResultsPane = new CDlgResultsGrid(m_paneTabs);
+    m_pResultsPane = new CDlgResultsGrid(*this, m_paneTabs);
     m_paneTabs->AddTab(m_pResultsPane, QStringLiteral("Results"), -1);
     // The results are there to be looked at once a session has finished or stopped.
     m_paneTabs->EnableTab(2, false);
