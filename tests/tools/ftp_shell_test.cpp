@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,6 +58,21 @@ protected:
                 break;
         }
         return lines;
+    }
+
+    // A line "FEED sent=racedata.xml bytes=N total=M"; -1 for what it does not have.
+    struct FeedSend
+    {
+        long bytes = -1;
+        long total = -1;
+    };
+    static FeedSend ParseSend(const std::string &line)
+    {
+        FeedSend send;
+        if (line.rfind("FEED sent=racedata.xml ", 0) != 0)
+            return send;
+        std::sscanf(line.c_str(), "FEED sent=racedata.xml bytes=%ld total=%ld", &send.bytes, &send.total);
+        return send;
     }
 
     bool RemoteExists(const std::string &name) const
@@ -115,8 +131,11 @@ TEST_F(FtpShellTest, TheFeedSendsAtTheIntervalAndReportsEachSendAndReconnect)
     ASSERT_TRUE(shell.Started());
     StartFeed(shell, "pit lane");
     const auto first = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED sent=racedata.xml bytes=101 total=101");
-    EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED sent=racedata.xml bytes=101 total=202");
+    const FeedSend firstSend = ParseSend(ReadUntil(shell, "FEED").back());
+    EXPECT_GT(firstSend.bytes, 0);
+    EXPECT_EQ(firstSend.total, firstSend.bytes);
+    const FeedSend secondSend = ParseSend(ReadUntil(shell, "FEED").back());
+    EXPECT_EQ(secondSend.total, firstSend.total + secondSend.bytes);
     // One upload a second, not one per turn of the shell's loop.
     EXPECT_GE(std::chrono::steady_clock::now() - first, 1500ms);
     const std::string check = "xmllint --noout '" + m_server.RootFile("live/racedata.xml") + "'";
@@ -129,7 +148,10 @@ TEST_F(FtpShellTest, TheFeedSendsAtTheIntervalAndReportsEachSendAndReconnect)
     ASSERT_TRUE(m_server.Start());
     shell.Send("flag green");
     EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED reconnect=1");
-    EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED sent=racedata.xml bytes=101 total=303");
+    const FeedSend thirdSend = ParseSend(ReadUntil(shell, "FEED").back());
+    EXPECT_EQ(thirdSend.total, secondSend.total + thirdSend.bytes);
+    // What the feed sends is the race data in memory.
+    EXPECT_NE(ReadFileBytes(m_server.RootFile("live/racedata.xml")).find("<RACEDATA"), std::string::npos);
 
     shell.Send("feed stop\nquit");
     EXPECT_EQ(ReadUntil(shell, "FEED state=").back(), "FEED state=off");
