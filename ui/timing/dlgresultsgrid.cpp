@@ -154,7 +154,6 @@ QAbstractButton *CDlgResultsGrid::Button(int id) const
 LRESULT CDlgResultsGrid::OnMessage(std::uint32_t message, WPARAM, LPARAM)
 {
     switch (message) {
-    case WM_PAGE_SHOWN: m_host.ShowPrintAllCaption(); return 0;
     case WM_PAGE_HIDDEN: SaveColumnWidths(); return 0;
     default: return 0;
     }

@@ -26,8 +26,6 @@ public:
     // The racer's names for the session edited (a double click on his row); the place grid
     // follows.
     virtual void EditRacerNames(std::int32_t txId) = 0;
-    // The print button under the panes names what it prints: the pane of the tab shown.
-    virtual void ShowPrintAllCaption() = 0;
 };
 
 // The Timing page's pane of the official results (tab 2 "Results"), open once a session has

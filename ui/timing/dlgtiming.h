@@ -322,7 +322,8 @@ private:
     // What the results pane asks of the page.
     void PublishOfficialResults() override;
     void EditRacerNames(std::int32_t txId) override;
-    void ShowPrintAllCaption() override;
+    // The print button under the panes names what it prints: the pane of the tab shown.
+    void ShowPrintAllCaption();
 
     void ApplyGridFont(const GridLogFont &font);
     void SetUpGridsAfterFontChange();

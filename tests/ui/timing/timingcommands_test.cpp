@@ -1,0 +1,276 @@
+// The Timing page's smaller commands on the real page with the demo decoder: the hide filters,
+// the scoreboard window with the sign port closed, Recover in demo mode, the results pane's
+// moves and its grouping question, the line-up window, and the print buttons' printouts.
+
+#include "tests/ui/timingfixture.h"
+
+#include "grid/gridctrl.h"
+#include "reports/print/dlgprintnotes.h"
+#include "reports/print/pdfprinter.h"
+#include "reports/print/resultsprinter.h"
+#include "ui/core/resultsfilecommands.h"
+#include "ui/dialogs/commandtable.h"
+#include "ui/timing/dlglineup.h"
+#include "ui/timing/dlgresultsgrid.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QTabBar>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TimingCommands : public TimingPageFixture
+{
+protected:
+    TimingCommands() { Open(); }
+    ~TimingCommands() override
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        race.m_crossings.clear();
+        race.m_racers.RemoveAll();
+        race.m_officialList.RemoveAll();
+        race.m_bUseRaceResultsForLineup = 0;
+        race.m_bSortByMisc = 0;
+    }
+
+    static RacerRecord Racer(std::int32_t tx, const std::string &car, std::uint32_t laps,
+                             const std::string &misc = "")
+    {
+        RacerRecord racer;
+        racer.m_txId = tx;
+        racer.m_carNo = car;
+        racer.m_laps = laps;
+        racer.m_misc = misc;
+        racer.m_validCrossings = 1;
+        return racer;
+    }
+
+    // The official list and the standings alike.
+    static void Standings(const std::vector<RacerRecord> &racers)
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        race.m_racers.RemoveAll();
+        race.m_officialList.RemoveAll();
+        for (const RacerRecord &racer : racers) {
+            race.m_racers.AddTail(racer);
+            race.m_officialList.AddTail(racer);
+        }
+    }
+
+    static std::vector<std::int32_t> Official()
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        std::vector<std::int32_t> order;
+        for (const RacerRecord &racer : race.m_officialList)
+            order.push_back(racer.m_txId);
+        return order;
+    }
+
+    static std::string Cell(CGridCtrl &grid, int row, int col)
+    {
+        return grid.GetItemText(row, col).toStdString();
+    }
+
+    // The results printer prints into the PDF file; the printout's text as pdftotext reads it.
+    static std::string PdfText(const std::string &pdf)
+    {
+        const std::string command = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
+        std::string text;
+        if (FILE *pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+                text.append(buffer, got);
+            pclose(pipe);
+        }
+        return text;
+    }
+};
+
+using Ids = std::vector<std::int32_t>;
+
+} // namespace
+
+TEST_F(TimingCommands, HideDeletedHidesTheRowsOfDeletedCrossingsAndIsStored)
+{
+    CRaceData &race = TheRaceData();
+    {
+        std::lock_guard lock(race.Mutex());
+        for (int i = 0; i < 3; ++i) {
+            CrossingRecord crossing;
+            crossing.m_txId = 1001 + i;
+            crossing.m_time = (i + 1) * 1000;
+            crossing.m_bMinPowerOk = 1;
+            crossing.m_bMinTimeOk = 1;
+            crossing.m_bDeleted = i == 1 ? 1 : 0;
+            race.m_crossings.push_back(crossing);
+        }
+        race.m_crossings[2].m_bMinPowerOk = 0;
+    }
+    CGridCtrl &grid = *page->AllPane().Grid();
+    const int height = grid.GetRowHeight(0);
+    ASSERT_GT(height, 0);
+
+    page->Clocks().HideDeleted()->click();
+    EXPECT_EQ(g_HideDeleted, 1u);
+    EXPECT_EQ(StoredNumber("Miscl", "HideDeleted"), 1);
+    EXPECT_EQ(grid.GetRowHeight(1), height);
+    EXPECT_EQ(grid.GetRowHeight(2), 0);
+    EXPECT_EQ(grid.GetRowHeight(3), height) << "a filtered crossing stays while only deleted ones hide";
+
+    page->Clocks().HideFiltered()->click();
+    EXPECT_EQ(StoredNumber("Miscl", "HideFiltered"), 1);
+    EXPECT_EQ(grid.GetRowHeight(3), 0);
+
+    page->Clocks().HideDeleted()->click();
+    page->Clocks().HideFiltered()->click();
+    EXPECT_EQ(StoredNumber("Miscl", "HideDeleted"), 0);
+    EXPECT_EQ(grid.GetRowHeight(2), height);
+    EXPECT_EQ(grid.GetRowHeight(3), height);
+}
+
+TEST_F(TimingCommands, TheScoreboardWindowNeedsAnOpenSignPort)
+{
+    ASSERT_EQ(TheSignWriter().m_bPortOpen, 0);
+    QPushButton *scoreboard = page->Clocks().Scoreboard();
+    scoreboard->click();
+    EXPECT_FALSE(scoreboard->isChecked());
+    EXPECT_EQ(page->SignWindow(), nullptr);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0], "Sign not set up");
+    EXPECT_EQ(m_boxes.Boxes()[0].buttons, MB_OK);
+    EXPECT_EQ(m_boxes.Boxes()[0].icon, MB_ICONNONE);
+}
+
+TEST_F(TimingCommands, RecoverInDemoModeShowsNothing)
+{
+    ASSERT_EQ(g_DemoMode, 1u);
+    bool dialogShown = false;
+    ModalDialogAnswer answer([&dialogShown](QDialog &dialog) {
+        dialogShown = true;
+        dialog.reject();
+    });
+    page->OnFileRecover();
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(dialogShown);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    // The menu item is greyed while the demo decoder runs.
+    window->MenuCommands().Refresh();
+    EXPECT_FALSE(window->MenuCommands().Action(ID_FILE_RECOVER)->isEnabled());
+}
+
+TEST_F(TimingCommands, TheResultsPaneMovesAndAsksBeforeGroupingByMisc)
+{
+    Standings({Racer(1, "1", 5), Racer(2, "2", 5, "Pro"), Racer(3, "3", 4, "Am")});
+    page->SetupResultsPane();
+    CDlgResultsGrid &pane = page->ResultsPane();
+    CGridCtrl &grid = *pane.Grid();
+    EXPECT_EQ(grid.GetRowCount(), 3 + 10) << "the list's entries and ten more";
+
+    grid.SetSelectedRange(CellRange(2, 0, 2, 4), true);
+    pane.Button(CDlgResultsGrid::kUpId)->click();
+    EXPECT_EQ(Official(), (Ids{2, 1, 3}));
+    EXPECT_EQ(grid.GetSelectedCellRange().GetMinRow(), 1);
+    pane.Button(CDlgResultsGrid::kUpId)->click();
+    EXPECT_EQ(Official(), (Ids{2, 1, 3})) << "row 1 cannot move up";
+
+    // No: the moves stay, and so does the check box.
+    auto *sortByMisc = static_cast<QCheckBox *>(pane.Button(CDlgResultsGrid::kSortByMiscId));
+    m_boxes.Answer(IDNO);
+    sortByMisc->click();
+    EXPECT_FALSE(sortByMisc->isChecked());
+    EXPECT_EQ(Official(), (Ids{2, 1, 3}));
+    EXPECT_EQ(TheRaceData().m_bSortByMisc, 0);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0], "This will undo your modifications.  Continue?");
+
+    // Yes: grouped by misc, the racers without one last.
+    m_boxes.Answer(IDYES);
+    sortByMisc->click();
+    EXPECT_TRUE(sortByMisc->isChecked());
+    EXPECT_EQ(Official(), (Ids{3, 2, 1}));
+    EXPECT_EQ(TheRaceData().m_bSortByMisc, 1);
+    EXPECT_EQ(Cell(grid, 1, 4), "Am");
+}
+
+TEST_F(TimingCommands, TheLineUpWindowMovesItsOwnOrderAndKeepsItsPlace)
+{
+    TheRaceData().m_bUseRaceResultsForLineup = 1;
+    Standings({Racer(1, "7", 5), Racer(2, "", 5), Racer(3, "9", 4)});
+    page->ShowLineupWindow(true);
+    CDlgLineup *lineup = page->LineupWindow();
+    ASSERT_NE(lineup, nullptr);
+    EXPECT_TRUE(lineup->isVisible());
+    CGridCtrl &original = *lineup->OriginalGrid();
+    CGridCtrl &modified = *lineup->ModifiedGrid();
+    ASSERT_EQ(modified.GetRowCount(), 4);
+    EXPECT_EQ(Cell(modified, 0, 1), "No.      ");
+    EXPECT_EQ(Cell(modified, 2, 1), "ID=2");
+    EXPECT_EQ(Cell(modified, 3, 3), "-1 Laps");
+
+    modified.SetSelectedRange(CellRange(3, 0, 3, 1), true);
+    lineup->findChild<QPushButton *>(QStringLiteral("id%1").arg(CDlgLineup::kTopId))->click();
+    EXPECT_EQ(Cell(modified, 1, 1), "9");
+    EXPECT_EQ(Cell(modified, 1, 0), "1");
+    EXPECT_EQ(modified.GetSelectedCellRange().GetMinRow(), 1);
+    EXPECT_EQ(Cell(original, 1, 1), "7") << "the computed order stays";
+
+    lineup->findChild<QPushButton *>(QStringLiteral("id%1").arg(CDlgLineup::kResetId))->click();
+    EXPECT_EQ(Cell(modified, 1, 1), "7");
+
+    // OK hides it and keeps its rectangle; LINEUP shows it again without computing it anew.
+    lineup->setGeometry(120, 130, 500, 300);
+    lineup->findChild<QPushButton *>(QStringLiteral("id1"))->click();
+    EXPECT_FALSE(lineup->isVisible());
+    EXPECT_EQ(StoredNumber("LineupWndSize", "Left"), 120);
+    Standings({Racer(3, "9", 6)});
+    page->OnLineup();
+    EXPECT_TRUE(lineup->isVisible());
+    EXPECT_EQ(page->LineupWindow(), lineup);
+    EXPECT_EQ(Cell(modified, 1, 1), "7");
+}
+
+TEST_F(TimingCommands, ResultsPrintFromTheAllButtonOnTheResultsTab)
+{
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        race.m_strClass = "Pro";
+    }
+    Standings({Racer(1, "17", 5), Racer(2, "28", 4)});
+    page->SetupResultsPane();
+    const std::string pdf = m_dir.File("results.pdf");
+    const auto previous = CResultsPrinter::SetPrintSetupHook([&](QPrinter &printer) {
+        SetUpPdfPrinter(printer, pdf);
+        return true;
+    });
+    page->EnablePaneTab(CDlgResultsGrid::kPaneTab, true);
+    QTabBar *tabs = page->PaneTabs().TabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(CDlgResultsGrid::kPaneTab).center());
+    Pump();
+    EXPECT_EQ(page->Button(CDlgTiming::kPrintAllId)->text(), QStringLiteral("RESULTS"));
+    ModalDialogAnswer answer([](QDialog &dialog) {
+        auto &notes = static_cast<CDlgPrintNotes &>(dialog);
+        EXPECT_FALSE(notes.m_gridFormat->isChecked());
+        dialog.accept();
+    });
+    QTest::mouseClick(page->Button(CDlgTiming::kPrintAllId), Qt::LeftButton);
+    CResultsPrinter::SetPrintSetupHook(previous);
+    EXPECT_TRUE(answer.Answered());
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("17"), std::string::npos) << text;
+    EXPECT_NE(text.find("28"), std::string::npos) << text;
+    EXPECT_EQ(StoredNumber("Miscl", "PrintWysiwyg2"), 0);
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(page->Button(CDlgTiming::kPrintAllId)->text(), QStringLiteral("SINGLE"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(page->Button(CDlgTiming::kPrintAllId)->text(), QStringLiteral("ALL"));
+}
