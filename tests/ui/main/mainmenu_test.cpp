@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 
 constexpr std::int32_t kFirstDemoTx = 1001;
 constexpr int kRacers = 4;
+constexpr int kDemoTransponders = 10;
 
 class MainMenu : public TimingPageFixture
 {
@@ -149,12 +150,13 @@ TEST_F(MainMenu, ASessionFromStartToItsExportsAndPrintout)
     {
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());
-        for (int i = 0; i < kRacers; ++i) {
+        // The demo decoder's transponders, whichever of them this session's walk brings.
+        for (std::int32_t tx = kFirstDemoTx; tx < kFirstDemoTx + kDemoTransponders; ++tx) {
             TxAssignment assignment;
-            assignment.m_txId = kFirstDemoTx + i;
-            assignment.m_carNo = std::to_string(41 + i);
+            assignment.m_txId = tx;
+            assignment.m_carNo = std::to_string(tx - kFirstDemoTx + 1);
             assignment.m_firstName = "Demo";
-            assignment.m_lastName = "Driver" + std::to_string(i + 1);
+            assignment.m_lastName = "Driver" + std::to_string(tx);
             race.m_savedAssignments.push_back(assignment);
         }
         race.m_minLapSeconds = 0;
@@ -170,12 +172,20 @@ TEST_F(MainMenu, ASessionFromStartToItsExportsAndPrintout)
     QTest::mouseClick(page->Button(CDlgTiming::kStopId), Qt::LeftButton);
     ASSERT_TRUE(std::filesystem::exists(results));
     EXPECT_EQ(TheRaceData().m_bTiming, 0);
+    std::string leader;
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        ASSERT_FALSE(race.m_racers.IsEmpty());
+        leader = race.m_racers[0].m_lastName;
+    }
+    ASSERT_EQ(leader.rfind("Driver", 0), 0u) << leader;
 
     const std::string place = g_WorkingDir + "/place.csv";
     m_choosers.Choose({place});
     Choose(ID_EXPORT_CSV_PLACE);
     const std::string placeText = ReadFileBytes(place);
-    EXPECT_NE(placeText.find("Driver1"), std::string::npos) << placeText;
+    EXPECT_NE(placeText.find(leader), std::string::npos) << placeText;
     EXPECT_NE(placeText.find("\r\n"), std::string::npos);
 
     const std::string xml = g_WorkingDir + "/final heat.xml";
@@ -183,7 +193,7 @@ TEST_F(MainMenu, ASessionFromStartToItsExportsAndPrintout)
     Choose(ID_EXPORT_XML);
     ASSERT_TRUE(std::filesystem::exists(xml));
     EXPECT_EQ(std::system(("xmllint --noout '" + xml + "'").c_str()), 0);
-    EXPECT_NE(ReadFileBytes(xml).find("Driver1"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(xml).find(leader), std::string::npos);
 
     const std::string pdf = m_dir.File("place.pdf");
     const auto previous = CResultsPrinter::SetPrintSetupHook([&pdf](QPrinter &printer) {
@@ -195,6 +205,6 @@ TEST_F(MainMenu, ASessionFromStartToItsExportsAndPrintout)
     CResultsPrinter::SetPrintSetupHook(previous);
     EXPECT_TRUE(answer.Answered());
     const std::string printed = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
-    EXPECT_NE(printed.find("Driver1"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(leader), std::string::npos) << printed;
     EXPECT_NE(Output("pdfinfo '" + pdf + "' 2>/dev/null").find("Session - xxxx - Place"), std::string::npos);
 }
