@@ -263,7 +263,7 @@ void SessionCommands::Stop()
     m_view.WriteLiveRaceData();
     m_view.UpdateFtpControls();
     // The FTP feed uploads the final race data once more.
-    m_ftpUploadPending = true;
+    m_view.SetFtpUploadPending(true);
 
     if (m_fileCommands)
         m_fileCommands->SaveAtStop();
@@ -342,7 +342,7 @@ void SessionCommands::AnnounceNewSession()
     SendViewerNewSession();
     m_view.StartSessionTimer();
     m_view.UpdateFtpControls();
-    m_ftpUploadPending = false;
+    m_view.SetFtpUploadPending(false);
     m_view.ResetTransponderCheck();
 }
 

@@ -79,10 +79,6 @@ public:
     // none or the log holds no crossing.
     bool AddManualLap(std::int32_t txId);
 
-    // The FTP feed sends the final race data once more after STOP.
-    bool FtpUploadPending() const { return m_ftpUploadPending; }
-    void SetFtpUploadPending(bool pending) { m_ftpUploadPending = pending; }
-
 private:
     void StartNewSession();
     void AnnounceNewSession();
@@ -111,7 +107,6 @@ private:
     LapCountdown m_lapCountdown;
     // A session has been stopped since the program started: a new one can always begin.
     bool m_sessionStopped = false;
-    bool m_ftpUploadPending = false;
     mutable std::mutex m_clockTextLock;
     std::string m_timeRemainingText;
 };

@@ -35,6 +35,8 @@ public:
     virtual void StartSessionTimer() {}
     virtual void StopSessionTimer() {}
     virtual void UpdateFtpControls() {}
+    // The FTP feed owes one more upload of the race data (STOP), or none (a new session).
+    virtual void SetFtpUploadPending(bool pending) {}
     virtual void ResetTransponderCheck() {}
     virtual void RefreshTransponderCheck() {}
     // The all-crossings pane refilled from the log.

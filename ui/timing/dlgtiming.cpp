@@ -26,6 +26,8 @@
 #include "ui/timing/panesplitter.h"
 #include "ui/timing/placegrid.h"
 #include "ui/timing/timingexports.h"
+#include "reports/ftp/ftpfeed.h"
+#include "reports/racedataxml.h"
 #include "widgets/colortabctrl.h"
 
 #include <QApplication>
@@ -42,7 +44,14 @@ CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
       m_rmonFeed(TheRaceData(), TheRaceEngine()),
       m_resultsFiles(*this, TheRaceData()),
       m_resultsCommands(*this, TheRaceData()),
-      m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), *this)
+      m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), *this),
+      m_ftpFeed(std::make_unique<CFtpFeed>(
+          [] {
+              std::string text;
+              BuildRaceDataXml(text);
+              return text;
+          },
+          nullptr))
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     // The page itself takes the focus when it is shown, so that no button does and a stray key
@@ -57,6 +66,8 @@ CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
 
 CDlgTiming::~CDlgTiming()
 {
+    // Never while holding the race data: the worker may be waiting for it.
+    m_ftpFeed.reset();
     qApp->removeEventFilter(this);
     if (TheRaceData().m_bQualify)
         SaveQualifyGridWidths();

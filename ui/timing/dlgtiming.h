@@ -26,6 +26,7 @@ class CDlgSign;
 class CDlgSingleCrossings;
 class CDlgStatistics;
 class CDlgTransponderCheck;
+class CFtpFeed;
 class CDlgTwoToGo;
 class CommandTable;
 class PageHost;
@@ -268,6 +269,9 @@ public:
     bool StartRMonitorServer();
     void StopRMonitorServer();
     CRMonitorFeed &RMonitorFeed() { return m_rmonFeed; }
+    // The periodic upload of the race data to the feed server; the Setup page's FTP controls
+    // steer it.
+    CFtpFeed &FtpFeed() { return *m_ftpFeed; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -318,6 +322,7 @@ private:
     LineupWindowState LineupState() const override;
     void RefreshLineupWindow() override;
     void WriteLiveRaceData() override;
+    void SetFtpUploadPending(bool pending) override;
 
     // What the results pane asks of the page.
     void PublishOfficialResults() override;
@@ -368,4 +373,6 @@ private:
     CDlgLastLap *m_pLastLapWnd = nullptr;
     CDlgTwoToGo *m_pTwoToGoWnd = nullptr;
     GridLogFont m_defaultGridFont;
+    // Goes first when the page goes: its worker may still be building the feed text.
+    std::unique_ptr<CFtpFeed> m_ftpFeed;
 };

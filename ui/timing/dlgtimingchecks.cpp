@@ -73,6 +73,6 @@ void CDlgTiming::PublishOfficialResults()
 {
     m_host.Viewers().SendResultsOrder(true, 0);
     m_rmonFeed.ResendRMonitorHeader();
-    m_session.SetFtpUploadPending(true);
+    SetFtpUploadPending(true);
     WriteLiveRaceData();
 }

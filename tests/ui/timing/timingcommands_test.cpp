@@ -8,6 +8,8 @@
 #include "reports/print/dlgprintnotes.h"
 #include "reports/print/pdfprinter.h"
 #include "reports/print/resultsprinter.h"
+#include "reports/ftp/ftpfeed.h"
+#include "tests/peers/ftpserverpeer.h"
 #include "ui/core/resultsfilecommands.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/timing/dlglineup.h"
@@ -21,6 +23,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -273,4 +277,61 @@ TEST_F(TimingCommands, ResultsPrintFromTheAllButtonOnTheResultsTab)
     EXPECT_EQ(page->Button(CDlgTiming::kPrintAllId)->text(), QStringLiteral("SINGLE"));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     EXPECT_EQ(page->Button(CDlgTiming::kPrintAllId)->text(), QStringLiteral("ALL"));
+}
+
+namespace {
+
+// The page's FTP feed against a real FTP server on 127.0.0.1, uploading every second.
+class TimingFtpFeed : public TimingCommands
+{
+protected:
+    TimingFtpFeed()
+    {
+        mkdir(m_server.RootFile("live").c_str(), 0755);
+        SetOptionText("Miscl", "FtpXmlServer", "127.0.0.1");
+        SetOptionText("Miscl", "FtpXmlUsername", "timer");
+        SetOptionText("Miscl", "FtpXmlPassword", "pit lane");
+        SetOptionText("Miscl", "FtpXmlPath", "/live");
+        SetOptionNumber("Miscl", "FtpXmlUpdateInterval", 1);
+        SetOptionNumber("Miscl", "EnableFtp", 1);
+        page->FtpFeed().SetServerPort(m_server.Port());
+        page->StartFtpTimer();
+    }
+
+    // Lets the page's timers run until the server has taken that many uploads, or 5 s.
+    bool WaitForUploads(int count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            if (m_server.Count("EVENT RECEIVED") >= count)
+                return true;
+            PumpFor(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    FtpServerPeer m_server{{.users = {{"timer", "pit lane"}}}};
+};
+
+} // namespace
+
+TEST_F(TimingFtpFeed, RefreshNetworkOnTheResultsPaneSendsTheRaceDataOnce)
+{
+    ASSERT_TRUE(m_server.Running());
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        race.m_strClass = "Junior";
+    }
+    Standings({Racer(1, "17", 5)});
+    page->SetupResultsPane();
+    // No session is timed: the ticks send nothing until one upload is owed.
+    PumpFor(std::chrono::milliseconds(1300));
+    EXPECT_EQ(m_server.Count("EVENT RECEIVED"), 0);
+
+    page->ResultsPane().Button(CDlgResultsGrid::kRefreshNetworkId)->click();
+    ASSERT_TRUE(WaitForUploads(1));
+    EXPECT_NE(ReadFileBytes(m_server.RootFile("live/racedata.xml")).find("Junior"), std::string::npos);
+    PumpFor(std::chrono::milliseconds(1300));
+    EXPECT_EQ(m_server.Count("EVENT RECEIVED"), 1) << "only the one owed";
 }
