@@ -50,6 +50,8 @@ bool InsertManualCrossing(CRaceData &race, std::int32_t txId, int row)
         crossing.m_power = 0;
         crossing.m_time = last.m_time + second;
         log.push_back(crossing);
+    } else {
+        return false;
     }
     return true;
 }

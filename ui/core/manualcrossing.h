@@ -8,6 +8,6 @@ class CRaceData;
 // (row r shows entry r - 1): inside the log it goes before the row's entry, at the midpoint
 // between it and the entry before (one second before the first entry), with that entry's flags
 // and marker offset, 255 hits and power 200; on the row after the last entry it goes one second
-// after the last entry, with its flags, 200 hits and power 0. Any other row inserts nothing.
-// False, with nothing inserted, when the log is empty. The rescore is the caller's.
+// after the last entry, with its flags, 200 hits and power 0. False, with nothing inserted, for
+// any other row and when the log is empty. The rescore is the caller's.
 bool InsertManualCrossing(CRaceData &race, std::int32_t txId, int row);

@@ -279,6 +279,45 @@ TEST_F(TimingCommands, ResultsPrintFromTheAllButtonOnTheResultsTab)
     EXPECT_EQ(page->Button(CDlgTiming::kPrintAllId)->text(), QStringLiteral("ALL"));
 }
 
+TEST_F(TimingCommands, AddDriverPutsAManualCrossingAtTheSelectedRow)
+{
+    CRaceData &race = TheRaceData();
+    {
+        std::lock_guard lock(race.Mutex());
+        TxAssignment assignment;
+        assignment.m_txId = 4242;
+        assignment.m_carNo = "42";
+        race.m_assignments.push_back(assignment);
+    }
+    // An empty log: the choice is remembered, nothing is inserted.
+    page->AddDriver(0);
+    EXPECT_EQ(race.m_lastQuickAddTx, 4242u);
+    {
+        std::lock_guard lock(race.Mutex());
+        EXPECT_TRUE(race.m_crossings.empty());
+        CrossingRecord crossing;
+        crossing.m_txId = 4242;
+        crossing.m_time = 10 * static_cast<std::int64_t>(g_TicksPerSecond);
+        crossing.m_bMinPowerOk = crossing.m_bMinTimeOk = crossing.m_bCounted = 1;
+        race.m_crossings.push_back(crossing);
+    }
+    race.m_lastQuickAddTx = 0;
+    // The row after the last crossing, as F10 selects it.
+    page->AllPane().m_selection = CellRange(2, 0, 2, 8);
+    page->AddDriver(0);
+    EXPECT_EQ(race.m_lastQuickAddTx, 4242u);
+    {
+        std::lock_guard lock(race.Mutex());
+        ASSERT_EQ(race.m_crossings.size(), 2u);
+        EXPECT_EQ(race.m_crossings[1].m_bManual, 1);
+        EXPECT_EQ(race.m_crossings[1].m_time, 11 * static_cast<std::int64_t>(g_TicksPerSecond));
+    }
+    // A choice outside the assignments does nothing.
+    race.m_lastQuickAddTx = 0;
+    page->AddDriver(5);
+    EXPECT_EQ(race.m_lastQuickAddTx, 0u);
+}
+
 namespace {
 
 // The page's FTP feed against a real FTP server on 127.0.0.1, uploading every second.
