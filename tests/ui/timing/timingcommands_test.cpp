@@ -318,6 +318,29 @@ TEST_F(TimingCommands, AddDriverPutsAManualCrossingAtTheSelectedRow)
     EXPECT_EQ(race.m_lastQuickAddTx, 0u);
 }
 
+TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFile)
+{
+    const std::string web = m_dir.File("web");
+    MakeFolder(web);
+    SetOptionText("Miscl", "SaveWebPath", web);
+    SetOptionNumber("Miscl", "ExportXML", 1);
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        race.m_strClass = "Heat 4";
+        race.m_displayList.RemoveAll();
+    }
+    Standings({Racer(1, "17", 5), Racer(2, "28", 4)});
+    page->OnRefreshNetwork();
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        EXPECT_EQ(race.m_displayList.GetCount(), 2u);
+    }
+    const std::string live = ReadFileBytes(web + "/racedata.xml");
+    EXPECT_NE(live.find("Heat 4"), std::string::npos) << live;
+}
+
 namespace {
 
 // The page's FTP feed against a real FTP server on 127.0.0.1, uploading every second.
