@@ -10,6 +10,7 @@
 #include "reports/print/resultsprinter.h"
 #include "reports/ftp/ftpfeed.h"
 #include "tests/peers/ftpserverpeer.h"
+#include "tests/ui/livepeers.h"
 #include "ui/core/resultsfilecommands.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/timing/dlglineup.h"
@@ -20,6 +21,7 @@
 #include <QTabBar>
 
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -396,4 +398,90 @@ TEST_F(TimingFtpFeed, RefreshNetworkOnTheResultsPaneSendsTheRaceDataOnce)
     EXPECT_NE(ReadFileBytes(m_server.RootFile("live/racedata.xml")).find("Junior"), std::string::npos);
     PumpFor(std::chrono::milliseconds(1300));
     EXPECT_EQ(m_server.Count("EVENT RECEIVED"), 1) << "only the one owed";
+}
+
+namespace {
+
+// The line-up window with a viewer and an RMonitor client connected to the page.
+class LineupNetwork : public TimingPageFixture
+{
+protected:
+    LineupNetwork()
+    {
+        m_peers.WriteSettings();
+        Open();
+        m_peers.Connect(*window);
+    }
+    ~LineupNetwork() override
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        race.m_racers.RemoveAll();
+        race.m_displayList.RemoveAll();
+        race.m_bUseRaceResultsForLineup = 0;
+    }
+
+    LivePeers m_peers{14};
+};
+
+} // namespace
+
+TEST_F(LineupNetwork, UpdateNetworkSendsTheDirectorsOrder)
+{
+    CRaceData &race = TheRaceData();
+    race.m_bUseRaceResultsForLineup = 1;
+    {
+        std::lock_guard lock(race.Mutex());
+        for (std::int32_t tx : {501, 502, 503}) {
+            RacerRecord racer;
+            racer.m_txId = tx;
+            racer.m_carNo = std::to_string(tx - 500);
+            racer.m_laps = 3;
+            race.m_racers.AddTail(racer);
+        }
+    }
+    page->ShowLineupWindow(true);
+    CDlgLineup *lineup = page->LineupWindow();
+    ASSERT_NE(lineup, nullptr);
+    lineup->ModifiedGrid()->SetSelectedRange(CellRange(3, 0, 3, 1), true);
+    lineup->OnTop();
+    m_peers.viewer.ReadAvailable();
+    m_peers.rmonitor.ReadFor(std::chrono::milliseconds(50));
+
+    lineup->findChild<QPushButton *>(QStringLiteral("id%1").arg(CDlgLineup::kUpdateNetworkId))->click();
+    std::vector<ViewerMessage> lines;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (lines.size() < 3 && std::chrono::steady_clock::now() < end) {
+        PumpFor(std::chrono::milliseconds(10));
+        for (ViewerMessage &message : m_peers.viewer.ReadAvailable())
+            if (message.id == kViewerRacerLine)
+                lines.push_back(std::move(message));
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    const std::int32_t order[] = {503, 501, 502};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].elements.size(), 16u);
+        EXPECT_EQ(lines[i].elements[0].AsInt(), static_cast<int>(i) + 1);
+        EXPECT_EQ(lines[i].elements[4].AsUInt(), static_cast<std::uint32_t>(order[i]));
+    }
+    {
+        std::lock_guard lock(race.Mutex());
+        ASSERT_EQ(race.m_displayList.GetCount(), 3u);
+        EXPECT_EQ(race.m_displayList[0].m_txId, 503);
+    }
+    // RMonitor gets the same places, the racers by their transponders ("RMonRegField").
+    ASSERT_EQ(g_RMonRegField, 1u);
+    std::map<std::string, std::string> places;
+    for (const RMonitorRecord &record : m_peers.rmonitor.ReadFor(std::chrono::milliseconds(300)))
+        if (record.tag == "$G")
+            places[record.Field(0)] = record.Field(1);
+    EXPECT_EQ(places["1"], "503");
+    EXPECT_EQ(places["2"], "501");
+
+    // A qualifying session sends nothing.
+    race.m_bQualify = 1;
+    lineup->OnUpdateNetwork();
+    PumpFor(std::chrono::milliseconds(100));
+    for (const ViewerMessage &message : m_peers.viewer.ReadAvailable())
+        EXPECT_NE(message.id, kViewerRacerLine);
 }
