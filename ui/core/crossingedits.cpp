@@ -2,6 +2,7 @@
 
 #include "engine/options.h"
 #include "engine/raceengine.h"
+#include "ui/core/manualcrossing.h"
 
 #include <algorithm>
 #include <mutex>
@@ -12,17 +13,10 @@ namespace {
 // number.
 CrossingRecord ManualLap(std::int32_t txId, const CrossingRecord &newest, const RacerRecord &racer)
 {
-    CrossingRecord lap{};
-    lap.m_txId = txId;
+    CrossingRecord lap = ManualCrossing(txId, newest);
     lap.m_time = newest.m_time + g_TicksPerSecond / 16;
     lap.m_hits = 255;
     lap.m_power = 200;
-    lap.m_bManual = 1;
-    lap.m_bCounted = 1;
-    lap.m_bPreStart = newest.m_bPreStart;
-    lap.m_bCaution = newest.m_bCaution;
-    lap.m_bCautionScore = newest.m_bCautionScore;
-    lap.m_bRestart = newest.m_bRestart;
     lap.m_markerOffset = newest.m_markerOffset;
     lap.m_lap = static_cast<std::uint32_t>(racer.m_validCrossings + 1);
     return lap;

@@ -5,22 +5,18 @@
 
 #include <mutex>
 
-namespace {
-
-CrossingRecord ManualCrossing(std::int32_t txId, const CrossingRecord &flagsFrom)
+CrossingRecord ManualCrossing(std::int32_t txId, const CrossingRecord &placedBy)
 {
     CrossingRecord crossing{};
     crossing.m_txId = txId;
     crossing.m_bManual = 1;
     crossing.m_bCounted = 1;
-    crossing.m_bPreStart = flagsFrom.m_bPreStart;
-    crossing.m_bCaution = flagsFrom.m_bCaution;
-    crossing.m_bCautionScore = flagsFrom.m_bCautionScore;
-    crossing.m_bRestart = flagsFrom.m_bRestart;
+    crossing.m_bPreStart = placedBy.m_bPreStart;
+    crossing.m_bCaution = placedBy.m_bCaution;
+    crossing.m_bCautionScore = placedBy.m_bCautionScore;
+    crossing.m_bRestart = placedBy.m_bRestart;
     return crossing;
 }
-
-} // namespace
 
 bool InsertManualCrossing(CRaceData &race, std::int32_t txId, int row)
 {

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "engine/crossingrecord.h"
+
 #include <cstdint>
 
 class CRaceData;
+
+// A counted manual crossing of the racer, under the flags (pre-start, caution, caution-score,
+// restart) of the crossing it is placed by; everything else is the caller's.
+CrossingRecord ManualCrossing(std::int32_t txId, const CrossingRecord &placedBy);
 
 // A counted manual crossing for the racer put into the log at a row of the all-crossings grid
 // (row r shows entry r - 1): inside the log it goes before the row's entry, at the midpoint

@@ -7,9 +7,9 @@
 #include "grid/griddefaultcell.h"
 #include "platform/cformat.h"
 #include "platform/qt/dialogunits.h"
-#include "resources/resourceids.h"
 #include "ui/core/printnames.h"
 #include "ui/dialogs/gridcolumnwidths.h"
+#include "ui/timing/movebuttons.h"
 #include "ui/dialogs/windowplace.h"
 #include "widgets/iconbutton.h"
 
@@ -131,16 +131,7 @@ void CDlgLineup::OnInitDialog()
     column->addWidget(sized(buttons[7].button, kButtonSize));
     root->addLayout(column);
 
-    const struct {
-        CIconButton *button;
-        int icon;
-    } icons[] = {{m_btnTop, IDI_MOVE_TOP}, {m_btnUp, IDI_MOVE_UP}, {m_btnBottom, IDI_MOVE_BOTTOM},
-                 {m_btnDown, IDI_MOVE_DOWN}, {m_btnReset, IDI_RESET_ORDER}};
-    for (const auto &icon : icons) {
-        icon.button->SetIcon(icon.icon, icon.icon);
-        icon.button->SetFlat(false);
-    }
-    m_btnTop->OffsetColor(BTNST_COLOR_BK_IN, 30);
+    SetUpMoveButtons(*m_btnTop, *m_btnUp, *m_btnDown, *m_btnBottom, *m_btnReset);
     SetupOriginalGrid();
     SetupModifiedGrid();
 }

@@ -9,11 +9,11 @@
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/print/resultsprinter.h"
-#include "resources/resourceids.h"
 #include "ui/core/officialresults.h"
 #include "ui/core/optiontable.h"
 #include "ui/core/printnames.h"
 #include "ui/dialogs/gridcolumnwidths.h"
+#include "ui/timing/movebuttons.h"
 #include "widgets/iconbutton.h"
 
 #include <QCheckBox>
@@ -128,16 +128,7 @@ void CDlgResultsGrid::OnInitDialog()
     column->addStretch(1);
     root->addLayout(column);
 
-    const struct {
-        CIconButton *button;
-        int icon;
-    } icons[] = {{m_btnTop, IDI_MOVE_TOP}, {m_btnUp, IDI_MOVE_UP}, {m_btnBottom, IDI_MOVE_BOTTOM},
-                 {m_btnDown, IDI_MOVE_DOWN}, {m_btnReset, IDI_RESET_ORDER}};
-    for (const auto &icon : icons) {
-        icon.button->SetIcon(icon.icon, icon.icon);
-        icon.button->SetFlat(false);
-    }
-    m_btnTop->OffsetColor(BTNST_COLOR_BK_IN, 30);
+    SetUpMoveButtons(*m_btnTop, *m_btnUp, *m_btnDown, *m_btnBottom, *m_btnReset);
 
     // The template keeps "Show DNS" hidden; its option still decides what the list holds.
     m_chkShowDns->hide();

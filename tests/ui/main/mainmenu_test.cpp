@@ -7,6 +7,7 @@
 #include "reports/print/dlgprintnotes.h"
 #include "reports/print/pdfprinter.h"
 #include "reports/print/resultsprinter.h"
+#include "tests/reportsprint/pdffile.h"
 #include "ui/core/resultsfilecommands.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/main/dlgabout.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QMenuBar>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,17 +57,6 @@ protected:
         return race.m_racers.GetCount();
     }
 
-    static std::string Output(const std::string &command)
-    {
-        std::string text;
-        if (FILE *pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-                text.append(buffer, got);
-            pclose(pipe);
-        }
-        return text;
-    }
 };
 
 } // namespace
@@ -204,7 +193,7 @@ TEST_F(MainMenu, ASessionFromStartToItsExportsAndPrintout)
     QTest::mouseClick(page->Button(CDlgTiming::kPrintPlaceId), Qt::LeftButton);
     CResultsPrinter::SetPrintSetupHook(previous);
     EXPECT_TRUE(answer.Answered());
-    const std::string printed = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
-    EXPECT_NE(printed.find(leader), std::string::npos) << printed;
-    EXPECT_NE(Output("pdfinfo '" + pdf + "' 2>/dev/null").find("Session - xxxx - Place"), std::string::npos);
+    const PdfFile printed = ReadPdf(pdf);
+    EXPECT_NE(printed.AllText().find(leader), std::string::npos) << printed.AllText();
+    EXPECT_EQ(printed.title, "Session - xxxx - Place");
 }

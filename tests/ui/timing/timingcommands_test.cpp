@@ -10,6 +10,7 @@
 #include "reports/print/resultsprinter.h"
 #include "reports/ftp/ftpfeed.h"
 #include "tests/peers/ftpserverpeer.h"
+#include "tests/reportsprint/pdffile.h"
 #include "tests/ui/livepeers.h"
 #include "ui/core/resultsfilecommands.h"
 #include "ui/dialogs/commandtable.h"
@@ -20,7 +21,6 @@
 #include <QCheckBox>
 #include <QTabBar>
 
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -85,19 +85,6 @@ protected:
         return grid.GetItemText(row, col).toStdString();
     }
 
-    // The results printer prints into the PDF file; the printout's text as pdftotext reads it.
-    static std::string PdfText(const std::string &pdf)
-    {
-        const std::string command = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
-        std::string text;
-        if (FILE *pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-                text.append(buffer, got);
-            pclose(pipe);
-        }
-        return text;
-    }
 };
 
 using Ids = std::vector<std::int32_t>;
@@ -270,7 +257,7 @@ TEST_F(TimingCommands, ResultsPrintFromTheAllButtonOnTheResultsTab)
     QTest::mouseClick(page->Button(CDlgTiming::kPrintAllId), Qt::LeftButton);
     CResultsPrinter::SetPrintSetupHook(previous);
     EXPECT_TRUE(answer.Answered());
-    const std::string text = PdfText(pdf);
+    const std::string text = ReadPdf(pdf).AllText();
     EXPECT_NE(text.find("17"), std::string::npos) << text;
     EXPECT_NE(text.find("28"), std::string::npos) << text;
     EXPECT_EQ(StoredNumber("Miscl", "PrintWysiwyg2"), 0);
