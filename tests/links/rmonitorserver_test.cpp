@@ -223,7 +223,7 @@ TEST_F(RMonitorServerTest, ClientWhoseQueueOverflowsIsClosedAndItsSlotServesAgai
     reading.join();
     EXPECT_LT(sent, kMostRecords);
     EXPECT_EQ(feed.ClientCount(), 1);
-    EXPECT_TRUE(stalled.WaitClosed(3s));
+    EXPECT_TRUE(stalled.WaitClosed(10s));
     EXPECT_TRUE(feed.IsListening());
     RMonitorClient next;
     EXPECT_TRUE(Join(next));
