@@ -268,6 +268,39 @@ TEST_F(TimingCommands, ResultsPrintFromTheAllButtonOnTheResultsTab)
     EXPECT_EQ(page->Button(CDlgTiming::kPrintAllId)->text(), QStringLiteral("ALL"));
 }
 
+TEST_F(TimingCommands, PrintingTheSingleTabWithoutARacerSaysSo)
+{
+    QTabBar *tabs = page->PaneTabs().TabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(page->PaneTabs().GetCurSel(), 1);
+    bool printed = false;
+    const auto previous = CResultsPrinter::SetPrintSetupHook([&printed](QPrinter &) {
+        printed = true;
+        return false;
+    });
+    ModalDialogAnswer answer([](QDialog &dialog) { dialog.accept(); });
+    QTest::mouseClick(page->Button(CDlgTiming::kPrintAllId), Qt::LeftButton);
+    CResultsPrinter::SetPrintSetupHook(previous);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_FALSE(printed);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0], "No Entry Selected");
+}
+
+TEST_F(TimingCommands, TheLineUpWindowRestoresOnlyTwoColumnWidths)
+{
+    WriteSettingDword(kSettingsRoot, "LineupGrid2", "NCols", 4);
+    for (int col = 0; col < 4; ++col)
+        WriteSettingDword(kSettingsRoot, "LineupGrid2", "Col" + std::to_string(col),
+                          static_cast<std::uint32_t>(41 + col));
+    page->ShowLineupWindow(false);
+    CGridCtrl &modified = *page->LineupWindow()->ModifiedGrid();
+    EXPECT_EQ(modified.GetColumnWidth(0), 41);
+    EXPECT_EQ(modified.GetColumnWidth(1), 42);
+    EXPECT_NE(modified.GetColumnWidth(2), 43);
+    EXPECT_NE(modified.GetColumnWidth(3), 44);
+}
+
 TEST_F(TimingCommands, AddDriverPutsAManualCrossingAtTheSelectedRow)
 {
     CRaceData &race = TheRaceData();
