@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "platform/qt/qtmessagetarget.h"
+#include "reports/dialogs/dlguploadsettings.h"
 #include "ui/assign/dlgassign.h"
 #include "ui/core/commandrouting.h"
 #include "ui/core/resultsfilecommands.h"
@@ -195,11 +196,15 @@ void CDlgMain::OnFileClearUploadDirectory()
 }
 
 // The upload server's connect, made off this thread behind a "Connecting..." window, and then
-// the Event Management dialog come with the upload dialogs; they start here.
+// the Event Management dialog come with the event management on the upload server; they start
+// here.
 void CDlgMain::OnFileUploadResults() {}
 
-// The upload settings dialog (218) comes with the upload dialogs; it opens here.
-void CDlgMain::OnFileUploadSettings() {}
+void CDlgMain::OnFileUploadSettings()
+{
+    CDlgUploadSettings settings(this);
+    settings.exec();
+}
 
 void CDlgMain::OnFileExit()
 {
