@@ -129,6 +129,28 @@ TEST_F(TimingCommands, HideDeletedHidesTheRowsOfDeletedCrossingsAndIsStored)
     EXPECT_EQ(grid.GetRowHeight(3), height);
 }
 
+TEST_F(TimingCommands, TheDisplayCheckBoxesAndWhatTheyKeep)
+{
+    CRaceData &race = TheRaceData();
+    page->Clocks().LapCountdown()->click();
+    EXPECT_EQ(g_LapCountdown, 1u);
+    EXPECT_EQ(StoredNumber("Miscl", "LapCountdown"), 1);
+    page->Clocks().LapCountdown()->click();
+    EXPECT_EQ(StoredNumber("Miscl", "LapCountdown"), 0);
+
+    // Scroll Lock and RMon - Practice last for the run only.
+    page->Clocks().ScrollLock()->click();
+    EXPECT_EQ(race.m_bScrollLock, 1);
+    page->Clocks().RMonPractice()->click();
+    EXPECT_EQ(race.m_bRMonPractice, 1);
+    EXPECT_EQ(StoredNumber("Miscl", "ScrollLock"), -1);
+    EXPECT_EQ(StoredNumber("Miscl", "RMonPractice"), -1);
+    page->Clocks().ScrollLock()->click();
+    page->Clocks().RMonPractice()->click();
+    EXPECT_EQ(race.m_bScrollLock, 0);
+    EXPECT_EQ(race.m_bRMonPractice, 0);
+}
+
 TEST_F(TimingCommands, TheScoreboardWindowNeedsAnOpenSignPort)
 {
     ASSERT_EQ(TheSignWriter().m_bPortOpen, 0);
@@ -266,6 +288,30 @@ TEST_F(TimingCommands, ResultsPrintFromTheAllButtonOnTheResultsTab)
     EXPECT_EQ(page->Button(CDlgTiming::kPrintAllId)->text(), QStringLiteral("SINGLE"));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     EXPECT_EQ(page->Button(CDlgTiming::kPrintAllId)->text(), QStringLiteral("ALL"));
+}
+
+TEST_F(TimingCommands, PlaceInTheGridsOwnFormatPrintsThePlaceGrid)
+{
+    Standings({Racer(1, "17", 5), Racer(2, "28", 4)});
+    page->ResizePlaceGridRows();
+    const std::string pdf = m_dir.File("place.pdf");
+    const auto previous = CGridCtrl::SetPrintSetupHook([&pdf](QPrinter &printer) {
+        SetUpPdfPrinter(printer, pdf);
+        return true;
+    });
+    ModalDialogAnswer answer([](QDialog &dialog) {
+        auto &notes = static_cast<CDlgPrintNotes &>(dialog);
+        notes.m_gridFormat->click();
+        dialog.accept();
+    });
+    QTest::mouseClick(page->Button(CDlgTiming::kPrintPlaceId), Qt::LeftButton);
+    CGridCtrl::SetPrintSetupHook(previous);
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(g_PrintWysiwyg1, 1u);
+    EXPECT_EQ(StoredNumber("Miscl", "PrintWysiwyg1"), 1);
+    const PdfFile printed = ReadPdf(pdf);
+    EXPECT_EQ(printed.title, "Session - xxxx - Place");
+    EXPECT_NE(printed.AllText().find("Place - xxxx (Elapsed Time: "), std::string::npos) << printed.AllText();
 }
 
 TEST_F(TimingCommands, PrintingTheSingleTabWithoutARacerSaysSo)
