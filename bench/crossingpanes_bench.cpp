@@ -7,6 +7,7 @@
 //     the session and publishes it; the crossing is taken out again outside the measure.
 // Targets: under 2 ms, under 50 ms and under 100 ms.
 
+#include "bench/fieldpassings.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -14,7 +15,6 @@
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "tests/support/tempdir.h"
-#include "ui/core/crossingedits.h"
 #include "ui/main/dlgmain.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -36,17 +36,8 @@ constexpr int kFirstTx = 1000;
 
 CrossingRecord Passing(std::uint32_t seq)
 {
-    const int racer = static_cast<int>(seq % kRacers);
-    const std::int64_t lap = seq / kRacers;
-    CrossingRecord crossing;
-    crossing.m_seq = seq + 1;
-    crossing.m_txId = kFirstTx + racer;
     // A minute a lap for everyone, the racers a quarter of a second apart.
-    crossing.m_time = (lap * 60 + 1) * 65536 + racer * 16384;
-    crossing.m_power = 120;
-    crossing.m_hits = 40;
-    crossing.m_loop = 1;
-    return crossing;
+    return FieldPassing(seq, kRacers, kFirstTx, 60, 16384);
 }
 
 // The session and the window, made at the first use and kept for every benchmark.
@@ -64,16 +55,7 @@ public:
 
         CRaceData &race = TheRaceData();
         race.Reset();
-        g_TicksPerSecond = 65536;
-        for (int i = 0; i < kRacers; ++i) {
-            TxAssignment assignment;
-            assignment.m_txId = kFirstTx + i;
-            assignment.m_carNo = std::to_string(i + 1);
-            assignment.m_firstName = "First";
-            assignment.m_lastName = "Last";
-            race.m_assignments.push_back(assignment);
-        }
-        race.SetFlagState(FlagState::Green);
+        AssignField(race, kRacers, kFirstTx);
         for (; m_seq < kLoggedCrossings; ++m_seq)
             TheRaceEngine().TakeCrossing(Passing(m_seq));
 

@@ -8,6 +8,7 @@
 #include <string>
 
 enum class CrossingTag;
+enum class RowsEdit;
 class CDecoderLink;
 class CRMonitorFeed;
 class CRaceData;
@@ -117,6 +118,9 @@ private:
     void PauseForSign();
     void SendViewerNewSession();
     void SendViewerRaceState(int state);
+    // A re-tag or a forced count rescored and published; a pre-start re-tag redraws the
+    // grids and the whole board, the others show the new standings as new crossings would.
+    void PublishRetag(RowsEdit edit, bool preStart);
     void PublishFinishEdit();
     void SendRMonitorPlaces();
     void AnnounceLap(LapAnnouncement announcement);

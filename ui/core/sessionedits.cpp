@@ -95,13 +95,22 @@ bool SessionCommands::AddManualLap(std::int32_t txId)
 
 void SessionCommands::TagCrossings(CrossingTag tag, int first, int last)
 {
-    const RowsEdit edit = ::TagCrossings(m_race, first, last, tag);
+    PublishRetag(::TagCrossings(m_race, first, last, tag), tag == CrossingTag::PreStart);
+}
+
+void SessionCommands::ForceCount(int first, int last)
+{
+    PublishRetag(::ForceCount(m_race, first, last), false);
+}
+
+void SessionCommands::PublishRetag(RowsEdit edit, bool preStart)
+{
     if (edit == RowsEdit::EmptyLog)
         return;
     if (edit == RowsEdit::NoRowInLog)
         ShowMessageBox("No Crossings Selected!", "Tavrick", MB_OK, MB_ICONWARNING);
     Rescore();
-    if (tag == CrossingTag::PreStart) {
+    if (preStart) {
         m_view.RedrawAllCrossings();
         m_view.FitPlaceGridRows();
         m_view.RefillSingleRacer();
@@ -116,24 +125,6 @@ void SessionCommands::TagCrossings(CrossingTag tag, int first, int last)
         }
         OnPassingsChanged();
     }
-    SendRunningOrder();
-    SendRMonitorPlaces();
-}
-
-void SessionCommands::ForceCount(int first, int last)
-{
-    const RowsEdit edit = ::ForceCount(m_race, first, last);
-    if (edit == RowsEdit::EmptyLog)
-        return;
-    if (edit == RowsEdit::NoRowInLog)
-        ShowMessageBox("No Crossings Selected!", "Tavrick", MB_OK, MB_ICONWARNING);
-    Rescore();
-    m_race.RebuildQualifyingOrder();
-    {
-        std::lock_guard lock(m_race.Mutex());
-        m_sign.ClearBoard();
-    }
-    OnPassingsChanged();
     SendRunningOrder();
     SendRMonitorPlaces();
 }

@@ -28,6 +28,12 @@ const CellRange &SelectedAgain(CDlgAllCrossings &pane)
     return pane.m_selection;
 }
 
+void Retag(SessionCommands &session, CDlgAllCrossings &pane, CrossingTag tag)
+{
+    const CellRange &rows = SelectedAgain(pane);
+    session.TagCrossings(tag, rows.GetMinRow(), rows.GetMaxRow());
+}
+
 } // namespace
 
 void CDlgTiming::BuildCrossingCommands()
@@ -51,32 +57,27 @@ void CDlgTiming::BuildCrossingCommands()
 
 void CDlgTiming::OnSetPreStart()
 {
-    const CellRange &rows = SelectedAgain(*m_pAllPane);
-    m_session.TagCrossings(CrossingTag::PreStart, rows.GetMinRow(), rows.GetMaxRow());
+    Retag(m_session, *m_pAllPane, CrossingTag::PreStart);
 }
 
 void CDlgTiming::OnSetGreen()
 {
-    const CellRange &rows = SelectedAgain(*m_pAllPane);
-    m_session.TagCrossings(CrossingTag::Green, rows.GetMinRow(), rows.GetMaxRow());
+    Retag(m_session, *m_pAllPane, CrossingTag::Green);
 }
 
 void CDlgTiming::OnSetCaution()
 {
-    const CellRange &rows = SelectedAgain(*m_pAllPane);
-    m_session.TagCrossings(CrossingTag::Caution, rows.GetMinRow(), rows.GetMaxRow());
+    Retag(m_session, *m_pAllPane, CrossingTag::Caution);
 }
 
 void CDlgTiming::OnSetCautionScore()
 {
-    const CellRange &rows = SelectedAgain(*m_pAllPane);
-    m_session.TagCrossings(CrossingTag::CautionScore, rows.GetMinRow(), rows.GetMaxRow());
+    Retag(m_session, *m_pAllPane, CrossingTag::CautionScore);
 }
 
 void CDlgTiming::OnSetRedFlag()
 {
-    const CellRange &rows = SelectedAgain(*m_pAllPane);
-    m_session.TagCrossings(CrossingTag::RedFlag, rows.GetMinRow(), rows.GetMaxRow());
+    Retag(m_session, *m_pAllPane, CrossingTag::RedFlag);
 }
 
 void CDlgTiming::OnForceCount()

@@ -17,13 +17,7 @@ protected:
     void SetUp() override
     {
         RaceFixture::SetUp();
-        race.SetFlagState(FlagState::Green);
-        for (double lap : {10.0, 40.0, 70.0}) {
-            Cross(1001, lap);
-            Cross(1002, lap + 1);
-            if (lap < 70)
-                Cross(1003, lap + 2);
-        }
+        CrossThreeRacers();
     }
 
     // The log as "tx:flags" entries, flags as the test shell writes them.

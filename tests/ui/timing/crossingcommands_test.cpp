@@ -276,12 +276,7 @@ protected:
         Open();
         m_peers.Connect(*window);
         CRaceData &race = TheRaceData();
-        for (std::int32_t tx : {101, 102}) {
-            TxAssignment assignment;
-            assignment.m_txId = tx;
-            assignment.m_carNo = std::to_string(tx - 100);
-            race.m_assignments.push_back(assignment);
-        }
+        AssignTwoRacers(race);
         race.SetFlagState(FlagState::Green);
         std::uint32_t seq = 0;
         for (double lap : {10.0, 40.0}) {
