@@ -261,6 +261,42 @@ TEST_F(CrossingCommands, NotesShowTheLapsAsTheGridsDoAndStoreASignedAdjustment)
     EXPECT_FALSE(opened);
 }
 
+TEST_F(CrossingCommands, ADoubleClickWhileTimingTakesTheRowsForAddDriver)
+{
+    // The operator's first click selects the row, the second makes the double click.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(4, 2));
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CentreOf(4, 2));
+    Pump();
+    EXPECT_EQ(page->AllPane().m_selection.GetMinRow(), 4);
+    EXPECT_EQ(page->AllPane().m_selection.GetMaxRow(), 4);
+
+    // Outside a timed session the double click leaves the stored rows alone.
+    TheRaceData().m_bTiming = 0;
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(2, 2));
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CentreOf(2, 2));
+    Pump();
+    EXPECT_EQ(page->AllPane().m_selection.GetMinRow(), 4);
+}
+
+TEST_F(CrossingCommands, EachPaneKeepsItsColumnWidthsUnderItsOwnKey)
+{
+    All().SetColumnWidth(2, 77);
+    page->SinglePane().Grid()->SetColumnWidth(3, 66);
+    for (QWidget *pane : {static_cast<QWidget *>(&page->AllPane()), static_cast<QWidget *>(&page->SinglePane())})
+        SendAppMessage(QtMessageTarget::Of(pane), WM_PAGE_HIDDEN, 0, 0);
+    EXPECT_EQ(StoredNumber("TRaceAllGrid", "NCols"), 9);
+    EXPECT_EQ(StoredNumber("TRaceAllGrid", "Col2"), 77);
+    EXPECT_EQ(StoredNumber("TRaceSingleGrid", "NCols"), 8);
+    EXPECT_EQ(StoredNumber("TRaceSingleGrid", "Col3"), 66);
+
+    // A new session's set-up takes them again; a stored 0 opens as 1.
+    WriteSettingDword(kSettingsRoot, "TRaceAllGrid", "Col4", 0);
+    All().SetColumnWidth(2, 10);
+    page->AllPane().SetupGrid(true);
+    EXPECT_EQ(All().GetColumnWidth(2), 77);
+    EXPECT_EQ(All().GetColumnWidth(4), 1);
+}
+
 namespace {
 
 // The page with a viewer and an RMonitor client connected, for what an edit sends them.
