@@ -31,9 +31,6 @@ class CrossingCommands : public LivePageFixture
 protected:
     CrossingCommands()
     {
-        // Room for the rows the mouse is pressed on.
-        window->resize(1000, 750);
-        Pump();
         // 101 leads 102 by a second on each of three laps.
         for (double lap : {10.0, 40.0, 70.0}) {
             Cross(101, lap);
