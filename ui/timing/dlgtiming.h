@@ -9,6 +9,7 @@
 #include "ui/core/resultsfilecommands.h"
 #include "ui/core/sessioncommands.h"
 #include "ui/core/sessionview.h"
+#include "ui/timing/crossingpanehost.h"
 #include "ui/timing/dlgresultsgrid.h"
 
 #include <QWidget>
@@ -71,6 +72,7 @@ class CDlgTiming : public QWidget,
                    public CResultsCommandPage,
                    public SessionView,
                    public CGridOwner,
+                   public CrossingPaneHost,
                    private ResultsPaneHost
 {
 public:
@@ -100,8 +102,6 @@ public:
     // Commands with a key and no button: the Statistics window and Add Driver.
     static constexpr int kStatisticsCommand = 190;
     static constexpr int kAddDriverCommand = 203;
-    // Commands of the grids' menus.
-    static constexpr int ID_ADD_DRIVER = 32835;
 
     CDlgTiming(PageHost &host, QWidget *parent = nullptr);
     ~CDlgTiming() override;
@@ -184,6 +184,24 @@ public:
     // "Qualify View": the session between race and qualifying, with the scoreboard, the
     // viewers and the RMonitor records following.
     void OnQualifyView();
+
+    // The crossing commands of the all-crossings pane's menu, on the rows it stored when the
+    // menu opened (the session's edits, rescored and published), and the place grid's Notes
+    // with the Adjust Laps dialog.
+    void OnSetPreStart();
+    void OnSetGreen();
+    void OnSetCaution();
+    void OnSetCautionScore();
+    void OnSetRedFlag();
+    void OnForceCount();
+    void OnInsertManualCrossing();
+    void OnDeleteCrossing();
+    void OnInsertLap();
+    void OnDeleteLap();
+    void OnInsertFinishFlag();
+    void OnDeleteFinishFlag();
+    void OnNotes();
+    const CommandTable &CrossingCommands() const override { return *m_crossingCommands; }
 
     // The results file in hand (m_strResultsPath) and the recovery file, and the operator's
     // commands on them.
@@ -281,6 +299,7 @@ private:
     // Initialisation, in its order.
     void OnInitDialog();
     void BuildCommands();
+    void BuildCrossingCommands();
     void BuildLayout();
     void CreatePanes();
     void ReadCheckBoxOptions();
@@ -329,6 +348,18 @@ private:
     void EditRacerNames(std::int32_t txId) override;
     // The print button under the panes names what it prints: the pane of the tab shown.
     void ShowPrintAllCaption();
+    void RedrawAllCrossings() override;
+    void CrossingRowChanged(int row) override;
+    void GrowAllCrossings(std::size_t crossings) override;
+    void ShowFinishFlagMoved(int fromRow, int flagRow) override;
+    void RefillSingleRacer() override;
+    void FitPlaceGridRows() override;
+    void SelectPlaceGridRow(int row) override;
+
+    // What the crossing panes need of the page.
+    int ShownPaneTab() const override;
+    void SetPrintPaneText(const std::string &text) override;
+    void MoveFinishFlag(int fromRow, int toRow) override;
 
     void ApplyGridFont(const GridLogFont &font);
     void SetUpGridsAfterFontChange();
@@ -355,6 +386,7 @@ private:
     CResultsFileCommands m_resultsCommands;
     SessionCommands m_session;
     std::unique_ptr<CommandTable> m_commands;
+    std::unique_ptr<CommandTable> m_crossingCommands;
     TimingClockBand *m_clocks = nullptr;
     TimingFlagBar *m_flags = nullptr;
     std::unique_ptr<TimingPlaceGrid> m_places;

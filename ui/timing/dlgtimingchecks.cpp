@@ -57,7 +57,7 @@ void CDlgTiming::OnHideDeleted()
 
 void CDlgTiming::ApplyHideFilters()
 {
-    m_pAllPane->ApplyHideFilters();
+    m_pAllPane->ApplyRowHiding();
 }
 
 void CDlgTiming::OnRefreshNetwork()

@@ -10,7 +10,6 @@
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
 #include "platform/messagebox.h"
-#include "ui/core/manualcrossing.h"
 #include "ui/core/pagehost.h"
 #include "ui/dialogs/dlgsign.h"
 #include "ui/dialogs/dlgstatistics.h"
@@ -160,41 +159,8 @@ void CDlgTiming::AddDriver(std::size_t assignmentIndex)
         txId = race.m_assignments[assignmentIndex].m_txId;
     }
     race.m_lastQuickAddTx = static_cast<std::uint32_t>(txId);
-    if (!InsertManualCrossing(race, txId, m_pAllPane->m_selection.GetMinRow()))
-        return;
-    race.Rescore(false);
-    RebuildQualifyingOrder();
-    m_pAllPane->Refill();
-    ResizePlaceGridRows();
-    m_pSinglePane->FillRacerCrossings();
-
-    CGridCtrl &allGrid = *m_pAllPane->Grid();
-    int shownRow = 0;
-    std::size_t logCount = 0;
-    {
-        std::lock_guard lock(race.Mutex());
-        const std::int32_t shown = m_pSinglePane->m_selectedTx;
-        if (race.m_bQualify) {
-            for (std::size_t i = 0; i < race.m_sortedRacers.GetSize() && shownRow == 0; ++i)
-                if (race.m_sortedRacers[i].m_txId == shown)
-                    shownRow = static_cast<int>(i) + 1;
-        } else if (const POSITION position = race.m_racers.FindPosition(shown)) {
-            shownRow = race.m_racers.IndexOf(position) + 1;
-        }
-        logCount = race.m_crossings.size();
-    }
-    if (shownRow > 0) {
-        CGridCtrl &places = *m_places->Grid();
-        places.SetSelectedRange(CellRange(shownRow, 1, shownRow, places.GetColumnCount() - 1), true);
-    }
-    if (static_cast<int>(logCount) >= allGrid.GetRowCount() - 1) {
-        allGrid.SetRowCount(static_cast<int>(logCount) + 2);
-        allGrid.Refresh();
-    }
-    UpdateScoreboardOnce();
-    m_host.Viewers().SendRunningOrder(true, 0);
-    m_rmonFeed.SendRMonitorQualInfoAll(0);
-    m_rmonFeed.SendRMonitorRaceInfoAll(0);
+    // The crossing goes in as Insert Manual Crossing puts one in, published the same way.
+    m_session.InsertManualCrossing(m_pAllPane->m_selection.GetMinRow(), txId);
 }
 
 void CDlgTiming::OnPlaceAssign()
