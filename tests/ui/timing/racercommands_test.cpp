@@ -42,16 +42,6 @@ protected:
         EXPECT_TRUE(race.m_racers.FindRacer(racer, tx)) << "no racer " << tx;
         return racer;
     }
-    void DoubleClick(int row)
-    {
-        GridNotify notify;
-        notify.hdr.idFrom = TimingPlaceGrid::kGridId;
-        notify.hdr.code = NM_DBLCLK;
-        notify.row = row;
-        notify.col = 1;
-        page->OnGridNotify(TimingPlaceGrid::kGridId, &notify.hdr);
-        Pump();
-    }
     // The texts of the place grid's row, joined by blanks.
     std::string RowText(int row) const
     {
