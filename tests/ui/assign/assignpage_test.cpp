@@ -13,7 +13,9 @@
 #include "widgets/styledlabel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -195,11 +197,17 @@ TEST_F(AssignPage, APasteChangesTheGridUntilTheListIsTakenOver)
     Open();
     page->OnPageShown();
     Choose("HEAT");
-    QMimeData pasted;
-    pasted.setText(QStringLiteral("21\t9\tKay, Jr\r\n22\t10\tMoe\r\n"));
-    // The paste starts at the focus cell, in the last row: the grid asks for the rows it needs.
+    // Copy from the context menu (the main window hands its commands on): the selected cells
+    // as tab-separated lines.
+    page->Grid()->SetSelectedRange(CellRange(1, 1, 1, 3));
+    ASSERT_TRUE(page->OnCommand(CDlgAssign::ID_COPY));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("11\t7\tLee")) << QApplication::clipboard()->text().toStdString();
+
+    // Paste at the cell clicked, in the last row: the grid asks for the rows it needs.
+    QApplication::clipboard()->setText(QStringLiteral("21\t9\tKay, Jr\r\n22\t10\tMoe\r\n"));
     page->Grid()->SetFocusCell(2, 1);
-    ASSERT_TRUE(page->Grid()->PasteTextToGrid(CellId(2, 1), &pasted));
+    page->Grid()->SetSelectedRange(CellRange(2, 1, 2, 1));
+    ASSERT_TRUE(page->OnCommand(CDlgAssign::ID_PASTE));
     Pump();
     // A row is asked for before each text of the last row; the one after the filled row stays
     // empty, as after Enter there.
