@@ -18,7 +18,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
