@@ -2,6 +2,7 @@
 // working assignment list.
 
 #include "tests/engine/racefixture.h"
+#include "ui/core/crossingedits.h"
 #include "ui/core/quickadd.h"
 
 #include <optional>
@@ -48,13 +49,13 @@ TEST_F(QuickAdd, ACrossingGoesInAtItsRowWithTheTimeAndSignalOfThatPlace)
         {1, 9.0, 255, 200, 0, 0, 2, 0},  // one second before the first entry
         {2, 11.0, 255, 200, 0, 0, 2, 1}, // the midpoint of the entries around it
         {3, 16.0, 255, 200, 1, 3, 2, 2}, // the flags and marker offset of the entry it precedes
-        {4, 21.0, 200, 0, 1, 0, 0, 3},   // one second after the last entry, with its flags
+        {4, 21.0, 255, 200, 1, 0, 2, 3}, // one second after the last entry, with its flags
     };
     for (const auto &c : cases) {
         Log();
         SCOPED_TRACE(c.row);
         // Racer 6 has one valid crossing: a crossing inside the log is his second.
-        const std::optional<std::size_t> index = InsertManualCrossingAt(race, 6, c.row);
+        const std::optional<std::size_t> index = InsertManualCrossing(race, c.row, 6);
         ASSERT_TRUE(index);
         EXPECT_EQ(*index, c.index);
         const CrossingRecord &added = race.m_crossings[*index];
@@ -74,10 +75,10 @@ TEST_F(QuickAdd, ACrossingGoesInAtItsRowWithTheTimeAndSignalOfThatPlace)
 TEST_F(QuickAdd, RowsOutsideTheLogInsertNothing)
 {
     for (int row : {0, -1, 5})
-        EXPECT_FALSE(InsertManualCrossingAt(race, 6, row));
+        EXPECT_FALSE(InsertManualCrossing(race, row, 6));
     EXPECT_EQ(race.m_crossings.size(), 3u);
     race.m_crossings.clear();
-    EXPECT_FALSE(InsertManualCrossingAt(race, 6, 1));
+    EXPECT_FALSE(InsertManualCrossing(race, 1, 6));
 }
 
 TEST_F(QuickAdd, AddDriverRemembersTheChoiceAndInsertsOnlyIntoALog)
