@@ -2,11 +2,16 @@
 
 #include <string>
 
+class CFtpFeed;
+class CFtpFeedListener;
+class CRMonitorFeed;
 class ViewerFeed;
 
 // What the main window offers its pages, so that no page reaches into another or into the
 // window: the viewer server it runs, its title, which page is shown, and the Setup page's FTP
-// controls.
+// controls; and what the Setup page needs of the Timing page (its RMonitor server and feed, its
+// session, its place grid and panes, its FTP feed), each forwarded by the window to the page that
+// has it. While a page is missing (the window is still making its pages) its part does nothing.
 class PageHost
 {
 public:
@@ -21,4 +26,29 @@ public:
     virtual void SetMainWindowTitle(const std::string &title) = 0;
     virtual bool IsPageShown(int page) const = 0;
     virtual void UpdateFtpControls() = 0;
+
+    // The viewer server on "Network"/"Port"; -1 when it cannot listen there.
+    virtual int StartViewerServer() = 0;
+    virtual void StopViewerServer() = 0;
+    // The main window's command "Recover" (32826).
+    virtual void EnableRecoverCommand(bool enable) = 0;
+
+    // The Timing page's RMonitor feed (null without the page) and its server on
+    // "RMonitor"/"Port"; false when it cannot listen there.
+    virtual CRMonitorFeed *RMonitorFeed() = 0;
+    virtual bool StartRMonitorServer() = 0;
+    virtual void StopRMonitorServer() = 0;
+    // STOP, as the Timing page's button stops the timed session (with its autosave).
+    virtual void StopSession() = 0;
+    // The Timing page follows a rescore: the place grid's rows, the crossing panes with their
+    // hide filters, the views after new crossings.
+    virtual void ResizePlaceGridRows() = 0;
+    virtual void ApplyHideFilters() = 0;
+    virtual void OnPassingsChanged() = 0;
+
+    // The Timing page's FTP feed (null without the page) and its timer 7011.
+    virtual CFtpFeed *FtpFeed() = 0;
+    virtual void StartFtpTimer() = 0;
+    // Who hears of what the feed does: the Setup page.
+    virtual CFtpFeedListener *FtpFeedListener() = 0;
 };
