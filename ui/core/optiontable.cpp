@@ -235,6 +235,8 @@ const OptionRow kOptions[] = {
     Later(Num("EnableSerial", 0, nullptr, 0, kAnyNumber, "PELLORIX")),
     Later(Num("ComPort", 1, nullptr)),
     Later(Num("ZARNCommType", 0, nullptr)),
+    // Written by the Setup page's hidden key; the page shows the T radios by the decoder type.
+    Later(Num("ReceiverTypeOn", 0, nullptr)),
     Later(Num("IPPort", 0, nullptr, 0, kAnyNumber, "ZARN")),
     LaterText("ZARN", "IPAddress", ""),
     Later(Num("SignPort", 0, nullptr)),
