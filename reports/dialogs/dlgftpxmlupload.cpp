@@ -153,6 +153,8 @@ void CDlgFtpXmlUpload::DropConnection()
 {
     WaitForFeedWorker();
     m_feed.DisconnectFtpXml();
+    // The dialog is done with the connection: the timer's uploads go on.
+    m_feed.HoldUploads(false);
 }
 
 bool CDlgFtpXmlUpload::RefuseServer(const std::string &server)
