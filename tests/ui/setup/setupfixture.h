@@ -2,6 +2,7 @@
 
 #include "links/viewerfeed.h"
 #include "links/signwriter.h"
+#include "reports/ftp/ftpfeed.h"
 #include "tests/ui/uifixture.h"
 #include "ui/core/decodercontrol.h"
 #include "ui/core/pagehost.h"
@@ -95,7 +96,7 @@ public:
     void ResizePlaceGridRows() override { m_calls.push_back("ResizePlaceGridRows"); }
     void ApplyHideFilters() override { m_calls.push_back("ApplyHideFilters"); }
     void OnPassingsChanged() override { m_calls.push_back("OnPassingsChanged"); }
-    CFtpFeed *FtpFeed() override { return nullptr; }
+    CFtpFeed *FtpFeed() override { return &m_ftpFeed; }
     void StartFtpTimer() override { m_calls.push_back("StartFtpTimer"); }
     CFtpFeedListener *FtpFeedListener() override { return nullptr; }
 
@@ -104,6 +105,8 @@ public:
 
 private:
     ViewerFeed m_viewers;
+    // Never ticked: no test reaches a server through it.
+    CFtpFeed m_ftpFeed{[] { return std::string(); }, nullptr};
 };
 
 // The Setup page on a recording host and decoder, made by Open() from the store the test wrote;

@@ -8,9 +8,15 @@
 #include "ui/setup/dialogs/dlgminpower.h"
 #include "ui/setup/dialogs/dlgmintime.h"
 #include "ui/setup/dialogs/dlgtracklength.h"
+#include "ui/setup/dialogs/dlgtimedisplay.h"
+#include "widgets/ledbutton.h"
 #include "widgets/styledlabel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+
+#include <thread>
 #include <QLineEdit>
 
 namespace {
@@ -146,6 +152,57 @@ TEST_F(SetupOptionsTest, ACheckStoresItsOptionAndACountingRuleRescoresForTheView
         Click(c.id);
         EXPECT_EQ(StoredNumber(c.section, c.key), was ? 1 : 0) << c.key;
     }
+}
+
+TEST_F(SetupOptionsTest, TheTimeDisplayDialogStoresEachChangeAtOnceAndCancelUndoesNothing)
+{
+    Open();
+    Control<QWidget>(CDlgSetup::kTimeDisplayButton)->show();
+    m_script = [](QDialog &dialog) {
+        DialogControl<QCheckBox>(dialog, CDlgTimeDisplay::kShowTimeOfDay)->click();
+        DialogControl<QCheckBox>(dialog, CDlgTimeDisplay::kIncludeDate)->click();
+        DialogControl<QComboBox>(dialog, CDlgTimeDisplay::kPrecisionList)->setCurrentIndex(2);
+        dialog.reject();
+        return dialog.result();
+    };
+    Click(CDlgSetup::kTimeDisplayButton);
+    EXPECT_EQ(m_dialogTitles, (std::vector<std::string>{"Time Display Settings"}));
+    EXPECT_EQ(StoredNumber("Miscl", "ShowTOD"), 1);
+    EXPECT_EQ(StoredNumber("Miscl", "ShowTODDate"), 1);
+    EXPECT_EQ(StoredNumber("Miscl", "GMTTime"), 0);
+    EXPECT_EQ(StoredNumber("Miscl", "PrecisionCrossTime"), 2);
+    EXPECT_EQ(g_ShowTOD.load(), 1u);
+    EXPECT_EQ(g_PrecisionCrossTime.load(), 2u);
+}
+
+TEST_F(SetupOptionsTest, TheFtpControlsFollowTheSessionAndTheFeed)
+{
+    Open();
+    TheRaceData().m_bTiming = 1;
+    Click(CDlgSetup::kEnableFtpCheck);
+    EXPECT_EQ(StoredNumber("Miscl", "EnableFtp"), 1);
+    EXPECT_EQ(g_EnableFtp.load(), 1u);
+    EXPECT_FALSE(Control(CDlgSetup::kFtpSettingsButton)->isEnabled());
+    EXPECT_EQ(host.m_calls, (Calls{"StartFtpTimer"}));
+    Click(CDlgSetup::kEnableFtpCheck);
+    EXPECT_EQ(g_EnableFtp.load(), 0u);
+    EXPECT_TRUE(Control(CDlgSetup::kFtpSettingsButton)->isEnabled());
+
+    // What the feed reports from its worker is shown on the page's thread.
+    auto *stats = Control<QPlainTextEdit>(CDlgSetup::kFtpStatsEdit);
+    auto *light = Control<CLedButton>(CDlgSetup::kFtpLight);
+    FtpFeedEvent uploaded;
+    uploaded.stats = {.bytesTotal = 10240, .bytesLast = 2048, .lastError = ""};
+    std::thread worker([&] { page->OnFtpFeedEvent(uploaded); });
+    worker.join();
+    EXPECT_TRUE(stats->toPlainText().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stats->toPlainText(), "Total Uploaded: 10 KB\nLast: 2 KB\nLast error: ");
+    EXPECT_EQ(light->GetState(), 1);
+
+    // Reset Stats shows the feed's own statistics again, the last upload and error cleared.
+    Click(CDlgSetup::kResetStatsButton);
+    EXPECT_EQ(stats->toPlainText(), "Total Uploaded: 0 KB\nLast: 0 KB\nLast error: ");
 }
 
 TEST_F(SetupOptionsTest, OutOfRangeValuesLoadIntoTheirRangesWithoutGrowingTheStore)
