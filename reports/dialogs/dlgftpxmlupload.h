@@ -40,15 +40,6 @@ public:
     explicit CDlgFtpXmlUpload(CFtpFeed &feed, QWidget *parent = nullptr);
     ~CDlgFtpXmlUpload() override;
 
-    QLineEdit *m_serverEdit;
-    QLineEdit *m_serverIpEdit;
-    QLineEdit *m_userEdit;
-    QLineEdit *m_passwordEdit;
-    QTreeWidget *m_tree;
-    QLabel *m_pathText;
-    QLineEdit *m_intervalEdit;
-    QCheckBox *m_chkLapTimes;
-
     void OnConnectToServer();
     // Lists the server into the tree: from a new root "/" unless the items stay, then down the
     // components of the path as far as they are found.
@@ -77,6 +68,14 @@ private:
     void RunNetworkWork(const std::function<void()> &work);
     void DropConnection();
 
+    QLineEdit *m_serverEdit;
+    QLineEdit *m_serverIpEdit;
+    QLineEdit *m_userEdit;
+    QLineEdit *m_passwordEdit;
+    QTreeWidget *m_tree;
+    QLabel *m_pathText;
+    QLineEdit *m_intervalEdit;
+    QCheckBox *m_chkLapTimes;
     CFtpFeed &m_feed;
     QTreeWidgetItem *m_previousItem = nullptr;
     std::string m_strCurrentPath;

@@ -143,15 +143,7 @@ void CDlgSetup::InitOptions()
     Check(kLapFromFirstCrossCheck)->setChecked(TheRaceData().m_bLapFromStart != 0);
     ShowTrackLength();
     Check(kLiveWebDataCheck)->setChecked(TheRaceData().m_bExportXML != 0);
-    const struct {
-        int id;
-        const char *key;
-    } precisions[] = {
-        {kPrecisionList, "Precision"},
-        {kPrecisionXmlList, "PrecisionXML"},
-        {kPrecisionRMonList, "PrecisionRMon"},
-    };
-    for (const auto &precision : precisions)
+    for (const PrecisionList &precision : PrecisionLists())
         List(precision.id)->setCurrentIndex(
             List(precision.id)->findText(QString::number(OptionNumber("Miscl", precision.key))));
     // A folder chooser with the search glyph on a flat button.

@@ -224,6 +224,13 @@ private:
         Refresh refresh;
     };
     static std::span<const OptionCheck> OptionChecks();
+    // The three lists of digits of precision and their options.
+    struct PrecisionList
+    {
+        int id;
+        const char *key;
+    };
+    static std::span<const PrecisionList> PrecisionLists();
 
     // Building the page.
     void BuildControls();

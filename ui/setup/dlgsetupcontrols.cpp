@@ -366,15 +366,7 @@ void CDlgSetup::ConnectHandlers()
     connect(m_signPositions, &QLineEdit::textChanged, this, &CDlgSetup::OnSignPositionsChange);
     connect(List(kSignTypeList), &QComboBox::currentIndexChanged, this, &CDlgSetup::OnSignTypeChange);
     connect(m_orgName, &QLineEdit::editingFinished, this, &CDlgSetup::OnOrgNameChange);
-    const struct {
-        int id;
-        const char *key;
-    } precisions[] = {
-        {kPrecisionList, "Precision"},
-        {kPrecisionXmlList, "PrecisionXML"},
-        {kPrecisionRMonList, "PrecisionRMon"},
-    };
-    for (const auto &precision : precisions)
+    for (const PrecisionList &precision : PrecisionLists())
         connect(List(precision.id), &QComboBox::currentIndexChanged, this,
                 [this, precision] { OnPrecisionListChange(precision.id, precision.key); });
 }

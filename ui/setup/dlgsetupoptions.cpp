@@ -60,6 +60,16 @@ std::span<const CDlgSetup::OptionCheck> CDlgSetup::OptionChecks()
     return checks;
 }
 
+std::span<const CDlgSetup::PrecisionList> CDlgSetup::PrecisionLists()
+{
+    static const PrecisionList lists[] = {
+        {kPrecisionList, "Precision"},
+        {kPrecisionXmlList, "PrecisionXML"},
+        {kPrecisionRMonList, "PrecisionRMon"},
+    };
+    return lists;
+}
+
 void CDlgSetup::OnOptionCheck(const OptionCheck &option)
 {
     SetOptionNumber(option.section, option.key, Check(option.id)->isChecked() ? 1 : 0);

@@ -19,14 +19,14 @@ public:
 
     explicit CDlgTimeDisplay(QWidget *parent = nullptr);
 
+protected:
+    void OnInitDialog() override;
+
+private:
     QCheckBox *m_chkShowTimeOfDay;
     QCheckBox *m_chkDecoderTime;
     QCheckBox *m_chkIncludeDate;
     QComboBox *m_precisionList;
 
-protected:
-    void OnInitDialog() override;
-
-private:
     void OnPrecisionChange(int index);
 };

@@ -23,10 +23,6 @@ public:
 
     explicit CDlgTrackLength(QWidget *parent = nullptr);
 
-    QLineEdit *m_lengthEdit;
-    QLabel *m_unitText;
-    QCheckBox *m_chkMetric;
-
     void accept() override;
     void reject() override;
 
@@ -34,6 +30,10 @@ protected:
     void OnInitDialog() override;
 
 private:
+    QLineEdit *m_lengthEdit;
+    QLabel *m_unitText;
+    QCheckBox *m_chkMetric;
+
     void OnMetric(bool checked);
     void ShowLength();
 

@@ -13,8 +13,6 @@ class QLineEdit;
 class CNumberEntryDialog : public CModalDialog
 {
 public:
-    QLineEdit *m_edit;
-
     void accept() override;
 
 protected:
@@ -39,5 +37,7 @@ protected:
     void OnInitDialog() override;
 
 private:
+    QLineEdit *m_edit;
+
     const char *m_key;
 };
