@@ -9,6 +9,7 @@
 #include "ui/setup/dialogs/dlgtcpipsettings.h"
 #include "widgets/styledlabel.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -303,6 +304,42 @@ TEST_F(SetupPageTest, ANewViewerPortRestartsTheServerOnlyWhenItIsOn)
     Click(CDlgSetup::kRMonitorServerCheck);
     EXPECT_EQ(host.m_calls.back(), "StopRMonitorServer");
     EXPECT_EQ(g_RMonitorTcpOn.load(), 0u);
+}
+
+TEST_F(SetupPageTest, TheScoreboardAndSerialOutputsStoreWhatTheOperatorSets)
+{
+    Open();
+    // Positions beyond what the spin offers are kept at its top, and the edit says so.
+    auto *positions = Control<QLineEdit>(CDlgSetup::kSignPositionsEdit);
+    const struct {
+        const char *typed;
+        std::int64_t stored;
+        const char *shown;
+    } cases[] = {{"12", 12, "12"}, {"99", 50, "50"}, {"7x", 7, "7x"}};
+    for (const auto &c : cases) {
+        positions->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(StoredNumber("Miscl", "NSignPos"), c.stored) << c.typed;
+        EXPECT_EQ(positions->text().toStdString(), c.shown) << c.typed;
+    }
+
+    // "Send $SP" is for the first board type only.
+    Key(Qt::Key_D);
+    auto *types = Control<QComboBox>(CDlgSetup::kSignTypeList);
+    types->setCurrentIndex(1);
+    EXPECT_TRUE(Control(CDlgSetup::kSendSpCheck)->isHidden());
+    EXPECT_EQ(StoredNumber("Miscl", "SignType"), 1);
+
+    // The RMonitor serial port while its output is off: only the number is stored.
+    m_script = [](QDialog &dialog) {
+        static_cast<CDlgSelectPort &>(dialog).m_nPort = 5;
+        dialog.done(QDialog::Accepted);
+        return dialog.result();
+    };
+    Click(CDlgSetup::kRMonitorSerialPortButton);
+    EXPECT_EQ(StoredNumber("RMonitor", "Comm Port"), 5);
+    EXPECT_EQ(TextOf(CDlgSetup::kRMonitorSerialPortText), "5");
+    EXPECT_EQ(g_RMonitorSerialOn.load(), 0u);
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
 TEST_F(SetupPageTest, TheComputersOwnAddressesAreListed)
