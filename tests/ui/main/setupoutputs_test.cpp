@@ -118,6 +118,8 @@ TEST_F(SetupOutputs, OutputsSwitchedOnInTheStoreRunFromTheFirstSession)
     EXPECT_TRUE(SetupControl(CDlgSetup::kRMonitorServerCheck)->isChecked());
     EXPECT_TRUE(SetupControl(CDlgSetup::kLapReceiverCheck)->isChecked());
     EXPECT_TRUE(SetupControl(CDlgSetup::kScoreboardOutputCheck)->isChecked());
+    // The lap receiver's first line, before any crossing.
+    EXPECT_EQ(receiver.Read(2, 2000), "\xFF\xFF");
 
     RMonitorClient client;
     ASSERT_TRUE(client.Connect(m_rmonitorPort));
