@@ -207,6 +207,25 @@ TEST_F(SetupPageTest, WhileTimingAChangeThatClosesTheLinkAsksFirst)
     EXPECT_EQ(StoredNumber("Miscl", "DemoMode"), 1);
 }
 
+TEST_F(SetupPageTest, TheSearchUsesADeviceServerItFindsAskingFirstWhileTiming)
+{
+    Open();
+    Click(CDlgSetup::kAutoDiscoverButton);
+    EXPECT_EQ(decoder.m_calls, (Calls{"FindDeviceServer"}));
+
+    decoder.m_calls.clear();
+    decoder.m_deviceServer = 0x0A000005;
+    TimeASession();
+    m_boxes.Answer(IDNO);
+    Click(CDlgSetup::kAutoDiscoverButton);
+    EXPECT_EQ(decoder.m_calls, (Calls{"FindDeviceServer"}));
+    EXPECT_TRUE(host.m_calls.empty());
+    m_boxes.Answer(IDYES);
+    Click(CDlgSetup::kAutoDiscoverButton);
+    EXPECT_EQ(decoder.m_calls, (Calls{"FindDeviceServer", "FindDeviceServer", "UseDeviceServer"}));
+    EXPECT_EQ(host.m_calls, (Calls{"StopSession"}));
+}
+
 TEST_F(SetupPageTest, TheDecoderPortDialogsStoreAndReopen)
 {
     Open();

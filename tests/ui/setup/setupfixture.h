@@ -51,7 +51,7 @@ public:
     std::optional<std::uint32_t> FindDeviceServer() override
     {
         m_calls.push_back("FindDeviceServer");
-        return std::nullopt;
+        return m_deviceServer;
     }
     void UseDeviceServer(DiscoveryPage *, std::uint32_t) override
     {
@@ -59,6 +59,7 @@ public:
     }
 
     std::vector<std::string> m_calls;
+    std::optional<std::uint32_t> m_deviceServer;
     bool m_serialOpens = true;
     int m_readerResult = 0;
     std::string m_status[3] = {"Clock OK", "ID 42", "v3.1"};
