@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "tools/tavrick-sh/alistcommands.h"
 #include "tools/tavrick-sh/backofficecommands.h"
+#include "tools/tavrick-sh/crossingeditcommands.h"
 #include "tools/tavrick-sh/enginecommands.h"
 #include "ui/core/optiontable.h"
 #include "tools/tavrick-sh/ftpcommands.h"
@@ -66,6 +67,7 @@ int main(int argc, char *argv[])
         LinkCommands links(shell);
         RMonitorCommands rmonitor(shell);
         SessionShell session(shell, links.Link(), viewer.Feed(), rmonitor.Feed());
+        RegisterCrossingEditCommands(shell, session.Session());
         FtpCommands ftp(shell);
         shell.Run(STDIN_FILENO);
     }

@@ -24,6 +24,8 @@ public:
     SessionShell &operator=(const SessionShell &) = delete;
 
     CResultsFiles &ResultsFiles() override { return m_files; }
+    // The session's commands, for the shell's commands of the Timing page's other controls.
+    SessionCommands &Session() { return m_session; }
 
     // The Timing page as the files see it: the decoder type of the program's link, and as
     // sequence counter the highest decoder sequence number handed off; there are no grids.
