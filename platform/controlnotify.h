@@ -8,13 +8,14 @@
 inline constexpr std::uint32_t WM_NOTIFY = 0x004E;
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
 
+// Sent by a browse edit to its owner after every browse (wParam: chosen 1 or cancelled 2; lParam
+// the control).
+inline constexpr std::uint32_t WM_BROWSE_CHANGED = 6000;
+
 // Posted (wParam 0, lParam 0) by a tab control to the pages when the operator changes the tab:
 // first hidden to the page that goes, then shown to the page that comes.
 inline constexpr std::uint32_t WM_PAGE_SHOWN = 5001;
 inline constexpr std::uint32_t WM_PAGE_HIDDEN = 5002;
-
-// Sent by a browse control to its owner after every browse (wParam: chosen or cancelled).
-inline constexpr std::uint32_t WM_BROWSE_CHANGED = 6000;
 
 // wParam of WM_COMMAND: the control or command id in the low word, the notification code in the
 // high word.

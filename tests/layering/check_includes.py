@@ -40,7 +40,8 @@ ALLOWED = {
     "backoffice/db": BASE | CORE,
     "backoffice/dialogs": QT_LIBS | CORE | {"backoffice", "backoffice/db", "ui/dialogs"},
     "ui/dialogs": QT_LIBS | CORE,
-    "ui/setup": QT_LIBS | CORE | {"ui/dialogs"} | REPORTS | BACKOFFICE,
+    "ui/setup": QT_LIBS | CORE | {"ui/dialogs", "ui/setup/dialogs"} | REPORTS | BACKOFFICE,
+    "ui/setup/dialogs": QT_LIBS | CORE | {"ui/dialogs"},
     "ui/assign": QT_LIBS | CORE | {"ui/dialogs"} | REPORTS | BACKOFFICE,
     "ui/timing": QT_LIBS | CORE | {"ui/dialogs"} | REPORTS | BACKOFFICE,
     "ui/main": QT_LIBS | CORE | REPORTS | BACKOFFICE

@@ -44,6 +44,18 @@ protected:
         EXPECT_EQ(shell.ReadLine(), "FEED state=on interval=1");
     }
 
+    // "FEED sent=racedata.xml bytes=N total=T": a whole race-data document, the total the sum
+    // of every send so far.
+    static void ExpectSent(const std::string &line, std::size_t &total)
+    {
+        const std::string head = "FEED sent=racedata.xml bytes=";
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+        const std::size_t bytes = std::stoul(line.substr(head.size()));
+        EXPECT_GT(bytes, 100u) << line;
+        total += bytes;
+        EXPECT_EQ(line.substr(line.find(" total=")), " total=" + std::to_string(total)) << line;
+    }
+
     // Lines up to and including the first that begins with the text; empty lines in the
     // result mean it did not come in time.
     static std::vector<std::string> ReadUntil(ShellProcess &shell, const std::string &prefix,
@@ -115,8 +127,9 @@ TEST_F(FtpShellTest, TheFeedSendsAtTheIntervalAndReportsEachSendAndReconnect)
     ASSERT_TRUE(shell.Started());
     StartFeed(shell, "pit lane");
     const auto first = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED sent=racedata.xml bytes=101 total=101");
-    EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED sent=racedata.xml bytes=101 total=202");
+    std::size_t total = 0;
+    ExpectSent(ReadUntil(shell, "FEED").back(), total);
+    ExpectSent(ReadUntil(shell, "FEED").back(), total);
     // One upload a second, not one per turn of the shell's loop.
     EXPECT_GE(std::chrono::steady_clock::now() - first, 1500ms);
     const std::string check = "xmllint --noout '" + m_server.RootFile("live/racedata.xml") + "'";
@@ -129,7 +142,8 @@ TEST_F(FtpShellTest, TheFeedSendsAtTheIntervalAndReportsEachSendAndReconnect)
     ASSERT_TRUE(m_server.Start());
     shell.Send("flag green");
     EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED reconnect=1");
-    EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED sent=racedata.xml bytes=101 total=303");
+    ExpectSent(ReadUntil(shell, "FEED").back(), total);
+    EXPECT_NE(ReadFileBytes(m_server.RootFile("live/racedata.xml")).find("<RACEDATA"), std::string::npos);
 
     shell.Send("feed stop\nquit");
     EXPECT_EQ(ReadUntil(shell, "FEED state=").back(), "FEED state=off");

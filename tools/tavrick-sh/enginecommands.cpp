@@ -60,7 +60,7 @@ void SetOptionCommand(Shell &shell, const ShellArgs &args)
     const OptionRow *row = FindOption(args[1]);
     if (!row)
         return Shell::Error("unknown option " + args[1]);
-    const bool isNumber = row->type == OptionType::Number || row->type == OptionType::Flag;
+    const bool isNumber = IsNumberOption(*row);
     if (isNumber && args.Count() != 3)
         return shell.UsageError();
     SetThroughTable(*row, args.Rest(2));

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "reports/ftp/ftpsettings.h"
+#include "reports/racedataxml.h"
 #include "tools/tavrick-sh/shell.h"
 #include "ui/core/optiontable.h"
 
@@ -14,14 +15,12 @@
 
 namespace {
 
-// A fixed race-data document the shell's feed sends until the feed text of the race data is
-// built in the reports code; it is then passed in its place.
-std::string PlaceholderRaceDataXml()
+// The race data as the Timing page's feed sends it.
+std::string RaceDataXml()
 {
-    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
-           "<RACEDATA>\r\n"
-           "\t<SESSION NAME=\"tavrick-sh\"/>\r\n"
-           "</RACEDATA>\r\n";
+    std::string text;
+    BuildRaceDataXml(text);
+    return text;
 }
 
 const char *EntryType(FtpEntryType type)
@@ -49,7 +48,7 @@ void PrintResult(const FtpClient &connection, bool ok, std::vector<ShellField> f
 
 } // namespace
 
-FtpCommands::FtpCommands(Shell &shell) : m_feed(PlaceholderRaceDataXml, this)
+FtpCommands::FtpCommands(Shell &shell) : m_feed(RaceDataXml, this)
 {
     shell.AddCommand("feed", "feed start|stop|port N|login SERVER USER PASSWORD",
                      [this, &shell](const ShellArgs &args) { Feed(shell, args); });

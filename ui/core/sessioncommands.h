@@ -103,9 +103,9 @@ public:
     // The running order to every viewer.
     void SendRunningOrder();
 
-    // The FTP feed sends the final race data once more after STOP.
-    bool FtpUploadPending() const { return m_ftpUploadPending; }
-    void SetFtpUploadPending(bool pending) { m_ftpUploadPending = pending; }
+    // The FTP feed owes the final race data once more after STOP; the flag is the feed's own,
+    // reached through the view.
+    void SetFtpUploadPending(bool pending);
 
 private:
     void StartNewSession();
@@ -138,7 +138,6 @@ private:
     LapCountdown m_lapCountdown;
     // A session has been stopped since the program started: a new one can always begin.
     bool m_sessionStopped = false;
-    bool m_ftpUploadPending = false;
     mutable std::mutex m_clockTextLock;
     std::string m_timeRemainingText;
 };

@@ -28,6 +28,8 @@ public:
     virtual void StartSessionTimer() {}
     virtual void StopSessionTimer() {}
     virtual void UpdateFtpControls() {}
+    // The FTP feed owes one upload while the session is not timed (after STOP), or no more.
+    virtual void SetFtpUploadPending(bool pending) {}
     virtual void ResetTransponderCheck() {}
     virtual void RefreshTransponderCheck() {}
     // The all-crossings pane refilled from the log.

@@ -14,7 +14,9 @@
 #include "resources/resourceids.h"
 #include "ui/assign/dlgassign.h"
 #include "ui/core/optiontable.h"
+#include "ui/core/resultsfilecommands.h"
 #include "ui/setup/dlgsetup.h"
+#include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 
@@ -46,6 +48,7 @@ CDlgMain::CDlgMain(QWidget *parent)
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
+      m_decoderControl(TheDecoderLink()),
       m_viewerFeed(TheRaceData()),
       m_crossingOutputs(TheRaceData(), TheRaceEngine(), m_viewerFeed, TheLapReceiverPort()),
       m_viewerPump(new QTimer(this))
@@ -122,7 +125,7 @@ void CDlgMain::LoadSettings()
 
 void CDlgMain::CreatePages()
 {
-    m_pSetup = new CDlgSetup(m_tabCtrl);
+    m_pSetup = new CDlgSetup(*this, m_decoderControl, m_tabCtrl);
     m_tabCtrl->AddTab(m_pSetup, QStringLiteral("Setup"), -1);
     m_pAssign = new CDlgAssign(*this, m_tabCtrl);
     m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
@@ -256,4 +259,67 @@ void CDlgMain::ResendRMonitorHeader()
 {
     if (m_pTiming)
         m_pTiming->RMonitorFeed().ResendRMonitorHeader();
+}
+
+void CDlgMain::EnableRecoverCommand(bool enable)
+{
+    m_recoverEnabled = enable;
+    if (auto *recover = findChild<QAction *>(QStringLiteral("id%1").arg(ID_FILE_RECOVER)))
+        recover->setEnabled(enable);
+}
+
+CRMonitorFeed *CDlgMain::RMonitorFeed()
+{
+    return m_pTiming ? &m_pTiming->RMonitorFeed() : nullptr;
+}
+
+bool CDlgMain::StartRMonitorServer()
+{
+    return m_pTiming && m_pTiming->StartRMonitorServer();
+}
+
+void CDlgMain::StopRMonitorServer()
+{
+    if (m_pTiming)
+        m_pTiming->StopRMonitorServer();
+}
+
+void CDlgMain::StopSession()
+{
+    if (m_pTiming)
+        m_pTiming->OnStop();
+}
+
+void CDlgMain::ResizePlaceGridRows()
+{
+    if (m_pTiming)
+        m_pTiming->ResizePlaceGridRows();
+}
+
+void CDlgMain::ApplyHideFilters()
+{
+    if (m_pTiming)
+        m_pTiming->AllPane().Refill();
+}
+
+void CDlgMain::OnPassingsChanged()
+{
+    if (m_pTiming)
+        m_pTiming->OnPassingsChanged();
+}
+
+CFtpFeed *CDlgMain::FtpFeed()
+{
+    return m_pTiming ? &m_pTiming->FtpFeed() : nullptr;
+}
+
+void CDlgMain::StartFtpTimer()
+{
+    if (m_pTiming)
+        m_pTiming->StartFtpTimer();
+}
+
+CFtpFeedListener *CDlgMain::FtpFeedListener()
+{
+    return m_pSetup;
 }

@@ -3,6 +3,7 @@
 #include "links/crossingoutputs.h"
 #include "links/viewerfeed.h"
 #include "platform/appmessages.h"
+#include "ui/core/decodercontrol.h"
 #include "ui/core/pagehost.h"
 
 #include <QDialog>
@@ -48,8 +49,8 @@ public:
     void LoadSettings();
 
     // The viewer server.
-    int StartViewerServer();
-    void StopViewerServer();
+    int StartViewerServer() override;
+    void StopViewerServer() override;
     void BroadcastViewerMessage(const CNDKMessage &message);
     void SendRaceState(int toAll, int client);
     void SendViewerMode();
@@ -63,6 +64,19 @@ public:
     void UpdateFtpControls() override;
     void ShowTransponderCheck(bool reset) override;
     void ResendRMonitorHeader() override;
+    void EnableRecoverCommand(bool enable) override;
+    // What the Setup page last set for "Recover" (the menu item, when there is one, follows).
+    bool IsRecoverCommandEnabled() const { return m_recoverEnabled; }
+    CRMonitorFeed *RMonitorFeed() override;
+    bool StartRMonitorServer() override;
+    void StopRMonitorServer() override;
+    void StopSession() override;
+    void ResizePlaceGridRows() override;
+    void ApplyHideFilters() override;
+    void OnPassingsChanged() override;
+    CFtpFeed *FtpFeed() override;
+    void StartFtpTimer() override;
+    CFtpFeedListener *FtpFeedListener() override;
 
     // Handlers of the window messages.
     LRESULT OnDecoderPassings(WPARAM wParam, LPARAM lParam);
@@ -106,8 +120,10 @@ private:
     CDlgTiming *m_pTiming = nullptr;
     CDlgSetup *m_pSetup = nullptr;
     QtMessageTarget *m_target;
+    LinkDecoderControl m_decoderControl;
     ViewerFeed m_viewerFeed;
     CrossingOutputs m_crossingOutputs;
     QTimer *m_viewerPump;
     bool m_closed = false;
+    bool m_recoverEnabled = true;
 };

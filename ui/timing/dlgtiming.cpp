@@ -10,6 +10,8 @@
 #include "links/signwriter.h"
 #include "platform/cformat.h"
 #include "platform/qt/qtmessagetarget.h"
+#include "reports/ftp/ftpfeed.h"
+#include "reports/racedataxml.h"
 #include "ui/core/optiontable.h"
 #include "ui/core/pagehost.h"
 #include "ui/dialogs/commandtable.h"
@@ -50,11 +52,21 @@ CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
     m_session.SetViewerFeed(&host.Viewers());
     m_session.SetRMonitorFeed(&m_rmonFeed);
     m_session.SetResultsFiles(&m_resultsFiles, &m_resultsCommands);
+    // The feed builds its text on its worker thread; the text reads no window.
+    m_ftpFeed = std::make_unique<CFtpFeed>(
+        [] {
+            std::string text;
+            BuildRaceDataXml(text);
+            return text;
+        },
+        host.FtpFeedListener());
     OnInitDialog();
 }
 
 CDlgTiming::~CDlgTiming()
 {
+    // Its worker is stopped and joined before anything it reports to goes.
+    m_ftpFeed.reset();
     qApp->removeEventFilter(this);
     if (TheRaceData().m_bQualify)
         SaveQualifyGridWidths();

@@ -20,6 +20,7 @@
 
 class CColorTabCtrl;
 class CDlgAllCrossings;
+class CFtpFeed;
 class CDlgLastLap;
 class CDlgResultsGrid;
 class CDlgSingleCrossings;
@@ -120,6 +121,8 @@ public:
     int TimerInterval(int id) const;
     // (Re)starts the FTP feed's timer with "FtpXmlUpdateInterval" seconds.
     void StartFtpTimer();
+    // The periodic FTP feed of the race data, run from timer 7011.
+    CFtpFeed &FtpFeed() const { return *m_ftpFeed; }
 
     // What the main window hands on: new crossings, a status report and the error counters of
     // the decoder link.
@@ -278,6 +281,7 @@ private:
     void HideFlagWindows() override;
     void ShowLineupWindow(bool rebuild) override;
     void WriteLiveRaceData() override;
+    void SetFtpUploadPending(bool pending) override;
     void RedrawAllCrossings() override;
     void CrossingRowChanged(int row) override;
     void GrowAllCrossings(std::size_t crossings) override;
@@ -329,4 +333,6 @@ private:
     CDlgLastLap *m_pLastLapWnd = nullptr;
     CDlgTwoToGo *m_pTwoToGoWnd = nullptr;
     GridLogFont m_defaultGridFont;
+    // Made before the page initialises (which starts its timer), destroyed first.
+    std::unique_ptr<CFtpFeed> m_ftpFeed;
 };

@@ -4,6 +4,8 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "engine/options.h"
+#include "engine/raceengine.h"
+#include "reports/ftp/ftpfeed.h"
 
 #include <QTimer>
 
@@ -32,7 +34,12 @@ int CDlgTiming::TimerInterval(int id) const
 
 void CDlgTiming::StartFtpTimer()
 {
-    SetTimer(kTimerFtpFeed, static_cast<int>(g_FtpXmlUpdateInterval.load()) * 1000);
+    SetTimer(kTimerFtpFeed, static_cast<int>(CFtpFeed::FtpTimerIntervalMs()));
+}
+
+void CDlgTiming::SetFtpUploadPending(bool pending)
+{
+    m_ftpFeed->SetFtpUploadPending(pending);
 }
 
 void CDlgTiming::OnTimer(int id)
@@ -40,8 +47,9 @@ void CDlgTiming::OnTimer(int id)
     switch (id) {
     case kTimerOneSecond: m_session.OnOneSecond(); break;
     case kTimerSession: m_session.OnSessionTick(); break;
-    default:
-        // The FTP feed's timer: nothing to send until the feed exists.
+    case kTimerFtpFeed:
+        m_ftpFeed->OnFtpTimer(TheRaceData().m_bTiming != 0, TheRaceEngine().m_bRecovering != 0);
         break;
+    default: break;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "backoffice/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
+#include "reports/ftp/ftpfeed.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/dialogs/dlgstatistics.h"
 #include "ui/timing/dlgallcrossings.h"
@@ -230,6 +231,18 @@ TEST_F(FlagButtons, TheSessionTimerRunsFromANewSessionUntilStop)
         EXPECT_EQ(page->TimerInterval(kTimerSession), 100);
         Key(Qt::Key_F7);
         EXPECT_EQ(page->TimerInterval(kTimerSession), -1);
+    }
+}
+
+TEST_F(FlagButtons, StopOwesTheFeedOneUploadAndANewSessionClearsIt)
+{
+    // The feed's timer runs from the page's start with the feed's interval.
+    EXPECT_EQ(page->TimerInterval(kTimerFtpFeed), static_cast<int>(CFtpFeed::FtpTimerIntervalMs()));
+    for (Qt::Key newSession : {Qt::Key_F1, Qt::Key_F2}) {
+        Key(newSession);
+        EXPECT_FALSE(page->FtpFeed().IsFtpUploadPending());
+        Key(Qt::Key_F7);
+        EXPECT_TRUE(page->FtpFeed().IsFtpUploadPending());
     }
 }
 
