@@ -72,9 +72,9 @@ CEventManagement::~CEventManagement()
     JoinWorker();
 }
 
-FtpClient *CEventManagement::Connection(bool reconnect)
+FtpClient *CEventManagement::Connection()
 {
-    if (m_server.CheckUploadConnection() || (reconnect && m_server.ReconnectUploadServer()))
+    if (m_server.CheckUploadConnection() || m_server.ReconnectUploadServer())
         return m_server.UploadConnection();
     return nullptr;
 }
@@ -85,7 +85,9 @@ std::vector<std::string> CEventManagement::ListEvents()
     if (IsUploading())
         return events;
     std::lock_guard lock(m_connectionMutex);
-    FtpClient *connection = Connection(false);
+    // The FTP library drops its connection after a refused request (a race that was not
+    // there): the listing after it makes the connection again.
+    FtpClient *connection = Connection();
     std::vector<FtpEntry> entries;
     if (!connection || !connection->SetCurrentDirectory(m_strRoot) || !connection->List(entries))
         return events;
@@ -106,7 +108,7 @@ std::vector<RaceEntry> CEventManagement::ListRaces(const std::string &event)
     std::vector<RaceEntry> races;
     {
         std::lock_guard lock(m_connectionMutex);
-        FtpClient *connection = Connection(true);
+        FtpClient *connection = Connection();
         std::vector<FtpEntry> entries;
         if (!connection || !connection->SetCurrentDirectory(JoinPath(m_strRoot, event)) ||
             !connection->List(entries))
@@ -150,7 +152,7 @@ bool CEventManagement::NewEvent(const EventDate &date, const std::string &name)
         return false;
     }
     std::lock_guard lock(m_connectionMutex);
-    FtpClient *connection = Connection(true);
+    FtpClient *connection = Connection();
     if (!connection || !connection->SetCurrentDirectory(m_strRoot))
         return false;
     if (connection->CreateDirectory(EventFolderName(date, name)))
@@ -170,7 +172,7 @@ bool CEventManagement::DeleteEvent(const std::string &event)
         return false;
     }
     std::lock_guard lock(m_connectionMutex);
-    FtpClient *connection = Connection(true);
+    FtpClient *connection = Connection();
     if (!connection || !connection->SetCurrentDirectory(m_strRoot))
         return false;
     m_treeError.clear();
@@ -234,7 +236,7 @@ int CEventManagement::DeleteRaces(const std::string &event,
         return 0;
     }
     std::lock_guard lock(m_connectionMutex);
-    FtpClient *connection = Connection(true);
+    FtpClient *connection = Connection();
     if (!connection) {
         ShowMessageBox("No race was deleted: there is no connection to the server.",
                        "Delete Race Error", MB_OK, MB_ICONWARNING);
@@ -301,7 +303,7 @@ void CEventManagement::UploadRaces()
         const std::string &name = m_files[static_cast<std::size_t>(done)];
         {
             std::lock_guard lock(m_connectionMutex);
-            FtpClient *connection = Connection(true);
+            FtpClient *connection = Connection();
             if (!connection) {
                 SetUploadError(name + ": there is no connection to the server.");
                 outcome = UploadOutcome::Failed;

@@ -64,7 +64,8 @@ public:
     CEventManagement &operator=(const CEventManagement &) = delete;
 
     // The event folders of the root in text order (by month, then day, then year). Empty,
-    // without a message, when the connection does not answer or the root cannot be listed.
+    // without a message, when the root cannot be listed; the connection is made again when it
+    // does not answer.
     std::vector<std::string> ListEvents();
     // The races of the event's folder, in row order, and they become the race list the
     // upload adds to. Empty, without a message, when the folder cannot be listed; the
@@ -110,7 +111,7 @@ public:
 private:
     // The connection, checked, and made again when it does not answer; null when there is
     // none. The caller holds the lock.
-    FtpClient *Connection(bool reconnect);
+    FtpClient *Connection();
     bool DeleteTree(FtpClient &connection, const std::string &folder, int depth);
     void UploadRaces();
     void JoinWorker();

@@ -13,6 +13,7 @@
 #include "tools/tavrick-sh/alistcommands.h"
 #include "tools/tavrick-sh/backofficecommands.h"
 #include "tools/tavrick-sh/enginecommands.h"
+#include "tools/tavrick-sh/eventcommands.h"
 #include "ui/core/optiontable.h"
 #include "tools/tavrick-sh/ftpcommands.h"
 #include "tools/tavrick-sh/exportcommands.h"
@@ -67,6 +68,7 @@ int main(int argc, char *argv[])
         RMonitorCommands rmonitor(shell);
         SessionShell session(shell, links.Link(), viewer.Feed(), rmonitor.Feed());
         FtpCommands ftp(shell);
+        EventCommands events(shell, ftp.UploadServer(), session);
         shell.Run(STDIN_FILENO);
     }
     g_pMainDlg = nullptr;

@@ -24,6 +24,7 @@ public:
     SessionShell &operator=(const SessionShell &) = delete;
 
     CResultsFiles &ResultsFiles() override { return m_files; }
+    CResultsFileCommands &FileCommands() { return m_fileCommands; }
 
     // The Timing page as the files see it: the decoder type of the program's link, and as
     // sequence counter the highest decoder sequence number handed off; there are no grids.

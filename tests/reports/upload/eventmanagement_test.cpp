@@ -168,7 +168,7 @@ TEST_F(EventManagementTest, ADeadServerLeavesTheListsEmptyWithoutAMessage)
     EXPECT_TRUE(m_events.ListRaces("03-02-2024 SPRING").empty());
     EXPECT_FALSE(m_events.NewEvent(Date(2024, 3, 2), "SPRING"));
     EXPECT_TRUE(m_boxes.Texts().empty());
-    // Back again: the race listing makes the connection again.
+    // Back again: the next listing makes the connection again.
     ASSERT_TRUE(m_server.Start());
     EXPECT_TRUE(m_events.ListRaces("03-02-2024 SPRING").empty());
     EXPECT_EQ(m_events.ListEvents(), std::vector<std::string>{"03-02-2024 SPRING"});
