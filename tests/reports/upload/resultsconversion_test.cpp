@@ -1,52 +1,20 @@
 // The conversion of a folder of results files into the results XML files of "UploadXML",
 // through the page's own results file commands.
 
-#include "engine/resultsfiles.h"
 #include "engine/settingsstore.h"
 #include "reports/upload/resultsconversion.h"
 #include "reports/upload/uploadfolder.h"
-#include "tests/engine/fakeresultspage.h"
+#include "tests/reports/upload/sessionpage.h"
 #include "tests/reports/upload/uploadfixture.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
-#include "ui/core/resultscommandpage.h"
-#include "ui/core/resultsfilecommands.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 namespace {
-
-// The Timing page without its grids: only its results files are real.
-class SessionPage : public CResultsCommandPage
-{
-public:
-    explicit SessionPage(CRaceData &race) : m_filePage(&race), m_files(m_filePage, race) {}
-
-    CResultsFiles &ResultsFiles() override { return m_files; }
-    void SetLabelText(int, const std::string &) override {}
-    void SetTitleEdit(const std::string &) override {}
-    void SetMainWindowTitle(const std::string &) override {}
-    void EnablePaneTab(int, bool) override {}
-    void SelectPaneTab(int) override {}
-    void ClearPlaceGrid() override {}
-    void ResizePlaceGridRows() override {}
-    void UpdateLapsToGo() override {}
-    void SetupCrossingPanes() override {}
-    void SetupResultsPane() override {}
-    void ResizeResultsRows() override {}
-    void ExportXmlFile(const std::string &) override {}
-    const void *ChooserOwner() const override { return this; }
-    int RunRecoveryDialog() override { return kRecoveryCancelled; }
-    void ShowTransponderCheck(bool) override {}
-    void UpdateFtpControls() override {}
-
-private:
-    FakeResultsPage m_filePage;
-    CResultsFiles m_files;
-};
 
 class ResultsConversionTest : public ::testing::Test
 {
@@ -82,8 +50,8 @@ protected:
     std::string m_results = m_dir.File("results");
     MessageBoxRecorder m_boxes;
     SessionPage m_page{TheRaceData()};
-    CResultsFileCommands m_commands{m_page, TheRaceData()};
-    CResultsFileConversion m_conversion{m_page, m_commands, TheRaceData()};
+    CResultsFileCommands &m_commands = m_page.Commands();
+    CResultsConversionPage &m_conversion = m_page.Conversion();
 };
 
 } // namespace
