@@ -18,18 +18,6 @@ namespace {
 constexpr std::chrono::milliseconds kPauseAfterFile{20};
 // How often a waiting window's events are served.
 constexpr std::chrono::milliseconds kServeInterval{20};
-// The platform's texts were read into buffers of this size.
-constexpr std::size_t kTextLimit = 255;
-
-std::string WithoutLineBreaks(const std::string &text)
-{
-    std::string flat;
-    for (char c : text)
-        if (c != '\r' && c != '\n')
-            flat += c;
-    return flat.substr(0, kTextLimit);
-}
-
 // What the server answered to the last request, or why nothing was asked of it.
 std::string Details(const FtpClient &connection)
 {
@@ -43,6 +31,15 @@ std::string Joined(const std::vector<std::string> &names)
     for (const std::string &name : names)
         text += (text.empty() ? "" : ", ") + name;
     return text;
+}
+
+// A name that could not be sent is refused before anything is sent, with why.
+bool Refused(const std::string &problem, const char *what, const char *caption)
+{
+    if (problem.empty())
+        return false;
+    ShowMessageBox(std::string(what) + problem, caption, MB_OK, MB_ICONWARNING);
+    return true;
 }
 
 void ShowErrorBox(const std::string &caption, const std::string &text, const std::string &details)
@@ -145,12 +142,8 @@ bool CEventManagement::NewEvent(const EventDate &date, const std::string &name)
 {
     if (IsUploading())
         return false;
-    const std::string problem = EventNameProblem(name);
-    if (!problem.empty()) {
-        ShowMessageBox("The event was not created: " + problem, "Add Event Error", MB_OK,
-                       MB_ICONWARNING);
+    if (Refused(EventNameProblem(name), "The event was not created: ", "Add Event Error"))
         return false;
-    }
     std::lock_guard lock(m_connectionMutex);
     FtpClient *connection = Connection();
     if (!connection || !connection->SetCurrentDirectory(m_strRoot))
@@ -165,12 +158,8 @@ bool CEventManagement::DeleteEvent(const std::string &event)
 {
     if (IsUploading())
         return false;
-    const std::string problem = RemoteNameProblem(event);
-    if (!problem.empty()) {
-        ShowMessageBox("The event was not deleted: " + problem, "Delete Event Error", MB_OK,
-                       MB_ICONWARNING);
+    if (Refused(RemoteNameProblem(event), "The event was not deleted: ", "Delete Event Error"))
         return false;
-    }
     std::lock_guard lock(m_connectionMutex);
     FtpClient *connection = Connection();
     if (!connection || !connection->SetCurrentDirectory(m_strRoot))
@@ -229,12 +218,8 @@ int CEventManagement::DeleteRaces(const std::string &event,
 {
     if (IsUploading() || remoteNames.empty())
         return 0;
-    const std::string problem = RemoteNameProblem(event);
-    if (!problem.empty()) {
-        ShowMessageBox("No race was deleted: " + problem, "Delete Race Error", MB_OK,
-                       MB_ICONWARNING);
+    if (Refused(RemoteNameProblem(event), "No race was deleted: ", "Delete Race Error"))
         return 0;
-    }
     std::lock_guard lock(m_connectionMutex);
     FtpClient *connection = Connection();
     if (!connection) {
