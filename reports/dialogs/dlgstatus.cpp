@@ -37,6 +37,9 @@ bool ConnectWithStatusWindow(const std::function<bool()> &connect, QWidget *pare
 {
     CDlgStatus status(parent);
     status.SetText(QStringLiteral("Connecting..."));
+    // The window's events are served while the connect runs, but no command may reach the
+    // connection meanwhile: the window takes the input of the program.
+    status.setWindowModality(Qt::ApplicationModal);
     status.show();
     std::atomic<bool> done{false};
     bool connected = false;

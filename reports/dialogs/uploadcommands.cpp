@@ -1,8 +1,10 @@
 #include "reports/dialogs/uploadcommands.h"
 
+#include "engine/racedata.h"
 #include "reports/dialogs/dlgstatus.h"
 #include "reports/dialogs/dlguploadsettings.h"
 #include "reports/ftp/uploadserver.h"
+#include "reports/upload/resultsconversion.h"
 
 void RunUploadResults(CUploadServer &server, bool timing, CResultsConversionPage *conversion,
                       const CDlgEventManagement::NewEventPrompt &askNewEvent, QWidget *parent)
@@ -17,6 +19,15 @@ void RunUploadResults(CUploadServer &server, bool timing, CResultsConversionPage
         [parent](const std::function<bool()> &connect) {
             return ConnectWithStatusWindow(connect, parent);
         });
+}
+
+void RunUploadResults(CUploadServer &server, CResultsCommandPage &timingPage,
+                      CResultsFileCommands &commands,
+                      const CDlgEventManagement::NewEventPrompt &askNewEvent, QWidget *parent)
+{
+    CRaceData &race = TheRaceData();
+    CResultsFileConversion conversion(timingPage, commands, race);
+    RunUploadResults(server, race.m_bTiming != 0, &conversion, askNewEvent, parent);
 }
 
 bool RunUploadSettings(QWidget *parent)

@@ -278,7 +278,8 @@ TEST_F(EventDialogTest, UploadResultsConnectsRunsTheDialogAndClosesTheConnection
             }
     });
     closer.start();
-    RunUploadResults(m_upload, false, &m_page.Conversion(), {}, nullptr);
+    // The Timing page's own results file commands do the conversion; no session is timed.
+    RunUploadResults(m_upload, m_page, m_page.Commands(), {}, nullptr);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(m_upload.HasUploadSession());
     EXPECT_TRUE(m_boxes.Texts().empty());

@@ -212,10 +212,12 @@ TEST_F(UploadDialogTest, UploadSettingsAreStoredOnlyWithAUserAndAPassword)
 
 TEST_F(UploadDialogTest, TheStatusWindowShowsWhileTheConnectRuns)
 {
+    // The text of the window shown, and whether it holds the program's input.
     const auto statusText = [] {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->objectName() == "id223" && window->isVisible())
-                return dynamic_cast<CDlgStatus *>(window)->Text().toStdString();
+                return dynamic_cast<CDlgStatus *>(window)->Text().toStdString() +
+                       (QApplication::activeModalWidget() == window ? " (modal)" : "");
         return std::string("<none>");
     };
     std::string seen;
@@ -231,6 +233,6 @@ TEST_F(UploadDialogTest, TheStatusWindowShowsWhileTheConnectRuns)
         nullptr);
     EXPECT_TRUE(result);
     EXPECT_NE(connectThread, std::this_thread::get_id());
-    EXPECT_EQ(seen, "Connecting...");
+    EXPECT_EQ(seen, "Connecting... (modal)");
     EXPECT_EQ(statusText(), "<none>");
 }
