@@ -14,6 +14,7 @@
 #include "tests/support/residentmemory.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -267,8 +268,20 @@ TEST_F(PulledCable, IsReportedWithinFifteenSecondsAndTheDecoderIsReachedAgain)
     EXPECT_EQ(Logged().size(), 1u);
 
     ASSERT_TRUE(spaces.SetLinkUp(track, true));
-    // The cable is back once both ends see the carrier.
-    std::this_thread::sleep_for(1s);
+    // The cable is back once both ends see the carrier, which a busy machine can take its time
+    // over: a connection the track's host refuses on a port nothing listens on tells, without
+    // disturbing the decoder's own.
+    const auto unused = static_cast<std::uint16_t>(decoder->Channel().TcpPort() + 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        bool refused = false;
+        NetNamespaces::RunIn(desk, [&] {
+            const SocketHandle probe = CreateSocket(AF_INET, SOCK_STREAM);
+            refused = ConnectSocket(probe, ntohl(inet_addr("10.78.1.2")), unused, 500) != 0 &&
+                      errno == ECONNREFUSED;
+            CloseSocket(probe);
+        });
+        return refused;
+    }, 15s));
     ASSERT_TRUE(NetNamespaces::RunIn(desk, [&] { ConnectDecoder(link, m_endpoint); }));
     ASSERT_TRUE(WaitUntil([&] { return link.m_socket.IsOpen(); }, 10s));
     decoder->SendCrossing(Crossing(22, 4002));

@@ -202,28 +202,42 @@ TEST_F(RMonitorServerTest, ClientWhoseQueueOverflowsIsClosedAndItsSlotServesAgai
     RMonitorClient reader;
     ASSERT_TRUE(Join(reader));
 
-    // The system's buffers take a few megabytes before the feed's own queue fills.
+    // The system's buffers take a few megabytes before the feed's own queue fills. The
+    // sender waits for the client that reads, so that it never falls behind by more than a
+    // few records (less than the queue takes, should the slot's worker not get its turn)
+    // however busy the machine: only the stalled one can overflow.
     constexpr int kMostRecords = 200000;
+    constexpr std::size_t kMostBehind = 8 * 1024;
     std::atomic<bool> flooding{true};
+    std::atomic<std::size_t> readBytes{0};
+    reader.Discard(200ms); // the opening burst
     std::thread reading([&] {
         while (flooding)
-            reader.Discard(50ms);
+            readBytes += reader.Discard(2ms);
     });
-    int sent = 0;
     const std::string misc(200, 'm');
-    while (sent < kMostRecords && feed.ClientCount() == 2) {
-        feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc);
+    const auto sendPair = [&] { feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc); };
+    sendPair();
+    ASSERT_TRUE(owner.PumpUntil([&] { return readBytes > 0; }, 5s));
+    std::this_thread::sleep_for(200ms);
+    const std::size_t pairBytes = readBytes;
+    int sent = 2;
+    const auto catchUpBy = std::chrono::steady_clock::now() + 60s;
+    while (sent < kMostRecords && feed.ClientCount() == 2
+           && std::chrono::steady_clock::now() < catchUpBy) {
+        sendPair();
         sent += 2;
-        // Megabytes a second, far beyond any feed, paced so that the slots' workers that send
-        // the records get their turn.
-        if (sent % 16 == 0)
+        while (readBytes + kMostBehind < (sent / 2) * pairBytes && feed.ClientCount() == 2
+               && std::chrono::steady_clock::now() < catchUpBy)
             std::this_thread::sleep_for(1ms);
     }
     flooding = false;
     reading.join();
     EXPECT_LT(sent, kMostRecords);
     EXPECT_EQ(feed.ClientCount(), 1);
-    EXPECT_TRUE(stalled.WaitClosed(3s));
+    // The one that stopped reading is the one let go.
+    EXPECT_TRUE(stalled.WaitClosed(10s));
+    EXPECT_FALSE(reader.IsClosedByServer());
     EXPECT_TRUE(feed.IsListening());
     RMonitorClient next;
     EXPECT_TRUE(Join(next));
