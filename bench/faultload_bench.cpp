@@ -9,6 +9,7 @@
 // 5 ms, memory bounded by the queues' limits. The same run without the silent peers shows what
 // they add.
 
+#include "bench/fieldpassings.h"
 #include "bench/latencies.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
@@ -49,16 +50,7 @@ constexpr int kMeasuredCrossings = 600;
 
 CrossingRecord Passing(std::uint32_t seq)
 {
-    const int racer = static_cast<int>(seq % kRacers);
-    const std::int64_t lap = seq / kRacers;
-    CrossingRecord crossing;
-    crossing.m_seq = seq + 1;
-    crossing.m_txId = kFirstTx + racer;
-    crossing.m_time = (lap * 10 + 1) * 65536 + racer * 3276;
-    crossing.m_power = 120;
-    crossing.m_hits = 40;
-    crossing.m_loop = 1;
-    return crossing;
+    return FieldPassing(seq, kRacers, kFirstTx, 10, 3276);
 }
 
 void Report(benchmark::State &state, Latencies &latencies)
@@ -87,16 +79,7 @@ void BM_SilentPeers(benchmark::State &state)
 
     CRaceData race;
     CRaceEngine engine(race);
-    g_TicksPerSecond = 65536;
-    for (int i = 0; i < kRacers; ++i) {
-        TxAssignment assignment;
-        assignment.m_txId = kFirstTx + i;
-        assignment.m_carNo = std::to_string(i + 1);
-        assignment.m_firstName = "First";
-        assignment.m_lastName = "Last";
-        race.m_assignments.push_back(assignment);
-    }
-    race.SetFlagState(FlagState::Green);
+    AssignField(race, kRacers, kFirstTx);
     std::uint32_t seq = 0;
     for (; seq < 2 * kRacers; ++seq)
         engine.TakeCrossing(Passing(seq));

@@ -15,6 +15,7 @@
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
+#include "bench/fieldpassings.h"
 #include "bench/latencies.h"
 #include "grid/gridctrl.h"
 #include "links/lapreceiverport.h"
@@ -83,17 +84,8 @@ private:
 
 CrossingRecord Passing(std::uint32_t seq)
 {
-    const int racer = static_cast<int>(seq % kRacers);
-    const std::int64_t lap = seq / kRacers;
-    CrossingRecord crossing;
-    crossing.m_seq = seq + 1;
-    crossing.m_txId = kFirstTx + racer;
     // Two seconds a lap for everyone, the racers 10 ms apart.
-    crossing.m_time = (lap * 2 + 1) * 65536 + racer * 655;
-    crossing.m_power = 120;
-    crossing.m_hits = 40;
-    crossing.m_loop = 1;
-    return crossing;
+    return FieldPassing(seq, kRacers, kFirstTx, 2, 655);
 }
 
 void BM_LivePath(benchmark::State &state)
@@ -119,16 +111,7 @@ void BM_LivePath(benchmark::State &state)
     CRaceData &race = TheRaceData();
     CRaceEngine &engine = TheRaceEngine();
     race.Reset();
-    g_TicksPerSecond = 65536;
-    for (int i = 0; i < kRacers; ++i) {
-        TxAssignment assignment;
-        assignment.m_txId = kFirstTx + i;
-        assignment.m_carNo = std::to_string(i + 1);
-        assignment.m_firstName = "First";
-        assignment.m_lastName = "Last";
-        race.m_assignments.push_back(assignment);
-    }
-    race.SetFlagState(FlagState::Green);
+    AssignField(race, kRacers, kFirstTx);
     // The session so far, before any window listens.
     std::uint32_t seq = 0;
     for (; seq < kLoggedCrossings; ++seq)

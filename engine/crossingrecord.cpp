@@ -31,3 +31,10 @@ std::string DescribeCrossingFlags(const CrossingRecord &crossing)
             letters += flag.letter;
     return letters.empty() ? "-" : letters;
 }
+
+void DeleteAfterFinish(CrossingRecord &crossing)
+{
+    if (!crossing.m_bDeleted)
+        crossing.m_bFinishDeleted = 1;
+    crossing.m_bDeleted = 1;
+}

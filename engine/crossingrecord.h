@@ -34,6 +34,10 @@ struct CrossingRecord
     std::int32_t m_markerOffset = 0;
     std::uint8_t m_bNewLeader = 0;
     std::uint8_t m_bBackupDup = 0;
+    // Deleted by scoring because its racer had already taken the finish flag, not by the
+    // operator: a rescore after the flag moved or went derives these deletions again and
+    // leaves the operator's own alone. Not kept in the results file.
+    std::uint8_t m_bFinishDeleted = 0;
     std::uint32_t m_seq = 0; // decoder sequence number, 0 when not from a decoder
 
     // The low byte of the power, as scoring compares it.
@@ -47,6 +51,10 @@ struct CrossingRecord
 // S caution-score, R restart, D deleted, M manual, F force count, t minimum time not met,
 // p minimum power not met, B battery; "-" when there is none.
 std::string DescribeCrossingFlags(const CrossingRecord &crossing);
+
+// A crossing of a racer who has already taken the finish flag: deleted, and marked as deleted
+// by the finish unless the operator had deleted it before.
+void DeleteAfterFinish(CrossingRecord &crossing);
 
 // A marker entry as the operator's commands put it into the log: manual, minimum time and
 // power met, 255 hits, every other field 0.

@@ -116,7 +116,7 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
     // A finished racer's later crossings never count, and as deleted crossings they are not
     // valid either, just as a rescore of the log finds them.
     if (m_race.m_bFinish == 1 && racer.m_bFinished)
-        crossing.m_bDeleted = 1;
+        DeleteAfterFinish(crossing);
     if (m_race.IsValidCrossing(crossing))
         racer.m_validCrossings += 1;
 

@@ -150,6 +150,11 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
     crossing.m_bMinPowerOk = 0;
     crossing.m_bBackupDup = 0;
     crossing.m_lap = 0;
+    // What the finish deleted is derived again from where the flag stands now.
+    if (crossing.m_bFinishDeleted) {
+        crossing.m_bDeleted = 0;
+        crossing.m_bFinishDeleted = 0;
+    }
 
     bool hasBackup = false;
     const TxAssignment *assignment = AssignmentOf(crossing.m_txId, hasBackup);
@@ -216,7 +221,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
     // A finished racer's later crossing is deleted; as such it is not valid either, so that a
     // second rescore finds what the first one did.
     if (m_bFinish == 1 && racer.m_bFinished)
-        crossing.m_bDeleted = 1;
+        DeleteAfterFinish(crossing);
     if (IsValidCrossingAt(crossing))
         racer.m_validCrossings += 1;
 

@@ -50,6 +50,19 @@ protected:
         return engine.TakeCrossing(Passing(tx, seconds, power));
     }
 
+    // Three racers in green: 1001 at 10, 40 and 70 s, 1002 a second behind each, 1003 two
+    // seconds behind and a lap down at the end.
+    void CrossThreeRacers()
+    {
+        race.SetFlagState(FlagState::Green);
+        for (double lap : {10.0, 40.0, 70.0}) {
+            Cross(1001, lap);
+            Cross(1002, lap + 1);
+            if (lap < 70)
+                Cross(1003, lap + 2);
+        }
+    }
+
     void Assign(std::int32_t tx, std::int32_t backup = 0, const std::string &carNo = "",
                 const std::string &first = "", const std::string &last = "")
     {

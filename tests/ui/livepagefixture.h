@@ -16,6 +16,17 @@
 #include <string>
 #include <vector>
 
+// Racers 101 and 102 with car numbers 1 and 2.
+inline void AssignTwoRacers(CRaceData &race)
+{
+    for (std::int32_t tx : {101, 102}) {
+        TxAssignment assignment;
+        assignment.m_txId = tx;
+        assignment.m_carNo = std::to_string(tx - 100);
+        race.m_assignments.push_back(assignment);
+    }
+}
+
 // The Timing page with no decoder connected, so that only the crossings of the test come in,
 // and a type-3 scoreboard in time display on a pseudo-terminal. Two racers are assigned (101
 // and 102), a session runs green with the first crossing counting no lap, and the automatic
@@ -46,12 +57,7 @@ protected:
         race.m_raceDuration = 0.0f;
         race.m_raceLaps = 0;
         race.m_minLapSeconds = 0;
-        for (std::int32_t tx : {101, 102}) {
-            TxAssignment assignment;
-            assignment.m_txId = tx;
-            assignment.m_carNo = std::to_string(tx - 100);
-            race.m_assignments.push_back(assignment);
-        }
+        AssignTwoRacers(race);
         race.SetFlagState(FlagState::Green);
     }
     ~LivePageFixture() override

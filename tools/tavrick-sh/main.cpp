@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "tools/tavrick-sh/alistcommands.h"
 #include "tools/tavrick-sh/backofficecommands.h"
+#include "tools/tavrick-sh/crossingeditcommands.h"
 #include "tools/tavrick-sh/enginecommands.h"
 #include "tools/tavrick-sh/eventcommands.h"
 #include "ui/core/optiontable.h"
@@ -67,6 +68,7 @@ int main(int argc, char *argv[])
         LinkCommands links(shell);
         RMonitorCommands rmonitor(shell);
         SessionShell session(shell, links.Link(), viewer.Feed(), rmonitor.Feed());
+        RegisterCrossingEditCommands(shell, session.Session());
         FtpCommands ftp(shell);
         EventCommands events(shell, ftp.UploadServer(), session);
         shell.Run(STDIN_FILENO);

@@ -25,6 +25,8 @@ public:
 
     CResultsFiles &ResultsFiles() override { return m_files; }
     CResultsFileCommands &FileCommands() { return m_fileCommands; }
+    // The session's commands, for the shell's commands of the Timing page's other controls.
+    SessionCommands &Session() { return m_session; }
 
     // The Timing page as the files see it: the decoder type of the program's link, and as
     // sequence counter the highest decoder sequence number handed off; there are no grids.

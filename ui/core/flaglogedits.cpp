@@ -81,8 +81,9 @@ bool RemoveNewestFinishMarker(CRaceData &race, bool restoreDeleted)
             log.erase(entry);
             return true;
         }
-        if (restoreDeleted)
-            entry->m_bDeleted = 0;
+        // The rescore derives the finish's deletions again; kept, they become plain ones.
+        if (!restoreDeleted)
+            entry->m_bFinishDeleted = 0;
     }
     return false;
 }

@@ -22,8 +22,9 @@ void MarkRacersCrossedSinceLeaderLap(CRaceData &race);
 // his finishing crossing comes after the flag whatever has crossed since; otherwise it goes at
 // the end. The racers' counted-since-the-leader marks are cleared.
 void PutFinishMarker(CRaceData &race);
-// Removes the newest finish marker; with restoreDeleted the crossings deleted after it are
-// restored. False when the log holds none.
+// Removes the newest finish marker. With restoreDeleted the crossings that the finish deleted
+// after it count again at the next rescore; without, they stay deleted. Crossings the operator
+// deleted stay deleted either way. False when the log holds none.
 bool RemoveNewestFinishMarker(CRaceData &race, bool restoreDeleted);
 
 // Re-tags the crossings since the leader last led a lap, his crossing included, as made under

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+enum class CrossingTag;
+enum class RowsEdit;
 class CDecoderLink;
 class CRMonitorFeed;
 class CRaceData;
@@ -79,6 +81,28 @@ public:
     // none or the log holds no crossing.
     bool AddManualLap(std::int32_t txId);
 
+    // The crossing edits of the all-crossings pane (crossingedits.h), on rows of its grid: each
+    // edit is rescored and its new standings published to the page, the scoreboard, the
+    // viewers and the RMonitor clients. A re-tag or a forced count with no selected row in the
+    // log says "No Crossings Selected!" and publishes all the same; an empty log publishes
+    // nothing.
+    void TagCrossings(CrossingTag tag, int first, int last);
+    void ForceCount(int first, int last);
+    // False when nothing was inserted (no racer, an empty log, a row away from the log).
+    bool InsertManualCrossing(int row, std::int32_t txId);
+    void DeleteCrossings(int first, int last);
+    void InsertLap(int row);
+    void DeleteLaps(int first, int last);
+    void InsertFinishFlag(int row);
+    // The finish flag dragged from one row to another.
+    void MoveFinishFlag(int fromRow, int toRow);
+    void DeleteFinishFlag(int first, int last);
+    // The Notes dialog's result: the racer's lap adjustment and note, his place taken again
+    // (no rescore) and the place grid fitted. False when the racer has gone.
+    bool StoreRacerNotes(std::int32_t txId, std::int32_t adjust, const std::string &note);
+    // The running order to every viewer.
+    void SendRunningOrder();
+
     // The FTP feed sends the final race data once more after STOP.
     bool FtpUploadPending() const { return m_ftpUploadPending; }
     void SetFtpUploadPending(bool pending) { m_ftpUploadPending = pending; }
@@ -94,7 +118,10 @@ private:
     void PauseForSign();
     void SendViewerNewSession();
     void SendViewerRaceState(int state);
-    void SendRunningOrder();
+    // A re-tag or a forced count rescored and published; a pre-start re-tag redraws the
+    // grids and the whole board, the others show the new standings as new crossings would.
+    void PublishRetag(RowsEdit edit, bool preStart);
+    void PublishFinishEdit();
     void SendRMonitorPlaces();
     void AnnounceLap(LapAnnouncement announcement);
     void Rescore();

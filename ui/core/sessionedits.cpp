@@ -1,4 +1,6 @@
-// The session's own changes besides the flags: race or qualifying, and a lap added by hand.
+// The session's own changes besides the flags: race or qualifying, a lap added by hand, and the
+// operator's edits of the crossing log and of a racer's laps, each published as the table of the
+// edits gives it.
 
 #include "ui/core/sessioncommands.h"
 
@@ -27,6 +29,18 @@ void ResetBoardForView(CSignWriter &sign, const CRaceData &race, bool qualify)
         sign.SendRedFlag();
     else
         sign.SendGreenFlag();
+}
+
+bool LogIsEmpty(const CRaceData &race)
+{
+    std::lock_guard lock(race.Mutex());
+    return race.m_crossings.empty();
+}
+
+std::size_t LogSize(const CRaceData &race)
+{
+    std::lock_guard lock(race.Mutex());
+    return race.m_crossings.size();
 }
 
 } // namespace
@@ -76,5 +90,141 @@ bool SessionCommands::AddManualLap(std::int32_t txId)
     UpdateScoreboardOnce();
     SendRunningOrder();
     SendRMonitorPlaces();
+    return true;
+}
+
+void SessionCommands::TagCrossings(CrossingTag tag, int first, int last)
+{
+    PublishRetag(::TagCrossings(m_race, first, last, tag), tag == CrossingTag::PreStart);
+}
+
+void SessionCommands::ForceCount(int first, int last)
+{
+    PublishRetag(::ForceCount(m_race, first, last), false);
+}
+
+void SessionCommands::PublishRetag(RowsEdit edit, bool preStart)
+{
+    if (edit == RowsEdit::EmptyLog)
+        return;
+    if (edit == RowsEdit::NoRowInLog)
+        ShowMessageBox("No Crossings Selected!", "Tavrick", MB_OK, MB_ICONWARNING);
+    Rescore();
+    if (preStart) {
+        m_view.RedrawAllCrossings();
+        m_view.FitPlaceGridRows();
+        m_view.RefillSingleRacer();
+        std::lock_guard lock(m_race.Mutex());
+        m_sign.ClearBoard();
+        m_sign.RefreshBoard();
+    } else {
+        m_race.RebuildQualifyingOrder();
+        {
+            std::lock_guard lock(m_race.Mutex());
+            m_sign.ClearBoard();
+        }
+        OnPassingsChanged();
+    }
+    SendRunningOrder();
+    SendRMonitorPlaces();
+}
+
+bool SessionCommands::InsertManualCrossing(int row, std::int32_t txId)
+{
+    if (txId == 0 || LogIsEmpty(m_race))
+        return false;
+    const bool inserted = ::InsertManualCrossing(m_race, row, txId).has_value();
+    Rescore();
+    m_race.RebuildQualifyingOrder();
+    int placeRow = 0;
+    {
+        std::lock_guard lock(m_race.Mutex());
+        placeRow = PlaceGridRowOf(m_race, txId);
+    }
+    if (placeRow > 0)
+        m_view.SelectPlaceGridRow(placeRow);
+    m_view.GrowAllCrossings(LogSize(m_race));
+    UpdateScoreboardOnce();
+    SendRunningOrder();
+    SendRMonitorPlaces();
+    return inserted;
+}
+
+void SessionCommands::DeleteCrossings(int first, int last)
+{
+    if (LogIsEmpty(m_race))
+        return;
+    for (const int row : ::DeleteCrossings(m_race, first, last))
+        m_view.CrossingRowChanged(row);
+    Rescore();
+    m_race.RebuildQualifyingOrder();
+    OnPassingsChanged();
+    SendRunningOrder();
+    SendRMonitorPlaces();
+}
+
+void SessionCommands::InsertLap(int row)
+{
+    if (LogIsEmpty(m_race))
+        return;
+    ::InsertLap(m_race, row);
+    Rescore();
+    PublishFinishEdit();
+}
+
+void SessionCommands::DeleteLaps(int first, int last)
+{
+    if (LogIsEmpty(m_race))
+        return;
+    ::DeleteLaps(m_race, first, last);
+    Rescore();
+    PublishFinishEdit();
+}
+
+void SessionCommands::InsertFinishFlag(int row)
+{
+    const FinishFlagResult result = ::InsertFinishFlag(m_race, row);
+    if (result.edit == FinishFlagEdit::Refused)
+        return;
+    // A flag that moved has been rescored with its move.
+    if (result.edit == FinishFlagEdit::Moved)
+        m_view.ShowFinishFlagMoved(result.fromRow, result.flagRow);
+    else
+        Rescore();
+    PublishFinishEdit();
+}
+
+void SessionCommands::MoveFinishFlag(int fromRow, int toRow)
+{
+    const std::optional<int> flagRow = MoveFinishMarker(m_race, fromRow, toRow);
+    m_view.ShowFinishFlagMoved(fromRow, flagRow.value_or(0));
+    if (flagRow)
+        PublishFinishEdit();
+}
+
+void SessionCommands::DeleteFinishFlag(int first, int last)
+{
+    if (::DeleteFinishFlag(m_race, first, last) == RowsEdit::EmptyLog)
+        return;
+    Rescore();
+    PublishFinishEdit();
+}
+
+void SessionCommands::PublishFinishEdit()
+{
+    {
+        std::lock_guard lock(m_race.Mutex());
+        m_sign.ClearSignRows();
+    }
+    OnPassingsChanged();
+    SendRunningOrder();
+    SendRMonitorPlaces();
+}
+
+bool SessionCommands::StoreRacerNotes(std::int32_t txId, std::int32_t adjust, const std::string &note)
+{
+    if (!AdjustRacerLaps(m_race, m_engine, txId, adjust, note))
+        return false;
+    m_view.FitPlaceGridRows();
     return true;
 }

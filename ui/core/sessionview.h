@@ -2,6 +2,7 @@
 
 #include "ui/core/raceclock.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,17 @@ public:
     virtual void ShowNewCrossings() {}
     // The single pane shows the racer.
     virtual void ShowRacer(std::int32_t txId) {}
+    // What the crossing edits change: the all-crossings pane redrawn (its hidden rows taken
+    // again from the log), one of its rows changed, its rows grown to hold the log, the finish
+    // flag moved from one of its rows to another; the single pane filled again for its racer;
+    // the place grid's rows fitted to the standings, or one row of it selected.
+    virtual void RedrawAllCrossings() {}
+    virtual void CrossingRowChanged(int row) {}
+    virtual void GrowAllCrossings(std::size_t crossings) {}
+    virtual void ShowFinishFlagMoved(int fromRow, int flagRow) {}
+    virtual void RefillSingleRacer() {}
+    virtual void FitPlaceGridRows() {}
+    virtual void SelectPlaceGridRow(int row) {}
     virtual void ShowLineupWindow(bool rebuild) {}
     virtual void Redraw() {}
     virtual void WriteLiveRaceData() {}

@@ -1,43 +1,218 @@
 #include "ui/timing/dlgallcrossings.h"
 
+#include "engine/options.h"
+#include "engine/racedata.h"
 #include "grid/gridctrl.h"
+#include "links/decoderlink.h"
+#include "platform/controlnotify.h"
+#include "platform/qt/qtmessagetarget.h"
+#include "resources/resourceids.h"
+#include "ui/dialogs/commandtable.h"
 #include "ui/dialogs/gridcolumnwidths.h"
+#include "ui/timing/crossingcells.h"
+#include "ui/timing/crossingpanehost.h"
+#include "ui/timing/gridimages.h"
 #include "ui/timing/panegrid.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QMetaObject>
+
+#include <mutex>
+#include <vector>
 
 namespace {
 
 constexpr const char *kWidthsKey = "TRaceAllGrid";
 constexpr int kRows = 100;
-constexpr int kColumns = 9;
+constexpr int kSpareRows = 100;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+// Row heights from which the larger images fit.
+constexpr int kRowHeightFor16 = 24;
+constexpr int kRowHeightFor12 = 18;
+// Add Driver, the last item of the menu.
+constexpr int kAddDriverMenuId = 32835;
+// Menu 142 "Race" in its order; 0 is a separator.
+constexpr int kMenuItems[] = {32806, 32791, 32788, 32805, 32801, 32823, 0,     32803, 32804,
+                              0,     32821, 32822, 0,     32832, 32833, 0,     kAddDriverMenuId};
 
 } // namespace
 
-CDlgAllCrossings::CDlgAllCrossings(QWidget *parent) : QWidget(parent), m_grid(AddPaneGrid(this, kDialogId, kGridId))
+CDlgAllCrossings::CDlgAllCrossings(CrossingPaneHost &host, QWidget *parent)
+    : QWidget(parent),
+      m_host(host),
+      m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+          return OnMessage(message, wParam, lParam);
+      })),
+      m_images16(LoadGridImageList(IDB_GRID_IMAGES_16, 16)),
+      m_images12(LoadGridImageList(IDB_GRID_IMAGES_12, 12)),
+      m_images8(LoadGridImageList(IDB_GRID_IMAGES_8, 8)),
+      m_grid(AddPaneGrid(this, kDialogId, kGridId))
 {
+    m_grid->SetOwner(this);
+    TheRaceData().m_bScrollLock = 0;
+    m_grid->SetImageList(&m_images16);
     SetupGrid(true);
 }
 
-CDlgAllCrossings::~CDlgAllCrossings() = default;
+CDlgAllCrossings::~CDlgAllCrossings()
+{
+    SaveColumnWidths();
+}
+
+LRESULT CDlgAllCrossings::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_PAGE_SHOWN:
+        m_host.SetPrintPaneText(m_host.ShownPaneTab() == CrossingPaneHost::kAllTab ? "ALL" : "SINGLE");
+        Refill();
+        return 0;
+    case WM_PAGE_HIDDEN: SaveColumnWidths(); return 0;
+    case WM_CROSSINGS_CHANGED: OnCrossingsChanged(static_cast<int>(wParam)); return 0;
+    default: return 0;
+    }
+}
 
 void CDlgAllCrossings::SetupGrid(bool loadWidths)
 {
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetFixedColumnCount(1);
-    m_grid->SetRowCount(kRows);
-    m_grid->SetColumnCount(kColumns);
+    CGridCtrl &grid = *m_grid;
+    grid.SetVirtualMode(true);
+    grid.SetCellCallback(&CDlgAllCrossings::GridCallback, 0);
+    grid.SetDragDropAllowed(false);
+    grid.GetDefaultCell(false, false)->SetBackColor(kWhite);
+    grid.SetGridBkColor(kWhite);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    grid.SetRowCount(kRows);
+    grid.SetColumnCount(kAllCrossingsColumnCount);
+    grid.SetHeadingClickSort(false);
+    grid.SetEditable(false);
+    grid.SetHeadingSelectsColumn(true);
+    grid.SetHeadingSelectsRow(true);
+    grid.AllowRowResize(false);
+    grid.SetListMode(true);
+    grid.AllowHiddenColumnUnhide(true);
+    m_rowsHidden = false;
+    ChooseImages();
     if (loadWidths && LoadColumnWidths() < 1)
-        m_grid->AutoSizeColumns();
+        grid.AutoSizeColumns();
+}
+
+void CDlgAllCrossings::ChooseImages()
+{
+    const int rowHeight = m_grid->GetRowHeight(0);
+    m_grid->SetImageList(rowHeight >= kRowHeightFor16   ? &m_images16
+                         : rowHeight >= kRowHeightFor12 ? &m_images12
+                                                        : &m_images8);
 }
 
 void CDlgAllCrossings::ClearGrid()
 {
     m_grid->SetRowCount(kRows);
+    const int height = m_grid->GetDefaultCell(false, false)->GetHeight();
+    for (int row = 1; row < kRows; ++row)
+        if (m_grid->GetRowHeight(row) == 0)
+            m_grid->SetRowHeight(row, height);
+    m_rowsHidden = false;
     m_grid->EnsureVisible(1, 1);
     m_grid->Refresh();
 }
 
 void CDlgAllCrossings::Refill()
 {
+    CRaceData &race = TheRaceData();
+    if (m_host.ShownPaneTab() != CrossingPaneHost::kAllTab && race.m_bTiming)
+        return;
+    std::size_t n = 0;
+    {
+        std::lock_guard lock(race.Mutex());
+        n = race.m_crossings.size();
+    }
+    GrowRows(n);
+    ApplyRowHiding();
+    if (!race.m_bScrollLock && n > 0) {
+        const int newest = static_cast<int>(n);
+        m_grid->SetFocusCell(newest, 0);
+        m_grid->RedrawCell(newest, 0);
+        m_grid->EnsureVisible(newest, 0);
+    }
+    m_grid->Refresh();
+}
+
+void CDlgAllCrossings::GrowRows(std::size_t crossings)
+{
+    if (crossings >= static_cast<std::size_t>(m_grid->GetRowCount()))
+        m_grid->SetRowCount(static_cast<int>(crossings) + kSpareRows);
+}
+
+void CDlgAllCrossings::MakeRowAfterLog(std::size_t crossings)
+{
+    if (crossings + 1 >= static_cast<std::size_t>(m_grid->GetRowCount()))
+        m_grid->SetRowCount(static_cast<int>(crossings) + 2);
+    m_grid->Refresh();
+}
+
+void CDlgAllCrossings::ApplyRowHiding()
+{
+    const bool hiding = g_HideFiltered || g_HideDeleted;
+    if (!hiding && !m_rowsHidden)
+        return;
+    // Which rows hide, read in one hold of the mutex; no height is set while it is held.
+    std::vector<bool> hidden;
+    if (hiding) {
+        const CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        hidden.reserve(race.m_crossings.size());
+        for (const CrossingRecord &crossing : race.m_crossings)
+            hidden.push_back(IsHiddenCrossing(crossing));
+    }
+    CGridCtrl &grid = *m_grid;
+    const int height = grid.GetDefaultCell(false, false)->GetHeight();
+    bool anyHidden = false;
+    grid.AllowDrawing(false, false);
+    for (int row = 1; row < grid.GetRowCount(); ++row) {
+        const auto index = static_cast<std::size_t>(row - 1);
+        const bool hide = index < hidden.size() && hidden[index];
+        const int current = grid.GetRowHeight(row);
+        if (hide && current != 0)
+            grid.SetRowHeight(row, 0);
+        else if (!hide && current == 0)
+            grid.SetRowHeight(row, height);
+        anyHidden = anyHidden || hide;
+    }
+    grid.AllowDrawing(true, true);
+    m_rowsHidden = anyHidden;
+}
+
+void CDlgAllCrossings::ReselectRows()
+{
+    m_grid->SetSelectedRange(CellRange(m_selection.GetMinRow(), m_selection.GetMinCol(),
+                                       m_selection.GetMaxRow(), 1),
+                             true);
+}
+
+void CDlgAllCrossings::OnCrossingsChanged(int row)
+{
+    if (row > 0)
+        m_grid->RedrawRow(row);
+    ApplyRowHiding();
+    m_grid->Refresh();
+}
+
+void CDlgAllCrossings::MoveFinishMarker(int fromRow, int toRow)
+{
+    m_host.MoveFinishFlag(fromRow, toRow);
+}
+
+void CDlgAllCrossings::OnFinishFlagMoved(int fromRow, int flagRow)
+{
+    m_bDraggingFinish = 0;
+    if (flagRow > 0 && flagRow >= fromRow) {
+        m_grid->SelectCells(flagRow, 1, flagRow, m_grid->GetColumnCount() - 1);
+        m_grid->SetFocusCell(-1, -1);
+    }
+    ApplyRowHiding();
     m_grid->Refresh();
 }
 
@@ -49,4 +224,80 @@ void CDlgAllCrossings::SaveColumnWidths()
 int CDlgAllCrossings::LoadColumnWidths()
 {
     return LoadGridColumnWidths(*m_grid, kWidthsKey);
+}
+
+bool CDlgAllCrossings::GridCallback(GridDispInfo *info, LPARAM)
+{
+    const CRaceData &race = TheRaceData();
+    const int decoderType = TheDecoderLink().m_decoderType.load();
+    CrossingCell cell;
+    {
+        std::lock_guard lock(race.Mutex());
+        cell = AllCrossingsCell(race, info->item.row, info->item.col, decoderType);
+    }
+    ApplyCrossingCell(info->item, cell);
+    return true;
+}
+
+LRESULT CDlgAllCrossings::OnGridNotify(int controlId, GridNotifyHeader *header)
+{
+    if (controlId != kGridId || header == nullptr)
+        return 0;
+    const GridNotify *notify = NotifyRecord<GridNotify>(header);
+    switch (header->code) {
+    case NM_RCLICK: OpenMenu(); break;
+    case GN_SELCHANGING: OnSelChanging(notify->row, notify->col); break;
+    case GN_SELCHANGED:
+        if (m_bDraggingFinish == 1 && notify->row > 0)
+            MoveFinishMarker(m_dragFromRow, notify->row);
+        break;
+    case NM_DBLCLK:
+        if (TheRaceData().m_bTiming) {
+            m_selection = m_grid->GetSelectedCellRange();
+            QMetaObject::invokeMethod(
+                this, [this] { m_host.CrossingCommands().Run(kAddDriverMenuId); }, Qt::QueuedConnection);
+        }
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void CDlgAllCrossings::OnSelChanging(int row, int col)
+{
+    bool finishFlag = false;
+    {
+        const CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        if (row < 1 || static_cast<std::size_t>(row) > race.m_crossings.size())
+            return;
+        finishFlag = race.m_crossings[static_cast<std::size_t>(row - 1)].m_txId == kFinishMarkerTx;
+    }
+    // The finish flag's row is taken whole, to be dragged; any other press selects cells.
+    m_grid->SetListMode(finishFlag);
+    m_grid->LimitSelectionToOneRow(finishFlag);
+    if (finishFlag) {
+        m_bDraggingFinish = 1;
+        m_dragFromRow = row;
+    } else {
+        m_grid->SetFocusCell(row, col);
+    }
+}
+
+void CDlgAllCrossings::OpenMenu()
+{
+    // The commands act on the rows selected when the menu opened, whatever happens to the
+    // grid's selection while it is open.
+    m_selection = m_grid->GetSelectedCellRange();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("id%1").arg(kMenuId));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const CommandTable &commands = m_host.CrossingCommands();
+    for (const int id : kMenuItems) {
+        if (id == 0)
+            menu->addSeparator();
+        else if (QAction *action = commands.Action(id))
+            menu->addAction(action);
+    }
+    menu->popup(QCursor::pos());
 }

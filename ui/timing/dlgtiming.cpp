@@ -78,6 +78,7 @@ CDlgTiming::~CDlgTiming()
 void CDlgTiming::OnInitDialog()
 {
     BuildCommands();
+    BuildCrossingCommands();
     m_clocks = new TimingClockBand(*m_commands, this);
     m_flags = new TimingFlagBar(*m_commands, this);
     m_places = std::make_unique<TimingPlaceGrid>(this, this, &CDlgTiming::PlaceGridCallback,

@@ -9,6 +9,7 @@
 #include "ui/core/resultsfilecommands.h"
 #include "ui/core/sessioncommands.h"
 #include "ui/core/sessionview.h"
+#include "ui/timing/crossingpanehost.h"
 
 #include <QWidget>
 
@@ -66,7 +67,8 @@ class CDlgTiming : public QWidget,
                    public CResultsFilePage,
                    public CResultsCommandPage,
                    public SessionView,
-                   public CGridOwner
+                   public CGridOwner,
+                   public CrossingPaneHost
 {
 public:
     static constexpr int kDialogId = 132;
@@ -168,6 +170,24 @@ public:
     // viewers and the RMonitor records following.
     void OnQualifyView();
 
+    // The crossing commands of the all-crossings pane's menu, on the rows it stored when the
+    // menu opened (the session's edits, rescored and published), and the place grid's Notes
+    // with the Adjust Laps dialog.
+    void OnSetPreStart();
+    void OnSetGreen();
+    void OnSetCaution();
+    void OnSetCautionScore();
+    void OnSetRedFlag();
+    void OnForceCount();
+    void OnInsertManualCrossing();
+    void OnDeleteCrossing();
+    void OnInsertLap();
+    void OnDeleteLap();
+    void OnInsertFinishFlag();
+    void OnDeleteFinishFlag();
+    void OnNotes();
+    const CommandTable &CrossingCommands() const override { return *m_crossingCommands; }
+
     // The results file in hand (m_strResultsPath) and the recovery file, and the operator's
     // commands on them.
     CResultsFiles &ResultsFiles() override { return m_resultsFiles; }
@@ -218,6 +238,7 @@ private:
     // Initialisation, in its order.
     void OnInitDialog();
     void BuildCommands();
+    void BuildCrossingCommands();
     void BuildLayout();
     void CreatePanes();
     void ReadCheckBoxOptions();
@@ -257,6 +278,18 @@ private:
     void HideFlagWindows() override;
     void ShowLineupWindow(bool rebuild) override;
     void WriteLiveRaceData() override;
+    void RedrawAllCrossings() override;
+    void CrossingRowChanged(int row) override;
+    void GrowAllCrossings(std::size_t crossings) override;
+    void ShowFinishFlagMoved(int fromRow, int flagRow) override;
+    void RefillSingleRacer() override;
+    void FitPlaceGridRows() override;
+    void SelectPlaceGridRow(int row) override;
+
+    // What the crossing panes need of the page.
+    int ShownPaneTab() const override;
+    void SetPrintPaneText(const std::string &text) override;
+    void MoveFinishFlag(int fromRow, int toRow) override;
 
     void ApplyGridFont(const GridLogFont &font);
     void SetUpGridsAfterFontChange();
@@ -280,6 +313,7 @@ private:
     CResultsFileCommands m_resultsCommands;
     SessionCommands m_session;
     std::unique_ptr<CommandTable> m_commands;
+    std::unique_ptr<CommandTable> m_crossingCommands;
     TimingClockBand *m_clocks = nullptr;
     TimingFlagBar *m_flags = nullptr;
     std::unique_ptr<TimingPlaceGrid> m_places;

@@ -34,9 +34,9 @@ void CDlgTiming::BuildLayout()
 
 void CDlgTiming::CreatePanes()
 {
-    m_pAllPane = new CDlgAllCrossings(m_paneTabs);
+    m_pAllPane = new CDlgAllCrossings(*this, m_paneTabs);
     m_paneTabs->AddTab(m_pAllPane, QStringLiteral("All"), -1);
-    m_pSinglePane = new CDlgSingleCrossings(m_paneTabs);
+    m_pSinglePane = new CDlgSingleCrossings(*this, m_paneTabs);
     m_paneTabs->AddTab(m_pSinglePane, QStringLiteral("Single"), -1);
     m_pResultsPane = new CDlgResultsGrid(m_paneTabs);
     m_paneTabs->AddTab(m_pResultsPane, QStringLiteral("Results"), -1);

@@ -8,6 +8,7 @@
 #include "grid/gridctrl.h"
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
+#include "ui/dialogs/commandtable.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -79,10 +80,13 @@ void CDlgTiming::OnPlaceGridRightClick()
 
 LRESULT CDlgTiming::OnCommand(WPARAM wParam)
 {
-    switch (wParam & 0xFFFF) {
+    const int id = static_cast<int>(wParam & 0xFFFF);
+    switch (id) {
+    case ID_PLACE_NOTES: OnNotes(); return 1;
     case ID_PLACE_ASSIGN: OnPlaceAssign(); return 1;
     case ID_QUALIFY_ASSIGN: OnQualifyAssign(); return 1;
-    default: return 0;
+    // The all-crossings pane's menu, as the main window routes it here.
+    default: return m_crossingCommands->Run(id) ? 1 : 0;
     }
 }
 

@@ -36,7 +36,10 @@ void CDlgTiming::ClearCrossingGrids()
     m_pSinglePane->ClearGrid();
 }
 
-void CDlgTiming::GrowAllCrossingsGrid(std::size_t) {}
+void CDlgTiming::GrowAllCrossingsGrid(std::size_t crossingsRead)
+{
+    m_pAllPane->GrowRows(crossingsRead);
+}
 
 void CDlgTiming::SetLabelText(int labelId, const std::string &text)
 {

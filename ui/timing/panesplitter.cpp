@@ -8,6 +8,9 @@
 #include "widgets/colortabctrl.h"
 #include "widgets/splitterbar.h"
 
+#include <QEvent>
+#include <QMetaObject>
+
 #include <algorithm>
 
 namespace {
@@ -25,6 +28,26 @@ void ResizeCurrentPane(QWidget *right)
         tabs->ResizeCurrentPage();
 }
 
+// The tab control leaves its pages to their owner: whenever the band gives the tabs a new size
+// (also when the page is first laid out, which resizes the tabs but not the page), the shown
+// pane takes the tabs' room.
+class ShownPaneSizer : public QObject
+{
+public:
+    explicit ShownPaneSizer(QWidget *tabs) : QObject(tabs) { tabs->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // After the tabs have laid out their own row for the new size.
+        if (event->type() == QEvent::Resize) {
+            auto *tabs = static_cast<QWidget *>(watched);
+            QMetaObject::invokeMethod(tabs, [tabs] { ResizeCurrentPane(tabs); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 PaneSplitter::PaneSplitter(QWidget *page, QWidget *left, QWidget *right)
@@ -34,6 +57,7 @@ PaneSplitter::PaneSplitter(QWidget *page, QWidget *left, QWidget *right)
     m_mark->setFixedWidth(5);
     m_mark->hide();
     m_band = new SplitBandLayout(left, m_mark, right, kPlaceGridWidth, kPaneTabsWidth);
+    new ShownPaneSizer(right);
 }
 
 QLayout *PaneSplitter::Band() const

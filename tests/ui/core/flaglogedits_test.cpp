@@ -17,13 +17,7 @@ protected:
     void SetUp() override
     {
         RaceFixture::SetUp();
-        race.SetFlagState(FlagState::Green);
-        for (double lap : {10.0, 40.0, 70.0}) {
-            Cross(1001, lap);
-            Cross(1002, lap + 1);
-            if (lap < 70)
-                Cross(1003, lap + 2);
-        }
+        CrossThreeRacers();
     }
 
     // The log as "tx:flags" entries, flags as the test shell writes them.
@@ -146,17 +140,23 @@ TEST_F(FlagLogEdits, AFinishByHandGoesAtTheEndAndTheNewestFinishComesOutAgain)
 {
     PutFinishMarker(race);
     EXPECT_EQ(Log().back(), "20000001:M");
+    // The operator deletes one crossing after the flag; the finish deletes the other.
     Cross(1003, 75);
     race.m_crossings.back().m_bDeleted = 1;
+    Cross(1002, 76);
+    DeleteAfterFinish(race.m_crossings.back());
 
     EXPECT_TRUE(RemoveNewestFinishMarker(race, true));
-    EXPECT_EQ(Log().size(), 8u + 1u);
-    EXPECT_EQ(Log().back(), "1003:-") << "what the finish deleted is restored";
+    race.Rescore(false);
+    EXPECT_EQ(Log().size(), 8u + 2u);
+    EXPECT_EQ(Log()[8], "1003:D") << "what the operator deleted stays deleted";
+    EXPECT_EQ(Log()[9], "1002:-") << "what the finish deleted is restored";
 
     PutFinishMarker(race);
     Cross(1003, 80);
-    race.m_crossings.back().m_bDeleted = 1;
+    DeleteAfterFinish(race.m_crossings.back());
     EXPECT_TRUE(RemoveNewestFinishMarker(race, false));
-    EXPECT_EQ(Log().back(), "1003:D");
+    race.Rescore(false);
+    EXPECT_EQ(Log().back(), "1003:D") << "kept as a deletion of its own";
     EXPECT_FALSE(RemoveNewestFinishMarker(race, false));
 }

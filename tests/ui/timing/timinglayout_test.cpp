@@ -145,6 +145,9 @@ TEST_F(TimingLayout, ASplitterSettingThatIsNoShareLeavesTheTemplatesPlace)
         Open();
         EXPECT_EQ(page->Splitter().Bar()->geometry(), page->Splitter().Mark()->geometry()) << stored;
         EXPECT_EQ(page->Splitter().Shift(), 0) << stored;
+        // The shown pane fills the tabs all the same.
+        EXPECT_EQ(page->AllPane().geometry(), page->PaneTabs().GetDisplayArea()) << stored;
+        EXPECT_GT(page->AllPane().height(), 0) << stored;
         window->close();
         window.reset();
     }

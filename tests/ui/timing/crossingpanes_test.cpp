@@ -1,0 +1,292 @@
+// The two crossing panes of the Timing page: every column's text, background and weight for
+// crossings of each kind, the markers' rows and a hidden row; the rows growing with the log;
+// the single pane for one racer with a counter marker and a manual crossing among his laps.
+
+#include "tests/ui/livepagefixture.h"
+
+#include "grid/gridctrl.h"
+#include "links/decoderlink.h"
+#include "ui/timing/crossingcells.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kLeaderBlue = RGB(200, 200, 255);
+
+class CrossingPanes : public LivePageFixture
+{
+protected:
+    CrossingPanes()
+    {
+        TheRaceData().m_trackLength = 1.0f;
+        TheRaceData().m_minPower = 60;
+        TheDecoderLink().m_decoderType = 1;
+    }
+    ~CrossingPanes() override
+    {
+        g_HideDeleted = 0;
+        g_HideFiltered = 0;
+    }
+
+    // A crossing with its power and loop, scored as the decoder link scores it.
+    void Pass(std::int32_t tx, double seconds, int power = 100, int loop = 1)
+    {
+        CrossingRecord passing;
+        passing.m_seq = ++m_passSeq;
+        passing.m_txId = tx;
+        passing.m_time = static_cast<std::int64_t>(seconds * g_TicksPerSecond);
+        passing.m_hits = 100;
+        passing.m_power = power;
+        passing.m_loop = loop;
+        TheRaceEngine().TakeCrossing(passing);
+        PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
+        Pump();
+    }
+    void Select(int first, int last) { page->AllPane().m_selection = CellRange(first, 1, last, 8); }
+    CGridCtrl &All() { return *page->AllPane().Grid(); }
+    CGridCtrl &Single() { return *page->SinglePane().Grid(); }
+    static std::string Text(CGridCtrl &grid, int row, int col)
+    {
+        return grid.GetItemText(row, col).toLatin1().toStdString();
+    }
+    static int Weight(CGridCtrl &grid, int row, int col) { return grid.GetItemFont(row, col)->weight; }
+
+    std::uint32_t m_passSeq = 1000;
+};
+
+} // namespace
+
+// The log of the table below: a crossing of each kind, the markers after them.
+TEST_F(CrossingPanes, EachRowShowsHowItsCrossingWasScored)
+{
+    Pass(101, 10);
+    Pass(102, 11);
+    Pass(101, 40);
+    Pass(102, 40.5, 30); // below the minimum power
+    Pass(102, 41, 100, 2); // in the pit loop
+    TheRaceData().SetFlagState(FlagState::Caution);
+    Pass(101, 70);
+    TheRaceData().SetFlagState(FlagState::CautionScore);
+    Pass(102, 71);
+    TheRaceData().SetFlagState(FlagState::RedFlag);
+    Pass(103, 100); // a transponder nobody was assigned
+    TheRaceData().SetFlagState(FlagState::PreStart);
+    Pass(101, 101);
+    TheRaceData().SetFlagState(FlagState::Green);
+    Pass(101, 130);
+    Pass(102, 131);
+    Select(11, 11);
+    page->OnDeleteCrossing();
+    page->Session().InsertManualCrossing(12, 101);
+    Select(13, 13);
+    page->OnInsertLap();
+    page->OnFinish();
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        race.m_crossings[9].m_bForceCount = 1;
+        race.m_crossings[9].m_bBackupDup = 1;
+    }
+
+    constexpr COLORREF kFixed = CLR_DEFAULT;
+    const struct
+    {
+        int row;
+        std::vector<std::string> texts;
+        COLORREF back; // of the row's cells after the index
+        int weight;
+        int indexWeight;
+        COLORREF indexBack; // CLR_DEFAULT: the fixed column's own
+        int indexImage;
+    } rows[] = {
+        {0, {"Index", "No.", "Name", "Trns ID", "Lap", "Laptime", "Speed", "Hits/Power", "Misc"},
+         kFixed, 400, 400, kFixed, -1},
+        {1, {"1-L  ", "1", " ", "101", "---", "---", "---", "100/50.0", ""}, kLeaderBlue, 700, 800,
+         kLeaderBlue, -1},
+        {2, {"2  ", "2", " ", "102", "---", "---", "---", "100/50.0", ""}, kWhite, 400, 400, kFixed, -1},
+        {3, {"3-L  ", "1", " ", "101", "1", "30.000", "120.000", "100/50.0", ""}, kLeaderBlue, 700,
+         800, kLeaderBlue, -1},
+        {4, {"4-Min  ", "2", " ", "102", "---", "---", "---", "100/15.0", ""}, RGB(128, 128, 128),
+         400, 400, kFixed, -1},
+        {5, {"5-P  ", "2", " ", "102", "1", "30.000", "120.000", "100/50.0", ""}, kWhite, 400, 400,
+         kFixed, -1},
+        {6, {"6-L-Y  ", "1", " ", "101", "1", "---", "---", "100/50.0", ""}, RGB(255, 185, 0), 400,
+         800, kLeaderBlue, -1},
+        {7, {"7-L-YS  ", "2", " ", "102", "2", "30.000", "120.000", "100/50.0", ""}, kLeaderBlue,
+         700, 800, kLeaderBlue, -1},
+        {8, {"8-RF  ", "ID=103", " ", "103", "---", "---", "---", "100/50.0", ""}, RGB(255, 0, 0), 400,
+         400, kFixed, -1},
+        {9, {"9-Pre  ", "1", " ", "101", "1", "---", "---", "100/50.0", ""}, RGB(0, 174, 239), 400,
+         400, kFixed, -1},
+        {10, {"10-B  ", "1", " ", "101", "2", "01:00.000", "60.000", "100/50.0", ""},
+         RGB(150, 150, 150), 400, 400, kFixed, kForceCountImage},
+        {11, {"11-Del  ", "2", " ", "102", "---", "---", "---", "100/50.0", ""}, RGB(128, 128, 128),
+         400, 400, kFixed, -1},
+        {12, {"12-L  ", "1", " ", "101", "3", "02.000M", "Manual", "---", ""}, kLeaderBlue, 700, 800,
+         kLeaderBlue, -1},
+        {13, {"13  ", "Lap+1", "", "", "", "", "", "---", ""}, kWhite, 700, 400, kFixed, -1},
+        {14, {"", "", "", "", "", "", "", "", ""}, kWhite, 400, 400, kFixed, kFinishFlagImage},
+        {15, {"", "", "", "", "", "", "", "", ""}, kWhite, 400, 400, kFixed, -1},
+    };
+    CGridCtrl &grid = All();
+    const COLORREF fixedBack = grid.GetDefaultCell(false, true)->GetBackColor();
+    const COLORREF headingBack = grid.GetDefaultCell(true, false)->GetBackColor();
+    for (const auto &r : rows) {
+        for (int col = 0; col < kAllCrossingsColumnCount; ++col)
+            EXPECT_EQ(Text(grid, r.row, col), r.texts[static_cast<std::size_t>(col)])
+                << "row " << r.row << " col " << col;
+        EXPECT_EQ(grid.GetItemBackColor(r.row, 1), r.back == kFixed ? headingBack : r.back) << r.row;
+        EXPECT_EQ(Weight(grid, r.row, 1), r.weight) << r.row;
+        EXPECT_EQ(Weight(grid, r.row, 0), r.indexWeight) << r.row;
+        EXPECT_EQ(grid.GetItemBackColor(r.row, 0),
+                  r.indexBack != kFixed ? r.indexBack : r.row == 0 ? headingBack : fixedBack)
+            << r.row;
+        EXPECT_EQ(grid.GetItemImage(r.row, 0), r.indexImage) << r.row;
+    }
+    // The finish flag shows its image in every cell; a transponder's racer without a car
+    // number is named by the transponder, in black under the red flag.
+    EXPECT_EQ(grid.GetItemImage(14, 5), kFinishFlagImage);
+    EXPECT_EQ(grid.GetItemTextColor(8, 1), RGB(0, 0, 0));
+    // The manual crossing's hits are only a dash, not in the leader's style.
+    EXPECT_EQ(Weight(grid, 12, 7), 400);
+
+    // Hide Deleted and Hide Filtered take the rows of those crossings out of sight, and give
+    // them back.
+    const int height = grid.GetRowHeight(11);
+    ASSERT_GT(height, 0);
+    g_HideDeleted = 1;
+    page->AllPane().ApplyRowHiding();
+    EXPECT_EQ(grid.GetRowHeight(11), 0);
+    EXPECT_EQ(grid.GetRowHeight(4), height);
+    g_HideFiltered = 1;
+    g_HideDeleted = 0;
+    page->AllPane().ApplyRowHiding();
+    EXPECT_EQ(grid.GetRowHeight(11), height);
+    EXPECT_EQ(grid.GetRowHeight(4), 0);
+    g_HideFiltered = 0;
+    page->AllPane().ApplyRowHiding();
+    EXPECT_EQ(grid.GetRowHeight(4), height);
+}
+
+TEST_F(CrossingPanes, LapTimesUnderCautionAZeroLapAndTheBreakoutMargin)
+{
+    CRaceData &race = TheRaceData();
+    {
+        std::lock_guard lock(race.Mutex());
+        race.m_assignments[0].m_qualifyTime = 31 * static_cast<std::int64_t>(g_TicksPerSecond);
+    }
+    race.Rescore(true);
+    Pass(101, 10);
+    Pass(101, 40);   // 30 s: a breakout of a 31 s qualifier with a margin of 1 s
+    Pass(101, 70.5); // 30.5 s
+    race.SetFlagState(FlagState::Caution);
+    Pass(101, 100);
+    race.SetFlagState(FlagState::Green);
+    race.m_breakoutSec = 1.0f;
+    {
+        // Two crossings at the same time: a lap of no length has no speed.
+        std::lock_guard lock(race.Mutex());
+        CrossingRecord &zero = race.m_crossings[2];
+        zero.m_prevTime = zero.m_time;
+    }
+    CGridCtrl &grid = All();
+    const COLORREF breakout = RGB(255, 120, 0);
+    EXPECT_EQ(grid.GetItemBackColor(2, 5), breakout);
+    EXPECT_EQ(Text(grid, 3, 5), "00.000");
+    EXPECT_EQ(Text(grid, 3, 6), "---");
+    EXPECT_EQ(Text(grid, 4, 5), "---");
+    g_ShowCautionTimeSpeed = 1;
+    EXPECT_EQ(Text(grid, 4, 5), "29.500");
+    EXPECT_EQ(Text(grid, 4, 6), "122.034");
+    g_ShowCautionTimeSpeed = 0;
+
+    // The single pane marks the breakout on the speed, and only with a margin above 0.
+    page->SinglePane().m_selectedTx = 101;
+    page->SinglePane().FillRacerCrossings();
+    EXPECT_EQ(Single().GetItemBackColor(2, 6), breakout);
+    EXPECT_EQ(Text(Single(), 3, 6), "---");
+    EXPECT_EQ(Single().GetItemBackColor(3, 6), kWhite);
+    race.m_breakoutSec = 0.0f;
+    EXPECT_EQ(Single().GetItemBackColor(2, 6), kWhite);
+    EXPECT_EQ(grid.GetItemBackColor(2, 5), breakout);
+    // A racer without a qualifying time never breaks out.
+    {
+        std::lock_guard lock(race.Mutex());
+        race.m_assignments[0].m_qualifyTime = 0;
+    }
+    race.Rescore(true);
+    EXPECT_NE(grid.GetItemBackColor(2, 5), breakout);
+}
+
+TEST_F(CrossingPanes, TheHundredthCrossingRaisesTheRowCountToTwoHundredBeforeItIsShown)
+{
+    CGridCtrl &grid = All();
+    EXPECT_EQ(grid.GetRowCount(), 100);
+    EXPECT_EQ(Text(grid, 1, 0), "");
+    for (int i = 0; i < 99; ++i)
+        Pass(101 + i % 2, 10.0 + i);
+    EXPECT_EQ(grid.GetRowCount(), 100);
+    Pass(101, 200);
+    EXPECT_EQ(grid.GetRowCount(), 200);
+    EXPECT_EQ(grid.GetFocusCell().row, 100);
+    EXPECT_EQ(Text(grid, 100, 3), "101");
+
+    // With Scroll Lock the grid grows but the view stays where it is.
+    TheRaceData().m_bScrollLock = 1;
+    grid.SetFocusCell(5, 1);
+    Pass(102, 201);
+    EXPECT_EQ(grid.GetFocusCell(), CellId(5, 1));
+    TheRaceData().m_bScrollLock = 0;
+}
+
+TEST_F(CrossingPanes, TheSinglePaneListsOneRacersCrossingsWithTheCounterMarkers)
+{
+    CGridCtrl &grid = Single();
+    for (int row = 1; row < grid.GetRowCount(); ++row)
+        EXPECT_EQ(Text(grid, row, 0), "") << row;
+    EXPECT_EQ(Text(grid, 0, 7), "Hits/Power");
+
+    for (int lap = 0; lap < 25; ++lap) {
+        Pass(101, 10.0 + lap * 30);
+        Pass(102, 11.0 + lap * 30);
+    }
+    Select(21, 21);
+    page->OnInsertLap();
+    page->Session().InsertManualCrossing(52, 101);
+    page->SinglePane().m_selectedTx = 101;
+    page->SinglePane().FillRacerCrossings();
+    EXPECT_EQ(g_SingleTx.load(), 101);
+    // 25 crossings, the marker and the manual crossing.
+    EXPECT_EQ(grid.GetRowCount(), 28);
+    EXPECT_EQ(Text(grid, 1, 0), "1  ");
+    EXPECT_EQ(Text(grid, 1, 4), "---");
+    EXPECT_EQ(Text(grid, 2, 4), "1");
+    EXPECT_EQ(Text(grid, 11, 1), "Lap+1");
+    EXPECT_EQ(Weight(grid, 11, 1), 700);
+    EXPECT_EQ(Text(grid, 11, 3), "");
+    EXPECT_EQ(Text(grid, 12, 3), "101");
+    EXPECT_EQ(Text(grid, 12, 4), "11") << "the marker credits every later lap";
+    EXPECT_EQ(Text(grid, 26, 4), "25");
+    EXPECT_EQ(Text(grid, 27, 5), "Manual");
+    EXPECT_EQ(Text(grid, 27, 6), "Manual");
+    EXPECT_EQ(Text(grid, 27, 7), "---");
+    EXPECT_EQ(Text(grid, 26, 5), "30.000");
+    EXPECT_EQ(Text(grid, 26, 6), "120.000");
+    EXPECT_EQ(Text(grid, 26, 1), "1");
+    EXPECT_EQ(Weight(grid, 2, 1), 400) << "no lap leaders here";
+
+    // Following the newest crossing, and a racer's rows found again after an edit moved them.
+    page->PaneTabs().SelectTab(1);
+    Pass(101, 800);
+    EXPECT_EQ(grid.GetRowCount(), 29);
+    EXPECT_EQ(grid.GetFocusCell().row, 28);
+    Select(2, 2);
+    page->OnInsertLap();
+    EXPECT_EQ(Text(grid, 2, 1), "Lap+1");
+    EXPECT_EQ(Text(grid, 3, 3), "101");
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "grid/gridtypes.h"
+
+#include <cstdint>
+#include <string>
+
+class CRaceData;
+struct GridItem;
+struct CrossingRecord;
+
+// The cells of the Timing page's two crossing panes, computed from the race data store: how
+// each crossing was scored, in its index tags, its row colour and its texts. Times use the
+// "Precision" option, times of day "PrecisionCrossTime" and the decoder's ticks per second;
+// power is shown as the decoder type reports it. The caller holds the race-data mutex.
+
+inline constexpr int kAllCrossingsColumnCount = 9;
+inline constexpr int kSingleCrossingsColumnCount = 8;
+
+// The images of the index column: a lap whose count was forced, and the finish flag.
+inline constexpr int kForceCountImage = 0;
+inline constexpr int kFinishFlagImage = 1;
+
+// Weights of the cell's font; 0 leaves the default cell's font.
+inline constexpr int kNormalWeight = 400;
+inline constexpr int kBoldWeight = 700;
+inline constexpr int kLeaderIndexWeight = 800;
+
+struct CrossingCell
+{
+    std::string text;
+    COLORREF back = CLR_DEFAULT;
+    COLORREF textColor = CLR_DEFAULT;
+    int weight = 0;
+    int image = -1;
+};
+
+// A cell of the all-crossings pane: row r >= 1 shows entry r - 1 of the log, markers
+// included, with the lap leaders bold on blue; rows past the log are empty.
+CrossingCell AllCrossingsCell(const CRaceData &race, int row, int col, int decoderType);
+
+// A cell of the single-racer pane: `entry` is the row's crossing (the racer's or a counter
+// marker), null for an empty row.
+CrossingCell SingleCrossingsCell(const CRaceData &race, const CrossingRecord *entry, int row,
+                                 int col, int decoderType);
+
+// Whether "Hide Filtered" (a crossing that missed the minimum power) or "Hide Deleted" hides
+// the crossing's row.
+bool IsHiddenCrossing(const CrossingRecord &crossing);
+
+// The cell as a virtual grid's item: its text, image, and the colours and weight it has of its
+// own (the default cell's otherwise).
+void ApplyCrossingCell(GridItem &item, const CrossingCell &cell);
