@@ -136,6 +136,7 @@ LRESULT CRMonitorFeed::OnRMonitorSocketEvent(WPARAM code, LPARAM session)
 
 void CRMonitorFeed::DropSlot(CSocketSession &slot)
 {
+    slot.Abort();
     slot.StopWorker();
     if (!m_bRMonOpening)
         RearmListener();

@@ -135,6 +135,17 @@ void CSocketChannel::Close()
     ClearSendQueue();
 }
 
+void CSocketChannel::Abort()
+{
+    {
+        std::shared_lock inUse(m_inUse);
+        const int socket = m_hSocket.load();
+        if (socket != -1)
+            SetSocketAbortiveClose(socket);
+    }
+    Close();
+}
+
 bool CSocketChannel::StartWorker()
 {
     if (!IsOpen() || IsRunning())
@@ -483,7 +494,7 @@ void CSocketChannel::Run()
         }
         FlushSendQueue();
         if (SendStalled()) {
-            Close();
+            Abort();
             OnChannelEvent(ConnectionAbandoned);
             break;
         }

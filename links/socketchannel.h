@@ -59,6 +59,9 @@ public:
     // (platform/sockets.h); false when the channel is closed or the system refuses.
     bool SetKeepAlive(int idleSeconds, int intervalSeconds, int count, int userTimeoutMs);
     void Close();
+    // Closes with a reset: a peer that was let go learns it at once, and what it never read is
+    // not kept by the system for it.
+    void Abort();
 
     bool StartWorker();
     // Closes, waits for the worker and forgets the peers.

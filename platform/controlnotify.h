@@ -13,6 +13,9 @@ inline constexpr std::uint32_t WM_COMMAND = 0x0111;
 inline constexpr std::uint32_t WM_PAGE_SHOWN = 5001;
 inline constexpr std::uint32_t WM_PAGE_HIDDEN = 5002;
 
+// Sent by a browse control to its owner after every browse (wParam: chosen or cancelled).
+inline constexpr std::uint32_t WM_BROWSE_CHANGED = 6000;
+
 // wParam of WM_COMMAND: the control or command id in the low word, the notification code in the
 // high word.
 constexpr WPARAM MakeCommandParam(std::uint32_t id, std::uint32_t code = 0)

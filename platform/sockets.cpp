@@ -203,6 +203,12 @@ int SetSocketNoDelay(SocketHandle socket, bool on)
     return SetOption(socket, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0);
 }
 
+int SetSocketAbortiveClose(SocketHandle socket)
+{
+    const linger now{1, 0};
+    return setsockopt(socket, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
+
 long SocketUnsentBytes(SocketHandle socket)
 {
     int unsent = 0;

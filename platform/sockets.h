@@ -42,6 +42,8 @@ int SetSocketKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds
 int SetSocketUserTimeout(SocketHandle socket, int timeoutMs);
 int SetSocketSendBuffer(SocketHandle socket, int bytes);
 int SetSocketNoDelay(SocketHandle socket, bool on);
+// The next close resets the connection and discards what is still unsent.
+int SetSocketAbortiveClose(SocketHandle socket);
 // Bytes given to a stream socket that the peer has not yet acknowledged, or -1.
 long SocketUnsentBytes(SocketHandle socket);
 

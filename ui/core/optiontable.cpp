@@ -250,7 +250,7 @@ const OptionRow kOptions[] = {
     Later(Flg("HideFiltered", 0, Flag<&g_HideFiltered>)),
     Later(Flg("HideDeleted", 0, Flag<&g_HideDeleted>)),
     LaterText("Miscl", "SplitterLocation", "0"),
-    Later(Num("AssignAutoRefresh", 0, nullptr)),
+    Later(Num("AssignAutoRefresh", 1, nullptr)),
     LaterText("Miscl", "UploadServer", ""),
     LaterText("Miscl", "UploadServerIP", ""),
     LaterText("Miscl", "UploadUsername", ""),

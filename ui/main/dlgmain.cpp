@@ -124,7 +124,7 @@ void CDlgMain::CreatePages()
 {
     m_pSetup = new CDlgSetup(m_tabCtrl);
     m_tabCtrl->AddTab(m_pSetup, QStringLiteral("Setup"), -1);
-    m_pAssign = new CDlgAssign(m_tabCtrl);
+    m_pAssign = new CDlgAssign(*this, m_tabCtrl);
     m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
     m_pTiming = new CDlgTiming(*this, m_tabCtrl);
     m_tabCtrl->AddTab(m_pTiming, QStringLiteral("Timing"), -1);
@@ -244,4 +244,16 @@ void CDlgMain::UpdateFtpControls()
 {
     if (m_pSetup)
         m_pSetup->UpdateFtpControls();
+}
+
+void CDlgMain::ShowTransponderCheck(bool reset)
+{
+    if (m_pTiming)
+        m_pTiming->ShowTransponderCheck(reset);
+}
+
+void CDlgMain::ResendRMonitorHeader()
+{
+    if (m_pTiming)
+        m_pTiming->RMonitorFeed().ResendRMonitorHeader();
 }

@@ -61,6 +61,8 @@ public:
     void SetMainWindowTitle(const std::string &title) override;
     bool IsPageShown(int page) const override;
     void UpdateFtpControls() override;
+    void ShowTransponderCheck(bool reset) override;
+    void ResendRMonitorHeader() override;
 
     // Handlers of the window messages.
     LRESULT OnDecoderPassings(WPARAM wParam, LPARAM lParam);

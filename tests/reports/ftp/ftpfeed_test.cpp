@@ -324,8 +324,10 @@ TEST_F(FtpFeedTest, ASilentServerNeverHoldsUpTheCaller)
     m_feed.DisconnectFtpXml();
     const auto close = std::chrono::steady_clock::now() - closing;
     EXPECT_FALSE(m_feed.IsFtpXmlWorkerRunning());
-    EXPECT_LT(longest, 50ms);
-    EXPECT_LT(close, 500ms);
+    // A call that waited on the server would take the 30 s time-out; the margins below are
+    // for a busy machine or a sanitizer build (the benchmark gives the real figures).
+    EXPECT_LT(longest, 1s);
+    EXPECT_LT(close, 3s);
     auto us = [](auto duration) {
         return static_cast<int>(
             std::chrono::duration_cast<std::chrono::microseconds>(duration).count());

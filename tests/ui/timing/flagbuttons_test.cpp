@@ -3,11 +3,13 @@
 
 #include "tests/ui/timingfixture.h"
 
+#include "backoffice/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/dialogs/dlgstatistics.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/setup/dlgsetup.h"
+#include "tests/support/modaldriver.h"
 #include "widgets/colortabctrl.h"
 
 #include <QAction>
@@ -249,7 +251,11 @@ TEST_F(FlagButtons, CtrlDAndF10AreThePagesToo)
         std::lock_guard lock(race.Mutex());
         race.m_crossings.resize(4);
     }
+    // F10: Add Driver on the row after the last crossing; its racer chooser is left unchosen.
+    bool chooserShown = false;
+    WhenModal<CDlgQuickAdd>([&chooserShown](CDlgQuickAdd &) { chooserShown = true; });
     QTest::keyClick(page->Places().Grid(), Qt::Key_F10);
+    EXPECT_TRUE(chooserShown);
     EXPECT_EQ(page->AllPane().m_selection.GetMinRow(), 5);
     EXPECT_EQ(page->AllPane().m_selection.GetMaxRow(), 5);
     {
