@@ -3,7 +3,6 @@
 #include "backoffice/assignmodel.h"
 
 #include "backoffice/assignfolder.h"
-#include "backoffice/motoentries.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "platform/fileerrors.h"
@@ -37,8 +36,8 @@ void CAssignModel::RefreshAssignmentList()
     m_selection = -1;
     if (g_UseBackOfficeDb) {
         // The motos are listed for choosing; nothing is taken over until one is chosen.
-        if (m_eventClasses)
-            m_entries = BuildMotoEntries(*m_eventClasses);
+        if (m_motoListing)
+            m_entries = m_motoListing();
         return;
     }
     std::vector<std::string> titles = ListAssignmentTitles();

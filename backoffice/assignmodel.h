@@ -4,10 +4,10 @@
 #include "backoffice/assignoutputs.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
-class CEventClassSource;
 class CRaceData;
 
 // The Assign page without its window: the list of lists that its list box shows, the rows of
@@ -29,8 +29,10 @@ public:
     CAssignModel(const CAssignModel &) = delete;
     CAssignModel &operator=(const CAssignModel &) = delete;
 
-    // The database mode's listing of the chosen event; null lists no motos.
-    void SetEventClassSource(CEventClassSource *source) { m_eventClasses = source; }
+    // The database mode's entries: one per moto of the chosen back-office event, as the
+    // back-office database groups them; without a listing no motos are listed.
+    using MotoListing = std::function<std::vector<std::string>()>;
+    void SetMotoListing(MotoListing listing) { m_motoListing = std::move(listing); }
 
     // List 1099: the lists in natural order (file mode) or the motos (database mode).
     const std::vector<std::string> &Entries() const { return m_entries; }
@@ -97,6 +99,9 @@ public:
     void OnDelete() { DeleteList(m_strName); }
     // The same for any list of the folder; only the current list is refused while timing.
     void DeleteList(const std::string &name);
+    // The list the Delete Assignments dialog must keep: the current list while a session is
+    // timed, else none.
+    std::string TimedListName() const { return IsTimed() ? m_strName : std::string(); }
     // After the Delete Assignments dialog ended with OK: the list it kept current, or empty.
     void OnDeleteMultipleDone(const std::string &keptName);
 
@@ -119,7 +124,7 @@ private:
     CRaceData &m_race;
     CAssignOutputs m_noOutputs;
     CAssignOutputs &m_outputs;
-    CEventClassSource *m_eventClasses = nullptr;
+    MotoListing m_motoListing;
 
     std::vector<std::string> m_entries;
     int m_selection = -1;

@@ -81,8 +81,12 @@ void CRaceEngine::ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &race
     if (m_race.m_raceStartTicks == 0 && crossing.m_bCounted) {
         m_race.m_raceStartTicks = RaceStartFor(crossing);
         racer.m_totalTime = 0;
-    } else {
+    } else if (m_race.m_raceStartTicks > 0) {
         racer.m_totalTime = crossing.m_time - m_race.m_raceStartTicks;
+    } else {
+        // Before the session has a start (a crossing during pre-start) there is nothing to
+        // time from: the total is not the crossing's whole decoder time.
+        racer.m_totalTime = 0;
     }
 
     crossing.m_bMinTimeOk = 1;

@@ -15,3 +15,10 @@ bool AnyLiveOutputOn()
     return g_ViewerServerOn != 0 || g_RMonitorTcpOn != 0 || g_RMonitorSerialOn != 0 ||
            g_LapReceiverOn != 0;
 }
+
+std::int64_t LiveLapTicks(const CrossingRecord &crossing)
+{
+    if (crossing.m_prevTime == 0 || crossing.m_time < crossing.m_prevTime)
+        return 0;
+    return crossing.m_time - crossing.m_prevTime;
+}

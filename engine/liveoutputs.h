@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/crossingrecord.h"
+
+#include <cstdint>
+
 class CRaceData;
 
 // Whether the flag state lets a counted crossing reach the live outputs (viewers, RMonitor,
@@ -9,3 +13,8 @@ bool FlagStateAllowsLiveOutputs(const CRaceData &race);
 
 // Whether any output that works per crossing is switched on.
 bool AnyLiveOutputOn();
+
+// The lap a crossing completes, in ticks, as every live output sends it: 0 when the crossing
+// has no previous crossing to be timed from (the racer's first counted crossing after he
+// crossed only during pre-start), rather than his whole decoder time.
+std::int64_t LiveLapTicks(const CrossingRecord &crossing);

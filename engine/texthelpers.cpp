@@ -5,9 +5,11 @@
 #include "platform/cformat.h"
 #include "platform/clock.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -89,6 +91,19 @@ bool IsNumericText(const std::string &text)
             break;
         }
     }
+}
+
+std::uint32_t LeadingNumber(const std::string &text)
+{
+    std::uint64_t number = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+        if (number > std::numeric_limits<std::uint32_t>::max())
+            return std::numeric_limits<std::uint32_t>::max();
+    }
+    return static_cast<std::uint32_t>(number);
 }
 
 int HexDigitValue(char character)

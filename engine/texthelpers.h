@@ -8,6 +8,9 @@
 // and format in the C locale whatever the user's locale.
 
 bool IsNumericText(const std::string &text);
+// The number of a text as the option dialogs read it: its leading decimal digits (0 when it
+// does not start with a digit; a number past 32 bits is taken as the largest).
+std::uint32_t LeadingNumber(const std::string &text);
 int HexDigitValue(char character);
 std::uint64_t ParseHex64(const std::string &text);
 

@@ -21,8 +21,7 @@ inline constexpr std::uint32_t WM_DECODER_ERRORS = 5012;
 inline constexpr std::uint32_t WM_DECODER_LINK_LOST = 5013;
 inline constexpr std::uint32_t WM_SIGN_PORT_LOST = 5014;
 
-// Between controls and pages.
-inline constexpr std::uint32_t WM_BROWSE_CHANGED = 6000;
+// Between controls and pages (the others are in platform/controlnotify.h).
 inline constexpr std::uint32_t WM_SOCKET_EVENT = 0x9234;
 
 // The main window, set while it initialises and before the decoder link opens; every thread

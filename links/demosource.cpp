@@ -83,6 +83,8 @@ void DemoCrossingSource::RaceStep(std::int64_t now)
         m_race.m_startTimeDec = static_cast<double>(now);
         m_race.m_elapsed = 0.0;
         m_walkStep = 0;
+        // A new session opens with a whole burst, wherever the last one stopped.
+        m_burstCount = 0;
         m_lastBurstEnd = 0;
         m_pause = 0;
         m_env.restartClock();

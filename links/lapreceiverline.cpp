@@ -1,5 +1,6 @@
 #include "links/lapreceiverline.h"
 
+#include "engine/liveoutputs.h"
 #include "engine/options.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
@@ -22,7 +23,7 @@ double LastCountedLap(const CRaceData &race, std::int32_t txId)
     for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
         if (entry->m_txId == txId && entry->m_bCounted == 1) {
             const double seconds =
-                static_cast<double>(entry->m_time - entry->m_prevTime) / g_TicksPerSecond.load();
+                static_cast<double>(LiveLapTicks(*entry)) / g_TicksPerSecond.load();
             return RoundToPrecision(seconds, static_cast<int>(g_Precision.load()));
         }
     }

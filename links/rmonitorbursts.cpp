@@ -285,7 +285,7 @@ void CRMonitorFeed::SendRMonitorCrossingRecords(const CrossingRecord &crossing)
     const CrossingArray &log = m_race.m_crossings;
     for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
         if (entry->m_txId == racer.m_txId && entry->m_bCounted == 1) {
-            lapSeconds = static_cast<double>(entry->m_time - entry->m_prevTime) / g_TicksPerSecond;
+            lapSeconds = static_cast<double>(LiveLapTicks(*entry)) / g_TicksPerSecond;
             break;
         }
     }

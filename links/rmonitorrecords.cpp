@@ -9,6 +9,11 @@ namespace {
 
 constexpr std::size_t kRunTextLength = 40;
 
+// The plain ASCII letter of each Latin-1 letter from 0xC0 on ("\xFC" is "u"); '?' for the
+// signs among them that are no letter with a mark.
+constexpr char kPlainLetters[] = "AAAAAAACEEEEIIIIDNOOOOO?OUUUUY?saaaaaaaceeeeiiiidnooooo?ouuuuy?y";
+static_assert(sizeof kPlainLetters == 64 + 1);
+
 const char *Field(const std::string &text, std::string &holder)
 {
     holder = RMonitorText(text);
@@ -22,10 +27,14 @@ std::string RMonitorText(const std::string &text)
     std::string field = text;
     for (char &c : field) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
+        if (byte < 0x20 || byte == 0x7F || byte == 0xA0 || c == ',')
             c = ' ';
         else if (c == '"')
             c = '\'';
+        else if (byte >= 0xC0)
+            c = kPlainLetters[byte - 0xC0];
+        else if (byte >= 0x80)
+            c = '?';
     }
     return field;
 }

@@ -14,9 +14,11 @@ class CRaceData;
 // The longest line, CR LF included, that a TCP client is sent.
 inline constexpr std::size_t kRMonitorTcpLineLimit = 258;
 
-// A text as a field of a record. A field that carried a line break or a double quote would
-// end its record or its quotes early, so control characters become blanks and double quotes
-// single quotes; every other byte goes out as it is.
+// A text as a field of a record, in the protocol's ASCII. A field that carried a line break, a
+// double quote or a comma would end its record, its quotes or (for readers that split at every
+// comma) its field early, so control characters and commas become blanks and double quotes
+// single quotes. A Latin-1 letter with a mark goes out as its plain letter ("\xFC" as "u"),
+// any other byte beyond ASCII as "?".
 std::string RMonitorText(const std::string &text);
 
 // The registration field of a racer: the transponder id when g_RMonRegField is 1, else the

@@ -3,6 +3,7 @@
 
 #include "links/signwriter.h"
 
+#include "engine/liveoutputs.h"
 #include "engine/options.h"
 #include "links/signtexts.h"
 #include "platform/cformat.h"
@@ -20,7 +21,7 @@ double TicksToSeconds(std::int64_t ticks)
 
 double LapOf(const CrossingRecord &crossing)
 {
-    return TicksToSeconds(crossing.m_time - crossing.m_prevTime);
+    return TicksToSeconds(LiveLapTicks(crossing));
 }
 
 // The car as the boards show it, with a stand-in for a racer without a number.

@@ -1,5 +1,6 @@
 #include "links/viewermessages.h"
 
+#include "engine/liveoutputs.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/texthelpers.h"
@@ -37,7 +38,7 @@ RacerLine ComputeRacerLine(const CRaceData &race, const RacerRecord &racer)
     line.restart = last->m_bRestart;
     if (line.shownLaps == 0)
         return line;
-    line.lastLap = (last->m_time - last->m_prevTime) / ticks;
+    line.lastLap = LiveLapTicks(*last) / ticks;
     line.bestLap = racer.m_bestLap / ticks;
     // A lap of no duration has no speed worth showing.
     if (line.lastLap > 0.0)

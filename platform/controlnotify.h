@@ -8,6 +8,10 @@
 inline constexpr std::uint32_t WM_NOTIFY = 0x004E;
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
 
+// Sent by a browse edit to its owner after every browse (wParam: chosen 1 or cancelled 2; lParam
+// the control).
+inline constexpr std::uint32_t WM_BROWSE_CHANGED = 6000;
+
 // Posted (wParam 0, lParam 0) by a tab control to the pages when the operator changes the tab:
 // first hidden to the page that goes, then shown to the page that comes.
 inline constexpr std::uint32_t WM_PAGE_SHOWN = 5001;

@@ -68,6 +68,30 @@ std::string FindFileNoCase(std::string_view folder, std::string_view name)
     return JoinPath(folder, found.empty() ? wanted : found);
 }
 
+std::vector<std::string> ListFilesWithExtension(const std::string &folder,
+                                                std::string_view extension)
+{
+    std::vector<std::string> names;
+    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return names;
+    const std::string wanted(extension);
+    while (const dirent *entry = readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() < wanted.size() ||
+            strcasecmp(name.substr(name.size() - wanted.size()).data(), wanted.c_str()) != 0)
+            continue;
+        struct stat st {};
+        const std::string path = JoinPath(folder, name);
+        // A link that leads nowhere is listed: whoever opens it is told why it cannot.
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        names.emplace_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
 std::string ResolvePathNoCase(std::string_view path)
 {
     const auto slash = path.rfind('/');

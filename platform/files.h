@@ -25,6 +25,12 @@ std::string FileNamePart(std::string_view text);
 // folder/name when there is none (so a new file is created under the name given).
 std::string FindFileNoCase(std::string_view folder, std::string_view name);
 
+// The names of the folder's entries that are not folders and whose names end with the extension
+// (".csv"), ignoring ASCII case; a name that is the extension alone is listed too. Empty when the
+// folder cannot be read.
+std::vector<std::string> ListFilesWithExtension(const std::string &folder,
+                                                std::string_view extension);
+
 // Like FindFileNoCase for a full path: only the last component is matched without case.
 std::string ResolvePathNoCase(std::string_view path);
 

@@ -122,6 +122,9 @@ public:
     bool StoreFile(const std::string &localPath, const std::string &remoteName,
                    const Progress &progress = Progress());
 
+    // The bytes the last upload put on the data connection.
+    std::uint64_t LastBytesSent() const { return m_bytesSent; }
+
     // The server's last reply, whole (the lines of a multi-line reply joined by CR LF).
     const std::string &LastResponse() const { return m_lastResponse; }
     // The reply code of the last reply, 0 when none came.
@@ -155,4 +158,5 @@ private:
     std::string m_lastResponse;
     std::string m_errorText;
     bool m_cancelled = false;
+    std::uint64_t m_bytesSent = 0;
 };

@@ -143,6 +143,7 @@ bool FtpClient::Perform(Request &request)
     m_lastResponse.clear();
     m_errorText.clear();
     m_cancelled = false;
+    m_bytesSent = 0;
     if (!request.login && !m_connected)
         return Refuse("There is no connection to the server.");
     if (!FtpAvailable())
@@ -160,6 +161,9 @@ bool FtpClient::Perform(Request &request)
     bool cancelled = false;
     CURLcode result = static_cast<CURLcode>(Run(easy, cancelled));
     curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &request.connects);
+    curl_off_t sent = 0;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+    m_bytesSent = static_cast<std::uint64_t>(sent);
     if (request.login && result == CURLE_OK && !cancelled) {
         const char *entry = nullptr;
         curl_easy_getinfo(easy, CURLINFO_FTP_ENTRY_PATH, &entry);

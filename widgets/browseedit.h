@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/controlnotify.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -7,9 +9,9 @@
 
 class QLineEdit;
 
-// Sent to the owner after every browse: wParam BROWSE_CHOSEN or BROWSE_CANCELLED, lParam the
-// control. Owners must look at wParam: it also comes when the operator cancelled.
-inline constexpr std::uint32_t WM_BROWSE_CHANGED = 6000;
+// WM_BROWSE_CHANGED goes to the owner after every browse: wParam BROWSE_CHOSEN or
+// BROWSE_CANCELLED, lParam the control. Owners must look at wParam: it also comes when the
+// operator cancelled.
 inline constexpr int BROWSE_CHOSEN = 1;
 inline constexpr int BROWSE_CANCELLED = 2;
 

@@ -4,19 +4,20 @@
 #include "reports/ftp/ftpsettings.h"
 #include "widgets/dialogtemplate.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
 
 namespace {
 
-QString Text(const std::string &latin1)
+QString Latin1(const std::string &text)
 {
-    return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string Latin1(const QLineEdit *edit)
+std::string Bytes(const QLineEdit *edit)
 {
     return edit->text().toLatin1().toStdString();
 }
@@ -33,54 +34,51 @@ CDlgUploadSettings::CDlgUploadSettings(QWidget *parent)
 {
     setObjectName(ControlName(kDialogId));
     setWindowTitle(QStringLiteral("Upload Settings"));
-    DialogTemplate dialog(this, 186, 96);
-    dialog.AddText(QStringLiteral("Server Name:"), 7, 9, 60, 8);
-    dialog.Add(m_server, kServerEdit, 72, 7, 106, 12);
+    DialogTemplate dialog(this, 200, 98);
+    dialog.AddText(QStringLiteral("Server Name:"), 7, 9, 62, 8);
+    dialog.Add(m_server, kServer, 72, 7, 121, 12);
     dialog.Add(m_serverIpLabel, kServerIpLabel, 7, 25, 62, 8);
-    dialog.Add(m_serverIp, kServerIpEdit, 72, 23, 106, 12);
-    dialog.AddText(QStringLiteral("Username:"), 7, 41, 60, 8);
-    dialog.Add(m_user, kUserEdit, 72, 39, 106, 12);
-    dialog.AddText(QStringLiteral("Password:"), 7, 57, 60, 8);
-    dialog.Add(m_password, kPasswordEdit, 72, 55, 106, 12);
+    dialog.Add(m_serverIp, kServerIp, 72, 23, 121, 12);
+    dialog.AddText(QStringLiteral("Username:"), 7, 41, 62, 8);
+    dialog.Add(m_user, kUser, 72, 39, 121, 12);
+    dialog.AddText(QStringLiteral("Password:"), 7, 57, 62, 8);
+    dialog.Add(m_password, kPassword, 72, 55, 121, 12);
+    auto *ok = dialog.Add(new QPushButton(QStringLiteral("OK"), this), 1, 87, 77, 50, 14);
+    auto *cancel = dialog.Add(new QPushButton(QStringLiteral("Cancel"), this), 2, 143, 77, 50, 14);
     m_password->setEchoMode(QLineEdit::Password);
-    auto *ok = dialog.Add(new QPushButton(QStringLiteral("OK"), this), 1, 38, 76, 50, 14);
-    auto *cancel = dialog.Add(new QPushButton(QStringLiteral("Cancel"), this), 2, 98, 76, 50, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CDlgUploadSettings::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgUploadSettings::reject);
+    // Four numbers of at most three digits, as an address control takes them.
+    m_serverIp->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^(\\d{1,3}(\\.\\d{1,3}){0,3})?$")), m_serverIp));
     m_server->setEnabled(false);
     m_serverIp->hide();
     m_serverIpLabel->hide();
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CDlgUploadSettings::accept);
+    connect(cancel, &QPushButton::clicked, this, &CDlgUploadSettings::reject);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    connect(shortcut, &QShortcut::activated, this, &CDlgUploadSettings::ShowServerFields);
 }
 
 void CDlgUploadSettings::OnInitDialog()
 {
     const FtpServerSettings settings = UploadSettingsForDialog();
-    m_server->setText(Text(settings.server));
-    m_serverIp->setText(Text(settings.serverIp));
-    m_user->setText(Text(settings.user));
-    m_password->setText(Text(settings.password));
+    m_server->setText(Latin1(settings.server));
+    m_serverIp->setText(Latin1(settings.serverIp));
+    m_user->setText(Latin1(settings.user));
+    m_password->setText(Latin1(settings.password));
 }
 
-void CDlgUploadSettings::keyPressEvent(QKeyEvent *event)
+void CDlgUploadSettings::ShowServerFields()
 {
-    if (event->key() == Qt::Key_I && event->modifiers() == Qt::ControlModifier) {
-        m_server->setEnabled(true);
-        m_serverIp->show();
-        m_serverIpLabel->show();
-        return;
-    }
-    CModalDialog::keyPressEvent(event);
+    m_server->setEnabled(true);
+    m_serverIpLabel->show();
+    m_serverIp->show();
 }
 
 void CDlgUploadSettings::accept()
 {
-    FtpServerSettings settings;
-    settings.server = Latin1(m_server);
-    settings.serverIp = Latin1(m_serverIp);
-    settings.user = Latin1(m_user);
-    settings.password = Latin1(m_password);
-    const UploadSettingsProblem problem = StoreUploadSettings(settings);
+    const UploadSettingsProblem problem = StoreUploadSettings(
+        {Bytes(m_server), Bytes(m_serverIp), Bytes(m_user), Bytes(m_password)});
     if (problem == UploadSettingsProblem::None) {
         CModalDialog::accept();
         return;
@@ -88,6 +86,6 @@ void CDlgUploadSettings::accept()
     ShowMessageBox(UploadSettingsMessage(problem), "Tavrick", MB_OK, MB_ICONWARNING);
     if (problem == UploadSettingsProblem::EmptyUser)
         m_user->setFocus();
-    else if (problem == UploadSettingsProblem::EmptyPassword)
+    else
         m_password->setFocus();
 }

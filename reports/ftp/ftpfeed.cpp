@@ -43,6 +43,8 @@ unsigned CFtpFeed::FtpTimerIntervalMs()
 
 void CFtpFeed::OnFtpTimer(bool timing, bool recovering)
 {
+    if (m_bHoldUploads)
+        return;
     if (timing && !recovering) {
         if (g_EnableFtp && !IsFtpXmlWorkerRunning())
             StartFtpXmlUpload();

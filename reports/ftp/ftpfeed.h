@@ -52,6 +52,9 @@ public:
     bool IsFtpUploadPending() const { return m_bFtpUploadPending; }
     // The connection is closed at the next tick on which the feed is off and no worker runs.
     void RequestFtpClose() { m_bFtpClosePending = true; }
+    // While the settings dialog works on the connection, the timer starts no worker and closes
+    // nothing; an owed upload or close waits for the next tick after the hold.
+    void HoldUploads(bool hold) { m_bHoldUploads = hold; }
 
     // Starts one feed cycle on a worker; false when a worker runs or none can be started.
     bool StartFtpXmlUpload();
@@ -101,6 +104,7 @@ private:
     std::atomic<bool> m_workerRunning{false};
     std::atomic<bool> m_bFtpUploadPending{false};
     std::atomic<bool> m_bFtpClosePending{false};
+    std::atomic<bool> m_bHoldUploads{false};
 
     mutable std::mutex m_statsMutex;
     std::uint64_t m_ftpBytesTotal = 0;

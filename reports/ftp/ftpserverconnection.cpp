@@ -4,18 +4,6 @@
 
 namespace {
 
-// The platform's texts were read into buffers of this size.
-constexpr std::size_t kTextLimit = 255;
-
-std::string WithoutLineBreaks(const std::string &text)
-{
-    std::string flat;
-    for (char c : text)
-        if (c != '\r' && c != '\n')
-            flat += c;
-    return flat.substr(0, kTextLimit);
-}
-
 bool IsFtpScheme(const std::string &scheme)
 {
     return scheme.size() == 3 && std::tolower(static_cast<unsigned char>(scheme[0])) == 'f' &&
@@ -141,4 +129,15 @@ void FtpServerConnection::Disconnect()
 {
     m_pConnection.reset();
     m_pSession.reset();
+}
+
+std::string WithoutLineBreaks(const std::string &text)
+{
+    // The platform's texts were read into buffers of this size.
+    constexpr std::size_t kTextLimit = 255;
+    std::string flat;
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            flat += c;
+    return flat.substr(0, kTextLimit);
 }

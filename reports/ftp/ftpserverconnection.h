@@ -37,6 +37,9 @@ std::string ConnectFailureText(const FtpFailure &failure);
 std::string ConnectResultMessage(FtpConnectResult result, const FtpFailure &failure);
 // The error's text, followed by the server's refusal when a reply refused the request.
 std::string FtpErrorWithReply(const FtpClient &connection);
+// A reply or an error's text on one line for a box: its line breaks removed, cut to the 255
+// characters the platform's texts were read into.
+std::string WithoutLineBreaks(const std::string &text);
 
 // The session, the connection and the site record of one FTP use, with the connect, reconnect
 // and check procedures both uses share. Each use reports the results in its own way.

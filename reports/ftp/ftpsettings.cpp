@@ -2,6 +2,8 @@
 
 #include "ui/core/optiontable.h"
 
+#include <cctype>
+
 namespace {
 
 constexpr const char *kSection = "Miscl";
@@ -15,6 +17,26 @@ std::string Trimmed(const std::string &text)
 }
 
 } // namespace
+
+std::string FeedServerText(const std::string &typed)
+{
+    std::string server = Trimmed(typed);
+    for (char &c : server)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return server;
+}
+
+bool IsRefusedFeedServer(const std::string &server)
+{
+    return server.find(kDefaultUploadServer) != std::string::npos;
+}
+
+std::string RefusedFeedServerMessage()
+{
+    std::string host = kDefaultUploadServer;
+    host[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(host[0])));
+    return host + " feed not allowed. Please use your own external server.";
+}
 
 FtpServerSettings ReadFtpServerSettings(const FtpServerKeys &keys)
 {

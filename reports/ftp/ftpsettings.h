@@ -23,6 +23,13 @@ inline constexpr FtpServerKeys kFeedServerKeys{"FtpXmlServer", "FtpXmlServerIP",
 // The upload server offered when none is stored; the feed refuses it as its server.
 inline constexpr const char *kDefaultUploadServer = "upload.tavrick.example";
 
+// The feed's server as its settings dialog takes it: trimmed and in lower case.
+std::string FeedServerText(const std::string &typed);
+// Whether the feed server (as FeedServerText gives it) is on the refused host.
+bool IsRefusedFeedServer(const std::string &server);
+// "Upload.tavrick.example feed not allowed. Please use your own external server."
+std::string RefusedFeedServerMessage();
+
 FtpServerSettings ReadFtpServerSettings(const FtpServerKeys &keys);
 // False, with the store unchanged, when the password cannot be protected.
 bool WriteFtpServerSettings(const FtpServerKeys &keys, const FtpServerSettings &settings);

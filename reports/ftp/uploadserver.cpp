@@ -45,9 +45,11 @@ void CUploadServer::DisconnectUploadServer()
     m_upload.Disconnect();
 }
 
-void CUploadServer::OnUploadResults(bool timing, const std::function<void()> &runEventManagement)
+void CUploadServer::OnUploadResults(bool timing, const std::function<void()> &runEventManagement,
+                                    const ConnectRunner &runConnect)
 {
-    if (!ConnectUploadServer()) {
+    const auto connect = [this] { return ConnectUploadServer(); };
+    if (!(runConnect ? runConnect(connect) : connect())) {
         ShowMessageBox("Unable to establish connection with server.");
         return;
     }

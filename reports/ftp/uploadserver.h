@@ -32,11 +32,15 @@ public:
     FtpClient *UploadConnection() const { return m_upload.Connection(); }
     bool HasUploadSession() const { return m_upload.HasSession(); }
 
+    // Runs the connect given and gives its result: the window runs it off its own thread.
+    using ConnectRunner = std::function<bool(const std::function<bool()> &connect)>;
+
     // The Upload Results command: connects ("Unable to establish connection with server."
-    // when that fails); while a session is timed the connection is kept and nothing more
-    // happens; otherwise the event management runs and the connection and the session are
-    // closed after it.
-    void OnUploadResults(bool timing, const std::function<void()> &runEventManagement);
+    // when that fails), through the runner when one is given; while a session is timed the
+    // connection is kept and nothing more happens; otherwise the event management runs and
+    // the connection and the session are closed after it.
+    void OnUploadResults(bool timing, const std::function<void()> &runEventManagement,
+                         const ConnectRunner &runConnect = {});
 
     // Ends at once any wait of a connect or request running on another thread, and every
     // later one: for the main window's close.

@@ -1,7 +1,6 @@
 // Edits of the assignment grid and of the race parameters outside a timed session: the checks
 // of each column, the saved assignment list and the list's files.
 
-#include "backoffice/motoentries.h"
 #include "tests/backoffice/assignfixture.h"
 
 #include <mutex>
@@ -245,37 +244,10 @@ TEST_F(AssignEdits, TheRefreshTimerSeesFilesComeAndGo)
     EXPECT_TRUE(model.Entries().empty());
 }
 
-// The back-office listing of an event, as the database gives it.
-class FakeEventClasses : public CEventClassSource
-{
-public:
-    struct Row
-    {
-        const char *desc;
-        int moto;
-    };
-    explicit FakeEventClasses(std::vector<Row> rows) : m_rows(std::move(rows)) {}
-    bool GetNextEventClass(std::string &desc, std::string &id, int &moto, bool first) override
-    {
-        if (first)
-            m_next = 0;
-        if (m_next >= m_rows.size())
-            return false;
-        desc = m_rows[m_next].desc;
-        id = std::to_string(m_next);
-        moto = m_rows[m_next++].moto;
-        return true;
-    }
-
-private:
-    std::vector<Row> m_rows;
-    std::size_t m_next = 0;
-};
-
 TEST_F(AssignEdits, DatabaseModeListsOneEntryPerMotoAndKeepsTheGrid)
 {
-    FakeEventClasses classes({{"Junior", 1}, {"Senior", 1}, {"Open", 2}});
-    model.SetEventClassSource(&classes);
+    std::vector<std::string> motos{"1,Junior,Senior", "2,Open"};
+    model.SetMotoListing([&motos] { return motos; });
     g_UseBackOfficeDb = 1;
     model.RefreshAssignmentList();
     EXPECT_EQ(model.Entries(), (std::vector<std::string>{"1,Junior,Senior", "2,Open"}));
@@ -287,8 +259,7 @@ TEST_F(AssignEdits, DatabaseModeListsOneEntryPerMotoAndKeepsTheGrid)
     EXPECT_EQ(race.m_strSavedClass, "2,Open");
     EXPECT_EQ(model.Title(), "On Track Assign  - 2,Open");
 
-    FakeEventClasses empty({});
-    model.SetEventClassSource(&empty);
+    motos.clear();
     model.RefreshAssignmentList();
     EXPECT_TRUE(model.Entries().empty());
 

@@ -13,14 +13,14 @@ import re
 import sys
 
 QT = "Qt"
-WINDOW_FREE = {"platform", "engine", "links", "ui/core", "reports", "reports/ftp", "backoffice",
-               "backoffice/db"}
+WINDOW_FREE = {"platform", "engine", "links", "ui/core", "reports", "reports/ftp",
+               "reports/upload", "backoffice", "backoffice/db"}
 
 BASE = {"platform"}
 QT_BASE = BASE | {"platform/qt", QT}
 QT_LIBS = QT_BASE | {"grid", "widgets", "resources"}
 CORE = {"engine", "links", "ui/core"}
-REPORTS = {"reports", "reports/ftp", "reports/print", "reports/dialogs"}
+REPORTS = {"reports", "reports/ftp", "reports/upload", "reports/print", "reports/dialogs"}
 BACKOFFICE = {"backoffice", "backoffice/db", "backoffice/dialogs"}
 
 ALLOWED = {
@@ -34,13 +34,16 @@ ALLOWED = {
     "ui/core": BASE | {"engine", "links"},
     "reports": BASE | CORE,
     "reports/ftp": BASE | CORE | {"reports"},
+    "reports/upload": BASE | CORE | {"reports", "reports/ftp"},
     "reports/print": QT_LIBS | CORE | {"reports"},
-    "reports/dialogs": QT_LIBS | CORE | {"reports", "reports/ftp", "reports/print", "ui/dialogs"},
+    "reports/dialogs": QT_LIBS | CORE | {"reports", "reports/ftp", "reports/upload", "reports/print",
+                                         "ui/dialogs"},
     "backoffice": BASE | CORE,
     "backoffice/db": BASE | CORE,
     "backoffice/dialogs": QT_LIBS | CORE | {"backoffice", "backoffice/db", "ui/dialogs"},
     "ui/dialogs": QT_LIBS | CORE,
-    "ui/setup": QT_LIBS | CORE | {"ui/dialogs"} | REPORTS | BACKOFFICE,
+    "ui/setup": QT_LIBS | CORE | {"ui/dialogs", "ui/setup/dialogs"} | REPORTS | BACKOFFICE,
+    "ui/setup/dialogs": QT_LIBS | CORE | {"ui/dialogs"},
     "ui/assign": QT_LIBS | CORE | {"ui/dialogs"} | REPORTS | BACKOFFICE,
     "ui/timing": QT_LIBS | CORE | {"ui/dialogs"} | REPORTS | BACKOFFICE,
     "ui/main": QT_LIBS | CORE | REPORTS | BACKOFFICE

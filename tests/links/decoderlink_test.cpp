@@ -266,7 +266,8 @@ TEST_F(DecoderLink, SerialPortThatCannotOpenIsReported)
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Cannot Open Serial Port to System"});
 
     // Connecting the bus decoder on that port tells the main window it is not there.
-    const DecoderEndpoint port9{.comPort = 9};
+    DecoderEndpoint port9;
+    port9.comPort = 9;
     link.m_decoderType = DecoderHxa;
     g_TicksPerSecond = TicksPerSecondFor(DecoderHxa);
     ConnectDecoder(link, port9);

@@ -124,6 +124,23 @@ TEST_F(DemoSource, RaceCrossesInBurstsOfTenFromTheFirstStep)
     EXPECT_EQ(handed.size(), 11u);
 }
 
+TEST_F(DemoSource, ANewSessionOpensWithAWholeBurstWhereverTheLastOneStopped)
+{
+    DemoCrossingSource source(race, Environment());
+    race.m_bTiming = 1;
+    // Ends just after a whole burst, when the next step would begin the pause.
+    for (int i = 0; i < 10; ++i)
+        source.GenerateDemoCrossings();
+    ASSERT_EQ(handed.size(), 10u);
+
+    race.m_bTiming = 0;
+    race.m_startTimeDec = 0;
+    race.m_bTiming = 1;
+    for (int i = 0; i < 10; ++i)
+        source.GenerateDemoCrossings();
+    EXPECT_EQ(handed.size(), 20u);
+}
+
 TEST_F(DemoSource, RaceStopsAfterTenThousandCrossings)
 {
     DemoCrossingSource source(race, Environment());

@@ -80,8 +80,20 @@ TEST_F(RMonitorRecords, DatesAndDecimalsStayEnglishUnderAnotherLocale)
 
 TEST_F(RMonitorRecords, TextFieldsCannotBreakTheirRecordButOrdinaryTextIsUnchanged)
 {
-    EXPECT_EQ(RMonitorText("Jos\xE9 O'Neil #7"), "Jos\xE9 O'Neil #7");
+    EXPECT_EQ(RMonitorText("Jo O'Neil #7 (Pro-Am) 1/2"), "Jo O'Neil #7 (Pro-Am) 1/2");
     EXPECT_EQ(RMonitorText("Al \"Speedy\"\r\nSmith\t\x7F"), "Al 'Speedy'  Smith  ");
+    // Beyond ASCII: the plain letter of a letter with a mark, else "?".
+    const struct {
+        const char *text;
+        const char *field;
+    } cases[] = {
+        {"Jos\xE9 M\xFCller", "Jose Muller"},
+        {"\xC0\xC7\xD1\xD6\xD8\xDD\xDF\xE5\xF1\xF8\xFF", "ACNOOYsanoy"},
+        {"Smith, Jr.", "Smith  Jr."},
+        {"5\xB0 \xA9\x80\xD7\xF7\xA0x", "5? ???? x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RMonitorText(c.text), c.field) << c.text;
 
     const std::string line = RMonitorCompRecord("12", "1\"2", "A\nB", "C\rD", "N/A", "x\"y");
     const RMonitorRecord record = RMonitorClient::Parse(line);

@@ -265,7 +265,7 @@ TEST_F(RMonitorServerTest, LongAndUnsafeTextsNeverRunRecordsTogether)
         }
     }
     EXPECT_EQ(records[7].Field(3), "Al 'Speedy'");
-    EXPECT_EQ(records[7].Field(4), "Smith  $J,'x'");
+    EXPECT_EQ(records[7].Field(4), "Smith  $J 'x'");
 }
 
 TEST_F(RMonitorServerTest, PortInUseIsReportedAsAFailedStart)

@@ -5,11 +5,6 @@
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "reports/dialogs/dlghtmlnotes.h"
-#include "reports/dialogs/dlguploadsettings.h"
-#include "reports/ftp/ftpsettings.h"
-#include "engine/settingsstore.h"
-#include "tests/support/messageboxrecorder.h"
-#include "tests/support/scopedenv.h"
 #include "reports/dialogs/gridctrltexts.h"
 #include "reports/webpageset.h"
 #include "tests/support/tempdir.h"
@@ -17,9 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -116,64 +108,3 @@ TEST(WebPictures, FlagsAndLogoDecodeAtTheirSizes)
 }
 
 } // namespace
-
-namespace {
-
-// The Upload Settings dialog on a settings store of its own, the user's key folder in it.
-class UploadSettingsTest : public ::testing::Test
-{
-protected:
-    UploadSettingsTest() { SetSettingsStore(&m_store); }
-    ~UploadSettingsTest() override { SetSettingsStore(nullptr); }
-
-    TempDir m_dir;
-    ScopedEnv m_config{"XDG_CONFIG_HOME", (m_dir.Path() + "/config").c_str()};
-    CSettingsStore m_store{m_dir.File("tavrick.QSX")};
-    MessageBoxRecorder m_boxes;
-    CDlgUploadSettings m_dialog;
-};
-
-} // namespace
-
-TEST_F(UploadSettingsTest, OffersTheDefaultServerAndRefusesAnEmptyAccount)
-{
-    m_dialog.open();
-    EXPECT_EQ(m_dialog.objectName(), "id218");
-    EXPECT_EQ(m_dialog.m_server->text().toStdString(), kDefaultUploadServer);
-    EXPECT_FALSE(m_dialog.m_server->isEnabled());
-    EXPECT_FALSE(m_dialog.m_serverIp->isVisible());
-    EXPECT_EQ(m_dialog.m_password->echoMode(), QLineEdit::Password);
-
-    // No user name: a warning, and the dialog stays with the focus on the field.
-    m_dialog.m_password->setText("pit lane");
-    m_dialog.accept();
-    EXPECT_TRUE(m_dialog.isVisible());
-    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
-    EXPECT_EQ(m_boxes.Texts()[0], "Username is empty!");
-    EXPECT_EQ(m_boxes.Boxes()[0].icon, MB_ICONWARNING);
-
-    // Ctrl+I opens the server and its address to editing.
-    QTest::keyClick(&m_dialog, Qt::Key_I, Qt::ControlModifier);
-    EXPECT_TRUE(m_dialog.m_server->isEnabled());
-    EXPECT_TRUE(m_dialog.m_serverIp->isVisible());
-    EXPECT_TRUE(m_dialog.m_serverIpLabel->isVisible());
-
-    m_dialog.m_user->setText("  timer ");
-    m_dialog.m_serverIp->setText("0.0.0.0");
-    m_dialog.accept();
-    EXPECT_EQ(m_dialog.result(), QDialog::Accepted);
-    const FtpServerSettings stored = ReadFtpServerSettings(kUploadServerKeys);
-    EXPECT_EQ(stored.server, kDefaultUploadServer);
-    EXPECT_EQ(stored.serverIp, "");
-    EXPECT_EQ(stored.user, "timer");
-    EXPECT_EQ(stored.password, "pit lane");
-}
-
-TEST_F(UploadSettingsTest, CancelStoresNothing)
-{
-    m_dialog.open();
-    m_dialog.m_user->setText("timer");
-    m_dialog.m_password->setText("secret");
-    m_dialog.reject();
-    EXPECT_EQ(ReadFtpServerSettings(kUploadServerKeys).user, "");
-}

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -45,6 +44,18 @@ protected:
         EXPECT_EQ(shell.ReadLine(), "FEED state=on interval=1");
     }
 
+    // "FEED sent=racedata.xml bytes=N total=T": a whole race-data document, the total the sum
+    // of every send so far.
+    static void ExpectSent(const std::string &line, std::size_t &total)
+    {
+        const std::string head = "FEED sent=racedata.xml bytes=";
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+        const std::size_t bytes = std::stoul(line.substr(head.size()));
+        EXPECT_GT(bytes, 100u) << line;
+        total += bytes;
+        EXPECT_EQ(line.substr(line.find(" total=")), " total=" + std::to_string(total)) << line;
+    }
+
     // Lines up to and including the first that begins with the text; empty lines in the
     // result mean it did not come in time.
     static std::vector<std::string> ReadUntil(ShellProcess &shell, const std::string &prefix,
@@ -58,21 +69,6 @@ protected:
                 break;
         }
         return lines;
-    }
-
-    // A line "FEED sent=racedata.xml bytes=N total=M"; -1 for what it does not have.
-    struct FeedSend
-    {
-        long bytes = -1;
-        long total = -1;
-    };
-    static FeedSend ParseSend(const std::string &line)
-    {
-        FeedSend send;
-        if (line.rfind("FEED sent=racedata.xml ", 0) != 0)
-            return send;
-        std::sscanf(line.c_str(), "FEED sent=racedata.xml bytes=%ld total=%ld", &send.bytes, &send.total);
-        return send;
     }
 
     bool RemoteExists(const std::string &name) const
@@ -131,11 +127,9 @@ TEST_F(FtpShellTest, TheFeedSendsAtTheIntervalAndReportsEachSendAndReconnect)
     ASSERT_TRUE(shell.Started());
     StartFeed(shell, "pit lane");
     const auto first = std::chrono::steady_clock::now();
-    const FeedSend firstSend = ParseSend(ReadUntil(shell, "FEED").back());
-    EXPECT_GT(firstSend.bytes, 0);
-    EXPECT_EQ(firstSend.total, firstSend.bytes);
-    const FeedSend secondSend = ParseSend(ReadUntil(shell, "FEED").back());
-    EXPECT_EQ(secondSend.total, firstSend.total + secondSend.bytes);
+    std::size_t total = 0;
+    ExpectSent(ReadUntil(shell, "FEED").back(), total);
+    ExpectSent(ReadUntil(shell, "FEED").back(), total);
     // One upload a second, not one per turn of the shell's loop.
     EXPECT_GE(std::chrono::steady_clock::now() - first, 1500ms);
     const std::string check = "xmllint --noout '" + m_server.RootFile("live/racedata.xml") + "'";
@@ -148,9 +142,7 @@ TEST_F(FtpShellTest, TheFeedSendsAtTheIntervalAndReportsEachSendAndReconnect)
     ASSERT_TRUE(m_server.Start());
     shell.Send("flag green");
     EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED reconnect=1");
-    const FeedSend thirdSend = ParseSend(ReadUntil(shell, "FEED").back());
-    EXPECT_EQ(thirdSend.total, secondSend.total + thirdSend.bytes);
-    // What the feed sends is the race data in memory.
+    ExpectSent(ReadUntil(shell, "FEED").back(), total);
     EXPECT_NE(ReadFileBytes(m_server.RootFile("live/racedata.xml")).find("<RACEDATA"), std::string::npos);
 
     shell.Send("feed stop\nquit");

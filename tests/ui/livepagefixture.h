@@ -90,6 +90,17 @@ protected:
         PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
         Pump();
     }
+    // A double click on a row of the place grid, as the grid reports it.
+    void DoubleClick(int row)
+    {
+        GridNotify notify;
+        notify.hdr.idFrom = TimingPlaceGrid::kGridId;
+        notify.hdr.code = NM_DBLCLK;
+        notify.row = row;
+        notify.col = 1;
+        page->OnGridNotify(TimingPlaceGrid::kGridId, &notify.hdr);
+        Pump();
+    }
     // The colour of the label's face, away from its text and its sunken edge.
     static QRgb Face(QWidget *label) { return label->grab().toImage().pixel(4, 4); }
     std::vector<std::string> SignRecords() { return m_sign.Records(0, 200, 40); }

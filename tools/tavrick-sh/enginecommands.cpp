@@ -60,7 +60,7 @@ void SetOptionCommand(Shell &shell, const ShellArgs &args)
     const OptionRow *row = FindOption(args[1]);
     if (!row)
         return Shell::Error("unknown option " + args[1]);
-    const bool isNumber = row->type == OptionType::Number || row->type == OptionType::Flag;
+    const bool isNumber = IsNumberOption(*row);
     if (isNumber && args.Count() != 3)
         return shell.UsageError();
     SetThroughTable(*row, args.Rest(2));
@@ -70,7 +70,9 @@ void Assign(Shell &shell, const ShellArgs &args)
 {
     const auto text = [&](std::size_t i) { return args[i] == "-" ? std::string() : args[i]; };
     const auto tx = args.Count() >= 7 ? Shell::ParseInteger(args[1]) : std::nullopt;
-    const auto backup = args.Count() >= 7 ? (args[6] == "-" ? 0 : Shell::ParseInteger(args[6])) : std::nullopt;
+    std::optional<long long> backup;
+    if (args.Count() >= 7)
+        backup = args[6] == "-" ? 0 : Shell::ParseInteger(args[6]);
     const auto qualify = args.Count() == 8 ? Shell::ParseSeconds(args[7]) : std::optional<double>(0.0);
     if (!tx || !backup || !qualify || args.Count() > 8)
         return shell.UsageError();

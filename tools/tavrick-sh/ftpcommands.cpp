@@ -15,7 +15,7 @@
 
 namespace {
 
-// The feed's document: the race data in memory, as the live file has it.
+// The race data as the Timing page's feed sends it.
 std::string RaceDataXml()
 {
     std::string text;

@@ -24,6 +24,9 @@ public:
     // From the feed's worker: kept for the shell's thread.
     void OnFtpFeedEvent(const FtpFeedEvent &event) override;
 
+    // The upload session the event management shares.
+    CUploadServer &UploadServer() { return m_upload; }
+
 private:
     void Feed(Shell &shell, const ShellArgs &args);
     void Ftp(Shell &shell, const ShellArgs &args);

@@ -14,6 +14,7 @@
 #include "tools/tavrick-sh/backofficecommands.h"
 #include "tools/tavrick-sh/crossingeditcommands.h"
 #include "tools/tavrick-sh/enginecommands.h"
+#include "tools/tavrick-sh/eventcommands.h"
 #include "ui/core/optiontable.h"
 #include "tools/tavrick-sh/ftpcommands.h"
 #include "tools/tavrick-sh/exportcommands.h"
@@ -71,6 +72,7 @@ int main(int argc, char *argv[])
         SessionShell session(shell, links.Link(), viewer.Feed(), rmonitor.Feed());
         RegisterCrossingEditCommands(shell, session.Session());
         FtpCommands ftp(shell);
+        EventCommands events(shell, ftp.UploadServer(), session);
         shell.Run(STDIN_FILENO);
     }
     g_pMainDlg = nullptr;

@@ -24,6 +24,7 @@ public:
     SessionShell &operator=(const SessionShell &) = delete;
 
     CResultsFiles &ResultsFiles() override { return m_files; }
+    CResultsFileCommands &FileCommands() { return m_fileCommands; }
     // The session's commands, for the shell's commands of the Timing page's other controls.
     SessionCommands &Session() { return m_session; }
 

@@ -77,10 +77,12 @@ void ApplyTimeCorrection(const OptionValue &value)
     TheRaceData().m_timeCorrection = Decimal(value.text);
 }
 
-// Any value but 0 is the six-byte header extension.
+// The ZARN header extension: none, or the six bytes of the unit's MAC address.
+constexpr std::uint32_t kMacHeaderLength = 6;
+
 void ApplyUseMac(const OptionValue &value)
 {
-    TheDecoderLink().m_headerExtLen = value.number != 0 ? 6 : 0;
+    TheDecoderLink().m_headerExtLen = value.number != 0 ? static_cast<int>(kMacHeaderLength) : 0;
 }
 
 void ApplyDisplayMode(const OptionValue &value)
@@ -205,7 +207,7 @@ const OptionRow kOptions[] = {
     Txt("FtpXmlPath", Text<&g_FtpXmlPath>),
     Num("FtpXmlUpdateInterval", 5, Number<&g_FtpXmlUpdateInterval>, 1, kMostFeedSeconds),
     Num("TimeCountdown", 0, Number<&g_TimeCountdown>),
-    Num("UseMac", 0, ApplyUseMac),
+    {"Miscl", "UseMac", OptionType::Either, 0, "", 0, kMacHeaderLength, ApplyUseMac, true},
     Num("WriteXmlTimes", 0, Number<&g_WriteXmlTimes>),
     Num("WriteFtpXmlTimes", 0, Number<&g_WriteFtpXmlTimes>),
     Num("RMonNonStandard", 0, Number<&g_RMonNonStandard>, 0, kAnyNumber, "RMonitor"),
@@ -233,6 +235,8 @@ const OptionRow kOptions[] = {
     Later(Num("EnableSerial", 0, nullptr, 0, kAnyNumber, "PELLORIX")),
     Later(Num("ComPort", 1, nullptr)),
     Later(Num("ZARNCommType", 0, nullptr)),
+    // Written by the Setup page's hidden key; the page shows the T radios by the decoder type.
+    Later(Num("ReceiverTypeOn", 0, nullptr)),
     Later(Num("IPPort", 0, nullptr, 0, kAnyNumber, "ZARN")),
     LaterText("ZARN", "IPAddress", ""),
     Later(Num("SignPort", 0, nullptr)),
@@ -250,7 +254,7 @@ const OptionRow kOptions[] = {
     Later(Flg("HideFiltered", 0, Flag<&g_HideFiltered>)),
     Later(Flg("HideDeleted", 0, Flag<&g_HideDeleted>)),
     LaterText("Miscl", "SplitterLocation", "0"),
-    Later(Num("AssignAutoRefresh", 0, nullptr)),
+    Later(Num("AssignAutoRefresh", 1, nullptr)),
     LaterText("Miscl", "UploadServer", ""),
     LaterText("Miscl", "UploadServerIP", ""),
     LaterText("Miscl", "UploadUsername", ""),
@@ -264,6 +268,8 @@ const OptionRow kOptions[] = {
 
 std::uint32_t InRange(const OptionRow &row, std::uint32_t number)
 {
+    if (row.type == OptionType::Either)
+        return number == row.low ? row.low : row.high;
     return std::clamp(number, row.low, row.high);
 }
 
@@ -275,9 +281,25 @@ OptionValue DefaultValue(const OptionRow &row)
     return value;
 }
 
-bool IsNumberType(OptionType type)
+// The value an operator's text gives the option, brought into range; false when a number
+// option is given no number.
+bool ValueFromText(const OptionRow &row, const std::string &text, OptionValue &value,
+                   std::string *error)
 {
-    return type == OptionType::Number || type == OptionType::Flag;
+    if (!IsNumberOption(row)) {
+        value.text = text;
+        return true;
+    }
+    char *end = nullptr;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || end == nullptr || *end != '\0') {
+        if (error)
+            *error = "not a number: " + text;
+        return false;
+    }
+    value.number =
+        InRange(row, static_cast<std::uint32_t>(std::clamp<long long>(number, 0, kAnyNumber)));
+    return true;
 }
 
 // What the loader stores for the option now, the value its mirror takes.
@@ -286,6 +308,7 @@ bool StoreValue(const OptionRow &row, const OptionValue &value)
     switch (row.type) {
     case OptionType::Number:
     case OptionType::Flag:
+    case OptionType::Either:
         return WriteSettingDword(kSettingsRoot, row.section, row.key, value.number) == 0;
     case OptionType::Text:
     case OptionType::Decimal:
@@ -303,6 +326,12 @@ void Apply(const OptionRow &row, const OptionValue &value)
 }
 
 } // namespace
+
+bool IsNumberOption(const OptionRow &row)
+{
+    return row.type == OptionType::Number || row.type == OptionType::Flag ||
+           row.type == OptionType::Either;
+}
 
 const OptionRow *FindOption(std::string_view section, std::string_view key)
 {
@@ -332,7 +361,8 @@ OptionValue ReadOption(const OptionRow &row)
     OptionValue value;
     switch (row.type) {
     case OptionType::Number:
-    case OptionType::Flag: {
+    case OptionType::Flag:
+    case OptionType::Either: {
         const std::uint32_t stored =
             ReadSettingDword(kSettingsRoot, row.section, row.key, row.defaultNumber);
         value.number = InRange(row, stored);
@@ -398,19 +428,8 @@ void LoadOptions()
 bool SetOption(const OptionRow &row, const std::string &text, std::string *error)
 {
     OptionValue value;
-    if (IsNumberType(row.type)) {
-        char *end = nullptr;
-        const long long number = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || end == nullptr || *end != '\0') {
-            if (error)
-                *error = "not a number: " + text;
-            return false;
-        }
-        value.number = InRange(row, static_cast<std::uint32_t>(
-                                        std::clamp<long long>(number, 0, kAnyNumber)));
-    } else {
-        value.text = text;
-    }
+    if (!ValueFromText(row, text, value, error))
+        return false;
     if (!StoreValue(row, value)) {
         if (error)
             *error = "cannot write the settings store";
@@ -430,6 +449,27 @@ bool SetOptionText(std::string_view section, std::string_view key, const std::st
 {
     const OptionRow *row = FindOption(section, key);
     return row && SetOption(*row, text);
+}
+
+bool ApplyOptionText(std::string_view section, std::string_view key, const std::string &text)
+{
+    const OptionRow *row = FindOption(section, key);
+    OptionValue value;
+    if (!row || !ValueFromText(*row, text, value, nullptr))
+        return false;
+    Apply(*row, value);
+    return true;
+}
+
+bool ApplyOptionNumber(std::string_view section, std::string_view key, std::uint32_t number)
+{
+    return ApplyOptionText(section, key, std::to_string(number));
+}
+
+std::uint32_t OptionInRange(std::string_view section, std::string_view key, std::uint32_t number)
+{
+    const OptionRow *row = FindOption(section, key);
+    return row ? InRange(*row, number) : number;
 }
 
 DecoderEndpoint StoredDecoderEndpoint()

@@ -16,6 +16,7 @@ enum class OptionType
 {
     Number,   // an unsigned number, brought into its range
     Flag,     // a number whose mirror is 0 or 1
+    Either,   // a number that is one of two values: the low end, or any other number the high end
     Text,
     Decimal,  // a text holding a decimal number (non-numeric text reads as 0)
     Password, // a text kept protected in the store
@@ -34,7 +35,8 @@ struct OptionRow
     OptionType type;
     std::uint32_t defaultNumber;
     const char *defaultText;
-    // Stored numbers outside the range would break their users; they are brought into it.
+    // Stored numbers outside the range would break their users; they are brought into it
+    // (an Either number becomes one of the two ends).
     std::uint32_t low;
     std::uint32_t high;
     // Feeds the process-wide value; null for an option its user reads where it needs it.
@@ -42,6 +44,9 @@ struct OptionRow
     // Loaded at start, in the table's order, which is the order a new store lists them in.
     bool loadedAtStart;
 };
+
+// Whether the option holds a number (Number, Flag or Either) rather than a text.
+bool IsNumberOption(const OptionRow &row);
 
 // The row of an option. Without a section, an option of "Miscl" is found first, then the
 // only row of that key; null when there is none (or the key is in several sections).
@@ -73,6 +78,15 @@ std::string OptionText(std::string_view section, std::string_view key);
 bool SetOption(const OptionRow &row, const std::string &text, std::string *error = nullptr);
 bool SetOptionNumber(std::string_view section, std::string_view key, std::uint32_t number);
 bool SetOptionText(std::string_view section, std::string_view key, const std::string &text);
+
+// Gives the option's mirror the value, brought into range as SetOption brings it, and leaves the
+// store as it is: a change that is to be in effect now and stored later (a settings dialog's
+// values before its OK). False when there is no such option or a number option is given no
+// number.
+bool ApplyOptionNumber(std::string_view section, std::string_view key, std::uint32_t number);
+bool ApplyOptionText(std::string_view section, std::string_view key, const std::string &text);
+// The number an option takes for the value: brought into its range.
+std::uint32_t OptionInRange(std::string_view section, std::string_view key, std::uint32_t number);
 
 // The decoder's place as the options give it.
 DecoderEndpoint StoredDecoderEndpoint();

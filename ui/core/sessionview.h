@@ -36,7 +36,7 @@ public:
     virtual void StartSessionTimer() {}
     virtual void StopSessionTimer() {}
     virtual void UpdateFtpControls() {}
-    // The FTP feed owes one more upload of the race data (STOP), or none (a new session).
+    // The FTP feed owes one upload while the session is not timed (after STOP), or no more.
     virtual void SetFtpUploadPending(bool pending) {}
     virtual void ResetTransponderCheck() {}
     virtual void RefreshTransponderCheck() {}

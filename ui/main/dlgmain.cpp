@@ -15,7 +15,9 @@
 #include "ui/assign/dlgassign.h"
 #include "ui/core/optiontable.h"
 #include "ui/dialogs/commandtable.h"
+#include "ui/core/resultsfilecommands.h"
 #include "ui/setup/dlgsetup.h"
+#include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 
@@ -47,6 +49,7 @@ CDlgMain::CDlgMain(QWidget *parent)
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
+      m_decoderControl(TheDecoderLink()),
       m_viewerFeed(TheRaceData()),
       m_crossingOutputs(TheRaceData(), TheRaceEngine(), m_viewerFeed, TheLapReceiverPort()),
       m_viewerPump(new QTimer(this))
@@ -114,9 +117,9 @@ void CDlgMain::LoadSettings()
 
 void CDlgMain::CreatePages()
 {
-    m_pSetup = new CDlgSetup(m_tabCtrl);
+    m_pSetup = new CDlgSetup(*this, m_decoderControl, m_tabCtrl);
     m_tabCtrl->AddTab(m_pSetup, QStringLiteral("Setup"), -1);
-    m_pAssign = new CDlgAssign(m_tabCtrl);
+    m_pAssign = new CDlgAssign(*this, m_tabCtrl);
     m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
     m_pTiming = new CDlgTiming(*this, m_tabCtrl);
     m_tabCtrl->AddTab(m_pTiming, QStringLiteral("Timing"), -1);
@@ -236,4 +239,79 @@ void CDlgMain::UpdateFtpControls()
 {
     if (m_pSetup)
         m_pSetup->UpdateFtpControls();
+}
+
+void CDlgMain::ShowTransponderCheck(bool reset)
+{
+    if (m_pTiming)
+        m_pTiming->ShowTransponderCheck(reset);
+}
+
+void CDlgMain::ResendRMonitorHeader()
+{
+    if (m_pTiming)
+        m_pTiming->RMonitorFeed().ResendRMonitorHeader();
+}
+
+void CDlgMain::EnableRecoverCommand(bool enable)
+{
+    m_recoverEnabled = enable;
+    if (auto *recover = findChild<QAction *>(QStringLiteral("id%1").arg(ID_FILE_RECOVER)))
+        recover->setEnabled(enable);
+}
+
+CRMonitorFeed *CDlgMain::RMonitorFeed()
+{
+    return m_pTiming ? &m_pTiming->RMonitorFeed() : nullptr;
+}
+
+bool CDlgMain::StartRMonitorServer()
+{
+    return m_pTiming && m_pTiming->StartRMonitorServer();
+}
+
+void CDlgMain::StopRMonitorServer()
+{
+    if (m_pTiming)
+        m_pTiming->StopRMonitorServer();
+}
+
+void CDlgMain::StopSession()
+{
+    if (m_pTiming)
+        m_pTiming->OnStop();
+}
+
+void CDlgMain::ResizePlaceGridRows()
+{
+    if (m_pTiming)
+        m_pTiming->ResizePlaceGridRows();
+}
+
+void CDlgMain::ApplyHideFilters()
+{
+    if (m_pTiming)
+        m_pTiming->AllPane().Refill();
+}
+
+void CDlgMain::OnPassingsChanged()
+{
+    if (m_pTiming)
+        m_pTiming->OnPassingsChanged();
+}
+
+CFtpFeed *CDlgMain::FtpFeed()
+{
+    return m_pTiming ? &m_pTiming->FtpFeed() : nullptr;
+}
+
+void CDlgMain::StartFtpTimer()
+{
+    if (m_pTiming)
+        m_pTiming->StartFtpTimer();
+}
+
+CFtpFeedListener *CDlgMain::FtpFeedListener()
+{
+    return m_pSetup;
 }

@@ -3,6 +3,8 @@
 #include "links/crossingoutputs.h"
 #include "links/viewerfeed.h"
 #include "platform/appmessages.h"
+#include "reports/ftp/uploadserver.h"
+#include "ui/core/decodercontrol.h"
 #include "ui/core/pagehost.h"
 
 #include <QDialog>
@@ -75,8 +77,8 @@ public:
     void LoadSettings();
 
     // The viewer server.
-    int StartViewerServer();
-    void StopViewerServer();
+    int StartViewerServer() override;
+    void StopViewerServer() override;
     void BroadcastViewerMessage(const CNDKMessage &message);
     void SendRaceState(int toAll, int client);
     void SendViewerMode();
@@ -89,6 +91,21 @@ public:
     bool IsPageShown(int page) const override;
     void UpdateFtpControls() override;
     void PostMenuCommand(int commandId) override;
+    void ShowTransponderCheck(bool reset) override;
+    void ResendRMonitorHeader() override;
+    void EnableRecoverCommand(bool enable) override;
+    // What the Setup page last set for "Recover" (the menu item, when there is one, follows).
+    bool IsRecoverCommandEnabled() const { return m_recoverEnabled; }
+    CRMonitorFeed *RMonitorFeed() override;
+    bool StartRMonitorServer() override;
+    void StopRMonitorServer() override;
+    void StopSession() override;
+    void ResizePlaceGridRows() override;
+    void ApplyHideFilters() override;
+    void OnPassingsChanged() override;
+    CFtpFeed *FtpFeed() override;
+    void StartFtpTimer() override;
+    CFtpFeedListener *FtpFeedListener() override;
 
     // A command of the menu or of a page's context menu: routed to the page it belongs to,
     // then handled by the window's own handler when there is one. Always true.
@@ -155,8 +172,11 @@ private:
     CDlgTiming *m_pTiming = nullptr;
     CDlgSetup *m_pSetup = nullptr;
     QtMessageTarget *m_target;
+    LinkDecoderControl m_decoderControl;
     ViewerFeed m_viewerFeed;
     CrossingOutputs m_crossingOutputs;
+    CUploadServer m_uploadServer;
     QTimer *m_viewerPump;
     bool m_closed = false;
+    bool m_recoverEnabled = true;
 };

@@ -10,7 +10,8 @@
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "reports/dialogs/dlguploadsettings.h"
+#include "backoffice/dialogs/dlgnewevent.h"
+#include "reports/dialogs/uploadcommands.h"
 #include "ui/assign/dlgassign.h"
 #include "ui/core/commandrouting.h"
 #include "ui/core/resultsfilecommands.h"
@@ -79,8 +80,9 @@ void CDlgMain::BuildMenuCommands()
         {ID_FILE_CLOSE_RESULTS, "&Close", {}, 0, nullptr, nullptr},
         {ID_FILE_SAVE_RESULTS, "Save &Results", {}, 0, own(&CDlgMain::OnFileSaveResults), nullptr},
         {ID_FILE_SAVE_RESULTS_AS, "Save Results &As", {}, 0, own(&CDlgMain::OnFileSaveResultsAs), nullptr},
-        // Nothing to recover from the demo decoder.
-        {ID_FILE_RECOVER, "Recover", {}, 0, own(&CDlgMain::OnFileRecover), [] { return g_DemoMode == 0; }},
+        // Nothing to recover from the demo decoder, nor while the Setup page has it off.
+        {ID_FILE_RECOVER, "Recover", {}, 0, own(&CDlgMain::OnFileRecover),
+         [this] { return g_DemoMode == 0 && m_recoverEnabled; }},
         {ID_FILE_CLEAR_UPLOAD_DIRECTORY, "Clear Upload Directory", {}, 0,
          own(&CDlgMain::OnFileClearUploadDirectory), nullptr},
         {ID_FILE_UPLOAD_RESULTS, "Upload Results", {}, 0, own(&CDlgMain::OnFileUploadResults), nullptr},
@@ -195,15 +197,26 @@ void CDlgMain::OnFileClearUploadDirectory()
         ShowMessageBox(FileErrorText(error));
 }
 
-// The upload server's connect, made off this thread behind a "Connecting..." window, and then
-// the Event Management dialog come with the event management on the upload server; they start
-// here.
-void CDlgMain::OnFileUploadResults() {}
+void CDlgMain::OnFileUploadResults()
+{
+    if (!m_pTiming)
+        return;
+    RunUploadResults(
+        m_uploadServer, *m_pTiming, m_pTiming->ResultsCommands(),
+        [this](EventDate &date, std::string &name) {
+            CDlgNewEvent dialog(this);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            date = {dialog.m_date.tm_year + 1900, dialog.m_date.tm_mon + 1, dialog.m_date.tm_mday};
+            name = dialog.m_name;
+            return true;
+        },
+        this);
+}
 
 void CDlgMain::OnFileUploadSettings()
 {
-    CDlgUploadSettings settings(this);
-    settings.exec();
+    RunUploadSettings(this);
 }
 
 void CDlgMain::OnFileExit()

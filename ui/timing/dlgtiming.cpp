@@ -10,6 +10,8 @@
 #include "links/signwriter.h"
 #include "platform/cformat.h"
 #include "platform/qt/qtmessagetarget.h"
+#include "reports/ftp/ftpfeed.h"
+#include "reports/racedataxml.h"
 #include "ui/core/optiontable.h"
 #include "ui/core/pagehost.h"
 #include "ui/dialogs/commandtable.h"
@@ -26,8 +28,6 @@
 #include "ui/timing/panesplitter.h"
 #include "ui/timing/placegrid.h"
 #include "ui/timing/timingexports.h"
-#include "reports/ftp/ftpfeed.h"
-#include "reports/racedataxml.h"
 #include "widgets/colortabctrl.h"
 
 #include <QApplication>
@@ -44,14 +44,7 @@ CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
       m_rmonFeed(TheRaceData(), TheRaceEngine()),
       m_resultsFiles(*this, TheRaceData()),
       m_resultsCommands(*this, TheRaceData()),
-      m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), *this),
-      m_ftpFeed(std::make_unique<CFtpFeed>(
-          [] {
-              std::string text;
-              BuildRaceDataXml(text);
-              return text;
-          },
-          nullptr))
+      m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), *this)
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     // The page itself takes the focus when it is shown, so that no button does and a stray key
@@ -61,12 +54,20 @@ CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
     m_session.SetViewerFeed(&host.Viewers());
     m_session.SetRMonitorFeed(&m_rmonFeed);
     m_session.SetResultsFiles(&m_resultsFiles, &m_resultsCommands);
+    // The feed builds its text on its worker thread; the text reads no window.
+    m_ftpFeed = std::make_unique<CFtpFeed>(
+        [] {
+            std::string text;
+            BuildRaceDataXml(text);
+            return text;
+        },
+        host.FtpFeedListener());
     OnInitDialog();
 }
 
 CDlgTiming::~CDlgTiming()
 {
-    // Never while holding the race data: the worker may be waiting for it.
+    // Its worker is stopped and joined before anything it reports to goes.
     m_ftpFeed.reset();
     qApp->removeEventFilter(this);
     if (TheRaceData().m_bQualify)
@@ -88,6 +89,15 @@ CDlgTiming::~CDlgTiming()
     }
     SetOptionText("Miscl", "SplitterLocation",
                   FormatC("%.3f", static_cast<double>(m_splitter->Percent())));
+    // The panes go while the page they report to is whole: the tab control would only let go
+    // of them, and a message still posted to one would reach a page that is gone.
+    m_paneTabs->DeleteAllTabs();
+    delete m_pResultsPane;
+    delete m_pSinglePane;
+    delete m_pAllPane;
+    m_pResultsPane = nullptr;
+    m_pSinglePane = nullptr;
+    m_pAllPane = nullptr;
 }
 
 void CDlgTiming::OnInitDialog()

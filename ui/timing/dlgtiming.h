@@ -21,13 +21,13 @@
 
 class CColorTabCtrl;
 class CDlgAllCrossings;
+class CFtpFeed;
 class CDlgLastLap;
 class CDlgLineup;
 class CDlgSign;
 class CDlgSingleCrossings;
 class CDlgStatistics;
 class CDlgTransponderCheck;
-class CFtpFeed;
 class CDlgTwoToGo;
 class CommandTable;
 class PageHost;
@@ -135,6 +135,8 @@ public:
     int TimerInterval(int id) const;
     // (Re)starts the FTP feed's timer with "FtpXmlUpdateInterval" seconds.
     void StartFtpTimer();
+    // The periodic FTP feed of the race data, run from timer 7011.
+    CFtpFeed &FtpFeed() const { return *m_ftpFeed; }
 
     // What the main window hands on: new crossings, a status report and the error counters of
     // the decoder link.
@@ -262,9 +264,6 @@ public:
     void DeleteLineupWindow();
     void DeleteTransponderCheck();
     void OnAddDriver();
-    // Add Driver with the assignment chosen: the racer gets a manual crossing at the row of the
-    // all-crossings pane's selection, and the session is rescored and published.
-    void AddDriver(std::size_t assignmentIndex);
     void OnPlaceAssign();
     void OnQualifyAssign();
     void OnSaveResultsAs();
@@ -287,9 +286,6 @@ public:
     bool StartRMonitorServer();
     void StopRMonitorServer();
     CRMonitorFeed &RMonitorFeed() { return m_rmonFeed; }
-    // The periodic upload of the race data to the feed server; the Setup page's FTP controls
-    // steer it.
-    CFtpFeed &FtpFeed() { return *m_ftpFeed; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -366,12 +362,6 @@ private:
 
     // Commands of their own windows and of the racers.
     void ShowStatistics();
-    // Assign on the racer of the place grid's selected row in the list of the view.
-    void AssignFromPlaceGrid(bool qualifyingOrder);
-    // The dialogs of the racers' assignments, which come with the assignment dialogs: the
-    // index of the assignment Quick Add chose (-1 for none), and Assign Racer run for a racer.
-    int RunQuickAddDialog(std::uint32_t preselectedTx);
-    void RunAssignRacerDialog(std::int32_t txId);
 
     // The place grid's notifications.
     void OnPlaceGridClick();
@@ -405,6 +395,6 @@ private:
     CDlgLastLap *m_pLastLapWnd = nullptr;
     CDlgTwoToGo *m_pTwoToGoWnd = nullptr;
     GridLogFont m_defaultGridFont;
-    // Goes first when the page goes: its worker may still be building the feed text.
+    // Made before the page initialises (which starts its timer), destroyed first.
     std::unique_ptr<CFtpFeed> m_ftpFeed;
 };

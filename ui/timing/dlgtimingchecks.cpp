@@ -66,6 +66,7 @@ void CDlgTiming::OnRefreshNetwork()
     m_host.Viewers().SendRunningOrder(true, 0);
     m_rmonFeed.SendRMonitorRefresh();
     race.BuildDisplayList(race.m_bQualify ? 1 : 0);
+    SetFtpUploadPending(true);
     WriteLiveRaceData();
 }
 

@@ -4,6 +4,8 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "backoffice/dialogs/dlgassignracer.h"
+#include "backoffice/dialogs/dlgquickadd.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "links/decoderlink.h"
@@ -11,6 +13,7 @@
 #include "links/viewerfeed.h"
 #include "platform/messagebox.h"
 #include "ui/core/pagehost.h"
+#include "ui/core/quickadd.h"
 #include "ui/dialogs/dlgsign.h"
 #include "ui/dialogs/dlgstatistics.h"
 #include "ui/dialogs/dlgtranspondercheck.h"
@@ -18,8 +21,44 @@
 #include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlglineup.h"
+#include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
+
+#include <mutex>
+
+namespace {
+
+// Assign on the place grid's selected row (a single row whose first cell shows a racer): the
+// Assign dialog for the racer of that row of the view's list, then the grids that show his
+// names redrawn and the running order sent to the viewers. False when the row shows none.
+bool AssignRacerOfRow(QWidget *page, TimingPlaceGrid &places, bool qualifying, CGridCtrl &allGrid,
+                      CGridCtrl &resultsGrid, ViewerFeed &viewers)
+{
+    const CellRange &selection = places.Selection();
+    const int row = selection.GetMinRow();
+    if (row < 1 || selection.GetMaxRow() != row || places.Grid()->GetItemText(row, 0).isEmpty())
+        return false;
+    CRaceData &race = TheRaceData();
+    std::int32_t txId = 0;
+    {
+        std::lock_guard lock(race.Mutex());
+        const auto index = static_cast<std::size_t>(row - 1);
+        if (qualifying && index < race.m_sortedRacers.GetSize())
+            txId = race.m_sortedRacers[index].m_txId;
+        else if (!qualifying && index < race.m_racers.GetCount())
+            txId = race.m_racers[index].m_txId;
+    }
+    RunAssignRacer(txId, page);
+    places.Grid()->Refresh();
+    allGrid.Refresh();
+    if (!race.m_bTiming)
+        resultsGrid.Refresh();
+    viewers.SendRunningOrder(true, 0);
+    return true;
+}
+
+} // namespace
 
 #include <QPushButton>
 
@@ -136,77 +175,52 @@ void CDlgTiming::OnDecoderErrors()
 
 void CDlgTiming::OnAddDriver()
 {
-    const int chosen = RunQuickAddDialog(TheRaceData().m_lastQuickAddTx);
-    if (chosen >= 0)
-        AddDriver(static_cast<std::size_t>(chosen));
-}
-
-// The Quick Add dialog (203) of the assignment dialogs runs here: it offers the working
-// assignments, preselecting the last racer added, and gives the index of the one chosen.
-int CDlgTiming::RunQuickAddDialog(std::uint32_t)
-{
-    return -1;
-}
-
-void CDlgTiming::AddDriver(std::size_t assignmentIndex)
-{
     CRaceData &race = TheRaceData();
+    CDlgQuickAdd dialog(race, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.m_chosenIndex < 0)
+        return;
     std::int32_t txId = 0;
+    const AddDriverOutcome outcome =
+        AddDriverCrossing(race, dialog.m_chosenIndex, m_pAllPane->m_selection.GetMinRow(), txId);
+    if (outcome == AddDriverOutcome::NoSuchEntry || outcome == AddDriverOutcome::EmptyLog)
+        return;
+    race.Rescore(false);
+    RebuildQualifyingOrder();
+    ResizePlaceGridRows();
+    m_pSinglePane->FillRacerCrossings();
+    // The place-grid row of the racer the single pane shows, in the list the view follows.
+    int place = -1;
     {
         std::lock_guard lock(race.Mutex());
-        if (assignmentIndex >= race.m_assignments.size())
-            return;
-        txId = race.m_assignments[assignmentIndex].m_txId;
+        RacerRecord racer;
+        if (race.m_bQualify)
+            place = race.FindSortedIndex(racer, m_pSinglePane->m_selectedTx);
+        else if (const POSITION position = race.m_racers.FindPosition(m_pSinglePane->m_selectedTx))
+            place = race.m_racers.IndexOf(position);
     }
-    race.m_lastQuickAddTx = static_cast<std::uint32_t>(txId);
-    // The crossing goes in as Insert Manual Crossing puts one in, published the same way.
-    m_session.InsertManualCrossing(m_pAllPane->m_selection.GetMinRow(), txId);
+    if (place >= 0)
+        m_places->Grid()->SetSelectedRange(
+            CellRange(place + 1, 1, place + 1, m_places->Grid()->GetColumnCount() - 1), true);
+    m_pAllPane->Refill();
+    UpdateScoreboardOnce();
+    m_host.Viewers().SendRunningOrder(true, 0);
+    m_rmonFeed.SendRMonitorQualInfoAll(0);
+    m_rmonFeed.SendRMonitorRaceInfoAll(0);
 }
 
 void CDlgTiming::OnPlaceAssign()
 {
-    AssignFromPlaceGrid(false);
+    AssignRacerOfRow(this, *m_places, false, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_host.Viewers());
 }
 
 void CDlgTiming::OnQualifyAssign()
 {
-    AssignFromPlaceGrid(true);
+    AssignRacerOfRow(this, *m_places, true, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_host.Viewers());
 }
-
-void CDlgTiming::AssignFromPlaceGrid(bool qualifyingOrder)
-{
-    const CellRange selection = m_places->Selection();
-    const int row = selection.GetMinRow();
-    if (!selection.IsValid() || row < 1 || row != selection.GetMaxRow() ||
-        m_places->Grid()->GetItemText(row, 0).isEmpty())
-        return;
-    CRaceData &race = TheRaceData();
-    std::int32_t txId = 0;
-    {
-        std::lock_guard lock(race.Mutex());
-        const std::size_t index = static_cast<std::size_t>(row) - 1;
-        if (qualifyingOrder && index < race.m_sortedRacers.GetSize())
-            txId = race.m_sortedRacers[index].m_txId;
-        else if (!qualifyingOrder && index < race.m_racers.GetCount())
-            txId = race.m_racers[index].m_txId;
-        else
-            return;
-    }
-    RunAssignRacerDialog(txId);
-    m_places->Grid()->Refresh();
-    m_pAllPane->Grid()->Refresh();
-    if (!race.m_bTiming)
-        m_pResultsPane->Grid()->Refresh();
-    m_host.Viewers().SendRunningOrder(true, 0);
-}
-
-// The Assign Racer dialog (186) of the assignment dialogs runs here, for the racer's car
-// number and names in this session.
-void CDlgTiming::RunAssignRacerDialog(std::int32_t) {}
 
 void CDlgTiming::EditRacerNames(std::int32_t txId)
 {
-    RunAssignRacerDialog(txId);
+    RunAssignRacer(txId, this);
     m_places->Grid()->Refresh();
 }
 

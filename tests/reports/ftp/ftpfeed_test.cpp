@@ -180,6 +180,21 @@ TEST_F(FtpFeedTest, AfterStopOneMoreUploadThenQuietUntilAskedAgain)
     EXPECT_EQ(m_server.Count("EVENT RECEIVED"), 1);
 }
 
+TEST_F(FtpFeedTest, WhileHeldNoTickUploadsOrClosesAndTheOwedUploadWaits)
+{
+    m_feed.SetFtpUploadPending(true);
+    m_feed.HoldUploads(true);
+    Tick(true);
+    Tick(false);
+    EXPECT_EQ(m_server.Count("EVENT CONNECT"), 0);
+    EXPECT_TRUE(m_feed.IsFtpUploadPending());
+
+    m_feed.HoldUploads(false);
+    Tick(false);
+    EXPECT_EQ(Remote(), kRaceData);
+    EXPECT_FALSE(m_feed.IsFtpUploadPending());
+}
+
 TEST_F(FtpFeedTest, AnEmptyFolderSettingConnectsAndSendsNothing)
 {
     g_FtpXmlPath.clear();

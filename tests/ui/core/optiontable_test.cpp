@@ -186,6 +186,9 @@ TEST_F(OptionTable, NumbersThatWouldBreakTheProgramAreBroughtIntoRange)
         {"PrecisionXML", 0xFFFFFFFFu, 4},
         {"PrecisionRMon", 9, 4},
         {"PrecisionCrossTime", 5, 4},
+        // The header extension is none or the six bytes of a MAC address.
+        {"UseMac", 1, 6},
+        {"UseMac", 0xFFFFFFFFu, 6},
     };
     for (const Case &c : cases) {
         Store(c.key, c.stored);
@@ -200,11 +203,24 @@ TEST_F(OptionTable, NumbersThatWouldBreakTheProgramAreBroughtIntoRange)
     EXPECT_EQ(g_PrecisionRMon.load(), 4u);
     EXPECT_EQ(g_PrecisionCrossTime.load(), 4u);
     EXPECT_EQ(g_FtpXmlUpdateInterval.load(), 2147483u);
-
-    // Any "UseMac" but 0 is the six-byte header extension.
-    Store("UseMac", 5);
-    Load();
     EXPECT_EQ(TheDecoderLink().m_headerExtLen.load(), 6);
+
+    // The sign positions are read where the sign is set up, into the range its spin offers.
+    WriteSettingDword(kSettingsRoot, "Miscl", "NSignPos", 99);
+    EXPECT_EQ(OptionNumber("Miscl", "NSignPos"), 50u);
+    EXPECT_EQ(StoredNumber("Miscl", "NSignPos"), 50);
+}
+
+TEST_F(OptionTable, AnOptionCanBeInEffectBeforeItIsStored)
+{
+    ASSERT_TRUE(ApplyOptionNumber("Miscl", "FtpXmlUpdateInterval", 0));
+    EXPECT_EQ(g_FtpXmlUpdateInterval.load(), 1u);
+    ASSERT_TRUE(ApplyOptionText("Miscl", "FtpXmlPath", "/live"));
+    EXPECT_EQ(g_FtpXmlPath, "/live");
+    EXPECT_EQ(StoredNumber("Miscl", "FtpXmlUpdateInterval"), -1);
+    EXPECT_EQ(StoredText("Miscl", "FtpXmlPath"), "<missing>");
+    EXPECT_FALSE(ApplyOptionText("Miscl", "MinPower", "lots"));
+    EXPECT_FALSE(ApplyOptionNumber("Miscl", "NoSuchOption", 1));
 }
 
 TEST_F(OptionTable, TheFeedPasswordIsReadThroughTheSecretService)

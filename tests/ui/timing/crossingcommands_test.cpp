@@ -4,8 +4,10 @@
 // edit publishes to the viewers and the RMonitor clients.
 
 #include "tests/ui/livepagefixture.h"
+#include "tests/support/modaldriver.h"
 #include "tests/ui/livepeers.h"
 
+#include "backoffice/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
 #include "ui/dialogs/dlgadjustlaps.h"
 #include "ui/timing/placegrid.h"
@@ -260,10 +262,14 @@ TEST_F(CrossingCommands, NotesShowTheLapsAsTheGridsDoAndStoreASignedAdjustment)
 
 TEST_F(CrossingCommands, ADoubleClickWhileTimingTakesTheRowsForAddDriver)
 {
-    // The operator's first click selects the row, the second makes the double click.
+    // The operator's first click selects the row, the second makes the double click, which
+    // opens Add Driver's racer chooser; he leaves it unchosen.
+    bool chooserShown = false;
+    WhenModal<CDlgQuickAdd>([&chooserShown](CDlgQuickAdd &) { chooserShown = true; });
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(4, 2));
     QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CentreOf(4, 2));
     Pump();
+    EXPECT_TRUE(chooserShown);
     EXPECT_EQ(page->AllPane().m_selection.GetMinRow(), 4);
     EXPECT_EQ(page->AllPane().m_selection.GetMaxRow(), 4);
 

@@ -3,11 +3,14 @@
 
 #include "tests/ui/timingfixture.h"
 
+#include "backoffice/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
+#include "reports/ftp/ftpfeed.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/dialogs/dlgstatistics.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/setup/dlgsetup.h"
+#include "tests/support/modaldriver.h"
 #include "widgets/colortabctrl.h"
 
 #include <QAction>
@@ -231,6 +234,18 @@ TEST_F(FlagButtons, TheSessionTimerRunsFromANewSessionUntilStop)
     }
 }
 
+TEST_F(FlagButtons, StopOwesTheFeedOneUploadAndANewSessionClearsIt)
+{
+    // The feed's timer runs from the page's start with the feed's interval.
+    EXPECT_EQ(page->TimerInterval(kTimerFtpFeed), static_cast<int>(CFtpFeed::FtpTimerIntervalMs()));
+    for (Qt::Key newSession : {Qt::Key_F1, Qt::Key_F2}) {
+        Key(newSession);
+        EXPECT_FALSE(page->FtpFeed().IsFtpUploadPending());
+        Key(Qt::Key_F7);
+        EXPECT_TRUE(page->FtpFeed().IsFtpUploadPending());
+    }
+}
+
 TEST_F(FlagButtons, CtrlDAndF10AreThePagesToo)
 {
     // Ctrl+D: the Statistics window, made once with no parent and shown again on every press.
@@ -249,7 +264,11 @@ TEST_F(FlagButtons, CtrlDAndF10AreThePagesToo)
         std::lock_guard lock(race.Mutex());
         race.m_crossings.resize(4);
     }
+    // F10: Add Driver on the row after the last crossing; its racer chooser is left unchosen.
+    bool chooserShown = false;
+    WhenModal<CDlgQuickAdd>([&chooserShown](CDlgQuickAdd &) { chooserShown = true; });
     QTest::keyClick(page->Places().Grid(), Qt::Key_F10);
+    EXPECT_TRUE(chooserShown);
     EXPECT_EQ(page->AllPane().m_selection.GetMinRow(), 5);
     EXPECT_EQ(page->AllPane().m_selection.GetMaxRow(), 5);
     {

@@ -35,16 +35,6 @@ protected:
         page->Places().Grid()->GetCellRectangle(row, col, rect);
         return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     }
-    void DoubleClick(int row)
-    {
-        GridNotify notify;
-        notify.hdr.idFrom = TimingPlaceGrid::kGridId;
-        notify.hdr.code = NM_DBLCLK;
-        notify.row = row;
-        notify.col = 1;
-        page->OnGridNotify(TimingPlaceGrid::kGridId, &notify.hdr);
-        Pump();
-    }
     static std::size_t LogSize()
     {
         CRaceData &race = TheRaceData();

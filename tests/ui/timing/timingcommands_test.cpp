@@ -347,45 +347,6 @@ TEST_F(TimingCommands, TheLineUpWindowRestoresOnlyTwoColumnWidths)
     EXPECT_NE(modified.GetColumnWidth(3), 44);
 }
 
-TEST_F(TimingCommands, AddDriverPutsAManualCrossingAtTheSelectedRow)
-{
-    CRaceData &race = TheRaceData();
-    {
-        std::lock_guard lock(race.Mutex());
-        TxAssignment assignment;
-        assignment.m_txId = 4242;
-        assignment.m_carNo = "42";
-        race.m_assignments.push_back(assignment);
-    }
-    // An empty log: the choice is remembered, nothing is inserted.
-    page->AddDriver(0);
-    EXPECT_EQ(race.m_lastQuickAddTx, 4242u);
-    {
-        std::lock_guard lock(race.Mutex());
-        EXPECT_TRUE(race.m_crossings.empty());
-        CrossingRecord crossing;
-        crossing.m_txId = 4242;
-        crossing.m_time = 10 * static_cast<std::int64_t>(g_TicksPerSecond);
-        crossing.m_bMinPowerOk = crossing.m_bMinTimeOk = crossing.m_bCounted = 1;
-        race.m_crossings.push_back(crossing);
-    }
-    race.m_lastQuickAddTx = 0;
-    // The row after the last crossing, as F10 selects it.
-    page->AllPane().m_selection = CellRange(2, 0, 2, 8);
-    page->AddDriver(0);
-    EXPECT_EQ(race.m_lastQuickAddTx, 4242u);
-    {
-        std::lock_guard lock(race.Mutex());
-        ASSERT_EQ(race.m_crossings.size(), 2u);
-        EXPECT_EQ(race.m_crossings[1].m_bManual, 1);
-        EXPECT_EQ(race.m_crossings[1].m_time, 11 * static_cast<std::int64_t>(g_TicksPerSecond));
-    }
-    // A choice outside the assignments does nothing.
-    race.m_lastQuickAddTx = 0;
-    page->AddDriver(5);
-    EXPECT_EQ(race.m_lastQuickAddTx, 0u);
-}
-
 TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFile)
 {
     const std::string web = m_dir.File("web");
@@ -407,6 +368,7 @@ TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFil
     }
     const std::string live = ReadFileBytes(web + "/racedata.xml");
     EXPECT_NE(live.find("Heat 4"), std::string::npos) << live;
+    EXPECT_TRUE(page->FtpFeed().IsFtpUploadPending()) << "the feed owes the new race data";
 }
 
 namespace {

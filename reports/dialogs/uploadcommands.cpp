@@ -1,0 +1,37 @@
+#include "reports/dialogs/uploadcommands.h"
+
+#include "engine/racedata.h"
+#include "reports/dialogs/dlgstatus.h"
+#include "reports/dialogs/dlguploadsettings.h"
+#include "reports/ftp/uploadserver.h"
+#include "reports/upload/resultsconversion.h"
+
+void RunUploadResults(CUploadServer &server, bool timing, CResultsConversionPage *conversion,
+                      const CDlgEventManagement::NewEventPrompt &askNewEvent, QWidget *parent)
+{
+    server.OnUploadResults(
+        timing,
+        [&] {
+            CDlgEventManagement dialog(server, conversion, parent);
+            dialog.SetNewEventPrompt(askNewEvent);
+            dialog.exec();
+        },
+        [parent](const std::function<bool()> &connect) {
+            return ConnectWithStatusWindow(connect, parent);
+        });
+}
+
+void RunUploadResults(CUploadServer &server, CResultsCommandPage &timingPage,
+                      CResultsFileCommands &commands,
+                      const CDlgEventManagement::NewEventPrompt &askNewEvent, QWidget *parent)
+{
+    CRaceData &race = TheRaceData();
+    CResultsFileConversion conversion(timingPage, commands, race);
+    RunUploadResults(server, race.m_bTiming != 0, &conversion, askNewEvent, parent);
+}
+
+bool RunUploadSettings(QWidget *parent)
+{
+    CDlgUploadSettings dialog(parent);
+    return dialog.exec() == QDialog::Accepted;
+}

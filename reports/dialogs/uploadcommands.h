@@ -1,0 +1,26 @@
+#pragma once
+
+#include "reports/dialogs/dlgeventmanagement.h"
+
+class CResultsCommandPage;
+class CResultsConversionPage;
+class CResultsFileCommands;
+class CUploadServer;
+class QWidget;
+
+// The main window's upload commands.
+
+// Upload Results: the connect runs off the window's thread behind the "Status" window; when it
+// fails, "Unable to establish connection with server."; while a session is timed nothing more
+// happens (the connection is kept); otherwise the Event Management dialog runs modally and the
+// connection and the session are closed after it.
+void RunUploadResults(CUploadServer &server, bool timing, CResultsConversionPage *conversion,
+                      const CDlgEventManagement::NewEventPrompt &askNewEvent, QWidget *parent);
+// The same with the Timing page's own results file commands doing the chooser's conversion,
+// and the session's timing state read from the race data.
+void RunUploadResults(CUploadServer &server, CResultsCommandPage &timingPage,
+                      CResultsFileCommands &commands,
+                      const CDlgEventManagement::NewEventPrompt &askNewEvent, QWidget *parent);
+
+// Upload Settings: the dialog run modally; true when OK stored the settings.
+bool RunUploadSettings(QWidget *parent);

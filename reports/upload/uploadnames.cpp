@@ -1,0 +1,101 @@
+#include "reports/upload/uploadnames.h"
+
+#include "platform/cformat.h"
+
+
+namespace {
+
+// Latin-1's small letters run from 0xE0 to 0xFE (0xF7 is the division sign); ASCII's from 'a'.
+char UpperLatin1(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
+        return static_cast<char>(byte - 0x20);
+    return c;
+}
+
+std::string Trimmed(const std::string &text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+} // namespace
+
+std::string UpperLatin1(std::string text)
+{
+    for (char &c : text)
+        c = UpperLatin1(c);
+    return text;
+}
+
+bool EqualNoCaseLatin1(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && UpperLatin1(a) == UpperLatin1(b);
+}
+
+bool ParseEventDate(const std::string &text, EventDate &date)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    const auto number = [&text](std::size_t from, std::size_t count) {
+        return std::stoi(text.substr(from, count));
+    };
+    EventDate parsed{number(0, 4), number(5, 2), number(8, 2)};
+    if (parsed.year < 1 || parsed.month < 1 || parsed.month > 12 || parsed.day < 1 ||
+        parsed.day > DaysInMonth(parsed.year, parsed.month))
+        return false;
+    date = parsed;
+    return true;
+}
+
+std::string EventFolderName(const EventDate &date, const std::string &name)
+{
+    return FormatC("%02d-%02d-%04d ", date.month, date.day, date.year) +
+           UpperLatin1(Trimmed(name));
+}
+
+std::string EventNameProblem(const std::string &name)
+{
+    if (name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        return "The name holds a line break or a NUL character.";
+    if (name.find('/') != std::string::npos)
+        return "The name holds a \"/\".";
+    return {};
+}
+
+std::string RemoteNameProblem(const std::string &name)
+{
+    if (name.empty())
+        return "No name was given.";
+    if (name == "." || name == "..")
+        return "\"" + name + "\" names no event or race.";
+    return EventNameProblem(name);
+}
+
+std::string RaceRowOfRemoteFile(const std::string &fileName)
+{
+    const std::string upper = UpperLatin1(fileName);
+    std::size_t found = upper.find(".XML");
+    if (found == std::string::npos)
+        found = upper.find(".PDF");
+    if (found == std::string::npos || found == 0)
+        return {};
+    return upper.substr(0, found);
+}

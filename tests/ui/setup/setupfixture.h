@@ -1,0 +1,179 @@
+#pragma once
+
+#include "links/viewerfeed.h"
+#include "links/signwriter.h"
+#include "reports/ftp/ftpfeed.h"
+#include "tests/ui/uifixture.h"
+#include "ui/core/decodercontrol.h"
+#include "ui/core/pagehost.h"
+#include "ui/setup/dlgsetup.h"
+#include "widgets/dialogrunner.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The decoder link as the page drives it: every call recorded, the answers set by the test.
+class RecordingDecoder : public DecoderControl
+{
+public:
+    void StopTiming() override { m_calls.push_back("StopTiming"); }
+    void Close() override { m_calls.push_back("Close"); }
+    bool OpenSerial(int port) override
+    {
+        m_calls.push_back("OpenSerial " + std::to_string(port));
+        return m_serialOpens;
+    }
+    int StartReader() override
+    {
+        m_calls.push_back("StartReader");
+        return m_readerResult;
+    }
+    int StartTcpReader(const std::string &address, int port) override
+    {
+        m_calls.push_back("StartTcpReader " + address + ":" + std::to_string(port));
+        return m_readerResult;
+    }
+    void GetStatusTexts(std::string &clock, std::string &id, std::string &version) const override
+    {
+        clock = m_status[0];
+        id = m_status[1];
+        version = m_status[2];
+    }
+    std::optional<std::uint32_t> FindDeviceServer() override
+    {
+        m_calls.push_back("FindDeviceServer");
+        return m_deviceServer;
+    }
+    void UseDeviceServer(DiscoveryPage *, std::uint32_t) override
+    {
+        m_calls.push_back("UseDeviceServer");
+    }
+
+    std::vector<std::string> m_calls;
+    std::optional<std::uint32_t> m_deviceServer;
+    bool m_serialOpens = true;
+    int m_readerResult = 0;
+    std::string m_status[3] = {"Clock OK", "ID 42", "v3.1"};
+};
+
+// What the main window offers the page, recorded: the servers, STOP, the Timing page's refreshes.
+class RecordingHost : public PageHost
+{
+public:
+    RecordingHost() : m_viewers(TheRaceData()) {}
+
+    ViewerFeed &Viewers() override { return m_viewers; }
+    void SetMainWindowTitle(const std::string &) override {}
+    bool IsPageShown(int page) const override { return page == kSetupPage; }
+    void UpdateFtpControls() override {}
+    int StartViewerServer() override
+    {
+        m_calls.push_back("StartViewerServer");
+        return 0;
+    }
+    void StopViewerServer() override { m_calls.push_back("StopViewerServer"); }
+    void EnableRecoverCommand(bool enable) override { m_recoverEnabled = enable; }
+    CRMonitorFeed *RMonitorFeed() override { return nullptr; }
+    bool StartRMonitorServer() override
+    {
+        m_calls.push_back("StartRMonitorServer");
+        return true;
+    }
+    void StopRMonitorServer() override { m_calls.push_back("StopRMonitorServer"); }
+    void StopSession() override
+    {
+        m_calls.push_back("StopSession");
+        TheRaceData().m_bTiming = 0;
+    }
+    void ResizePlaceGridRows() override { m_calls.push_back("ResizePlaceGridRows"); }
+    void ApplyHideFilters() override { m_calls.push_back("ApplyHideFilters"); }
+    void OnPassingsChanged() override { m_calls.push_back("OnPassingsChanged"); }
+    CFtpFeed *FtpFeed() override { return &m_ftpFeed; }
+    void StartFtpTimer() override { m_calls.push_back("StartFtpTimer"); }
+    CFtpFeedListener *FtpFeedListener() override { return nullptr; }
+
+    std::vector<std::string> m_calls;
+    bool m_recoverEnabled = false;
+
+private:
+    ViewerFeed m_viewers;
+    // Never ticked: no test reaches a server through it.
+    CFtpFeed m_ftpFeed{[] { return std::string(); }, nullptr};
+};
+
+// The Setup page on a recording host and decoder, made by Open() from the store the test wrote;
+// its dialogs run through the test's script, which works the shown dialog, ends it and returns its
+// result (without a script every dialog is cancelled).
+class SetupPageFixture : public UiFixture
+{
+protected:
+    using Script = std::function<int(QDialog &)>;
+
+    SetupPageFixture()
+    {
+        NoSerialPorts();
+        m_previousRunner = SetDialogRunner([this](QDialog &dialog) {
+            dialog.show();
+            QCoreApplication::processEvents();
+            m_dialogTitles.push_back(dialog.windowTitle().toStdString());
+            if (!m_script) {
+                dialog.reject();
+                return static_cast<int>(QDialog::Rejected);
+            }
+            return m_script(dialog);
+        });
+    }
+
+    ~SetupPageFixture() override
+    {
+        page.reset();
+        SetDialogRunner(m_previousRunner);
+        TheSignWriter().ClosePort();
+        TheSignWriter().SetSignType(0);
+        TheRaceData().m_bTiming = 0;
+    }
+
+    void Open()
+    {
+        LoadOptions();
+        page = std::make_unique<CDlgSetup>(host, decoder);
+        page->show();
+        QCoreApplication::processEvents();
+        decoder.m_calls.clear();
+        host.m_calls.clear();
+    }
+
+    template<typename Widget = QWidget>
+    Widget *Control(int id) const
+    {
+        return page->findChild<Widget *>(QStringLiteral("id%1").arg(id));
+    }
+
+    template<typename Widget = QWidget>
+    static Widget *DialogControl(QDialog &dialog, int id)
+    {
+        return dialog.findChild<Widget *>(QStringLiteral("id%1").arg(id));
+    }
+
+    void Click(int id) { Control<QAbstractButton>(id)->click(); }
+    std::string TextOf(int id) const { return Control<QLabel>(id)->text().toStdString(); }
+    bool Checked(int id) const { return Control<QAbstractButton>(id)->isChecked(); }
+
+    RecordingDecoder decoder;
+    RecordingHost host;
+    std::unique_ptr<CDlgSetup> page;
+    Script m_script;
+    std::vector<std::string> m_dialogTitles;
+
+private:
+    DialogRunner m_previousRunner;
+};

@@ -1,0 +1,172 @@
+// The Timing page's commands on one racer through their dialogs: Add Driver gives the racer
+// chosen in Quick Add a manual crossing, and Assign (a double click on a place row while the
+// session is stopped, or Enter there) changes the racer's texts in the standings only.
+
+#include "tests/ui/livepagefixture.h"
+
+#include "backoffice/dialogs/dlgassignracer.h"
+#include "backoffice/dialogs/dlgquickadd.h"
+#include "grid/gridctrl.h"
+#include "ui/timing/dlgresultsgrid.h"
+#include "tests/support/modaldriver.h"
+
+#include <QLineEdit>
+
+#include <mutex>
+
+namespace {
+
+class RacerCommands : public LivePageFixture
+{
+protected:
+    RacerCommands()
+    {
+        // 101 leads 102 by a lap.
+        Cross(101, 10.0);
+        Cross(102, 11.0);
+        Cross(101, 40.0);
+        Cross(102, 45.0);
+        Cross(101, 70.0);
+    }
+
+    static std::size_t LogSize()
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        return race.m_crossings.size();
+    }
+    static RacerRecord Standing(std::int32_t tx)
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        RacerRecord racer;
+        EXPECT_TRUE(race.m_racers.FindRacer(racer, tx)) << "no racer " << tx;
+        return racer;
+    }
+    // The texts of the place grid's row, joined by blanks.
+    std::string RowText(int row) const
+    {
+        const CGridCtrl &grid = *page->Places().Grid();
+        std::string text;
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            text += grid.GetItemText(row, col).toStdString() + " ";
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(RacerCommands, AddDriverGivesTheChosenRacerAManualCrossingAfterTheLast)
+{
+    const std::size_t before = LogSize();
+    const std::uint32_t lapsBefore = Standing(102).m_laps;
+
+    // Quick Add shows the working list; the operator picks 102 (its second entry) and says OK.
+    WhenModal<CDlgQuickAdd>([](CDlgQuickAdd &dialog) {
+        ASSERT_EQ(dialog.m_grid->GetRowCount(), 3);
+        EXPECT_EQ(dialog.m_grid->GetItemText(2, 3), "102");
+        dialog.m_grid->SetSelectedRange(CellRange(2, 0, 2, 3));
+        dialog.OnOK();
+    });
+    Key(Qt::Key_F10);
+    Pump();
+
+    CRaceData &race = TheRaceData();
+    {
+        std::lock_guard lock(race.Mutex());
+        ASSERT_EQ(race.m_crossings.size(), before + 1);
+        const CrossingRecord &added = race.m_crossings.back();
+        EXPECT_EQ(added.m_txId, 102);
+        EXPECT_EQ(added.m_bManual, 1);
+        EXPECT_EQ(added.m_time, static_cast<std::int64_t>(71.0 * g_TicksPerSecond)) << "one second after the last";
+        EXPECT_EQ(race.m_lastQuickAddTx.load(), 102u);
+    }
+    EXPECT_EQ(Standing(102).m_laps, lapsBefore + 1) << "the session is scored again";
+
+    // Cancel adds nothing.
+    WhenModal<CDlgQuickAdd>([](CDlgQuickAdd &dialog) { dialog.reject(); });
+    Key(Qt::Key_F10);
+    Pump();
+    EXPECT_EQ(LogSize(), before + 1);
+}
+
+TEST_F(RacerCommands, AssignChangesTheRacerOfTheRowInTheStandingsWhileStopped)
+{
+    page->OnStop();
+    Pump();
+    ASSERT_EQ(TheRaceData().m_bTiming, 0);
+    const std::size_t before = LogSize();
+
+    std::int32_t shown = 0;
+    WhenModal<CDlgAssignRacer>([&shown](CDlgAssignRacer &dialog) {
+        shown = dialog.m_txId;
+        dialog.m_editFirstName->setText("Kay");
+        dialog.m_editLastName->setText("Vance");
+        dialog.accept();
+    });
+    DoubleClick(2);
+    EXPECT_EQ(shown, 102) << "the racer of the second place";
+    EXPECT_EQ(Standing(102).m_fullName, "Kay Vance");
+    EXPECT_NE(RowText(2).find("Kay Vance"), std::string::npos) << RowText(2);
+    EXPECT_EQ(LogSize(), before) << "no lap is added while stopped";
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        EXPECT_TRUE(race.m_assignments[1].m_lastName.empty()) << "the assignment list stays as it was";
+    }
+
+    // Enter on the leader's row: the same dialog for him.
+    WhenModal<CDlgAssignRacer>([&shown](CDlgAssignRacer &dialog) {
+        shown = dialog.m_txId;
+        dialog.m_editCarNumber->setText("77");
+        dialog.accept();
+    });
+    page->Places().Grid()->SetFocusCell(1, 1);
+    page->Places().Grid()->SetSelectedRange(CellRange(1, 0, 1, page->Places().Grid()->GetColumnCount() - 1));
+    QTest::keyClick(page->Places().Grid(), Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(shown, 101);
+    EXPECT_EQ(Standing(101).m_carNo, "77");
+}
+
+TEST_F(RacerCommands, ADoubleClickOnTheResultsPaneAssignsTheRacerOfThatRow)
+{
+    page->OnStop();
+    Pump();
+    CDlgResultsGrid &pane = page->ResultsPane();
+    CGridCtrl &grid = *pane.Grid();
+    ASSERT_GE(grid.GetRowCount(), 3);
+    ASSERT_FALSE(grid.GetItemText(2, 1).isEmpty());
+    std::int32_t expected = 0;
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        ASSERT_GE(race.m_officialList.GetCount(), 2u);
+        expected = race.m_officialList[1].m_txId;
+    }
+
+    std::int32_t shown = 0;
+    WhenModal<CDlgAssignRacer>([&shown](CDlgAssignRacer &dialog) {
+        shown = dialog.m_txId;
+        dialog.m_editFirstName->setText("Kay");
+        dialog.m_editLastName->setText("Vance");
+        dialog.accept();
+    });
+    grid.SetSelectedRange(CellRange(2, 0, 2, grid.GetColumnCount() - 1));
+    GridNotify notify;
+    notify.hdr.idFrom = CDlgResultsGrid::kGridId;
+    notify.hdr.code = NM_DBLCLK;
+    notify.row = 2;
+    notify.col = 1;
+    pane.OnGridNotify(CDlgResultsGrid::kGridId, &notify.hdr);
+    Pump();
+    EXPECT_EQ(shown, expected) << "the racer of the second row of the official list";
+    EXPECT_EQ(Standing(expected).m_fullName, "Kay Vance");
+
+    // Two rows selected: no dialog.
+    shown = 0;
+    grid.SetSelectedRange(CellRange(1, 0, 2, grid.GetColumnCount() - 1));
+    pane.OnGridNotify(CDlgResultsGrid::kGridId, &notify.hdr);
+    Pump();
+    EXPECT_EQ(shown, 0);
+}

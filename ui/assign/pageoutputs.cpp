@@ -1,0 +1,35 @@
+#include "ui/assign/pageoutputs.h"
+
+#include "links/signwriter.h"
+#include "links/viewerfeed.h"
+#include "ui/core/pagehost.h"
+
+void PageAssignOutputs::ShowTransponderCheck(bool reset)
+{
+    m_host.ShowTransponderCheck(reset);
+}
+
+void PageAssignOutputs::ResendRMonitorHeader()
+{
+    m_host.ResendRMonitorHeader();
+}
+
+void PageAssignOutputs::SendRunningOrder()
+{
+    m_host.Viewers().SendRunningOrder(true, 0);
+}
+
+void PageAssignOutputs::SendRaceState()
+{
+    m_host.Viewers().SendRaceState(true, 0);
+}
+
+void PageAssignOutputs::ClearBoard()
+{
+    TheSignWriter().ClearBoard();
+}
+
+void PageAssignOutputs::RefreshBoard()
+{
+    TheSignWriter().RefreshBoard();
+}

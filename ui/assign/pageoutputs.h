@@ -1,0 +1,24 @@
+#pragma once
+
+#include "backoffice/assignoutputs.h"
+
+class PageHost;
+
+// The outputs a take-over of the assignment list refreshes, as the Assign page reaches them:
+// the Timing page's transponder check and RMonitor header through the page host, the viewer
+// clients through the host's viewer server, and the process's scoreboard.
+class PageAssignOutputs : public CAssignOutputs
+{
+public:
+    explicit PageAssignOutputs(PageHost &host) : m_host(host) {}
+
+    void ShowTransponderCheck(bool reset) override;
+    void ResendRMonitorHeader() override;
+    void SendRunningOrder() override;
+    void SendRaceState() override;
+    void ClearBoard() override;
+    void RefreshBoard() override;
+
+private:
+    PageHost &m_host;
+};

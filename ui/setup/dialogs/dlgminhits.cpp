@@ -1,0 +1,22 @@
+#include "ui/setup/dialogs/dlgminhits.h"
+
+#include "engine/racedata.h"
+
+namespace {
+
+constexpr const char *kWarning = "Beware: any crossings with hits below this value will be "
+                                 "permanently discarded. They will not be grayed out.";
+
+} // namespace
+
+CDlgMinHits::CDlgMinHits(QWidget *parent)
+    : CNumberEntryDialog({kDialogId, "Enter Min Hits Accepted (Squelch)", kValueEdit,
+                          "Hits", "MinHits", false, kWarning},
+                         parent)
+{
+}
+
+std::uint32_t CDlgMinHits::ShownValue() const
+{
+    return TheRaceData().m_minHits.load();
+}

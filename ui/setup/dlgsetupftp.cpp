@@ -1,0 +1,90 @@
+// The Setup page's FTP feed controls: the switch, the settings dialog, the statistics and the
+// light, and what the feed reports from its worker thread.
+
+#include "ui/setup/dlgsetup.h"
+
+#include "engine/options.h"
+#include "engine/racedata.h"
+#include "reports/dialogs/dlgftpxmlupload.h"
+#include "reports/ftp/ftpfeed.h"
+#include "ui/core/optiontable.h"
+#include "ui/core/pagehost.h"
+#include "widgets/dialogrunner.h"
+#include "widgets/ledbutton.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+void CDlgSetup::OnEnableFtp()
+{
+    const bool timing = TheRaceData().m_bTiming != 0;
+    if (Check(kEnableFtpCheck)->isChecked()) {
+        SetOptionNumber("Miscl", "EnableFtp", 1);
+        if (timing)
+            Control(kFtpSettingsButton)->setEnabled(false);
+        m_host.StartFtpTimer();
+        return;
+    }
+    SetOptionNumber("Miscl", "EnableFtp", 0);
+    if (CFtpFeed *feed = m_host.FtpFeed(); feed && timing)
+        feed->RequestFtpClose();
+    Control(kFtpSettingsButton)->setEnabled(true);
+}
+
+void CDlgSetup::UpdateFtpControls()
+{
+    Control(kFtpSettingsButton)->setEnabled(!(TheRaceData().m_bTiming && g_EnableFtp));
+}
+
+void CDlgSetup::FlashFtpLed()
+{
+    m_ftpLight->ShowState(1);
+}
+
+void CDlgSetup::ShowUploadStats(const FtpFeedStats &stats)
+{
+    m_ftpStats->setPlainText(QString::fromLatin1(FormatUploadStats(stats)));
+}
+
+void CDlgSetup::OnFtpSettings()
+{
+    CFtpFeed *feed = m_host.FtpFeed();
+    if (!feed)
+        return;
+    CDlgFtpXmlUpload dialog(*feed, this);
+    RunDialog(dialog);
+}
+
+void CDlgSetup::OnResetStats()
+{
+    CFtpFeed *feed = m_host.FtpFeed();
+    if (!feed)
+        return;
+    feed->ResetStats();
+    ShowUploadStats(feed->Stats());
+}
+
+void CDlgSetup::OnFtpFeedEvent(const FtpFeedEvent &event)
+{
+    // From the feed's worker: the page's controls are touched on the page's own thread only,
+    // and the worker never waits for it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, event] {
+            switch (event.kind) {
+            case FtpFeedEvent::Kind::Uploaded:
+                ShowUploadStats(event.stats);
+                FlashFtpLed();
+                break;
+            case FtpFeedEvent::Kind::Failed:
+                ShowUploadStats(event.stats);
+                break;
+            case FtpFeedEvent::Kind::SwitchedOff:
+                RefreshDeviceStatus();
+                break;
+            case FtpFeedEvent::Kind::Reconnected:
+                break;
+            }
+        },
+        Qt::QueuedConnection);
+}
