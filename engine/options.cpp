@@ -38,6 +38,8 @@ std::atomic<std::uint32_t> g_WriteXmlTimes{0};
 std::atomic<std::uint32_t> g_WriteFtpXmlTimes{0};
 std::atomic<std::uint32_t> g_ShowCautionTimeSpeed{0};
 std::atomic<std::uint32_t> g_PrintWysiwyg1{0};
+std::atomic<std::uint32_t> g_PrintWysiwyg2{0};
+std::atomic<std::uint32_t> g_ShowDns{0};
 
 std::atomic<std::uint32_t> g_EnableFtp{0};
 std::string g_FtpXmlServer;

@@ -68,8 +68,12 @@ extern std::atomic<std::uint32_t> g_WriteXmlTimes;
 extern std::atomic<std::uint32_t> g_WriteFtpXmlTimes;
 // The crossing panes show the lap time and speed of caution laps.
 extern std::atomic<std::uint32_t> g_ShowCautionTimeSpeed;
-// The place printout's layout option.
+// The place printout's layout option, and that of the ALL button's printouts (stored, but taken
+// afresh in every run).
 extern std::atomic<std::uint32_t> g_PrintWysiwyg1;
+extern std::atomic<std::uint32_t> g_PrintWysiwyg2;
+// The official results show the racers who did not start ("TRaceResultsGrid"/"ShowDNS").
+extern std::atomic<std::uint32_t> g_ShowDns;
 // The web address the printouts' footer gives after the maker's name ("MakerWebAddress").
 extern std::string g_MakerWebAddress;
 

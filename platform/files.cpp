@@ -36,6 +36,19 @@ std::string PathFolder(std::string_view path)
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
+std::string FileNamePart(std::string_view text)
+{
+    std::string part(text);
+    for (char &character : part) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (character == '/' || character == '\\' || byte < 0x20 || byte == 0x7F)
+            character = '_';
+    }
+    if (!part.empty() && part.front() == '.')
+        part.front() = '_';
+    return part;
+}
+
 std::string FindFileNoCase(std::string_view folder, std::string_view name)
 {
     const std::string folderPath = folder.empty() ? std::string(".") : std::string(folder);

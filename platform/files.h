@@ -16,6 +16,11 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 std::string PathFileName(std::string_view path);
 std::string PathFolder(std::string_view path);
 
+// A text of the race data (a class name, a car number) as part of a file name: path
+// separators, control characters and a leading '.' become '_', so that the file stays in the
+// folder it is written to and is not hidden.
+std::string FileNamePart(std::string_view text);
+
 // The path of an entry of the folder whose name equals the given one ignoring ASCII case, or
 // folder/name when there is none (so a new file is created under the name given).
 std::string FindFileNoCase(std::string_view folder, std::string_view name);

@@ -16,19 +16,6 @@ std::string BaseNameOf(const std::string &path)
     return dot == std::string::npos ? std::string() : name.substr(0, dot);
 }
 
-std::string FileNamePart(const std::string &text)
-{
-    std::string part = text;
-    for (char &character : part) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (character == '/' || character == '\\' || byte < 0x20 || byte == 0x7F)
-            character = '_';
-    }
-    if (!part.empty() && part.front() == '.')
-        part.front() = '_';
-    return part;
-}
-
 namespace {
 
 std::string Lower(std::string text)

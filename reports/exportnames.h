@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files.h"
+
 #include <set>
 #include <string>
 
@@ -12,10 +14,6 @@ std::string ResultsStem(const std::string &resultsName);
 // The chosen file's name up to its first '.' (empty when it has none): the start of the names
 // of a session set's lap-times files, which live beside it.
 std::string BaseNameOf(const std::string &path);
-
-// A text of the race data (a car number) as part of a file name: path separators, control
-// characters and a leading '.' become '_', so that the file stays in the folder chosen.
-std::string FileNamePart(const std::string &text);
 
 // The names given to the files of one export so far, compared without regard to letter case as
 // the system finds its files: a second racer whose name would be taken gets a name of his own.

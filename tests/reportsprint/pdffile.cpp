@@ -32,6 +32,10 @@ PdfFile ReadPdf(const std::string &path)
     const auto pages = info.find("Pages:");
     if (pages != std::string::npos)
         pdf.pages = std::stoi(info.substr(pages + 6));
+    if (const auto title = info.find("Title:"); title != std::string::npos) {
+        const auto start = info.find_first_not_of(' ', title + 6);
+        pdf.title = info.substr(start, info.find('\n', start) - start);
+    }
     // pdftotext ends every page with a form feed.
     const std::string text = Run("pdftotext", {"-layout", file, "-"});
     std::size_t start = 0;

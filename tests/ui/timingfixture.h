@@ -18,15 +18,49 @@
 #include "widgets/colortabctrl.h"
 #include "widgets/iconbutton.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+// Answers the next modal dialog a command runs: once one is up (looked for every 10 ms, for at
+// most 5 s) the function gets it and must end it. Lives in the test, so that no answer is left
+// waiting for another test's dialog.
+class ModalDialogAnswer
+{
+public:
+    explicit ModalDialogAnswer(std::function<void(QDialog &)> answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                m_answered = true;
+                m_answer(*dialog);
+            } else if (++m_tries >= 500) {
+                m_timer.stop();
+            }
+        });
+        m_timer.start();
+    }
+
+    bool Answered() const { return m_answered; }
+
+private:
+    std::function<void(QDialog &)> m_answer;
+    QTimer m_timer;
+    int m_tries = 0;
+    bool m_answered = false;
+};
 
 // The program's main window with the demo decoder, the Timing page selected, the file choosers
 // cancelled, and the flag buttons reachable by name.

@@ -19,6 +19,7 @@
 #include "tools/tavrick-sh/ftpcommands.h"
 #include "tools/tavrick-sh/exportcommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
+#include "tools/tavrick-sh/lineupcommands.h"
 #include "tools/tavrick-sh/printcommands.h"
 #include "tools/tavrick-sh/rmoncommands.h"
 #include "tools/tavrick-sh/sessioncommands.h"
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
     RegisterBackOfficeCommands(shell);
     PrintCommands print(shell);
     RegisterExportCommands(shell);
+    RegisterLineupCommands(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);

@@ -261,6 +261,9 @@ const OptionRow kOptions[] = {
     {"Miscl", "UploadPassword", OptionType::Password, 0, "", 0, kAnyNumber, nullptr, false},
     Later(Num("PrintLapChart", 0, nullptr)),
     Later(Num("PrintRaceOrder", 0, nullptr)),
+    // Stored at each print from the ALL button, never loaded: every run starts at 0.
+    Later(Flg("PrintWysiwyg2", 0, Flag<&g_PrintWysiwyg2>)),
+    Later(Flg("ShowDNS", 0, Flag<&g_ShowDns>, "TRaceResultsGrid")),
 };
 
 std::uint32_t InRange(const OptionRow &row, std::uint32_t number)

@@ -8,8 +8,8 @@ class CRMonitorFeed;
 class ViewerFeed;
 
 // What the main window offers its pages, so that no page reaches into another or into the
-// window: the viewer server it runs, its title, which page is shown, and the Setup page's FTP
-// controls; and what one page needs of another (the Timing page's RMonitor server and feed,
+// window: the viewer server it runs, its title, which page is shown, the Setup page's FTP
+// controls and the routing of the pages' context-menu commands; and what one page needs of another (the Timing page's RMonitor server and feed,
 // its session, its place grid and panes, its FTP feed and transponder check), each forwarded by
 // the window to the page that has it. While a page is missing (the window is still making its
 // pages) its part does nothing.
@@ -27,6 +27,9 @@ public:
     virtual void SetMainWindowTitle(const std::string &title) = 0;
     virtual bool IsPageShown(int page) const = 0;
     virtual void UpdateFtpControls() = 0;
+    // A command chosen in a page's context menu: those menus belong to the main window, which
+    // routes the command to the page shown. A host without pages does nothing.
+    virtual void PostMenuCommand(int) {}
     // With reset the Timing page's transponder check window starts again from the working
     // assignments; the RMonitor feed sends its session header again. A host without a Timing
     // page does nothing.

@@ -36,14 +36,6 @@ std::string NameText(const RacerRecord &racer)
     return first == std::string::npos ? std::string() : joined.substr(first);
 }
 
-std::string LapsText(const CRaceData &race, const RacerRecord &racer)
-{
-    if (racer.m_laps == 0)
-        return "0";
-    const std::uint32_t shown = race.m_bCountFirstCross ? racer.m_laps : racer.m_laps - 1;
-    return FormatC(racer.m_adjust != 0 ? "%i*" : "%i", static_cast<int>(shown));
-}
-
 std::string LagText(const RacerRecord &leader, const RacerRecord &racer)
 {
     if (racer.m_laps == leader.m_laps)
@@ -68,7 +60,7 @@ std::optional<std::string> CommonText(const CRaceData &race, const RacerRecord &
     case kPlace: return FormatC("%i", row);
     case kCarNo: return racer.m_carNo;
     case kName: return NameText(racer);
-    case kLaps: return LapsText(race, racer);
+    case kLaps: return ShownLapsText(race, racer);
     default: return std::nullopt;
     }
 }
@@ -82,6 +74,14 @@ PlaceGridCell Heading(const char *const *headings, int count, int col)
 }
 
 } // namespace
+
+std::string ShownLapsText(const CRaceData &race, const RacerRecord &racer)
+{
+    if (racer.m_laps == 0)
+        return "0";
+    const std::uint32_t shown = race.m_bCountFirstCross ? racer.m_laps : racer.m_laps - 1;
+    return FormatC(racer.m_adjust != 0 ? "%i*" : "%i", static_cast<int>(shown));
+}
 
 PlaceGridCell RaceViewCell(const CRaceData &race, int row, int col)
 {

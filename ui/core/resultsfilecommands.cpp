@@ -9,6 +9,7 @@
 #include "links/decoderlink.h"
 #include "platform/cformat.h"
 #include "platform/filechooser.h"
+#include "platform/messagebox.h"
 #include "platform/files.h"
 #include "ui/core/optiontable.h"
 #include "ui/core/resultscommandpage.h"
@@ -43,18 +44,6 @@ std::string StartFolder(const std::string &remembered)
     return IsFolder(remembered) ? remembered : DataFolder("Results");
 }
 
-std::string FileNameOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // The name up to its first dot, as the title shows it.
 std::string TitleOf(const std::string &fileName)
 {
@@ -80,23 +69,18 @@ FileChooserAnswer ChooseFile(ChooserKind kind, const std::string &folder,
     return ShowFileChooser(request);
 }
 
+// A session being timed is replaced only when the operator says so.
+bool MayReplaceTimedSession(const CRaceData &race, const char *question)
+{
+    return !race.m_bTiming || ShowMessageBox(question, kProgramTitle, MB_YESNO, MB_ICONWARNING) == IDYES;
+}
+
 std::string ElapsedText(double seconds)
 {
     return seconds > 0 ? FormatElapsedHms(seconds, 0) : std::string("---");
 }
 
 } // namespace
-
-std::string FileNameFromClass(const std::string &className)
-{
-    std::string name = className;
-    for (char &character : name) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (character == '/' || character == '\\' || byte < 0x20 || byte == 0x7F)
-            character = '_';
-    }
-    return name;
-}
 
 CResultsFileCommands::CResultsFileCommands(CResultsCommandPage &page, CRaceData &race,
                                            Clock clock)
@@ -118,7 +102,8 @@ void CResultsFileCommands::OnMergeResults()
 
 void CResultsFileCommands::OpenOrMerge(bool merge)
 {
-    if (m_race.m_bTiming)
+    if (merge ? m_race.m_bTiming != 0
+              : !MayReplaceTimedSession(m_race, "A session is being timed.  Opening results replaces it.  Continue?"))
         return;
     for (int label : {CResultsCommandPage::kElapsedTotalLabel,
                       CResultsCommandPage::kElapsedGreenLabel,
@@ -132,8 +117,8 @@ void CResultsFileCommands::OpenOrMerge(bool merge)
         return;
     const std::string &path = answer.paths.front();
     m_page.ResultsFiles().m_strResultsPath = path;
-    m_strResultsFile = FileNameOf(path);
-    SetOptionText("Miscl", "OpenPath", FolderOf(path));
+    m_strResultsFile = PathFileName(path);
+    SetOptionText("Miscl", "OpenPath", PathFolder(path));
 
     ReadResultsFile(merge);
     m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, true);
@@ -207,8 +192,8 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
             return false;
         const std::string &path = answer.paths.front();
         files.m_strResultsPath = path;
-        m_strResultsFile = FileNameOf(path);
-        g_OpenPath = FolderOf(path);
+        m_strResultsFile = PathFileName(path);
+        g_OpenPath = PathFolder(path);
         SetOptionText("Miscl", "SavePath", g_OpenPath);
         ShowFileName();
         m_page.SetMainWindowTitle(WindowTitle(path));
@@ -232,7 +217,8 @@ bool CResultsFileCommands::ReloadRecoveryFile()
 
 void CResultsFileCommands::OnFileRecover(CDecoderLink &link)
 {
-    if (g_DemoMode != 0)
+    if (g_DemoMode != 0 ||
+        !MayReplaceTimedSession(m_race, "A session is being timed.  Recovering replaces it.  Continue?"))
         return;
     const int recover = m_page.RunRecoveryDialog();
     if (recover == CResultsCommandPage::kRecoveryCancelled)
@@ -256,7 +242,7 @@ std::string CResultsFileCommands::AutoSaveName(const std::string &folder,
     struct tm local {};
     localtime_r(&now, &local);
     // Without a class the name would start with a blank.
-    std::string stem = FormatC("%s %s", FileNameFromClass(className).c_str(),
+    std::string stem = FormatC("%s %s", FileNamePart(className).c_str(),
                                FormatTimeC("%m-%d-%y %I%M%S%p", local).c_str());
     stem.erase(0, stem.find_first_not_of(' '));
     stem.erase(stem.find_last_not_of(' ') + 1);

@@ -21,7 +21,8 @@ inline constexpr int ID_FILE_RECOVER = 32826;
 // choose the file, keep track of the file in hand (its path is the results files' own) and
 // refresh the page around the reader and the writer.
 //
-// Open, merge and close do nothing while a session is timed. The choosers start in the folder
+// Merge and close do nothing while a session is timed; open and recover replace a timed session
+// only when the operator confirms it. The choosers start in the folder
 // last used when it still exists, else in "Results" of the data root.
 class CResultsFileCommands
 {
@@ -48,7 +49,8 @@ public:
     // The session as the recovery file holds it, with the saved assignments restored; the
     // decoder's read-back starts after it.
     bool ReloadRecoveryFile();
-    // Recover: nothing in demo mode. Otherwise the Recovery dialog; after RECOVER either the
+    // Recover: nothing in demo mode. Otherwise (a timed session only when the operator confirms
+    // its replacement) the Recovery dialog; after RECOVER either the
     // decoder's stored crossings are fetched (a number was entered, ZARN decoder) or the session
     // is rebuilt from the recovery file and the read-back starts after it.
     void OnFileRecover(CDecoderLink &link);
@@ -70,7 +72,3 @@ private:
     CRaceData &m_race;
     Clock m_clock;
 };
-
-// The class name made fit for a file name: path separators and control characters become '_',
-// so that no class name can reach outside the folder it is saved in.
-std::string FileNameFromClass(const std::string &className);

@@ -57,6 +57,8 @@ void SessionCommands::OnPassingsChanged()
     m_view.ShowNewCrossings();
     UpdateScoreboardOnce();
     UpdateLapsToGo();
+    if (m_view.LineupState() == LineupWindowState::Shown)
+        m_view.RefreshLineupWindow();
     m_view.RefreshTransponderCheck();
 }
 
@@ -156,10 +158,16 @@ void SessionCommands::UpdateScoreboardOnce()
     if (flagPeriod && m_race.m_bSignRefreshed)
         return;
     m_race.m_bSignRefreshed = 1;
-    // Under a caution the board follows the line-up; with no line-up window on screen it does
-    // so only when the caution laps are re-tagged by themselves.
-    if ((m_race.m_bCaution || m_race.m_bCautionScore) && !m_race.m_bAutoCaution)
-        return;
+    // Under a caution the board is the line-up's while the line-up window is on the screen
+    // (unless scored-caution updates are on); with no line-up window at all the board follows
+    // the standings only when the caution laps are re-tagged by themselves.
+    if (m_race.m_bCaution || m_race.m_bCautionScore) {
+        const LineupWindowState lineup = m_view.LineupState();
+        if (lineup == LineupWindowState::Shown && !scoredCautionUpdates)
+            return;
+        if (lineup == LineupWindowState::None && !m_race.m_bAutoCaution)
+            return;
+    }
     std::lock_guard lock(m_race.Mutex());
     m_sign.RefreshBoard();
 }

@@ -6,6 +6,14 @@
 #include <cstdint>
 #include <string>
 
+// The line-up window of the Timing page: not made yet, made but hidden, or on the screen.
+enum class LineupWindowState
+{
+    None,
+    Hidden,
+    Shown,
+};
+
 // What the session's commands and clocks show on the Timing page. The page implements it; a
 // session run without a window (tavrick-sh) leaves every step as it is, for there is nothing
 // to show.
@@ -50,6 +58,9 @@ public:
     virtual void FitPlaceGridRows() {}
     virtual void SelectPlaceGridRow(int row) {}
     virtual void ShowLineupWindow(bool rebuild) {}
+    virtual LineupWindowState LineupState() const { return LineupWindowState::None; }
+    // The line-up window on the screen reads its racers again after new crossings.
+    virtual void RefreshLineupWindow() {}
     virtual void Redraw() {}
     virtual void WriteLiveRaceData() {}
     // The results pane set up again, or only its rows fitted to the official list; the place

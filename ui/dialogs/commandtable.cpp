@@ -10,15 +10,37 @@ CommandTable::CommandTable(QObject *owner, std::vector<CommandRow> rows)
     for (CommandRow &row : rows) {
         auto *action = new QAction(QString::fromLatin1(row.caption), owner);
         action->setObjectName(QStringLiteral("id%1").arg(row.id));
-        QObject::connect(action, &QAction::triggered, action, [run = row.run] {
-            if (run)
-                run();
-        });
         m_entries.push_back({std::move(row), action});
+    }
+    for (const Entry &entry : m_entries) {
+        const CommandRow *row = &entry.row;
+        QObject::connect(entry.action, &QAction::triggered, entry.action, [this, row] { Trigger(*row); });
     }
 }
 
-CommandTable::~CommandTable() = default;
+CommandTable::~CommandTable()
+{
+    // The actions may outlive the table with their owner; they must not reach it then.
+    for (const Entry &entry : m_entries)
+        QObject::disconnect(entry.action, &QAction::triggered, nullptr, nullptr);
+}
+
+void CommandTable::Trigger(const CommandRow &row) const
+{
+    if (m_dispatcher)
+        m_dispatcher(row.id);
+    else if (row.run)
+        row.run();
+}
+
+bool CommandTable::Execute(int id) const
+{
+    const Entry *entry = Find(id);
+    if (!entry || !entry->row.run || !entry->action->isEnabled())
+        return false;
+    entry->row.run();
+    return true;
+}
 
 const CommandTable::Entry *CommandTable::Find(int id) const
 {

@@ -47,6 +47,13 @@ public:
     // command, whether or not it could run.
     bool HandleKey(const QKeyEvent &event) const;
 
+    // For a window whose commands pass a rule of its own first (the main window's routing):
+    // the actions, buttons and keys hand the command's id to the dispatcher instead of running
+    // the row, and the dispatcher runs the row's own handler with Execute.
+    void SetDispatcher(std::function<void(int id)> dispatcher) { m_dispatcher = std::move(dispatcher); }
+    // Runs the row's handler when the row has one and is enabled; false otherwise.
+    bool Execute(int id) const;
+
 private:
     struct Entry
     {
@@ -55,5 +62,8 @@ private:
     };
     const Entry *Find(int id) const;
 
+    void Trigger(const CommandRow &row) const;
+
     std::vector<Entry> m_entries;
+    std::function<void(int id)> m_dispatcher;
 };

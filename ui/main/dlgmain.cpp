@@ -14,6 +14,7 @@
 #include "resources/resourceids.h"
 #include "ui/assign/dlgassign.h"
 #include "ui/core/optiontable.h"
+#include "ui/dialogs/commandtable.h"
 #include "ui/core/resultsfilecommands.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgallcrossings.h"
@@ -69,15 +70,6 @@ CDlgMain::~CDlgMain()
     MessageTarget *self = m_target;
     g_pMainDlg.compare_exchange_strong(self, nullptr);
     DeletePages();
-}
-
-void CDlgMain::BuildMenu()
-{
-    QMenu *file = m_menuBar->addMenu(QStringLiteral("&File"));
-    QAction *exit = file->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("id%1").arg(ID_FILE_EXIT));
-    connect(exit, &QAction::triggered, this,
-            [this] { PostAppMessage(m_target, WM_CLOSE, 0, 0); });
 }
 
 void CDlgMain::DoModal()

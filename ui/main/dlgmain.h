@@ -3,24 +3,47 @@
 #include "links/crossingoutputs.h"
 #include "links/viewerfeed.h"
 #include "platform/appmessages.h"
+#include "reports/ftp/uploadserver.h"
 #include "ui/core/decodercontrol.h"
 #include "ui/core/pagehost.h"
 
 #include <QDialog>
 #include <QIcon>
 
+#include <memory>
+
 class CColorTabCtrl;
 class CDlgAssign;
 class CDlgSetup;
 class CDlgTiming;
+class CommandTable;
+class QMenu;
 class QMenuBar;
 class QTimer;
 class QtMessageTarget;
 
 inline constexpr std::uint32_t WM_CLOSE = 0x0010;
 
-// Commands of the main menu.
+// Commands of the main menu (the results files' are in ui/core/resultsfilecommands.h).
 inline constexpr int ID_FILE_EXIT = 32771;
+inline constexpr int ID_FILE_CLEAR_UPLOAD_DIRECTORY = 32842;
+inline constexpr int ID_FILE_UPLOAD_RESULTS = 32840;
+inline constexpr int ID_FILE_UPLOAD_SETTINGS = 32841;
+inline constexpr int ID_OPTIONS_FONT = 32820;
+inline constexpr int ID_OPTIONS_RESET_FONT = 32844;
+inline constexpr int ID_OPTIONS_RESET_TIMING_PAGE = 32846;
+inline constexpr int ID_EXPORT_HTML_PLACE = 32810;
+inline constexpr int ID_EXPORT_HTML_CROSSINGS_SINGLE = 32812;
+inline constexpr int ID_EXPORT_HTML_FINAL_RESULTS = 32813;
+inline constexpr int ID_EXPORT_HTML_FULL_SESSION = 32814;
+inline constexpr int ID_EXPORT_CSV_PLACE_GRID = 32845;
+inline constexpr int ID_EXPORT_CSV_PLACE = 32815;
+inline constexpr int ID_EXPORT_CSV_CROSSINGS_ALL = 32816;
+inline constexpr int ID_EXPORT_CSV_CROSSINGS_SINGLE = 32817;
+inline constexpr int ID_EXPORT_CSV_FINAL_RESULTS = 32818;
+inline constexpr int ID_EXPORT_CSV_FULL_SESSION = 32819;
+inline constexpr int ID_EXPORT_XML = 32824;
+inline constexpr int ID_HELP_ABOUT = 32794;
 
 // The main window: it starts and stops the whole program. It holds the three pages in its
 // colour tab control, receives every notification the worker threads and the output links
@@ -28,6 +51,11 @@ inline constexpr int ID_FILE_EXIT = 32771;
 // and shuts every link down in order when it closes. It is also the viewer server: the viewer
 // feed is its own, pumped from its event loop. It works on the process-wide race data, race
 // engine, decoder link, sign writer and lap-receiver port.
+//
+// Its menu (File, Options, Export, Help) is a command table. Every command of the menu and of
+// the pages' context menus, which belong to the window, passes the routing rule first: a
+// command of the page shown goes to that page, "&Open Results" and "Merge Results" always to
+// the Timing page, brought forward; then the window runs its own handler, when it has one.
 //
 // Enter and Esc never close it; only a close (the window's close button, "Exit", WM_CLOSE)
 // does, and during a timed session only after the operator has confirmed it.
@@ -62,6 +90,7 @@ public:
     void SetMainWindowTitle(const std::string &title) override;
     bool IsPageShown(int page) const override;
     void UpdateFtpControls() override;
+    void PostMenuCommand(int commandId) override;
     void ShowTransponderCheck(bool reset) override;
     void ResendRMonitorHeader() override;
     void EnableRecoverCommand(bool enable) override;
@@ -77,6 +106,26 @@ public:
     CFtpFeed *FtpFeed() override;
     void StartFtpTimer() override;
     CFtpFeedListener *FtpFeedListener() override;
+
+    // A command of the menu or of a page's context menu: routed to the page it belongs to,
+    // then handled by the window's own handler when there is one. Always true.
+    bool OnCommand(WPARAM wParam, LPARAM lParam);
+    const CommandTable &MenuCommands() const { return *m_menuCommands; }
+    QMenuBar *MenuBar() const { return m_menuBar; }
+
+    // The menu's handlers.
+    void OnFileSaveResults();
+    void OnFileSaveResultsAs();
+    void OnFileRecover();
+    void OnFileClearUploadDirectory();
+    void OnFileUploadResults();
+    void OnFileUploadSettings();
+    void OnFileExit();
+    void OnOptionsFont();
+    void OnOptionsResetFont();
+    void OnOptionsResetTimingPage();
+    void OnExportXml();
+    void OnHelpAbout();
 
     // Handlers of the window messages.
     LRESULT OnDecoderPassings(WPARAM wParam, LPARAM lParam);
@@ -107,6 +156,8 @@ protected:
 private:
     LRESULT OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam);
     void BuildMenu();
+    void BuildMenuCommands();
+    QWidget *Page(int page) const;
     void CreatePages();
     void RestoreWindowRect();
     void SaveWindowRect();
@@ -115,6 +166,7 @@ private:
 
     CColorTabCtrl *m_tabCtrl;
     QMenuBar *m_menuBar;
+    std::unique_ptr<CommandTable> m_menuCommands;
     QIcon m_hIcon;
     CDlgAssign *m_pAssign = nullptr;
     CDlgTiming *m_pTiming = nullptr;
@@ -123,6 +175,7 @@ private:
     LinkDecoderControl m_decoderControl;
     ViewerFeed m_viewerFeed;
     CrossingOutputs m_crossingOutputs;
+    CUploadServer m_uploadServer;
     QTimer *m_viewerPump;
     bool m_closed = false;
     bool m_recoverEnabled = true;

@@ -37,6 +37,8 @@ bool CDlgMain::OnClose()
     StopViewerServer();
     if (m_pAssign)
         m_pAssign->close();
+    // An upload still running stops at its next file.
+    m_uploadServer.Cancel();
     DeletePages();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/windowmessages.h"
 #include "links/decoderconnect.h"
 #include "links/decoderlink.h"
+#include "platform/controlnotify.h"
 #include "platform/messagebox.h"
 #include "ui/core/optiontable.h"
 #include "ui/setup/dlgsetup.h"
@@ -29,6 +30,7 @@ LRESULT CDlgMain::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_DECODER_ERRORS: return OnDecoderErrors(wParam, lParam);
     case WM_DECODER_LINK_LOST: return OnDecoderLinkLost(wParam, lParam);
     case WM_SIGN_PORT_LOST: return OnSignPortLost(wParam, lParam);
+    case WM_COMMAND: return OnCommand(wParam, lParam) ? 1 : 0;
     case WM_CLOSE:
         close();
         return 0;

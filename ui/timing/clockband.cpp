@@ -64,6 +64,15 @@ TimingClockBand::TimingClockBand(const CommandTable &commands, QWidget *parent)
                            m_chkScrollLock})
         SizeFromTemplate(box, kCheckBoxSize);
     commands.Bind(m_btnRefreshNetwork, kRefreshNetworkId);
+    const struct {
+        QAbstractButton *control;
+        int id;
+    } bound[] = {{m_btnIdCheck, kIdCheckId},          {m_chkScoreboard, 1109},
+                 {m_chkLapCountdown, 1141},          {m_chkScrollLock, 1030},
+                 {m_chkRMonPractice, 1192},          {m_chkHideFiltered, 1260},
+                 {m_chkHideDeleted, 1342}};
+    for (const auto &control : bound)
+        commands.Bind(control.control, control.id);
 
     // The hidden controls: the results file title and the lap offset, which nothing shows.
     auto *titleLabel = new QLabel(QStringLiteral("Title:"), this);

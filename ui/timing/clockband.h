@@ -16,13 +16,15 @@ class QSpinBox;
 
 // The Timing page's top band: the lap display, the session's name and its three clocks, and
 // the page's check boxes (lap count down, RMonitor practice, Qualify View, Scoreboard, the two
-// hide filters, Scroll Lock) with "ID Check" and "Refresh Network". It also holds the hidden
-// results-file title edit and lap offset, which nothing shows.
+// hide filters, Scroll Lock) with "ID Check" and "Refresh Network", each but Qualify View run
+// by its row of the page's command table. It also holds the hidden results-file title edit and
+// lap offset, which nothing shows.
 class TimingClockBand : public QWidget
 {
 public:
     static constexpr int kTitleEditId = 1050;
     static constexpr int kRefreshNetworkId = 1184;
+    static constexpr int kIdCheckId = 1330;
 
     TimingClockBand(const CommandTable &commands, QWidget *parent);
 
@@ -40,6 +42,9 @@ public:
     QCheckBox *LapCountdown() const { return m_chkLapCountdown; }
     QCheckBox *HideFiltered() const { return m_chkHideFiltered; }
     QCheckBox *HideDeleted() const { return m_chkHideDeleted; }
+    QCheckBox *RMonPractice() const { return m_chkRMonPractice; }
+    QCheckBox *ScrollLock() const { return m_chkScrollLock; }
+    QPushButton *Scoreboard() const { return m_chkScoreboard; }
     QPushButton *QualifyView() const { return m_chkQualifyView; }
     QLineEdit *TitleEdit() const { return m_editTitle; }
 

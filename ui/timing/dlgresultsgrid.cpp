@@ -1,15 +1,44 @@
 #include "ui/timing/dlgresultsgrid.h"
 
+#include "engine/options.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
+#include "grid/griddefaultcell.h"
+#include "platform/controlnotify.h"
+#include "platform/messagebox.h"
+#include "platform/qt/dialogunits.h"
+#include "platform/qt/qtmessagetarget.h"
+#include "reports/print/resultsprinter.h"
+#include "ui/core/officialresults.h"
+#include "ui/core/optiontable.h"
+#include "ui/core/printnames.h"
 #include "ui/dialogs/gridcolumnwidths.h"
-#include "ui/timing/panegrid.h"
+#include "ui/timing/movebuttons.h"
+#include "widgets/iconbutton.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include <mutex>
 
 namespace {
 
 constexpr const char *kWidthsKey = "TRaceResultsGrid";
+constexpr const char *kUndoQuestion = "This will undo your modifications.  Continue?";
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kBorder = 5;
+constexpr int kExtraRows = 10;
+// Template sizes in dialog units.
+constexpr QSize kMoveButtonSize(44, 18);
+constexpr QSize kCheckBoxSize(52, 10);
+constexpr QSize kRefreshButtonSize(44, 22);
+// The printouts of the official results.
+constexpr int kPrintPlaceOverallAll = 6;
+constexpr int kPrintPlaceOverallStarted = 7;
+constexpr int kPrintQualifyOverall = 8;
 
 int OfficialCount()
 {
@@ -18,14 +47,108 @@ int OfficialCount()
     return static_cast<int>(race.m_officialList.GetCount());
 }
 
+void FillCell(GridDispInfo *info, bool qualify)
+{
+    CRaceData &race = TheRaceData();
+    std::string text;
+    {
+        std::lock_guard lock(race.Mutex());
+        text = OfficialResultsCell(race, info->item.row, info->item.col, qualify);
+    }
+    info->item.text = QString::fromLatin1(text);
+}
+
+bool Confirmed()
+{
+    return ShowMessageBox(kUndoQuestion, "Tavrick", MB_YESNO) == IDYES;
+}
+
 } // namespace
 
-CDlgResultsGrid::CDlgResultsGrid(QWidget *parent) : QWidget(parent), m_grid(AddPaneGrid(this, kDialogId, kGridId))
+CDlgResultsGrid::CDlgResultsGrid(ResultsPaneHost &host, QWidget *parent)
+    : QWidget(parent),
+      m_host(host),
+      m_chkSortByMisc(new QCheckBox(QStringLiteral("Sort by Misc"), this)),
+      m_chkShowDns(new QCheckBox(QStringLiteral("Show DNS"), this)),
+      m_grid(new CGridCtrl(this)),
+      m_btnUp(new CIconButton(QStringLiteral("Up"), this)),
+      m_btnTop(new CIconButton(QStringLiteral("Top"), this)),
+      m_btnDown(new CIconButton(QStringLiteral("Down"), this)),
+      m_btnBottom(new CIconButton(QStringLiteral("Bottom"), this)),
+      m_btnReset(new CIconButton(QStringLiteral("Reset"), this)),
+      m_btnRefreshNetwork(new QPushButton(QStringLiteral("Refresh Network"), this))
 {
-    SetupGrid();
+    setObjectName(QStringLiteral("id%1").arg(kDialogId));
+    new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+        return OnMessage(message, wParam, lParam);
+    });
+    OnInitDialog();
 }
 
 CDlgResultsGrid::~CDlgResultsGrid() = default;
+
+void CDlgResultsGrid::OnInitDialog()
+{
+    const struct {
+        QAbstractButton *button;
+        int id;
+        void (CDlgResultsGrid::*handler)();
+    } controls[] = {
+        {m_btnTop, kTopId, &CDlgResultsGrid::OnTop},
+        {m_btnUp, kUpId, &CDlgResultsGrid::OnUp},
+        {m_btnDown, kDownId, &CDlgResultsGrid::OnDown},
+        {m_btnBottom, kBottomId, &CDlgResultsGrid::OnBottom},
+        {m_btnReset, kResetId, &CDlgResultsGrid::OnReset},
+        {m_chkSortByMisc, kSortByMiscId, &CDlgResultsGrid::OnSortByMisc},
+        {m_chkShowDns, kShowDnsId, &CDlgResultsGrid::OnShowDns},
+        {m_btnRefreshNetwork, kRefreshNetworkId, &CDlgResultsGrid::OnRefreshNetwork},
+    };
+    for (const auto &control : controls) {
+        control.button->setObjectName(QStringLiteral("id%1").arg(control.id));
+        connect(control.button, &QAbstractButton::clicked, this, control.handler);
+    }
+    m_grid->setObjectName(QStringLiteral("id%1").arg(kGridId));
+    m_grid->SetDlgCtrlID(kGridId);
+    m_grid->SetOwner(this);
+
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+    root->addWidget(m_grid, 1);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+    column->addStretch(1);
+    const auto place = [&](QWidget *control, QSize size) {
+        control->setFixedSize(DialogUnitsToPixels(font(), size.width(), size.height()));
+        column->addWidget(control, 0, Qt::AlignHCenter);
+    };
+    for (QWidget *button : {m_btnTop, m_btnUp, m_btnDown, m_btnBottom, m_btnReset})
+        place(button, kMoveButtonSize);
+    place(m_chkSortByMisc, kCheckBoxSize);
+    place(m_btnRefreshNetwork, kRefreshButtonSize);
+    column->addStretch(1);
+    root->addLayout(column);
+
+    SetUpMoveButtons(*m_btnTop, *m_btnUp, *m_btnDown, *m_btnBottom, *m_btnReset);
+
+    // The template keeps "Show DNS" hidden; its option still decides what the list holds.
+    m_chkShowDns->hide();
+    LoadOption("TRaceResultsGrid", "ShowDNS");
+    m_chkShowDns->setChecked(g_ShowDns != 0);
+    SetupGrid();
+}
+
+QAbstractButton *CDlgResultsGrid::Button(int id) const
+{
+    return findChild<QAbstractButton *>(QStringLiteral("id%1").arg(id));
+}
+
+LRESULT CDlgResultsGrid::OnMessage(std::uint32_t message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_PAGE_HIDDEN: SaveColumnWidths(); return 0;
+    default: return 0;
+    }
+}
 
 void CDlgResultsGrid::SetupGrid()
 {
@@ -33,13 +156,32 @@ void CDlgResultsGrid::SetupGrid()
     {
         std::lock_guard lock(race.Mutex());
         if (race.m_officialList.IsEmpty())
-            race.BuildOfficialList(false);
+            race.BuildOfficialList(g_ShowDns != 0);
     }
-    m_grid->DeleteAllItems();
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetFixedColumnCount(1);
-    m_grid->SetRowCount(OfficialCount() + 10);
-    m_grid->SetColumnCount(race.m_bQualify ? 6 : 5);
+    const bool qualify = race.m_bQualify != 0;
+    {
+        std::lock_guard lock(race.Mutex());
+        CGridCtrl &grid = *m_grid;
+        grid.SetVirtualMode(true);
+        grid.SetCellCallback(qualify ? &CDlgResultsGrid::QualifyCallback : &CDlgResultsGrid::RaceCallback, 0);
+        grid.DeleteAllItems();
+        grid.SetDragDropAllowed(true);
+        grid.GetDefaultCell(false, false)->SetBackColor(kWhite);
+        grid.SetGridBkColor(kWhite);
+        grid.SetFixedRowCount(1);
+        grid.SetFixedColumnCount(1);
+        grid.SetRowCount(static_cast<int>(race.m_officialList.GetCount()) + kExtraRows);
+        grid.SetColumnCount(qualify ? kQualifyResultsColumnCount : kRaceResultsColumnCount);
+        grid.SetFrameFocus(false);
+        grid.SetHeadingClickSort(false);
+        grid.SetEditable(false);
+        grid.SetHeadingSelectsColumn(false);
+        grid.SetHeadingSelectsRow(true);
+        grid.SetListMode(true);
+        grid.LimitSelectionToOneRow(true);
+        grid.AllowRowResize(false);
+        grid.AllowHiddenColumnUnhide(true);
+    }
     if (LoadColumnWidths() == 0)
         m_grid->AutoSizeColumns();
 }
@@ -48,8 +190,61 @@ void CDlgResultsGrid::ResizeRows()
 {
     m_grid->SetRowCount(OfficialCount() + 1);
     m_grid->SetFocusCell(1, 1);
-    m_grid->EnsureVisible(1, 1);
     m_grid->Refresh();
+    m_grid->EnsureVisible(1, 1);
+}
+
+void CDlgResultsGrid::Refill()
+{
+    if (m_chkSortByMisc->isChecked())
+        GroupByMisc();
+    else
+        TheRaceData().BuildOfficialList(g_ShowDns != 0);
+    m_grid->Refresh();
+}
+
+bool CDlgResultsGrid::RaceCallback(GridDispInfo *info, LPARAM)
+{
+    FillCell(info, false);
+    return true;
+}
+
+bool CDlgResultsGrid::QualifyCallback(GridDispInfo *info, LPARAM)
+{
+    FillCell(info, true);
+    return true;
+}
+
+void CDlgResultsGrid::BuildRaceOrder()
+{
+    GroupOfficialListByMisc(TheRaceData(), false);
+}
+
+void CDlgResultsGrid::BuildQualifyOrder()
+{
+    GroupOfficialListByMisc(TheRaceData(), true);
+}
+
+void CDlgResultsGrid::GroupByMisc()
+{
+    if (TheRaceData().m_bQualify)
+        BuildQualifyOrder();
+    else
+        BuildRaceOrder();
+}
+
+void CDlgResultsGrid::PrintResults()
+{
+    CRaceData &race = TheRaceData();
+    const bool qualify = race.m_bQualify != 0;
+    CResultsPrinter printer(race);
+    {
+        std::lock_guard lock(race.Mutex());
+        printer.m_strSession = race.m_strClass;
+        printer.m_strDocName = ResultsPrintDocName(race.m_strClass, qualify, race.m_bSortByMisc != 0);
+    }
+    printer.Print(qualify ? kPrintQualifyOverall
+                          : (g_ShowDns != 0 ? kPrintPlaceOverallAll : kPrintPlaceOverallStarted));
 }
 
 void CDlgResultsGrid::SaveColumnWidths()
@@ -60,4 +255,90 @@ void CDlgResultsGrid::SaveColumnWidths()
 int CDlgResultsGrid::LoadColumnWidths()
 {
     return LoadGridColumnWidths(*m_grid, kWidthsKey);
+}
+
+int CDlgResultsGrid::SelectedRow() const
+{
+    const CellRange selection = m_grid->GetSelectedCellRange();
+    return selection.IsValid() ? selection.GetMinRow() : 0;
+}
+
+void CDlgResultsGrid::Move(ListMove move)
+{
+    const int row = MoveOfficialEntry(TheRaceData(), move, SelectedRow());
+    if (row == 0)
+        return;
+    m_grid->Refresh();
+    m_grid->SetSelectedRange(CellRange(row, 0, row, kRaceResultsColumnCount - 1), true);
+}
+
+void CDlgResultsGrid::OnReset()
+{
+    TheRaceData().BuildOfficialList(g_ShowDns != 0);
+    if (m_chkSortByMisc->isChecked())
+        GroupByMisc();
+    m_grid->Refresh();
+}
+
+void CDlgResultsGrid::OnSortByMisc()
+{
+    const bool sort = m_chkSortByMisc->isChecked();
+    if (!Confirmed()) {
+        const QSignalBlocker quiet(m_chkSortByMisc);
+        m_chkSortByMisc->setChecked(!sort);
+        return;
+    }
+    CRaceData &race = TheRaceData();
+    if (sort)
+        GroupByMisc();
+    else
+        race.BuildOfficialList(g_ShowDns != 0);
+    race.m_bSortByMisc = sort ? 1 : 0;
+    m_grid->Refresh();
+}
+
+void CDlgResultsGrid::OnShowDns()
+{
+    if (!Confirmed()) {
+        const QSignalBlocker quiet(m_chkShowDns);
+        m_chkShowDns->setChecked(g_ShowDns != 0);
+        return;
+    }
+    SetOptionNumber("TRaceResultsGrid", "ShowDNS", m_chkShowDns->isChecked() ? 1 : 0);
+    TheRaceData().BuildOfficialList(g_ShowDns != 0);
+    m_grid->Refresh();
+}
+
+void CDlgResultsGrid::OnRefreshNetwork()
+{
+    TheRaceData().BuildDisplayList(2);
+    m_host.PublishOfficialResults();
+}
+
+LRESULT CDlgResultsGrid::OnGridNotify(int controlId, GridNotifyHeader *header)
+{
+    if (controlId == kGridId && header && header->code == NM_DBLCLK)
+        OnDoubleClick();
+    return 0;
+}
+
+void CDlgResultsGrid::OnDoubleClick()
+{
+    const CellRange selection = m_grid->GetSelectedCellRange();
+    if (!selection.IsValid() || selection.GetMinRow() != selection.GetMaxRow())
+        return;
+    const int row = selection.GetMinRow();
+    if (row <= 0 || m_grid->GetItemText(row, 1).isEmpty())
+        return;
+    std::int32_t txId = 0;
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        const std::size_t index = static_cast<std::size_t>(row) - 1;
+        if (index >= race.m_officialList.GetCount())
+            return;
+        txId = race.m_officialList[index].m_txId;
+    }
+    m_host.EditRacerNames(txId);
+    m_grid->Refresh();
 }

@@ -16,6 +16,7 @@
 #include "ui/core/pagehost.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/dialogs/dlglastlap.h"
+#include "ui/dialogs/dlgsign.h"
 #include "ui/dialogs/dlgstatistics.h"
 #include "ui/dialogs/dlgtranspondercheck.h"
 #include "ui/dialogs/dlgtwotogo.h"
@@ -26,6 +27,7 @@
 #include "ui/timing/flagbar.h"
 #include "ui/timing/panesplitter.h"
 #include "ui/timing/placegrid.h"
+#include "ui/timing/timingexports.h"
 #include "widgets/colortabctrl.h"
 
 #include <QApplication>
@@ -74,7 +76,9 @@ CDlgTiming::~CDlgTiming()
         SavePlaceGridWidths();
     // The windows without a parent go with the page; each is hidden first, so that the
     // application never counts a window that is being destroyed as open.
-    for (QWidget *floating : {static_cast<QWidget *>(m_pTransponderCheck),
+    DeleteLineupWindow();
+    DeleteTransponderCheck();
+    for (QWidget *floating : {static_cast<QWidget *>(m_pSignDlg),
                               static_cast<QWidget *>(m_pStatistics),
                               static_cast<QWidget *>(m_pLastLapWnd),
                               static_cast<QWidget *>(m_pTwoToGoWnd)}) {
@@ -85,6 +89,15 @@ CDlgTiming::~CDlgTiming()
     }
     SetOptionText("Miscl", "SplitterLocation",
                   FormatC("%.3f", static_cast<double>(m_splitter->Percent())));
+    // The panes go while the page they report to is whole: the tab control would only let go
+    // of them, and a message still posted to one would reach a page that is gone.
+    m_paneTabs->DeleteAllTabs();
+    delete m_pResultsPane;
+    delete m_pSinglePane;
+    delete m_pAllPane;
+    m_pResultsPane = nullptr;
+    m_pSinglePane = nullptr;
+    m_pAllPane = nullptr;
 }
 
 void CDlgTiming::OnInitDialog()
@@ -103,6 +116,7 @@ void CDlgTiming::OnInitDialog()
     BuildLayout();
     SetupPlaceGrid();
     CreatePanes();
+    m_exports = std::make_unique<TimingExports>(*this);
     ApplyCommandStates();
     ReadCheckBoxOptions();
     StartFtpTimer();

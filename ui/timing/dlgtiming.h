@@ -10,6 +10,7 @@
 #include "ui/core/sessioncommands.h"
 #include "ui/core/sessionview.h"
 #include "ui/timing/crossingpanehost.h"
+#include "ui/timing/dlgresultsgrid.h"
 
 #include <QWidget>
 
@@ -22,7 +23,8 @@ class CColorTabCtrl;
 class CDlgAllCrossings;
 class CFtpFeed;
 class CDlgLastLap;
-class CDlgResultsGrid;
+class CDlgLineup;
+class CDlgSign;
 class CDlgSingleCrossings;
 class CDlgStatistics;
 class CDlgTransponderCheck;
@@ -35,6 +37,7 @@ class QKeyEvent;
 class QTimer;
 class QtMessageTarget;
 class TimingClockBand;
+class TimingExports;
 class TimingFlagBar;
 class TimingPlaceGrid;
 struct GridDispInfo;
@@ -69,7 +72,8 @@ class CDlgTiming : public QWidget,
                    public CResultsCommandPage,
                    public SessionView,
                    public CGridOwner,
-                   public CrossingPaneHost
+                   public CrossingPaneHost,
+                   private ResultsPaneHost
 {
 public:
     static constexpr int kDialogId = 132;
@@ -88,6 +92,13 @@ public:
     static constexpr int kRefreshNetworkId = 1184;
     static constexpr int kPrintPlaceId = 1031;
     static constexpr int kPrintAllId = 1034;
+    static constexpr int kIdCheckId = 1330;
+    static constexpr int kScoreboardId = 1109;
+    static constexpr int kLapCountdownId = 1141;
+    static constexpr int kScrollLockId = 1030;
+    static constexpr int kRMonPracticeId = 1192;
+    static constexpr int kHideFilteredId = 1260;
+    static constexpr int kHideDeletedId = 1342;
     // Commands with a key and no button: the Statistics window and Add Driver.
     static constexpr int kStatisticsCommand = 190;
     static constexpr int kAddDriverCommand = 203;
@@ -112,6 +123,9 @@ public:
     CDlgLastLap *LastLapWindow() const { return m_pLastLapWnd; }
     CDlgTwoToGo *TwoToGoWindow() const { return m_pTwoToGoWnd; }
     CDlgStatistics *StatisticsWindow() const { return m_pStatistics; }
+    CDlgLineup *LineupWindow() const { return m_pLineup; }
+    CDlgTransponderCheck *TransponderCheckWindow() const { return m_pTransponderCheck; }
+    CDlgSign *SignWindow() const { return m_pSignDlg; }
 
     // Timers.
     // Starts the timer, or restarts it with the new interval when it runs.
@@ -228,6 +242,46 @@ public:
     void UpdateLapsToGo() override;
     void UpdateScoreboardOnce();
 
+    // The page's smaller commands: the two prints, the floating windows, the display check
+    // boxes, the network refresh and the commands on racers.
+    void OnPrintPlace();
+    void OnPrintAll();
+    void OnLineup() { ShowLineupWindow(false); }
+    void OnIdCheck();
+    void OnScoreboard();
+    void OnRefreshNetwork();
+    void OnLapCountDown();
+    void OnScrollLock();
+    void OnRMonPractice();
+    void OnHideFiltered();
+    void OnHideDeleted();
+    // The all-crossings grid's rows of deleted or filtered crossings hidden as the two check
+    // boxes say.
+    void ApplyHideFilters();
+    // The line-up window: made on first use and placed where it was left; with rebuild the
+    // line-up is computed again.
+    void ShowLineupWindow(bool rebuild) override;
+    void DeleteLineupWindow();
+    void DeleteTransponderCheck();
+    void OnAddDriver();
+    void OnPlaceAssign();
+    void OnQualifyAssign();
+    void OnSaveResultsAs();
+    void OnFileRecover();
+
+    // The Export menu, through the export commands, and the results XML file.
+    void ExportHtmlPlace();
+    void ExportHtmlCrossingsSingle();
+    void ExportHtmlFinalResults();
+    void ExportHtmlFullSession();
+    void ExportCsvPlaceGrid();
+    void ExportCsvPlace();
+    void ExportCsvCrossingsAll();
+    void ExportCsvCrossingsSingle();
+    void ExportCsvFinalResults();
+    void ExportCsvFullSession();
+    void OnExportXml();
+
     // The RMonitor server on "RMonitor"/"Port"; false when it cannot listen there.
     bool StartRMonitorServer();
     void StopRMonitorServer();
@@ -247,7 +301,8 @@ private:
     void ReadCheckBoxOptions();
 
     LRESULT OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam);
-    // Commands of the place grid's menus.
+    // Commands the main window routes to the page: those of the grids' menus, and Open, Merge
+    // and Close of the results files.
     LRESULT OnCommand(WPARAM wParam);
     LRESULT OnTimingLayout(WPARAM wParam, LPARAM lParam);
     LRESULT OnPageShown(WPARAM wParam, LPARAM lParam);
@@ -279,9 +334,16 @@ private:
     void ShowLastLapWindow() override;
     void ShowTwoToGoWindow() override;
     void HideFlagWindows() override;
-    void ShowLineupWindow(bool rebuild) override;
+    LineupWindowState LineupState() const override;
+    void RefreshLineupWindow() override;
     void WriteLiveRaceData() override;
     void SetFtpUploadPending(bool pending) override;
+
+    // What the results pane asks of the page.
+    void PublishOfficialResults() override;
+    void EditRacerNames(std::int32_t txId) override;
+    // The print button under the panes names what it prints: the pane of the tab shown.
+    void ShowPrintAllCaption();
     void RedrawAllCrossings() override;
     void CrossingRowChanged(int row) override;
     void GrowAllCrossings(std::size_t crossings) override;
@@ -300,9 +362,6 @@ private:
 
     // Commands of their own windows and of the racers.
     void ShowStatistics();
-    void OnAddDriver();
-    void OnPlaceAssign();
-    void OnQualifyAssign();
 
     // The place grid's notifications.
     void OnPlaceGridClick();
@@ -326,7 +385,10 @@ private:
     CDlgAllCrossings *m_pAllPane = nullptr;
     CDlgSingleCrossings *m_pSinglePane = nullptr;
     CDlgResultsGrid *m_pResultsPane = nullptr;
+    std::unique_ptr<TimingExports> m_exports;
     // Created on first use, with no parent.
+    CDlgLineup *m_pLineup = nullptr;
+    CDlgSign *m_pSignDlg = nullptr;
     CDlgTransponderCheck *m_pTransponderCheck = nullptr;
     CDlgStatistics *m_pStatistics = nullptr;
     // Made hidden at initialisation, with no parent.

@@ -1,5 +1,6 @@
 // The Timing page's commands that open windows of their own or act on a racer: the line-up,
-// the transponder check, the statistics, adding a driver and assigning a place.
+// the transponder check, the scoreboard window, the statistics, adding a driver, assigning a
+// place, Save Results As and Recover.
 
 #include "ui/timing/dlgtiming.h"
 
@@ -7,12 +8,19 @@
 #include "backoffice/dialogs/dlgquickadd.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
+#include "links/decoderlink.h"
+#include "links/signwriter.h"
 #include "links/viewerfeed.h"
+#include "platform/messagebox.h"
 #include "ui/core/pagehost.h"
 #include "ui/core/quickadd.h"
+#include "ui/dialogs/dlgsign.h"
 #include "ui/dialogs/dlgstatistics.h"
 #include "ui/dialogs/dlgtranspondercheck.h"
+#include "ui/dialogs/windowplace.h"
+#include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/dlglineup.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
@@ -52,23 +60,111 @@ bool AssignRacerOfRow(QWidget *page, TimingPlaceGrid &places, bool qualifying, C
 
 } // namespace
 
-void CDlgTiming::ShowLineupWindow(bool) {}
+#include <QPushButton>
 
-void CDlgTiming::WriteLiveRaceData() {}
+#include <mutex>
+
+namespace {
+
+void ShowFloating(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->update();
+}
+
+// A floating window without a parent goes with the page; it is hidden first, so that the
+// application never counts a window being destroyed as open.
+template<typename Window>
+void DeleteFloating(Window *&window)
+{
+    if (!window)
+        return;
+    window->hide();
+    delete window;
+    window = nullptr;
+}
+
+} // namespace
+
+void CDlgTiming::ShowLineupWindow(bool rebuild)
+{
+    if (!m_pLineup)
+        m_pLineup = new CDlgLineup(TheRaceData(), LineupOutputs{TheSignWriter(), &m_rmonFeed, &m_host.Viewers(),
+                                                                [this] { WriteLiveRaceData(); }});
+    if (const std::optional<QRect> place = StoredWindowPlace(CDlgLineup::kWindowKey)) {
+        m_pLineup->setGeometry(*place);
+        m_pLineup->update();
+    }
+    m_pLineup->update();
+    if (rebuild)
+        m_pLineup->Rebuild();
+    ShowFloating(m_pLineup);
+}
+
+LineupWindowState CDlgTiming::LineupState() const
+{
+    if (!m_pLineup)
+        return LineupWindowState::None;
+    return m_pLineup->isVisible() ? LineupWindowState::Shown : LineupWindowState::Hidden;
+}
+
+void CDlgTiming::RefreshLineupWindow()
+{
+    if (m_pLineup && m_pLineup->isVisible())
+        m_pLineup->RefreshRows();
+}
+
+void CDlgTiming::DeleteLineupWindow()
+{
+    DeleteFloating(m_pLineup);
+}
 
 void CDlgTiming::ShowTransponderCheck(bool reset)
 {
-    if (m_pTransponderCheck && reset)
+    if (!m_pTransponderCheck)
+        m_pTransponderCheck = new CDlgTransponderCheck;
+    if (reset) {
         m_pTransponderCheck->FillGrids(true);
+        return;
+    }
+    ShowFloating(m_pTransponderCheck);
+}
+
+void CDlgTiming::OnIdCheck()
+{
+    ShowTransponderCheck(false);
+    m_pTransponderCheck->RestoreWindowRect();
+    m_pTransponderCheck->update();
+}
+
+void CDlgTiming::DeleteTransponderCheck()
+{
+    DeleteFloating(m_pTransponderCheck);
+}
+
+void CDlgTiming::OnScoreboard()
+{
+    QPushButton *box = m_clocks->Scoreboard();
+    if (!box->isChecked()) {
+        DeleteFloating(m_pSignDlg);
+        return;
+    }
+    if (!TheSignWriter().m_bPortOpen) {
+        box->setChecked(false);
+        ShowMessageBox("Sign not set up");
+        return;
+    }
+    if (!m_pSignDlg)
+        m_pSignDlg = new CDlgSign;
+    ShowFloating(m_pSignDlg);
 }
 
 void CDlgTiming::ShowStatistics()
 {
     if (!m_pStatistics)
         m_pStatistics = new CDlgStatistics;
-    m_pStatistics->show();
-    m_pStatistics->raise();
-    m_pStatistics->update();
+    ShowFloating(m_pStatistics);
 }
 
 void CDlgTiming::OnDecoderErrors()
@@ -120,4 +216,20 @@ void CDlgTiming::OnPlaceAssign()
 void CDlgTiming::OnQualifyAssign()
 {
     AssignRacerOfRow(this, *m_places, true, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_host.Viewers());
+}
+
+void CDlgTiming::EditRacerNames(std::int32_t txId)
+{
+    RunAssignRacer(txId, this);
+    m_places->Grid()->Refresh();
+}
+
+void CDlgTiming::OnSaveResultsAs()
+{
+    m_resultsCommands.OnSaveResultsAs();
+}
+
+void CDlgTiming::OnFileRecover()
+{
+    m_resultsCommands.OnFileRecover(TheDecoderLink());
 }

@@ -14,6 +14,7 @@
 #include "ui/timing/placegrid.h"
 #include "widgets/colortabctrl.h"
 
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,8 +39,11 @@ void CDlgTiming::CreatePanes()
     m_paneTabs->AddTab(m_pAllPane, QStringLiteral("All"), -1);
     m_pSinglePane = new CDlgSingleCrossings(*this, m_paneTabs);
     m_paneTabs->AddTab(m_pSinglePane, QStringLiteral("Single"), -1);
-    m_pResultsPane = new CDlgResultsGrid(m_paneTabs);
+    m_pResultsPane = new CDlgResultsGrid(*this, m_paneTabs);
     m_paneTabs->AddTab(m_pResultsPane, QStringLiteral("Results"), -1);
+    // The print button under the panes names what the pane shown prints, however its tab came
+    // forward.
+    connect(m_paneTabs->TabBar(), &QTabBar::currentChanged, this, [this] { ShowPrintAllCaption(); });
     // The results are there to be looked at once a session has finished or stopped.
     m_paneTabs->EnableTab(2, false);
 }

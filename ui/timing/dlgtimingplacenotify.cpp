@@ -8,6 +8,7 @@
 #include "grid/gridctrl.h"
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
+#include "ui/core/pagehost.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
@@ -63,9 +64,8 @@ void CDlgTiming::OnPlaceGridRightClick()
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto command = [this, menu](const char *text, int id) {
-        menu->addAction(QString::fromLatin1(text), this, [this, id] {
-            SendAppMessage(m_target, WM_COMMAND, MakeCommandParam(id), 0);
-        });
+        // The menu is the main window's: it routes the command to the page shown.
+        menu->addAction(QString::fromLatin1(text), this, [this, id] { m_host.PostMenuCommand(id); });
     };
     if (m_places->ShowsQualifying()) {
         menu->setObjectName(QStringLiteral("id%1").arg(kQualifyMenuId));
@@ -85,6 +85,9 @@ LRESULT CDlgTiming::OnCommand(WPARAM wParam)
     case ID_PLACE_NOTES: OnNotes(); return 1;
     case ID_PLACE_ASSIGN: OnPlaceAssign(); return 1;
     case ID_QUALIFY_ASSIGN: OnQualifyAssign(); return 1;
+    case ID_FILE_OPEN_RESULTS: m_resultsCommands.OnOpenResults(); return 1;
+    case ID_FILE_MERGE_RESULTS: m_resultsCommands.OnMergeResults(); return 1;
+    case ID_FILE_CLOSE_RESULTS: m_resultsCommands.OnCloseResults(); return 1;
     // The all-crossings pane's menu, as the main window routes it here.
     default: return m_crossingCommands->Run(id) ? 1 : 0;
     }

@@ -4,6 +4,7 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "links/decoderlink.h"
+#include "reports/timeremaining.h"
 #include "ui/dialogs/dlgrecovery.h"
 #include "ui/core/pagehost.h"
 #include "ui/timing/clockband.h"
@@ -45,6 +46,8 @@ void CDlgTiming::SetLabelText(int labelId, const std::string &text)
 {
     if (CStyledLabel *label = m_clocks->LabelById(labelId))
         label->SetText(QString::fromLatin1(text));
+    if (labelId == kTimeRemainingLabel)
+        SetTimeRemainingText(text);
 }
 
 void CDlgTiming::SetTitleEdit(const std::string &text)
@@ -82,9 +85,6 @@ void CDlgTiming::ResizeResultsRows()
 {
     m_pResultsPane->ResizeRows();
 }
-
-// The results XML export belongs to the exporters; the page writes no copy of its own.
-void CDlgTiming::ExportXmlFile(const std::string &) {}
 
 const void *CDlgTiming::ChooserOwner() const
 {

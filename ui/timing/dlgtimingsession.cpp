@@ -6,6 +6,7 @@
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "grid/gridtypes.h"
+#include "reports/timeremaining.h"
 #include "ui/core/pagehost.h"
 #include "ui/dialogs/dlglastlap.h"
 #include "ui/dialogs/dlgtranspondercheck.h"
@@ -146,6 +147,8 @@ void CDlgTiming::ShowElapsed(const std::string &total, const std::string &green)
 void CDlgTiming::ShowTimeRemaining(const std::string &text, ClockBackground background)
 {
     m_clocks->ShowTimeRemaining(text, background);
+    // The race-data documents carry what the display shows.
+    SetTimeRemainingText(text);
 }
 
 void CDlgTiming::ShowTimeRemainingStopped()

@@ -210,6 +210,17 @@ TEST_F(UploadDialogTest, UploadSettingsAreStoredOnlyWithAUserAndAPassword)
     EXPECT_EQ(Control<QLineEdit>(again, CDlgUploadSettings::kPassword)->text(), "pit lane");
 }
 
+TEST_F(UploadDialogTest, CancelledUploadSettingsStoreNothing)
+{
+    CDlgUploadSettings dialog;
+    dialog.open();
+    Control<QLineEdit>(dialog, CDlgUploadSettings::kUser)->setText("timer");
+    Control<QLineEdit>(dialog, CDlgUploadSettings::kPassword)->setText("secret");
+    dialog.reject();
+    EXPECT_EQ(Stored("UploadUsername"), "");
+    EXPECT_EQ(ReadProtectedSetting("Miscl", "UploadPassword"), "");
+}
+
 TEST_F(UploadDialogTest, TheStatusWindowShowsWhileTheConnectRuns)
 {
     // The text of the window shown, and whether it holds the program's input.

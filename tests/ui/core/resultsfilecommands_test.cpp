@@ -182,7 +182,7 @@ TEST_F(ResultsCommandsTest, AutoSaveNamesStayInsideAutoSaveAndNeverOverwrite)
     m_commands.SaveAtStop();
     EXPECT_TRUE(FileExists(Data("AutoSave/Pro_Am_.._ 06-01-24 023512PM.csv")));
     EXPECT_TRUE(FileExists(Data("AutoSave/Pro_Am_.._ 06-01-24 023512PM (2).csv")));
-    EXPECT_EQ(FileNameFromClass("Heat 3"), "Heat 3");
+    EXPECT_EQ(FileNamePart("Heat 3"), "Heat 3");
 
     // A session without a class: the name starts with its date, not with a blank.
     m_race.m_strClass.clear();
@@ -293,15 +293,33 @@ TEST_F(ResultsCommandsTest, OpenReadsTheFileAndShowsIt)
     EXPECT_EQ(Racers(), 1u);
 }
 
-TEST_F(ResultsCommandsTest, OpenMergeAndCloseWaitWhileASessionIsTimed)
+TEST_F(ResultsCommandsTest, ATimedSessionIsReplacedOnlyWhenTheOperatorSaysSo)
 {
     m_race.m_bTiming = 1;
+    m_boxes.Answer(IDNO);
     m_commands.OnOpenResults();
     m_commands.OnMergeResults();
     m_commands.OnCloseResults();
     EXPECT_TRUE(Requests().empty());
     EXPECT_TRUE(m_page.labels.empty());
     EXPECT_EQ(m_page.windowTitle, "<unset>");
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0], "A session is being timed.  Opening results replaces it.  Continue?");
+
+    const std::uint32_t savedDemo = g_DemoMode;
+    g_DemoMode = 0;
+    CRaceEngine engine(m_race);
+    CDecoderLink link(engine, MakeNullToneSink());
+    m_boxes.Answer(IDNO);
+    m_commands.OnFileRecover(link);
+    EXPECT_TRUE(m_page.calls.empty());
+    EXPECT_EQ(m_boxes.Texts().back(), "A session is being timed.  Recovering replaces it.  Continue?");
+
+    // Yes: the chooser of the file to open, which the operator cancels here.
+    m_boxes.Answer(IDYES);
+    m_commands.OnOpenResults();
+    EXPECT_EQ(Requests().size(), 1u);
+    g_DemoMode = savedDemo;
 }
 
 TEST_F(ResultsCommandsTest, CloseDropsTheSessionAndTheFileInHand)

@@ -7,6 +7,7 @@
 #include "backoffice/dialogs/dlgassignracer.h"
 #include "backoffice/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
+#include "ui/timing/dlgresultsgrid.h"
 #include "tests/support/modaldriver.h"
 
 #include <QLineEdit>
@@ -126,4 +127,46 @@ TEST_F(RacerCommands, AssignChangesTheRacerOfTheRowInTheStandingsWhileStopped)
     Pump();
     EXPECT_EQ(shown, 101);
     EXPECT_EQ(Standing(101).m_carNo, "77");
+}
+
+TEST_F(RacerCommands, ADoubleClickOnTheResultsPaneAssignsTheRacerOfThatRow)
+{
+    page->OnStop();
+    Pump();
+    CDlgResultsGrid &pane = page->ResultsPane();
+    CGridCtrl &grid = *pane.Grid();
+    ASSERT_GE(grid.GetRowCount(), 3);
+    ASSERT_FALSE(grid.GetItemText(2, 1).isEmpty());
+    std::int32_t expected = 0;
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        ASSERT_GE(race.m_officialList.GetCount(), 2u);
+        expected = race.m_officialList[1].m_txId;
+    }
+
+    std::int32_t shown = 0;
+    WhenModal<CDlgAssignRacer>([&shown](CDlgAssignRacer &dialog) {
+        shown = dialog.m_txId;
+        dialog.m_editFirstName->setText("Kay");
+        dialog.m_editLastName->setText("Vance");
+        dialog.accept();
+    });
+    grid.SetSelectedRange(CellRange(2, 0, 2, grid.GetColumnCount() - 1));
+    GridNotify notify;
+    notify.hdr.idFrom = CDlgResultsGrid::kGridId;
+    notify.hdr.code = NM_DBLCLK;
+    notify.row = 2;
+    notify.col = 1;
+    pane.OnGridNotify(CDlgResultsGrid::kGridId, &notify.hdr);
+    Pump();
+    EXPECT_EQ(shown, expected) << "the racer of the second row of the official list";
+    EXPECT_EQ(Standing(expected).m_fullName, "Kay Vance");
+
+    // Two rows selected: no dialog.
+    shown = 0;
+    grid.SetSelectedRange(CellRange(1, 0, 2, grid.GetColumnCount() - 1));
+    pane.OnGridNotify(CDlgResultsGrid::kGridId, &notify.hdr);
+    Pump();
+    EXPECT_EQ(shown, 0);
 }

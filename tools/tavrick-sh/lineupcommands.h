@@ -1,0 +1,7 @@
+#pragma once
+
+class Shell;
+
+// The line-up of a restart computed from the session in memory, as the Timing page's line-up
+// window computes it.
+void RegisterLineupCommands(Shell &shell);
