@@ -374,3 +374,14 @@ void CGridCtrl::SetFixedBackColor(COLORREF color)
     m_cellFixedColDef.SetBackColor(color);
     m_cellFixedRowColDef.SetBackColor(color);
 }
+
+void SetUpWhiteTable(CGridCtrl &grid, int rows, int columns)
+{
+    constexpr COLORREF white = RGB(255, 255, 255);
+    grid.GetDefaultCell(false, false)->SetBackColor(white);
+    grid.SetGridBkColor(white);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    grid.SetRowCount(rows);
+    grid.SetColumnCount(columns);
+}

@@ -551,3 +551,7 @@ private:
     int m_sizingLine = -1;
     QPoint m_sizingOrigin;
 };
+
+// The tables of the pages and dialogs: white cells on white, one heading row and one heading
+// column, and the size given.
+void SetUpWhiteTable(CGridCtrl &grid, int rows, int columns);

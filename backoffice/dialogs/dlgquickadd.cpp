@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kBorder = 5;
-constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kColumns = 4;
 
 } // namespace
@@ -67,12 +66,7 @@ void CDlgQuickAdd::FillGrid()
     CGridCtrl &grid = *m_grid;
     grid.SetVirtualMode(false);
     grid.SetDragDropAllowed(false);
-    grid.GetDefaultCell(false, false)->SetBackColor(kWhite);
-    grid.SetGridBkColor(kWhite);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
-    grid.SetRowCount(static_cast<int>(assignments.size()) + 1);
-    grid.SetColumnCount(kColumns);
+    SetUpWhiteTable(grid, static_cast<int>(assignments.size()) + 1, kColumns);
     grid.SetHeadingClickSort(true);
     grid.SetEditable(false);
     grid.SetHeadingSelectsColumn(false);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kColumns = 3;
 constexpr int kBorder = 5;
-constexpr COLORREF kWhite = 0xFFFFFF;
 const char *const kAssignedKey = "DetectedGridAssigned";
 const char *const kDetectedKey = "DetectedGridDetected";
 const char *const kWindowKey = "DetectedWndSize";
@@ -42,12 +41,7 @@ void SetUpGrid(CGridCtrl &grid)
 {
     grid.SetVirtualMode(false);
     grid.SetDragDropAllowed(false);
-    grid.GetDefaultCell(false, false)->SetBackColor(kWhite);
-    grid.SetGridBkColor(kWhite);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
-    grid.SetRowCount(1);
-    grid.SetColumnCount(kColumns);
+    SetUpWhiteTable(grid, 1, kColumns);
     grid.EnableSelection(false);
     grid.SetHeadingClickSort(false);
     grid.SetEditable(false);

@@ -27,7 +27,6 @@ namespace {
 constexpr const char *kWidthsKey = "TRaceAllGrid";
 constexpr int kRows = 100;
 constexpr int kSpareRows = 100;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 // Row heights from which the larger images fit.
 constexpr int kRowHeightFor16 = 24;
 constexpr int kRowHeightFor12 = 18;
@@ -80,12 +79,7 @@ void CDlgAllCrossings::SetupGrid(bool loadWidths)
     grid.SetVirtualMode(true);
     grid.SetCellCallback(&CDlgAllCrossings::GridCallback, 0);
     grid.SetDragDropAllowed(false);
-    grid.GetDefaultCell(false, false)->SetBackColor(kWhite);
-    grid.SetGridBkColor(kWhite);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
-    grid.SetRowCount(kRows);
-    grid.SetColumnCount(kAllCrossingsColumnCount);
+    SetUpWhiteTable(grid, kRows, kAllCrossingsColumnCount);
     grid.SetHeadingClickSort(false);
     grid.SetEditable(false);
     grid.SetHeadingSelectsColumn(true);

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kBorder = 5;
 constexpr const char *kOriginalKey = "LineupGrid";
 constexpr const char *kModifiedKey = "LineupGrid2";
@@ -140,12 +139,7 @@ void CDlgLineup::SetUpGrid(CGridCtrl &grid, bool selectable)
 {
     grid.SetVirtualMode(false);
     grid.SetDragDropAllowed(false);
-    grid.GetDefaultCell(false, false)->SetBackColor(kWhite);
-    grid.SetGridBkColor(kWhite);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
-    grid.SetRowCount(static_cast<int>(m_lineup.PlacingCrossings().size()) + 1);
-    grid.SetColumnCount(CLineup::kColumnCount);
+    SetUpWhiteTable(grid, static_cast<int>(m_lineup.PlacingCrossings().size()) + 1, CLineup::kColumnCount);
     grid.EnableSelection(selectable);
     grid.SetHeadingClickSort(false);
     grid.SetEditable(false);

@@ -28,7 +28,6 @@ namespace {
 
 constexpr const char *kWidthsKey = "TRaceResultsGrid";
 constexpr const char *kUndoQuestion = "This will undo your modifications.  Continue?";
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kBorder = 5;
 constexpr int kExtraRows = 10;
 // Template sizes in dialog units.
@@ -166,12 +165,7 @@ void CDlgResultsGrid::SetupGrid()
         grid.SetCellCallback(qualify ? &CDlgResultsGrid::QualifyCallback : &CDlgResultsGrid::RaceCallback, 0);
         grid.DeleteAllItems();
         grid.SetDragDropAllowed(true);
-        grid.GetDefaultCell(false, false)->SetBackColor(kWhite);
-        grid.SetGridBkColor(kWhite);
-        grid.SetFixedRowCount(1);
-        grid.SetFixedColumnCount(1);
-        grid.SetRowCount(static_cast<int>(race.m_officialList.GetCount()) + kExtraRows);
-        grid.SetColumnCount(qualify ? kQualifyResultsColumnCount : kRaceResultsColumnCount);
+        SetUpWhiteTable(grid, static_cast<int>(race.m_officialList.GetCount()) + kExtraRows, qualify ? kQualifyResultsColumnCount : kRaceResultsColumnCount);
         grid.SetFrameFocus(false);
         grid.SetHeadingClickSort(false);
         grid.SetEditable(false);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char *kWidthsKey = "TRaceSingleGrid";
 constexpr int kRows = 10;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 bool IsEntryOf(const CrossingRecord &entry, std::int32_t txId)
 {
@@ -68,12 +67,7 @@ void CDlgSingleCrossings::SetupGrid()
     grid.SetCellCallback(&CDlgSingleCrossings::GridCallback, reinterpret_cast<LPARAM>(this));
     grid.DeleteAllItems();
     grid.SetDragDropAllowed(true);
-    grid.GetDefaultCell(false, false)->SetBackColor(kWhite);
-    grid.SetGridBkColor(kWhite);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
-    grid.SetRowCount(kRows);
-    grid.SetColumnCount(kSingleCrossingsColumnCount);
+    SetUpWhiteTable(grid, kRows, kSingleCrossingsColumnCount);
     grid.SetHeadingClickSort(false);
     grid.SetEditable(false);
     grid.SetHeadingSelectsColumn(true);
