@@ -9,9 +9,9 @@ class ViewerFeed;
 
 // What the main window offers its pages, so that no page reaches into another or into the
 // window: the viewer server it runs, its title, which page is shown, the Setup page's FTP
-// controls and the routing of the pages' context-menu commands; and what one page needs of another (the Timing page's RMonitor server and feed,
-// its session, its place grid and panes, its FTP feed and transponder check), each forwarded by
-// the window to the page that has it. While a page is missing (the window is still making its
+// controls and the routing of the pages' context-menu commands; and what one page needs of
+// another (the Timing page's RMonitor server and feed, its session, its place grid and panes,
+// its FTP feed and transponder check), each forwarded by the window to the page that has it. While a page is missing (the window is still making its
 // pages) its part does nothing.
 class PageHost
 {

@@ -263,7 +263,7 @@ void SessionCommands::Stop()
     m_view.WriteLiveRaceData();
     m_view.UpdateFtpControls();
     // The FTP feed uploads the final race data once more.
-    SetFtpUploadPending(true);
+    m_view.SetFtpUploadPending(true);
 
     if (m_fileCommands)
         m_fileCommands->SaveAtStop();
@@ -278,11 +278,6 @@ void SessionCommands::Stop()
         m_view.SavePlaceGridWidths();
     }
     // The recovery file is written whole at every tick of the session: nothing stays open.
-}
-
-void SessionCommands::SetFtpUploadPending(bool pending)
-{
-    m_view.SetFtpUploadPending(pending);
 }
 
 void SessionCommands::Continue()
@@ -347,7 +342,7 @@ void SessionCommands::AnnounceNewSession()
     SendViewerNewSession();
     m_view.StartSessionTimer();
     m_view.UpdateFtpControls();
-    SetFtpUploadPending(false);
+    m_view.SetFtpUploadPending(false);
     m_view.ResetTransponderCheck();
 }
 

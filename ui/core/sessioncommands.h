@@ -103,10 +103,6 @@ public:
     // The running order to every viewer.
     void SendRunningOrder();
 
-    // The FTP feed owes the final race data once more after STOP; the flag is the feed's own,
-    // reached through the view.
-    void SetFtpUploadPending(bool pending);
-
 private:
     void StartNewSession();
     void AnnounceNewSession();
