@@ -1,0 +1,349 @@
+// How the per-crossing and per-second costs grow with the log: a club's 24-hour race of 200
+// cars is about 200 000 crossings. Each benchmark runs at 10 000, 100 000 and 1 000 000
+// crossings of 200 racers:
+//   - one hand-off in time order (the worst of them reported besides the mean), and that of a
+//     racer back after standing still since the start;
+//   - a rescore of the whole log and one rewrite of the recovery file;
+//   - the feed text and the live file with every crossing listed, each with the heap it takes
+//     beyond what the process held before (bytes a crossing, at its peak).
+
+#include "bench/benchrace.h"
+#include "engine/resultsfiles.h"
+#include "engine/windowmessages.h"
+#include "reports/racedataxml.h"
+#include "tests/engine/fakeresultspage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+// The heap in use and its high-water mark, kept by the allocation operators below.
+std::atomic<std::size_t> g_heapInUse{0};
+std::atomic<std::size_t> g_heapPeak{0};
+
+void *CountedAlloc(std::size_t size)
+{
+    void *block = std::malloc(size ? size : 1);
+    if (!block)
+        return nullptr;
+    const std::size_t now = g_heapInUse.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
+    std::size_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return block;
+}
+
+// Called from the delete operators with what the new operators returned, which came from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void CountedFree(void *block)
+{
+    if (!block)
+        return;
+    g_heapInUse.fetch_sub(malloc_usable_size(block));
+    std::free(block);
+}
+#pragma GCC diagnostic pop
+
+// The peak of the heap from now on, beyond what it holds now.
+class HeapPeak
+{
+public:
+    HeapPeak() : m_base(g_heapInUse.load()) { g_heapPeak.store(m_base); }
+    std::size_t Added() const { return g_heapPeak.load() - m_base; }
+
+private:
+    std::size_t m_base;
+};
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (void *block = CountedAlloc(size))
+        return block;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    return CountedAlloc(size);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return CountedAlloc(size);
+}
+void operator delete(void *block) noexcept
+{
+    CountedFree(block);
+}
+void operator delete[](void *block) noexcept
+{
+    CountedFree(block);
+}
+void operator delete(void *block, std::size_t) noexcept
+{
+    CountedFree(block);
+}
+void operator delete[](void *block, std::size_t) noexcept
+{
+    CountedFree(block);
+}
+
+namespace {
+
+constexpr int kRacers = 200;
+constexpr int kFirstTx = 1000;
+constexpr int kAbsentTx = 50000;
+
+// The main window, answering every published crossing at once.
+class ImmediateWindow : public MessageTarget
+{
+public:
+    ImmediateWindow()
+    {
+        RegisterMessageTarget(this);
+        g_pMainDlg = this;
+    }
+    ~ImmediateWindow() override
+    {
+        g_pMainDlg = nullptr;
+        UnregisterMessageTarget(this);
+    }
+    void Deliver(AppMessage message) override { message.Reply(0); }
+};
+
+// A green race lapping about once a minute, fed in time order, with as many racers again who
+// crossed once at the start and have stood still since.
+class GreenRace
+{
+public:
+    explicit GreenRace(int crossings) : m_engine(m_data)
+    {
+        g_TicksPerSecond = 65536;
+        m_data.m_minLapSeconds = 10;
+        for (int i = 0; i < kRacers; ++i) {
+            TxAssignment assignment;
+            assignment.m_txId = kFirstTx + i;
+            assignment.m_carNo = std::to_string(i + 1);
+            assignment.m_firstName = "First";
+            assignment.m_lastName = "Last";
+            m_data.m_assignments.push_back(assignment);
+        }
+        m_data.SetFlagState(FlagState::Green);
+        for (int i = 0; i < kRacers; ++i) {
+            CrossingRecord crossing;
+            crossing.m_seq = ++m_seq;
+            crossing.m_txId = kAbsentTx + i;
+            crossing.m_time = 65536 / 2 + i;
+            crossing.m_power = 120;
+            crossing.m_hits = 40;
+            m_engine.TakeCrossing(crossing);
+        }
+        for (int i = 0; i < crossings; ++i)
+            HandOff();
+    }
+
+    void HandOff() { m_engine.TakeCrossing(Next()); }
+    // The next racer who has stood still since the start crosses again; false when none is left.
+    bool HandOffAbsent()
+    {
+        if (m_absentBack >= kRacers)
+            return false;
+        CrossingRecord crossing = Next();
+        --m_passing;
+        crossing.m_txId = kAbsentTx + m_absentBack++;
+        m_engine.TakeCrossing(crossing);
+        return true;
+    }
+    std::size_t LogLength() const { return m_data.m_crossings.size(); }
+
+private:
+    CrossingRecord Next()
+    {
+        const int racer = static_cast<int>(m_passing % kRacers);
+        const std::int64_t lap = m_passing / kRacers;
+        ++m_passing;
+        CrossingRecord crossing;
+        crossing.m_seq = ++m_seq;
+        crossing.m_txId = kFirstTx + racer;
+        crossing.m_time = (lap * 60 + 2) * 65536 + racer * 19000 + (racer * 7919 % 3000);
+        crossing.m_power = 120;
+        crossing.m_hits = 40;
+        crossing.m_loop = 1;
+        return crossing;
+    }
+
+    CRaceData m_data;
+    CRaceEngine m_engine;
+    std::uint32_t m_seq = 0;
+    std::int64_t m_passing = 0;
+    int m_absentBack = 0;
+};
+
+// The benchmark race (pre-start, green, cautions, a red flag, the finish) of the size, scored
+// at its first use and kept, with its official results and its display list.
+struct FlaggedRace
+{
+    explicit FlaggedRace(int crossings) : engine(race)
+    {
+        RunBenchRace(race, engine, kRacers, crossings / kRacers);
+        race.BuildOfficialList(false);
+        race.BuildDisplayList(0);
+        race.m_bExportXML = 1;
+    }
+    CRaceData race;
+    CRaceEngine engine;
+};
+
+FlaggedRace &FlaggedRaceOf(int crossings)
+{
+    static std::map<int, std::unique_ptr<FlaggedRace>> races;
+    std::unique_ptr<FlaggedRace> &race = races[crossings];
+    if (!race) {
+        races.clear();
+        race = std::make_unique<FlaggedRace>(crossings);
+    }
+    return *race;
+}
+
+// A folder of its own under the system's temporary folder, gone with the object.
+class BenchFolder
+{
+public:
+    BenchFolder() : m_path((std::filesystem::temp_directory_path() / "tavrick-bench-XXXXXX").string())
+    {
+        if (!mkdtemp(m_path.data()))
+            m_path.clear();
+    }
+    ~BenchFolder()
+    {
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path);
+    }
+    const std::string &Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double MicrosecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+void BM_HandOff(benchmark::State &state)
+{
+    ImmediateWindow window;
+    GreenRace race(static_cast<int>(state.range(0)));
+    double worst = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        race.HandOff();
+        worst = std::max(worst, MicrosecondsSince(start));
+    }
+    state.counters["log"] = static_cast<double>(race.LogLength());
+    state.counters["worst_us"] = worst;
+}
+BENCHMARK(BM_HandOff)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_HandOffAfterLongAbsence(benchmark::State &state)
+{
+    ImmediateWindow window;
+    GreenRace race(static_cast<int>(state.range(0)));
+    double worst = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!race.HandOffAbsent())
+            state.SkipWithError("no racer left standing");
+        worst = std::max(worst, MicrosecondsSince(start));
+    }
+    state.counters["worst_us"] = worst;
+}
+BENCHMARK(BM_HandOffAfterLongAbsence)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(kRacers)->Unit(benchmark::kMicrosecond);
+
+void BM_Rescore(benchmark::State &state)
+{
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    for (auto _ : state)
+        race.Rescore(false);
+    state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
+}
+BENCHMARK(BM_Rescore)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One rewrite as the one-second timer makes it, the disk flush included.
+void BM_WriteRecoveryFile(benchmark::State &state)
+{
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    BenchFolder folder;
+    g_WorkingDir = folder.Path();
+    race.m_bTiming = 1;
+    race.m_recoverToSeq = 0;
+    FakeResultsPage page;
+    CResultsFiles files(page, race);
+    std::size_t added = 0;
+    for (auto _ : state) {
+        ++page.sequence;
+        const HeapPeak peak;
+        files.WriteRecoveryFile();
+        added = std::max(added, peak.Added());
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(RecoveryFilePath()));
+    state.counters["heap_per_crossing"] = static_cast<double>(added) / static_cast<double>(race.m_crossings.size());
+}
+BENCHMARK(BM_WriteRecoveryFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_FeedTextWithCrossings(benchmark::State &state)
+{
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    g_WriteFtpXmlTimes = 1;
+    std::size_t bytes = 0, added = 0;
+    for (auto _ : state) {
+        const HeapPeak peak;
+        std::string text;
+        BuildRaceDataXml(text, race);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+        added = std::max(added, peak.Added());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["heap_per_crossing"] = static_cast<double>(added) / static_cast<double>(race.m_crossings.size());
+}
+BENCHMARK(BM_FeedTextWithCrossings)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LiveFileWithCrossings(benchmark::State &state)
+{
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    BenchFolder folder;
+    g_SaveWebPath = folder.Path();
+    g_WriteXmlTimes = 1;
+    std::size_t added = 0;
+    for (auto _ : state) {
+        const HeapPeak peak;
+        if (!WriteLiveRaceData(race))
+            state.SkipWithError("the live file was not written");
+        added = std::max(added, peak.Added());
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(folder.Path() + "/racedata.xml"));
+    state.counters["heap_per_crossing"] = static_cast<double>(added) / static_cast<double>(race.m_crossings.size());
+}
+BENCHMARK(BM_LiveFileWithCrossings)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
