@@ -86,6 +86,7 @@ void CRaceData::Reset()
     m_displayList.RemoveAll();
     m_crossings.clear();
     m_lapLeaders.clear();
+    m_logIndex.Rebuild(m_crossings);
 }
 
 void CRaceData::RestoreAssignments()
@@ -217,10 +218,14 @@ void CRaceData::RebuildQualifyingOrder()
                      [](const RacerRecord &a, const RacerRecord &b) { return CompareBestLap(a, b) < 0; });
 }
 
-void CRaceData::PlaceInStandings(POSITION position)
+void CRaceData::PlaceInStandings(POSITION position, bool fromOwnPlace)
 {
-    m_racers.MoveBefore(position, [](const RacerRecord &racer, const RacerRecord &other) {
+    const auto goesBefore = [](const RacerRecord &racer, const RacerRecord &other) {
         return racer.m_laps > other.m_laps ||
                (racer.m_laps == other.m_laps && racer.m_lastCountedTime < other.m_lastCountedTime);
-    });
+    };
+    if (fromOwnPlace)
+        m_racers.MoveBeforeFromOwnPlace(position, goesBefore);
+    else
+        m_racers.MoveBefore(position, goesBefore);
 }

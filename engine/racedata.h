@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/crossingrecord.h"
+#include "engine/logindex.h"
 #include "engine/racerarray.h"
 #include "engine/racerlist.h"
 #include "engine/txassignment.h"
@@ -165,6 +166,11 @@ public:
     // stored in it. With clearNames the racers' car numbers and names are taken again from the
     // working assignments. Takes the mutex.
     void Rescore(bool clearNames);
+    // The rescore keeps the standings in order of laps, and while the log it walks is in time
+    // order no racer's last counted crossing is later than the one being scored: a racer's new
+    // place is then found from his own place. Cleared, it is sought from the head as live
+    // scoring does (so that the two can be checked against each other).
+    bool m_rescorePlacesFromOwnPlace = true;
     // Scores one logged crossing (in and out) again; index is its place in the log.
     void RescoreCrossing(CrossingRecord &crossing, std::size_t index);
     // The rules of the rescore, twins of the live ones that read the crossing's stored flags.
@@ -174,8 +180,12 @@ public:
     bool CautionSinceLastCrossingAt(std::int32_t txId, std::size_t index) const;
     bool IsFirstAfterRestartAt(std::int32_t txId, std::size_t index) const;
     // Moves the racer at the position before the first racer with fewer laps, or as many laps
-    // and a later last counted crossing; a tie keeps the racer already there ahead.
-    void PlaceInStandings(POSITION position);
+    // and a later last counted crossing; a tie keeps the racer already there ahead. The place
+    // is sought from the head of the standings, or, when the caller knows the standings are in
+    // that order apart from the racer, from his own place.
+    void PlaceInStandings(POSITION position, bool fromOwnPlace = false);
+    // An entry was inserted into the log at the index by an edit that does not rescore.
+    void LogInserted(std::size_t at);
 
 private:
     bool LeadsItsLap(const CrossingRecord &crossing) const;
@@ -188,7 +198,10 @@ private:
     std::optional<std::size_t> LastEntryOf(std::int32_t txId, std::size_t index) const;
     std::optional<std::size_t> LastCautionBefore(std::size_t index) const;
     bool IsCautionEntry(const CrossingRecord &entry) const;
+    // The log's index, rebuilt first when it no longer describes the log.
+    const LogIndex &IndexOfLog(std::int32_t txId) const;
     RescoreTrail *m_trail = nullptr; // set while Rescore walks the log
+    mutable LogIndex m_logIndex;
 
     NamedMutex &m_mutex;
 };

@@ -67,6 +67,29 @@ bool ChangesWhatCameLater(const CRaceData &race, std::size_t index)
 
 } // namespace
 
+namespace {
+
+// The pass of the reader thread that runs now, if any.
+thread_local CRaceEngine::ReaderPass *t_readerPass = nullptr;
+
+} // namespace
+
+CRaceEngine::ReaderPass::ReaderPass(CRaceEngine &engine)
+    : m_engine(engine), m_hold(engine.m_race.Mutex(), std::defer_lock),
+      m_outer(t_readerPass)
+{
+    t_readerPass = this;
+}
+
+CRaceEngine::ReaderPass::~ReaderPass()
+{
+    t_readerPass = m_outer;
+    if (m_hold.owns_lock())
+        m_hold.unlock();
+    for (const CrossingRecord &crossing : m_toPublish)
+        m_engine.PublishLastCrossing(crossing, m_cancel);
+}
+
 CRaceEngine &TheRaceEngine()
 {
     static CRaceEngine engine;
@@ -100,8 +123,10 @@ CRaceEngine::LogPlace CRaceEngine::InsertCrossing(const CrossingRecord &crossing
             afterSameTime = i + 1;
     }
     const std::size_t at = afterSameTime.value_or(insertAt);
-    if (!logged)
+    if (!logged) {
         log.insert(log.begin() + static_cast<std::ptrdiff_t>(at), crossing);
+        m_race.LogInserted(at);
+    }
 
     if (crossing.m_bCounted && crossing.m_lap > m_race.m_highestLap)
         m_race.m_highestLap = crossing.m_lap;
@@ -131,6 +156,12 @@ void CRaceEngine::PublishLastCrossing(const CrossingRecord &crossing, const std:
 
 CrossingRecord CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel)
 {
+    ReaderPass *pass = t_readerPass && &t_readerPass->m_engine == this ? t_readerPass : nullptr;
+    if (pass) {
+        if (!pass->m_hold.owns_lock())
+            pass->m_hold.lock();
+        pass->m_cancel = cancel;
+    }
     ScoreCrossing(crossing);
     if (crossing.m_bBackupDup)
         return crossing;
@@ -152,7 +183,11 @@ CrossingRecord CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::ato
     }
     if (crossing.m_bCounted && m_race.IsLapLeaderCrossing(crossing))
         m_race.ClearCountedSinceFlag();
-    if (crossing.m_bCounted || crossing.m_bPreStart == 1)
-        PublishLastCrossing(crossing, cancel);
+    if (crossing.m_bCounted || crossing.m_bPreStart == 1) {
+        if (pass)
+            pass->m_toPublish.push_back(crossing);
+        else
+            PublishLastCrossing(crossing, cancel);
+    }
     return crossing;
 }

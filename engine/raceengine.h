@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 // The one race engine of the process: it takes each crossing into the race data store, scores
 // it under the flag state and hands it to the main window. It also keeps the decoder units'
@@ -50,6 +52,28 @@ public:
     // rescored; a passing logged already is not published again. Call it without the
     // race-data mutex. Returns the crossing as scored, or as the rescore left it.
     CrossingRecord TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel = nullptr);
+
+    // The crossings a decoder reader takes in one pass, on its thread: from the first one it
+    // takes until the pass ends the race data stays held, so every crossing of the pass meets
+    // the one flag state (a flag key pressed meanwhile waits for the pass, and applies to the
+    // crossings that came after it); those to publish go to the window when the pass ends, in
+    // order, without the hold. A pass must not wait on anything but the line.
+    class ReaderPass
+    {
+    public:
+        explicit ReaderPass(CRaceEngine &engine);
+        ~ReaderPass();
+        ReaderPass(const ReaderPass &) = delete;
+        ReaderPass &operator=(const ReaderPass &) = delete;
+
+    private:
+        friend class CRaceEngine;
+        CRaceEngine &m_engine;
+        const std::atomic<bool> *m_cancel = nullptr; // the one the crossings came with
+        std::unique_lock<NamedMutex> m_hold;
+        std::vector<CrossingRecord> m_toPublish;
+        ReaderPass *m_outer;
+    };
 
     // The RMonitor serial output: installed by the links at start; without one a start fails.
     void SetRMonitorSerialOutput(RMonitorSerialOutput *output) { m_rmonSerial = output; }

@@ -6,6 +6,15 @@
 #include <memory>
 #include <vector>
 
+namespace racerlist_detail {
+// A racer of a list with his index in it, kept as the list changes.
+struct Node
+{
+    RacerRecord racer;
+    std::size_t index = 0;
+};
+} // namespace racerlist_detail
+
 // A place in a racer list. It is null when there is none and stays valid until its racer is
 // removed from the list, whatever else is inserted or removed meanwhile.
 class RacerPosition
@@ -17,8 +26,8 @@ public:
 
 private:
     friend class RacerList;
-    explicit RacerPosition(RacerRecord *node) : m_node(node) {}
-    RacerRecord *m_node = nullptr;
+    explicit RacerPosition(racerlist_detail::Node *node) : m_node(node) {}
+    racerlist_detail::Node *m_node = nullptr;
 };
 
 using POSITION = RacerPosition;
@@ -48,14 +57,19 @@ public:
     // none. The racer keeps his position.
     template<typename GoesBefore>
     void MoveBefore(POSITION position, GoesBefore goesBefore);
+    // The same move found from the racer's own place: up past the racers he goes before, or
+    // else down past those he does not. It lands where MoveBefore does when, the racer left
+    // out, those he goes before are all after those he does not (an ordered list).
+    template<typename GoesBefore>
+    void MoveBeforeFromOwnPlace(POSITION position, GoesBefore goesBefore);
 
-    RacerRecord GetAt(POSITION position) const { return *position.m_node; }
-    void SetAt(POSITION position, const RacerRecord &racer) { *position.m_node = racer; }
+    RacerRecord GetAt(POSITION position) const { return position.m_node->racer; }
+    void SetAt(POSITION position, const RacerRecord &racer) { position.m_node->racer = racer; }
     // In-place access for edits of a few fields under the race-data mutex.
-    RacerRecord &At(POSITION position) { return *position.m_node; }
+    RacerRecord &At(POSITION position) { return position.m_node->racer; }
 
-    const RacerRecord &operator[](std::size_t index) const { return *m_nodes[index]; }
-    RacerRecord &operator[](std::size_t index) { return *m_nodes[index]; }
+    const RacerRecord &operator[](std::size_t index) const { return m_nodes[index]->racer; }
+    RacerRecord &operator[](std::size_t index) { return m_nodes[index]->racer; }
     // Null when the index is out of range.
     POSITION FindIndex(std::size_t index) const;
     // -1 when the position is not in this list.
@@ -68,10 +82,10 @@ public:
     class ConstIterator
     {
     public:
-        using Inner = std::vector<std::unique_ptr<RacerRecord>>::const_iterator;
+        using Inner = std::vector<std::unique_ptr<racerlist_detail::Node>>::const_iterator;
         explicit ConstIterator(Inner inner) : m_inner(inner) {}
-        const RacerRecord &operator*() const { return **m_inner; }
-        const RacerRecord *operator->() const { return m_inner->get(); }
+        const RacerRecord &operator*() const { return (*m_inner)->racer; }
+        const RacerRecord *operator->() const { return &(*m_inner)->racer; }
         ConstIterator &operator++()
         {
             ++m_inner;
@@ -87,27 +101,49 @@ public:
 
 private:
     void Move(std::size_t from, std::size_t to);
+    // The nodes from the index on learn their indices again.
+    void Reindex(std::size_t first, std::size_t end);
+    bool Holds(POSITION position) const
+    {
+        return position && position.m_node->index < m_nodes.size() &&
+               m_nodes[position.m_node->index].get() == position.m_node;
+    }
 
     // Each racer lives in a node of its own so that positions survive insertions; the vector
-    // of nodes keeps index access and the walks of the standings cheap.
-    std::vector<std::unique_ptr<RacerRecord>> m_nodes;
+    // of nodes keeps index access and the walks of the standings cheap, and each node knows
+    // its index.
+    std::vector<std::unique_ptr<racerlist_detail::Node>> m_nodes;
 };
 
 template<typename GoesBefore>
 void RacerList::MoveBefore(POSITION position, GoesBefore goesBefore)
 {
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t from = kNone, before = kNone;
-    for (std::size_t i = 0; i < m_nodes.size() && (from == kNone || before == kNone); ++i) {
-        if (m_nodes[i].get() == position.m_node)
-            from = i;
-        else if (before == kNone && goesBefore(*position.m_node, *m_nodes[i]))
-            before = i;
-    }
-    if (from == kNone)
+    if (!Holds(position))
         return;
-    if (before == kNone)
-        Move(from, m_nodes.size() - 1);
-    else
-        Move(from, before < from ? before : before - 1);
+    const std::size_t from = position.m_node->index;
+    const RacerRecord &racer = position.m_node->racer;
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        if (i != from && goesBefore(racer, m_nodes[i]->racer)) {
+            Move(from, i < from ? i : i - 1);
+            return;
+        }
+    }
+    Move(from, m_nodes.size() - 1);
+}
+
+template<typename GoesBefore>
+void RacerList::MoveBeforeFromOwnPlace(POSITION position, GoesBefore goesBefore)
+{
+    if (!Holds(position))
+        return;
+    const std::size_t from = position.m_node->index;
+    const RacerRecord &racer = position.m_node->racer;
+    std::size_t to = from;
+    while (to > 0 && goesBefore(racer, m_nodes[to - 1]->racer))
+        --to;
+    if (to == from) {
+        while (to + 1 < m_nodes.size() && !goesBefore(racer, m_nodes[to + 1]->racer))
+            ++to;
+    }
+    Move(from, to);
 }

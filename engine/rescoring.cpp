@@ -6,7 +6,9 @@
 #include "engine/options.h"
 #include "engine/racedata.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -21,10 +23,13 @@ struct CRaceData::RescoreTrail
     };
 
     std::size_t position = 0; // the index of the entry being rescored
+    // The latest time of a racer's crossing rescored so far, and whether every one came no
+    // earlier than those before it.
+    std::int64_t latestTime = std::numeric_limits<std::int64_t>::min();
+    bool inTimeOrder = true;
     std::unordered_map<std::int32_t, Assigned> assignments;
     std::unordered_map<std::int32_t, POSITION> racers;
-    std::unordered_map<std::int32_t, std::size_t> lastEntry;
-    std::optional<std::size_t> lastCaution;
+    LogIndex entriesBefore; // of the entries before the one being rescored
 
     // The first entry of the list whose primary or backup transponder is the id wins, its
     // primary compared first, as the assignment lookup does.
@@ -128,12 +133,11 @@ void CRaceData::Rescore(bool clearNames)
             }
         }
         // Markers are entries of the history too: one inserted under caution carries its flag.
-        const CrossingRecord &kept = m_crossings[i];
-        trail.lastEntry[kept.m_txId] = i;
-        if (IsCautionEntry(kept))
-            trail.lastCaution = i;
+        trail.entriesBefore.Appended(m_crossings[i], i);
         ++i;
     }
+    // What the walk has seen is the live scoring's index of the log from now on.
+    m_logIndex = std::move(trail.entriesBefore);
 
     // The official order stays; its entries take the racers' new figures.
     for (std::size_t i = 0; i < m_officialList.GetCount(); ++i) {
@@ -154,6 +158,11 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
     if (crossing.m_bFinishDeleted) {
         crossing.m_bDeleted = 0;
         crossing.m_bFinishDeleted = 0;
+    }
+
+    if (m_trail) {
+        m_trail->inTimeOrder = m_trail->inTimeOrder && crossing.m_time >= m_trail->latestTime;
+        m_trail->latestTime = std::max(m_trail->latestTime, crossing.m_time);
     }
 
     bool hasBackup = false;
@@ -270,7 +279,10 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
     crossing.m_bCounted = 1;
 
     racer.m_laps = LapOf(racer, crossing) + static_cast<std::uint32_t>(racer.m_adjust);
-    PlaceInStandings(position);
+    // Every racer's laps change only here, right before he is placed, and every racer starts
+    // the rescore with none, so the others stand in order of laps; in time order none of them
+    // has a last counted crossing later than this one, so only laps decide.
+    PlaceInStandings(position, m_trail && m_trail->inTimeOrder && m_rescorePlacesFromOwnPlace);
 }
 
 bool CRaceData::CanCountLapAt(const CrossingRecord &crossing, const RacerRecord &racer,
@@ -363,10 +375,8 @@ POSITION CRaceData::StandingsPosition(std::int32_t txId) const
 
 std::optional<std::size_t> CRaceData::LastEntryOf(std::int32_t txId, std::size_t index) const
 {
-    if (m_trail && m_trail->position == index) {
-        const auto found = m_trail->lastEntry.find(txId);
-        return found == m_trail->lastEntry.end() ? std::nullopt : std::optional(found->second);
-    }
+    if (m_trail && m_trail->position == index)
+        return m_trail->entriesBefore.NewestOf(txId);
     for (std::size_t i = index; i-- > 0;)
         if (m_crossings[i].m_txId == txId)
             return i;
@@ -376,7 +386,7 @@ std::optional<std::size_t> CRaceData::LastEntryOf(std::int32_t txId, std::size_t
 std::optional<std::size_t> CRaceData::LastCautionBefore(std::size_t index) const
 {
     if (m_trail && m_trail->position == index)
-        return m_trail->lastCaution;
+        return m_trail->entriesBefore.NewestCaution(m_raceToYellow != 0);
     for (std::size_t i = index; i-- > 0;)
         if (IsCautionEntry(m_crossings[i]))
             return i;

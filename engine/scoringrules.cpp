@@ -1,9 +1,12 @@
 // The rules of live scoring that read the race data store: whether a crossing is valid,
 // whether it may count as a lap, and the history scans that re-time the first crossing after
-// a caution or a restart. The caller holds the race-data mutex; the scans walk the log from its
-// newest end and stop at the racer's previous crossing, so they touch only the tail of the log.
+// a caution or a restart. The caller holds the race-data mutex. The scans are answered from the
+// log's index of each racer's newest entry and the newest caution entries; only a racer back
+// from a restart crossing has the log's tail walked, for at most two of the leader's laps.
 
 #include "engine/racedata.h"
+
+#include <optional>
 
 int CRaceData::IsValidCrossing(const CrossingRecord &crossing) const
 {
@@ -39,33 +42,46 @@ int CRaceData::CanCountLap(const CrossingRecord &crossing, const RacerRecord &ra
     return 1;
 }
 
+const LogIndex &CRaceData::IndexOfLog(std::int32_t txId) const
+{
+    if (!m_logIndex.Agrees(m_crossings, txId))
+        m_logIndex.Rebuild(m_crossings);
+    return m_logIndex;
+}
+
+void CRaceData::LogInserted(std::size_t at)
+{
+    m_logIndex.Inserted(m_crossings, at);
+}
+
+// Walking back from the newest entry, a caution entry (or a caution-score one while racing to
+// yellow) met before or at the racer's own previous entry means a caution came since he last
+// crossed; the index tells which comes first without the walk.
 bool CRaceData::CautionSinceLastCrossing(std::int32_t txId) const
 {
     if (m_bCautionScore)
         return false;
-    const bool raceToYellow = m_raceToYellow != 0;
-    for (auto entry = m_crossings.rbegin(); entry != m_crossings.rend(); ++entry) {
-        if (entry->m_bCaution)
-            return true;
-        if (entry->m_bCautionScore && raceToYellow)
-            return true;
-        if (entry->m_txId == txId)
-            return false;
-    }
-    return false;
+    const LogIndex &index = IndexOfLog(txId);
+    const std::optional<std::size_t> caution = index.NewestCaution(m_raceToYellow != 0);
+    if (!caution)
+        return false;
+    const std::optional<std::size_t> previous = index.NewestOf(txId);
+    return !previous || *caution >= *previous;
 }
 
 bool CRaceData::IsFirstAfterRestart(std::int32_t txId) const
 {
+    // Only a racer whose previous crossing was a restart one can be on his restart lap; for him
+    // the walk back counts the leader's laps since, and stops after two.
+    const std::optional<std::size_t> previous = IndexOfLog(txId).NewestOf(txId);
+    if (!previous || !m_crossings[*previous].m_bRestart)
+        return false;
+    const int bound = m_crossings[*previous].m_bManual ? 0 : 1;
     int leaderLaps = 0;
-    for (auto entry = m_crossings.rbegin(); entry != m_crossings.rend(); ++entry) {
-        if (entry->m_txId == txId) {
-            if (!entry->m_bRestart)
-                return false;
-            return leaderLaps <= (entry->m_bManual ? 0 : 1);
-        }
-        if (!entry->m_bRestart && LeadsItsLap(*entry) && ++leaderLaps > 1)
+    for (std::size_t i = m_crossings.size() - 1; i > *previous; --i) {
+        const CrossingRecord &entry = m_crossings[i];
+        if (!entry.m_bRestart && LeadsItsLap(entry) && ++leaderLaps > 1)
             return false; // whatever the racer's previous crossing was, this is no restart lap
     }
-    return false;
+    return leaderLaps <= bound;
 }

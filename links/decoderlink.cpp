@@ -187,6 +187,7 @@ std::string CDecoderLink::ConnectFailedText(const std::string &address, int port
 void CDecoderLink::BeginTcpConnection()
 {
     m_unansweredSince = 0;
+    m_receivedAt = m_receivedEnd = 0;
     m_socket.SetKeepAlive(kKeepAliveIdleSeconds, kKeepAliveIntervalSeconds, kKeepAliveProbes,
                           kUnacknowledgedLimitMs);
 }
@@ -410,22 +411,41 @@ bool CDecoderLink::SleepUnlessStopped(int ms)
 
 int CDecoderLink::ReadByte(char *byte)
 {
+    return ReadByteWithin(byte, kReadTimeoutMs);
+}
+
+int CDecoderLink::ReadWaitingByte(char *byte)
+{
+    return ReadByteWithin(byte, 0);
+}
+
+int CDecoderLink::ReadByteWithin(char *byte, int timeoutMs)
+{
     switch (m_channel.load()) {
     case 0: {
         CSerialLine *line = g_pDecoderLine.load();
         return line && line->IsAlive() && line->Read(byte, 1) == 1 ? 1 : 0;
     }
     case 1: {
+        if (m_receivedAt < m_receivedEnd) {
+            *byte = m_received[m_receivedAt++];
+            return 1;
+        }
         if (!m_socket.IsOpen())
             return 0;
-        const int got = m_socket.Receive(byte, 1, kReadTimeoutMs);
-        if (got > 0)
+        const int got = m_socket.Receive(m_received.data(), static_cast<int>(m_received.size()), timeoutMs);
+        if (got > 0) {
             m_unansweredSince = 0;
+            m_receivedAt = 1;
+            m_receivedEnd = static_cast<std::size_t>(got);
+            *byte = m_received[0];
+            return 1;
+        }
         if (got == -1 || (got == 0 && DecoderFellSilent())) {
             LinkLost();
             return 0;
         }
-        return got;
+        return 0;
     }
     default:
         return 0;

@@ -83,7 +83,10 @@ public:
     static std::string ConnectFailedText(const std::string &address, int port);
 
     // One byte of the channel, never waiting longer than 100 ms: 1 when a byte came, else 0.
+    // On the reader thread: TCP bytes are taken from the socket as many as wait at a time.
     int ReadByte(char *byte);
+    // The same without waiting: 0 at once when no byte has arrived.
+    int ReadWaitingByte(char *byte);
     // Serial: 0 (written when the port is there). TCP: the bytes sent, 0 on failure.
     int Write(const void *data, int length);
 
@@ -173,6 +176,7 @@ private:
     void KeepCurrentSequence(std::uint32_t seq);
     void Score(const CrossingRecord &crossing);
     void AdvanceRecovery();
+    int ReadByteWithin(char *byte, int timeoutMs);
 
     CRaceEngine &m_engine;
     CRaceData &m_race;
@@ -193,6 +197,10 @@ private:
     // Monotonic nanoseconds of the first request written to the TCP decoder since it last sent
     // a byte; 0 when none is waiting for an answer.
     std::atomic<std::int64_t> m_unansweredSince{0};
+    // The TCP bytes received and not yet read, on the reader thread.
+    std::array<char, 4096> m_received{};
+    std::size_t m_receivedAt = 0;
+    std::size_t m_receivedEnd = 0;
 };
 
 // The process-wide decoder link, on the process-wide race engine.

@@ -17,6 +17,11 @@ DecoderByteSource LinkByteSource(CDecoderLink &link)
     return [&link](char *byte) { return link.ReadByte(byte); };
 }
 
+DecoderByteSource LinkWaitingByteSource(CDecoderLink &link)
+{
+    return [&link](char *byte) { return link.ReadWaitingByte(byte); };
+}
+
 void MarkDecoderUnitsFound(CRaceEngine &engine)
 {
     engine.m_interfaceSerial = 1;

@@ -15,6 +15,8 @@ class CRaceEngine;
 // One byte into *byte and 1, or 0 when none waits: the link's ReadByte, or bytes a test plays.
 using DecoderByteSource = std::function<int(char *byte)>;
 DecoderByteSource LinkByteSource(CDecoderLink &link);
+// The link's bytes that have arrived already: 0 at once when none waits.
+DecoderByteSource LinkWaitingByteSource(CDecoderLink &link);
 
 // A pass ends after this many bytes even when more wait, so that a flood on the line can never
 // keep the reader from its stop flag. No decoder sends that much in 20 ms.

@@ -64,7 +64,8 @@ std::int64_t ParseGpsOffset(std::string digits)
 } // namespace
 
 ZarnProtocol::ZarnProtocol(CDecoderLink &link, DecoderByteSource source)
-    : m_link(link), m_source(source ? std::move(source) : LinkByteSource(link))
+    : m_link(link), m_source(source ? source : LinkByteSource(link)),
+      m_waitingSource(source ? std::move(source) : LinkWaitingByteSource(link))
 {
 }
 
@@ -79,7 +80,15 @@ void ZarnProtocol::ResetForReader()
 
 void ZarnProtocol::ReadPass()
 {
-    HandleZarnMessage(ReadZarnFrame());
+    // The crossings of the pass are scored in one hold of the race data; nothing in it waits
+    // for the line, so that the hold stays short.
+    const CRaceEngine::ReaderPass pass(m_link.Engine());
+    std::size_t bytesLeft = kMaxBytesPerPass;
+    for (std::size_t frames = 0; frames < kMaxFramesPerPass; ++frames) {
+        HandleZarnMessage(ReadFrameWithin(bytesLeft, frames == 0 ? m_source : m_waitingSource));
+        if (!m_frameEnded || bytesLeft == 0)
+            break;
+    }
 }
 
 void ZarnProtocol::Poll()
@@ -92,15 +101,20 @@ void ZarnProtocol::Poll()
 
 int ZarnProtocol::ReadZarnFrame()
 {
+    std::size_t bytesLeft = kMaxBytesPerPass;
+    return ReadFrameWithin(bytesLeft, m_source);
+}
+
+int ZarnProtocol::ReadFrameWithin(std::size_t &bytesLeft, const DecoderByteSource &source)
+{
     const int extension = m_link.m_headerExtLen.load();
     ZarnFrameReader::Event event = m_frames.TakeHeld(extension);
-    std::size_t taken = 0;
     char byte = 0;
-    while (event == ZarnFrameReader::Event::None && taken < kMaxBytesPerPass &&
-           m_source(&byte) == 1) {
-        ++taken;
+    while (event == ZarnFrameReader::Event::None && bytesLeft > 0 && source(&byte) == 1) {
+        --bytesLeft;
         event = m_frames.Take(static_cast<std::uint8_t>(byte), extension);
     }
+    m_frameEnded = event != ZarnFrameReader::Event::None;
     switch (event) {
     case ZarnFrameReader::Event::Frame:
         m_link.PostToMain(WM_DECODER_ERRORS);

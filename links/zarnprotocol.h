@@ -13,7 +13,9 @@ class CDecoderLink;
 // TCP), numbers its crossings, keeps them in its memory and sends a stored one again when
 // asked. Times are ticks of 1/65536 s from 2000-01-01 00:00:00.
 //
-// Each reader pass reads until one frame is complete and handles it. A gap in the sequence of
+// Each reader pass takes every frame that has arrived, up to a bound, and handles each as it
+// completes, so that a pack of crossings the decoder sends at once is taken at once and under
+// one flag state (CRaceEngine::ReaderPass); only its first frame is waited for. A gap in the sequence of
 // live crossings is counted and announced; the first pass after the reader starts asks for the
 // decoder's status and tells the main window when "CurSeqNum.DAT" says that the decoder holds
 // a session that was being timed. The requests go out on whichever channel the link has open.
@@ -40,8 +42,13 @@ public:
     void RequestStoredRange() override { RequestZarnRange(); }
     void RequestStoredCrossing(std::uint32_t sequence) override { RequestZarnResend(sequence); }
 
-    // Reads until a frame is complete or no byte waits: the length of its id and payload when
-    // its CRC was good, else 0.
+    // A pass ends after this many frames or bytes even when more wait: a pack of a couple of
+    // thousand crossings is one pass, a flood never keeps the reader from its stop flag.
+    static constexpr std::size_t kMaxFramesPerPass = 4096;
+    static constexpr std::size_t kMaxBytesPerPass = 256 * 1024;
+
+    // Reads until a frame is complete or no byte waits (or the pass has read its bytes): the
+    // length of its id and payload when its CRC was good, else 0.
     int ReadZarnFrame();
     void HandleZarnMessage(int length);
 
@@ -53,6 +60,8 @@ public:
     std::size_t BufferedBytes() const { return m_frames.BufferedBytes(); }
 
 private:
+    // ReadZarnFrame from the source, reading at most the bytes left, which it counts down.
+    int ReadFrameWithin(std::size_t &bytesLeft, const DecoderByteSource &source);
     void SendRequest(std::uint16_t id, const std::string &payload = {});
     void CheckForStoredSession();
     void HandleCrossing(std::uint16_t id, const std::uint8_t *payload, std::size_t size);
@@ -62,7 +71,9 @@ private:
 
     CDecoderLink &m_link;
     DecoderByteSource m_source;
+    DecoderByteSource m_waitingSource; // bytes that have arrived, never waiting for more
     ZarnFrameReader m_frames;
     bool m_firstPassDone = false;
     std::uint32_t m_lastSequence = 0;
+    bool m_frameEnded = false; // the last read ended with a frame, good or not
 };

@@ -68,7 +68,9 @@ void PutFinishMarker(CRaceData &race)
             }
         }
     }
+    const auto at = static_cast<std::size_t>(before - log.begin());
     log.insert(before, MakeMarker(kFinishMarkerTx));
+    race.LogInserted(at);
 }
 
 bool RemoveNewestFinishMarker(CRaceData &race, bool restoreDeleted)

@@ -40,8 +40,11 @@ bool AnyCautionFlag(const CRaceData &race)
     return race.m_bCaution || race.m_bCautionScore || race.m_bRedFlag;
 }
 
+// Under the race data's hold: the crossings a decoder reader takes in one pass all meet the
+// flag state that stood when the pass began scoring, and a flag key applies from the next.
 void SetCautionFlags(CRaceData &race, int caution, int cautionScore, int redFlag)
 {
+    std::lock_guard lock(race.Mutex());
     race.m_bCaution = caution;
     race.m_bCautionScore = cautionScore;
     race.m_bRedFlag = redFlag;
@@ -154,8 +157,11 @@ void SessionCommands::Start()
     ResetRacersForGreen(m_race);
     if (m_race.m_bPreStart) {
         StampRaceDate(m_race);
-        m_race.m_bPreStart = 0;
-        ClearCautionFlags(m_race);
+        {
+            std::lock_guard lock(m_race.Mutex());
+            m_race.m_bPreStart = 0;
+            ClearCautionFlags(m_race);
+        }
         // The green start, from which the green clock and the time limit run.
         m_race.m_startTime = m_race.m_elapsed.load();
         AnnounceGreen();
