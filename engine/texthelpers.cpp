@@ -6,10 +6,12 @@
 #include "platform/clock.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -37,20 +39,68 @@ void AppendTwoDigits(std::string &text, long long value)
     text += std::to_string(value);
 }
 
+// Room for any double in fixed notation with up to four decimals.
+constexpr std::size_t kFixedRoom = 330;
+constexpr int kFixedDecimals = 4;
+
+// "%.*f" in the C locale for 0 to 4 decimals: the same digits and rounding, without a
+// formatting call.
+std::string_view FixedText(char (&buffer)[kFixedRoom], double value, int decimals)
+{
+    const auto end = std::to_chars(buffer, buffer + kFixedRoom, value, std::chars_format::fixed, decimals).ptr;
+    return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+// The leading integer of a text as strtoll reads it: 0 without digits, the largest value past
+// its range.
+long long LeadingInteger(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    long long value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        return text.front() == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    return result.ec == std::errc() ? value : 0;
+}
+
+// The number of a text as strtod reads it in the C locale.
+double LeadingDouble(std::string_view text)
+{
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 ElapsedParts SplitElapsed(double seconds, unsigned precision)
 {
     const int decimals = precision <= 4 ? static_cast<int>(precision) : 3;
     ElapsedParts parts;
     parts.negative = seconds < 0.0;
-    const std::string rounded = FormatC("%.*f", decimals, std::fabs(seconds));
+    char buffer[kFixedRoom];
+    const std::string_view rounded = FixedText(buffer, std::fabs(seconds), decimals);
     const auto point = rounded.find('.');
-    const long long whole = std::strtoll(rounded.substr(0, point).c_str(), nullptr, 10);
+    const long long whole = LeadingInteger(rounded.substr(0, point));
     parts.hours = whole / 3600;
     parts.minutes = static_cast<int>((whole % 3600) / 60);
     AppendTwoDigits(parts.secondsText, whole % 60);
-    if (point != std::string::npos)
+    if (point != std::string_view::npos)
         parts.secondsText += rounded.substr(point);
     return parts;
+}
+
+// "%H:%M:%S" of an instant in UTC.
+std::string ClockText(std::time_t at)
+{
+    constexpr std::time_t kDay = 86400;
+    const std::time_t second = ((at % kDay) + kDay) % kDay;
+    std::string text;
+    AppendTwoDigits(text, second / 3600);
+    text += ':';
+    AppendTwoDigits(text, second / 60 % 60);
+    text += ':';
+    AppendTwoDigits(text, second % 60);
+    return text;
 }
 
 } // namespace
@@ -149,12 +199,23 @@ std::string FormatElapsed(double seconds, unsigned precision)
 std::string FormatElapsedHms(double seconds, unsigned precision)
 {
     const ElapsedParts parts = SplitElapsed(seconds, precision);
-    return FormatC(parts.negative ? "-%02lli:%02i:%s" : "%02lli:%02i:%s", parts.hours,
-                   parts.minutes, parts.secondsText.c_str());
+    std::string text = parts.negative ? "-" : "";
+    AppendTwoDigits(text, parts.hours);
+    text += ':';
+    AppendTwoDigits(text, parts.minutes);
+    text += ':';
+    return text + parts.secondsText;
 }
 
 std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTime,
                                double correctionDays, const char *format)
+{
+    TimeZoneBiases biases;
+    return FormatDecoderClock(decoderSeconds, decimals, localTime, correctionDays, format, biases);
+}
+
+std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTime,
+                               double correctionDays, const char *format, TimeZoneBiases &biases)
 {
     // Decoder clocks count from 2000-01-01 00:00:00.
     constexpr std::time_t kEpoch2000 = 946684800;
@@ -163,25 +224,28 @@ std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTi
         // The offset in force at that instant, so that a time of day is right in summer and in
         // winter alike.
         const auto instant = kEpoch2000 + static_cast<std::time_t>(std::floor(decoderSeconds));
-        value -= 60.0 * TimeZoneBiasMinutes(instant);
+        value -= 60.0 * biases.BiasMinutes(instant);
     }
 
     // The value rounded as RoundToPrecision rounds it, and its decimals as they print.
     double rounded = 0.0;
     std::string fraction;
     if (decimals >= 0 && decimals <= 4) {
-        const std::string text = FormatC("%.*f", decimals, value);
-        rounded = ParseDoubleC(text);
+        char buffer[kFixedRoom];
+        const std::string_view text = FixedText(buffer, value, decimals);
+        rounded = LeadingDouble(text);
         const auto point = text.find('.');
-        if (point != std::string::npos)
+        if (point != std::string_view::npos)
             fraction = text.substr(point);
     } else if (decimals > 0) {
-        fraction = FormatC("%.*f", decimals, 0.0).substr(1);
+        fraction = '.' + std::string(static_cast<std::size_t>(decimals), '0');
     }
 
     const double shown = std::floor(rounded) - correctionDays * 86400.0;
     // Date-times are shown to the nearest second, as a date-time value formats.
     const std::time_t at = kEpoch2000 + static_cast<std::time_t>(std::llround(shown));
+    if (std::strcmp(format, "%H:%M:%S") == 0)
+        return ClockText(at) + fraction;
     struct tm parts {};
     gmtime_r(&at, &parts);
     return FormatTimeC(format, parts) + fraction;
@@ -204,18 +268,28 @@ std::string FormatLapTime7(double seconds)
 {
     if (seconds < 0.0)
         return "0000000";
-    const std::string rounded = FormatC("%.3f", seconds);
+    char buffer[kFixedRoom];
+    const std::string_view rounded = FixedText(buffer, seconds, 3);
     const auto point = rounded.find('.');
-    const long long whole = std::strtoll(rounded.substr(0, point).c_str(), nullptr, 10);
-    const int thousandths = std::atoi(rounded.substr(point + 1).c_str());
-    return FormatC("%01lli%02i%04i", whole / 60, static_cast<int>(whole % 60), thousandths * 10);
+    const long long whole = LeadingInteger(rounded.substr(0, point));
+    const auto thousandths = point == std::string_view::npos ? 0 : LeadingInteger(rounded.substr(point + 1));
+    return FormatC("%01lli%02i%04i", whole / 60, static_cast<int>(whole % 60), static_cast<int>(thousandths * 10));
 }
 
 double RoundToPrecision(double value, int precision)
 {
     if (precision < 0 || precision > 4)
         return 0.0;
-    return ParseDoubleC(FormatC("%.*f", precision, value));
+    char buffer[kFixedRoom];
+    return LeadingDouble(FixedText(buffer, value, precision));
+}
+
+std::string FormatFixed(double value, int decimals)
+{
+    if (decimals < 0 || decimals > kFixedDecimals)
+        return FormatC("%.*f", decimals, value);
+    char buffer[kFixedRoom];
+    return std::string(FixedText(buffer, value, decimals));
 }
 
 int CompareTextAscending(const void *a, const void *b)

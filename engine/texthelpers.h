@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+class TimeZoneBiases;
+
 // Parsing of short texts and the time texts that the grids, printouts, exports, scoreboard,
 // RMonitor feed and lap-receiver line show. Times are seconds in a double. They keep no state
 // and format in the C locale whatever the user's locale.
@@ -26,9 +28,14 @@ std::string FormatTimeOfDay(double decoderSeconds, int precision);
 // less the correction in days.
 std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTime,
                                double correctionDays, const char *format);
+// The same with the time-zone biases of a task that formats many instants.
+std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTime,
+                               double correctionDays, const char *format, TimeZoneBiases &biases);
 // The lap-time field of the lap-receiver line: minutes, seconds, ten-thousandths.
 std::string FormatLapTime7(double seconds);
 double RoundToPrecision(double value, int precision);
+// "%.*f" in the C locale, without a formatting call.
+std::string FormatFixed(double value, int decimals);
 
 // Sort comparators; a and b point to two std::string elements of an array.
 int CompareTextAscending(const void *a, const void *b);

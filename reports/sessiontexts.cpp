@@ -20,7 +20,7 @@ std::string SpeedText(double trackLength, double lapSeconds)
 {
     if (lapSeconds == 0.0)
         return "---";
-    return FormatC("%.3f", trackLength / (lapSeconds / 3600.0));
+    return FormatFixed(trackLength / (lapSeconds / 3600.0), 3);
 }
 
 std::string SingleSpeedText(float trackLength, float lapSeconds)
@@ -28,7 +28,7 @@ std::string SingleSpeedText(float trackLength, float lapSeconds)
     if (lapSeconds == 0.0f)
         return "---";
     const float speed = trackLength / (lapSeconds / 3600.0f);
-    return FormatC("%.3f", static_cast<double>(speed));
+    return FormatFixed(static_cast<double>(speed), 3);
 }
 
 std::uint32_t ShownLaps(std::uint32_t laps, bool countFirstCross)
