@@ -190,42 +190,77 @@ static int WriteAll(int fd, std::string_view data)
     return 0;
 }
 
-static int ReplaceWholeFile(const std::string &path, std::string_view contents, unsigned mode,
-                            bool flushToDisk)
+FileReplacement::FileReplacement(const std::string &path, unsigned mode, bool flushToDisk)
+    : m_path(path), m_mode(mode), m_flushToDisk(flushToDisk)
 {
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0)
-        mode = existing.st_mode & 07777;
+        m_mode = existing.st_mode & 07777;
+    m_temporary = path + std::string(kTemporaryMark) + std::to_string(getpid()) + ".XXXXXX";
+    m_fd = mkstemp(m_temporary.data());
+    if (m_fd < 0)
+        m_error = errno;
+}
 
-    std::string temporary =
-        path + std::string(kTemporaryMark) + std::to_string(getpid()) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return errno;
-    int error = WriteAll(fd, contents);
-    if (!error && fchmod(fd, mode) != 0)
+FileReplacement::~FileReplacement()
+{
+    Abandon();
+}
+
+void FileReplacement::Abandon()
+{
+    if (m_fd < 0)
+        return;
+    close(m_fd);
+    m_fd = -1;
+    unlink(m_temporary.c_str());
+}
+
+int FileReplacement::Write(std::string_view bytes)
+{
+    if (m_error == 0 && m_fd >= 0)
+        m_error = WriteAll(m_fd, bytes);
+    return m_error;
+}
+
+int FileReplacement::Commit()
+{
+    if (m_fd < 0)
+        return m_error != 0 ? m_error : EBADF;
+    int error = m_error;
+    if (!error && fchmod(m_fd, m_mode) != 0)
         error = errno;
-    if (!error && flushToDisk && fsync(fd) != 0)
+    if (!error && m_flushToDisk && fsync(m_fd) != 0)
         error = errno;
+    const int fd = m_fd;
+    m_fd = -1;
     if (close(fd) != 0 && !error)
         error = errno;
-    if (!error && rename(temporary.c_str(), path.c_str()) != 0)
+    if (!error && rename(m_temporary.c_str(), m_path.c_str()) != 0)
         error = errno;
     if (error) {
-        unlink(temporary.c_str());
-        return error;
+        unlink(m_temporary.c_str());
+        return m_error = error;
     }
-    if (!flushToDisk)
+    if (!m_flushToDisk)
         return 0;
     // The rename itself must reach the disk too, or a power cut could bring back the old name.
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const auto slash = m_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : m_path.substr(0, slash + 1);
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
         close(dirFd);
     }
     return 0;
+}
+
+static int ReplaceWholeFile(const std::string &path, std::string_view contents, unsigned mode,
+                            bool flushToDisk)
+{
+    FileReplacement file(path, mode, flushToDisk);
+    file.Write(contents);
+    return file.Commit();
 }
 
 int WriteFileAtomically(const std::string &path, std::string_view contents, unsigned mode)

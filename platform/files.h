@@ -54,6 +54,31 @@ int WriteFileAtomically(const std::string &path, std::string_view contents, unsi
 // power cut may bring back the old one.
 int ReplaceFile(const std::string &path, std::string_view contents, unsigned mode = 0644);
 
+// ReplaceFile for a file written piece by piece, so that it is never held whole: the pieces go
+// into the temporary file, and Commit renames it over the target. One not committed leaves no
+// trace. Errors are values of errno; the first one sticks and ends the writing.
+class FileReplacement
+{
+public:
+    explicit FileReplacement(const std::string &path, unsigned mode = 0644, bool flushToDisk = false);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement &) = delete;
+    FileReplacement &operator=(const FileReplacement &) = delete;
+
+    int Write(std::string_view bytes);
+    int Commit();
+
+private:
+    void Abandon();
+
+    std::string m_path;
+    std::string m_temporary;
+    unsigned m_mode;
+    bool m_flushToDisk;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
 // Removes from the folder the temporary files of atomic writes whose writer is no longer
 // running (or is this process: called at start, before it writes anything), and those of the
 // earlier form "<target>.XXXXXX" of the targets named (found without regard to letter case).

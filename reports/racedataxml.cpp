@@ -4,55 +4,29 @@
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
 #include "platform/files.h"
+#include "reports/crossingtexts.h"
+#include "reports/markuptext.h"
+#include "reports/racedatacopy.h"
 #include "reports/sessiontexts.h"
 #include "reports/timeremaining.h"
 #include "reports/xmldocument.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr const char *kLiveFileName = "racedata.xml";
 constexpr int kNoLapLimitLapsToGo = 9999;
-
-std::string FlagText(const CRaceData &race)
-{
-    if (!race.m_bTiming)
-        return "Stop";
-    if (race.m_bFinish)
-        return "Checkered";
-    if (race.m_bCaution || race.m_bCautionScore)
-        return "Yellow";
-    if (race.m_bRedFlag)
-        return "Red";
-    if (race.m_bPreStart)
-        return "Pre-Start";
-    if (race.m_bWhiteShown)
-        return "White";
-    return "Green";
-}
-
-struct LeaderLap
-{
-    long long lap = 0;
-    long long lapsToGo = 0;
-};
-
-LeaderLap LeaderLapOf(const CRaceData &race)
-{
-    const long long raceLaps = race.m_raceLaps;
-    if (race.m_racers.IsEmpty() || race.m_bPreStart)
-        return {0, raceLaps};
-    const long long laps = race.m_racers[0].m_laps;
-    if (race.m_bCountFirstCross)
-        return {laps, raceLaps >= laps ? raceLaps - laps : 0};
-    if (laps == 0)
-        return {0, raceLaps};
-    return {laps - 1, laps <= raceLaps ? raceLaps - (laps - 1) : 0};
-}
+// The document goes to its sink in pieces of about this size.
+constexpr std::size_t kPieceSize = 256 * 1024;
 
 // The misc text up to a '|' that does not stand first; "---" when there is none.
 std::string MiscText(const std::string &misc)
@@ -63,126 +37,118 @@ std::string MiscText(const std::string &misc)
     return bar != std::string::npos && bar >= 1 ? misc.substr(0, bar) : misc;
 }
 
-// What a document needs of the race data, copied while the mutex is held so that the
-// document is formatted after it has been released: the reader thread waits only for the
-// copy, never for the formatting of a long race's crossings.
-struct RaceDataSnapshot
+using Sink = std::function<void(std::string_view)>;
+
+// The document's bytes, handed to the sink a piece at a time.
+class PieceWriter
 {
-    RaceDataSnapshot(const CRaceData &race, bool live, bool crossingTimes)
-        : withTimes(crossingTimes), countFirst(race.m_bCountFirstCross != 0),
-          trackLength(race.m_trackLength), timeCorrection(race.m_timeCorrection)
-    {
-        info = race.m_strClass;
-        if (race.m_bSortByMisc && !race.m_bTiming)
-            info += " - Sorted by Misc";
-        qualify = race.m_bQualify != 0;
-        flag = FlagText(race);
-        if (!race.m_crossings.empty())
-            lastEntry = race.m_crossings.back();
-        leader = LeaderLapOf(race);
-        raceLaps = race.m_raceLaps;
-        startTime = RaceDateText(race, "%H:%M:%S").value_or("N\\A");
-        for (const RacerRecord &racer : race.m_displayList)
-            shown.push_back(racer);
-        if (shown.empty())
-            return;
-        reference = live || race.m_racers.IsEmpty() ? shown.front() : race.m_racers[0];
-        FindLastCrossings(race, live);
-        if (crossingTimes)
-            CollectCrossings(race);
-    }
+public:
+    // Room enough for any one element of a crossing written in place.
+    static constexpr std::size_t kElementRoom = 2048;
 
-    // One walk back through the log finds the last crossing of every racer shown.
-    void FindLastCrossings(const CRaceData &race, bool live)
+    explicit PieceWriter(const Sink &sink) : m_sink(sink), m_buffer(new char[kPieceSize + kElementRoom]) {}
+    ~PieceWriter() { Flush(); }
+    PieceWriter(const PieceWriter &) = delete;
+    PieceWriter &operator=(const PieceWriter &) = delete;
+
+    void Put(std::string_view bytes)
     {
-        std::unordered_map<std::int32_t, const CrossingRecord *> found;
-        for (const RacerRecord &racer : shown)
-            found.emplace(racer.m_txId, nullptr);
-        std::size_t missing = found.size();
-        for (auto entry = race.m_crossings.rbegin(); entry != race.m_crossings.rend() && missing > 0; ++entry) {
-            if (!live && !entry->m_bCounted)
-                continue;
-            const auto racer = found.find(entry->m_txId);
-            if (racer != found.end() && !racer->second) {
-                racer->second = &*entry;
-                --missing;
-            }
-        }
-        for (const RacerRecord &racer : shown) {
-            const CrossingRecord *last = found[racer.m_txId];
-            lastCrossing.push_back(last ? std::optional<CrossingRecord>(*last) : std::nullopt);
+        while (!bytes.empty()) {
+            const std::size_t part = std::min(bytes.size(), kPieceSize - m_used);
+            std::memcpy(m_buffer.get() + m_used, bytes.data(), part);
+            m_used += part;
+            bytes.remove_prefix(part);
+            if (m_used >= kPieceSize)
+                Flush();
         }
     }
-
-    // The crossings of each racer shown with a valid crossing, in log order, racer after racer
-    // as the list shows them (a racer shown twice has his crossings twice), from one walk
-    // through the log.
-    void CollectCrossings(const CRaceData &race)
+    // Where an element of at most kElementRoom bytes is written in place; Wrote tells its end.
+    char *Room() { return m_buffer.get() + m_used; }
+    void Wrote(const char *end)
     {
-        std::unordered_map<std::int32_t, std::vector<const CrossingRecord *>> crossingsOf;
-        for (const RacerRecord &racer : shown) {
-            if (racer.m_validCrossings >= 1)
-                crossingsOf.emplace(racer.m_txId, std::vector<const CrossingRecord *>());
-        }
-        for (const CrossingRecord &entry : race.m_crossings) {
-            if (entry.m_bPreStart || entry.m_bRestart || entry.m_bDeleted)
-                continue;
-            const auto found = crossingsOf.find(entry.m_txId);
-            if (found != crossingsOf.end())
-                found->second.push_back(&entry);
-        }
-        crossings.reserve(race.m_crossings.size());
-        for (const RacerRecord &racer : shown) {
-            if (racer.m_validCrossings < 1)
-                continue;
-            for (const CrossingRecord *crossing : crossingsOf[racer.m_txId])
-                crossings.push_back(*crossing);
-        }
+        m_used = static_cast<std::size_t>(end - m_buffer.get());
+        if (m_used >= kPieceSize)
+            Flush();
+    }
+    void Flush()
+    {
+        if (m_used > 0)
+            m_sink(std::string_view(m_buffer.get(), m_used));
+        m_used = 0;
     }
 
-    const bool withTimes;
-    const bool countFirst;
-    const float trackLength;
-    const double timeCorrection;
-    std::string info;
-    bool qualify = false;
-    std::string flag;
-    std::optional<CrossingRecord> lastEntry;
-    LeaderLap leader;
-    std::uint32_t raceLaps = 0;
-    std::string startTime;
-    std::vector<RacerRecord> shown;
-    RacerRecord reference;
-    std::vector<std::optional<CrossingRecord>> lastCrossing; // of each racer shown
-    std::vector<CrossingRecord> crossings;                   // in the order they are written
+private:
+    const Sink &m_sink;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
 };
+
+template<std::size_t N>
+char *Copy(char *to, const char (&text)[N])
+{
+    std::memcpy(to, text, N - 1);
+    return to + N - 1;
+}
+
+// A short text copied in two overlapping moves of fixed size, the many short ones without a
+// call each.
+char *Copy(char *to, std::string_view text)
+{
+    const std::size_t n = text.size();
+    const char *from = text.data();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
+    return to + n;
+}
 
 class RaceDataWriter
 {
 public:
-    RaceDataWriter(std::string &text, RaceDataVersion version, const RaceDataSnapshot &data)
-        : m_text(text), m_xml(text), m_data(data), m_live(version == RaceDataVersion::LiveFile),
+    RaceDataWriter(const Sink &sink, RaceDataVersion version, const RaceDataCopy &data,
+                   const CrossingTextCache *texts)
+        : m_sink(sink), m_xml(m_head), m_data(data), m_texts(texts),
+          m_live(version == RaceDataVersion::LiveFile),
           m_precision(m_live ? g_PrecisionXML.load() : g_Precision.load())
     {
     }
 
+    // The bytes the document will have at most, for a caller that keeps it whole.
+    std::size_t RoomNeeded() const
+    {
+        constexpr std::size_t kCrossRoom = 150 + 3 * CrossingTextCache::kTextRoom + 24;
+        return 4096 + m_data.shown.size() * 600 + (m_texts ? m_data.listed.size() * kCrossRoom : 0);
+    }
+
     void Write()
     {
-        // About 45 bytes for each of a racer's ten lines, 25 for each of a crossing's eight.
-        m_text.reserve(m_text.size() + 1024 + m_data.shown.size() * 450 + m_data.crossings.size() * 200);
         m_xml.Open("RACEDATA", 0);
         WriteSession();
+        const bool timing = !m_data.shown.empty() && m_data.withTimes && m_texts;
         if (!m_data.shown.empty()) {
             for (std::size_t i = 0; i < m_data.shown.size(); ++i)
                 WriteCar(m_data.shown[i], i + 1, m_data.lastCrossing[i]);
-            if (m_data.withTimes) {
+            if (timing)
                 m_xml.Open("TIMING", 1);
-                for (const CrossingRecord &crossing : m_data.crossings)
-                    WriteCross(crossing);
-                m_xml.Close("TIMING", 1);
-            }
         }
+        PieceWriter out(m_sink);
+        out.Put(m_head);
+        if (timing)
+            WriteTiming(out);
+        m_head.clear();
+        if (timing)
+            m_xml.Close("TIMING", 1);
         m_xml.Close("RACEDATA", 0);
+        out.Put(m_head);
     }
 
 private:
@@ -232,67 +198,126 @@ private:
         m_xml.Close("CAR", 1);
     }
 
-    // The lap number as shown: the crossing's own with count-first-cross, else one less, with
-    // "---" for the first crossing, which completes no lap.
-    std::string LapNumber(std::uint32_t lap) const
+    // The crossings of each racer shown with a valid crossing, in log order, racer after racer
+    // as the list shows them (a racer shown twice has his crossings twice).
+    void WriteTiming(PieceWriter &out) const
     {
-        if (m_data.countFirst)
-            return std::to_string(lap);
-        return lap < 2 ? std::string("---") : std::to_string(lap - 1);
-    }
+        // The listed crossings of each slot, in log order: a count and a place for each.
+        std::vector<std::uint32_t> first(m_data.slots + 1, 0);
+        for (const ListedCrossing &crossing : m_data.listed)
+            ++first[crossing.racer + 1];
+        for (std::uint32_t slot = 0; slot < m_data.slots; ++slot)
+            first[slot + 1] += first[slot];
+        std::vector<std::uint32_t> order(m_data.listed.size());
+        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+        for (std::uint32_t index = 0; index < m_data.listed.size(); ++index)
+            order[next[m_data.listed[index].racer]++] = index;
 
-    std::string LapTime(const CrossingRecord &crossing) const
-    {
-        if (!m_data.countFirst && crossing.m_lap < 2)
-            return "---";
-        return Time(LapSeconds(crossing));
-    }
-
-    std::string Speed(const CrossingRecord &crossing) const
-    {
-        if (crossing.m_lap < 2)
-            return "---";
-        return SpeedText(m_data.trackLength, LapSeconds(crossing));
-    }
-
-    void WriteCross(const CrossingRecord &crossing)
-    {
-        const bool yellow = crossing.m_bCaution || crossing.m_bCautionScore;
-        std::string lap, lapTime, speed;
-        if (crossing.m_bCounted) {
-            lap = LapNumber(crossing.m_lap);
-            lapTime = crossing.m_bManual ? std::string("Manual") : LapTime(crossing);
-            speed = crossing.m_bManual ? std::string("Manual") : Speed(crossing);
-        } else {
-            const bool cautionLap = crossing.m_bCaution && crossing.m_bMinTimeOk &&
-                                    crossing.m_bMinPowerOk && crossing.m_lap != 0;
-            lap = cautionLap ? LapNumber(crossing.m_lap) : "---";
-            if (m_live)
-                lapTime = yellow ? LapTime(crossing) : "---";
-            else
-                lapTime = crossing.m_bManual ? std::string("---") : LapTime(crossing);
-            if (crossing.m_bManual)
-                speed = "Manual";
-            else
-                speed = m_live && yellow ? Speed(crossing) : "---";
+        for (std::size_t i = 0; i < m_data.shown.size(); ++i) {
+            const RacerRecord &racer = m_data.shown[i];
+            if (racer.m_validCrossings < 1)
+                continue;
+            // "\t\t<CROSS>", the racer's "\t\t\t<TXID>" line and the opening of "<LAP>".
+            std::string opening = "\t\t<CROSS>\r\n\t\t\t<TXID>";
+            AppendXmlText(opening, std::to_string(racer.m_txId));
+            opening += "</TXID>\r\n\t\t\t<LAP>";
+            const std::uint32_t slot = m_data.slotOfShown[i];
+            const std::uint32_t end = first[slot + 1];
+            for (std::uint32_t at = first[slot]; at < end; ++at) {
+                // A racer's crossings lie far apart in the log: their texts are fetched ahead.
+                if (at + kFetchAhead < end) {
+                    const std::uint32_t ahead = order[at + kFetchAhead];
+                    __builtin_prefetch(&m_data.listed[ahead]);
+                    __builtin_prefetch(&(*m_texts)[ahead]);
+                }
+                const std::uint32_t index = order[at];
+                PutCross(out, opening, m_data.listed[index], (*m_texts)[index]);
+            }
         }
-        m_xml.Open("CROSS", 2);
-        m_xml.Element("TXID", std::to_string(crossing.m_txId), 3);
-        m_xml.Element("LAP", lap, 3);
-        m_xml.Element("LAPTIME", lapTime, 3);
-        m_xml.Element("SPEED", speed, 3);
-        m_xml.Element("CROSSTIME",
-                      FormatDecoderClock(TicksToSeconds(crossing.m_time), 3, true, m_data.timeCorrection,
-                                         "%H:%M:%S"),
-                      3);
-        if (m_live)
-            m_xml.Element("FLAG", yellow ? "Yellow" : "Green", 3);
-        m_xml.Close("CROSS", 2);
     }
 
-    std::string &m_text;
+    static constexpr std::uint32_t kFetchAhead = 32;
+
+    // One CROSS element.
+    void PutCross(PieceWriter &out, std::string_view opening, const ListedCrossing &crossing,
+                  const CrossingTextCache::Entry &texts) const
+    {
+        const std::uint8_t flags = crossing.flags;
+        const bool counted = flags & ListedCrossing::kCounted;
+        const bool caution = flags & ListedCrossing::kCaution;
+        const bool manual = flags & ListedCrossing::kManual;
+        const bool yellow = caution || (flags & ListedCrossing::kCautionScore);
+        const std::uint32_t lap = crossing.lap;
+
+        std::string lapSpill, speedSpill;
+        const auto lapTime = [&]() -> std::string_view {
+            if (!m_data.countFirst && lap < 2)
+                return "---";
+            return m_texts->LapTime(texts, lapSpill);
+        };
+        const auto speed = [&]() -> std::string_view {
+            if (lap < 2)
+                return "---";
+            return m_texts->Speed(texts, speedSpill);
+        };
+
+        char digits[16];
+        std::string_view lapText = "---";
+        const bool numbered = counted || (caution && (flags & ListedCrossing::kMinTimeOk) &&
+                                          (flags & ListedCrossing::kMinPowerOk) && lap != 0);
+        if (numbered && (m_data.countFirst || lap >= 2)) {
+            const std::uint32_t shown = m_data.countFirst ? lap : lap - 1;
+            lapText = std::string_view(digits, static_cast<std::size_t>(
+                                                   std::to_chars(digits, digits + sizeof digits, shown).ptr - digits));
+        }
+        std::string_view lapTimeText = "---";
+        if (counted)
+            lapTimeText = manual ? std::string_view("Manual") : lapTime();
+        else if (m_live ? yellow : !manual)
+            lapTimeText = lapTime();
+        std::string_view speedText = "---";
+        if (manual)
+            speedText = "Manual";
+        else if (counted || (m_live && yellow))
+            speedText = speed();
+        std::string crossSpill;
+        const std::string_view crossTime = m_texts->CrossTime(texts, crossSpill);
+        constexpr std::size_t kFixedBytes = 160; // the element's names, lines and lap digits
+        if (opening.size() + lapTimeText.size() + speedText.size() + crossTime.size() + kFixedBytes >
+            PieceWriter::kElementRoom) {
+            // Texts of no real crossing (a lap of days at a tenth of a tick).
+            std::string element(opening);
+            element.append(lapText).append("</LAP>\r\n\t\t\t<LAPTIME>").append(lapTimeText);
+            element.append("</LAPTIME>\r\n\t\t\t<SPEED>").append(speedText);
+            element.append("</SPEED>\r\n\t\t\t<CROSSTIME>").append(crossTime);
+            out.Put(element);
+            out.Put(Closing(yellow));
+            return;
+        }
+        char *to = Copy(out.Room(), opening);
+        to = Copy(to, lapText);
+        to = Copy(to, "</LAP>\r\n\t\t\t<LAPTIME>");
+        to = Copy(to, lapTimeText);
+        to = Copy(to, "</LAPTIME>\r\n\t\t\t<SPEED>");
+        to = Copy(to, speedText);
+        to = Copy(to, "</SPEED>\r\n\t\t\t<CROSSTIME>");
+        to = Copy(to, crossTime);
+        out.Wrote(Copy(to, Closing(yellow)));
+    }
+
+    std::string_view Closing(bool yellow) const
+    {
+        if (!m_live)
+            return "</CROSSTIME>\r\n\t\t</CROSS>\r\n";
+        return yellow ? "</CROSSTIME>\r\n\t\t\t<FLAG>Yellow</FLAG>\r\n\t\t</CROSS>\r\n"
+                      : "</CROSSTIME>\r\n\t\t\t<FLAG>Green</FLAG>\r\n\t\t</CROSS>\r\n";
+    }
+
+    const Sink &m_sink;
+    std::string m_head;
     XmlDocument m_xml;
-    const RaceDataSnapshot &m_data;
+    const RaceDataCopy &m_data;
+    const CrossingTextCache *m_texts;
     const bool m_live;
     const unsigned m_precision;
 };
@@ -302,18 +327,36 @@ std::string LiveFilePath()
     return FindFileNoCase(g_SaveWebPath, kLiveFileName);
 }
 
+// Copies what the document needs under the race-data mutex, then writes it to the sink.
+void WriteRaceData(const Sink &sink, RaceDataVersion version, CRaceData &race,
+                   const std::function<void(std::size_t)> &reserve = {})
+{
+    const bool live = version == RaceDataVersion::LiveFile;
+    const bool withTimes = (live ? g_WriteXmlTimes : g_WriteFtpXmlTimes) != 0;
+    const unsigned precision = live ? g_PrecisionXML.load() : g_Precision.load();
+    std::optional<CrossingTextCache::Use> texts;
+    if (withTimes)
+        texts.emplace(CrossingTextCache::For(
+            CrossingTextOptions::Current(precision, race.m_trackLength.load(), race.m_timeCorrection.load())));
+    std::optional<RaceDataCopy> data;
+    {
+        std::lock_guard lock(race.Mutex());
+        data.emplace(race, live, withTimes, texts ? &**texts : nullptr);
+    }
+    if (texts)
+        (*texts)->MakeTexts();
+    RaceDataWriter writer(sink, version, *data, texts ? &**texts : nullptr);
+    if (reserve)
+        reserve(writer.RoomNeeded());
+    writer.Write();
+}
+
 } // namespace
 
 void AppendRaceDataXml(std::string &text, RaceDataVersion version, CRaceData &race)
 {
-    const bool live = version == RaceDataVersion::LiveFile;
-    const bool withTimes = (live ? g_WriteXmlTimes : g_WriteFtpXmlTimes) != 0;
-    std::optional<RaceDataSnapshot> data;
-    {
-        std::lock_guard lock(race.Mutex());
-        data.emplace(race, live, withTimes);
-    }
-    RaceDataWriter(text, version, *data).Write();
+    WriteRaceData([&text](std::string_view bytes) { text.append(bytes); }, version, race,
+                  [&text](std::size_t room) { text.reserve(text.size() + room); });
 }
 
 void BuildRaceDataXml(std::string &text, CRaceData &race)
@@ -323,9 +366,9 @@ void BuildRaceDataXml(std::string &text, CRaceData &race)
 
 int WriteLiveRaceDataTo(const std::string &path, CRaceData &race)
 {
-    std::string text;
-    AppendRaceDataXml(text, RaceDataVersion::LiveFile, race);
-    return ReplaceFile(path, text);
+    FileReplacement file(path);
+    WriteRaceData([&file](std::string_view bytes) { file.Write(bytes); }, RaceDataVersion::LiveFile, race);
+    return file.Commit();
 }
 
 bool WriteLiveRaceData(CRaceData &race)

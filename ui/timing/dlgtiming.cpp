@@ -11,6 +11,7 @@
 #include "platform/cformat.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/ftp/ftpfeed.h"
+#include "reports/liveracedatawriter.h"
 #include "reports/racedataxml.h"
 #include "ui/core/optiontable.h"
 #include "ui/core/pagehost.h"
@@ -62,6 +63,7 @@ CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
             return text;
         },
         host.FtpFeedListener());
+    m_liveRaceData = std::make_unique<LiveRaceDataWriter>(TheRaceData());
     OnInitDialog();
 }
 
@@ -69,6 +71,7 @@ CDlgTiming::~CDlgTiming()
 {
     // Its worker is stopped and joined before anything it reports to goes.
     m_ftpFeed.reset();
+    m_liveRaceData.reset();
     qApp->removeEventFilter(this);
     if (TheRaceData().m_bQualify)
         SaveQualifyGridWidths();

@@ -22,6 +22,7 @@
 class CColorTabCtrl;
 class CDlgAllCrossings;
 class CFtpFeed;
+class LiveRaceDataWriter;
 class CDlgLastLap;
 class CDlgLineup;
 class CDlgSign;
@@ -137,6 +138,8 @@ public:
     void StartFtpTimer();
     // The periodic FTP feed of the race data, run from timer 7011.
     CFtpFeed &FtpFeed() const { return *m_ftpFeed; }
+    // The live race-data file's writer, which rewrites it off this thread.
+    LiveRaceDataWriter &LiveRaceData() const { return *m_liveRaceData; }
 
     // What the main window hands on: new crossings, a status report and the error counters of
     // the decoder link.
@@ -397,4 +400,5 @@ private:
     GridLogFont m_defaultGridFont;
     // Made before the page initialises (which starts its timer), destroyed first.
     std::unique_ptr<CFtpFeed> m_ftpFeed;
+    std::unique_ptr<LiveRaceDataWriter> m_liveRaceData;
 };

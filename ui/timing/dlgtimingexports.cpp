@@ -4,7 +4,7 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "engine/racedata.h"
-#include "reports/racedataxml.h"
+#include "reports/liveracedatawriter.h"
 #include "reports/resultsxml.h"
 #include "ui/timing/timingexports.h"
 
@@ -36,5 +36,5 @@ void CDlgTiming::ExportXmlFile(const std::string &path)
 
 void CDlgTiming::WriteLiveRaceData()
 {
-    ::WriteLiveRaceData(TheRaceData());
+    m_liveRaceData->RequestWrite();
 }

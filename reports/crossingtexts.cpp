@@ -1,0 +1,127 @@
+#include "reports/crossingtexts.h"
+
+#include "engine/options.h"
+#include "engine/texthelpers.h"
+#include "platform/clock.h"
+#include "reports/sessiontexts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+template<std::size_t Room>
+std::uint8_t Store(char (&room)[Room], const std::string &text, std::uint8_t tooLong)
+{
+    if (text.size() > Room)
+        return tooLong;
+    std::memcpy(room, text.data(), text.size());
+    return static_cast<std::uint8_t>(text.size());
+}
+
+} // namespace
+
+CrossingTextOptions CrossingTextOptions::Current(unsigned precision, float trackLength, double timeCorrection)
+{
+    CrossingTextOptions options;
+    options.precision = precision;
+    options.ticksPerSecond = g_TicksPerSecond.load();
+    options.trackLength = trackLength;
+    options.timeCorrection = timeCorrection;
+    options.zoneBiasNow = TimeZoneBiasMinutes(std::time(nullptr));
+    if (const char *zone = std::getenv("TZ"))
+        options.zoneName = zone;
+    return options;
+}
+
+CrossingTextCache::Use CrossingTextCache::For(const CrossingTextOptions &options)
+{
+    static std::mutex poolMutex;
+    static CrossingTextCache pool[2];
+    static std::uint64_t uses = 0;
+    CrossingTextCache *chosen = nullptr;
+    {
+        std::lock_guard lock(poolMutex);
+        for (CrossingTextCache &cache : pool)
+            if (cache.m_lastUse != 0 && cache.m_options == options)
+                chosen = &cache;
+        if (!chosen)
+            chosen = pool[0].m_lastUse <= pool[1].m_lastUse ? &pool[0] : &pool[1];
+        chosen->m_lastUse = ++uses;
+    }
+    Use use(*chosen);
+    std::lock_guard lock(poolMutex);
+    if (!(chosen->m_options == options)) {
+        // Another document took it meanwhile, or it held other options: it starts afresh.
+        chosen->m_options = options;
+        chosen->m_entries.clear();
+    }
+    return use;
+}
+
+void CrossingTextCache::EndKeys()
+{
+    m_entries.resize(m_next);
+    // A new session lists few crossings: the room of the long one goes.
+    if (m_entries.size() < m_entries.capacity() / 4)
+        m_entries.shrink_to_fit();
+}
+
+void CrossingTextCache::MakeTexts()
+{
+    if (!m_stale)
+        return;
+    m_stale = false;
+    TimeZoneBiases biases;
+    for (Entry &entry : m_entries) {
+        if (entry.made)
+            continue;
+        entry.crossTimeLength = Store(entry.crossTime, MakeCrossTime(entry.time, biases), kTooLong);
+        entry.lapTimeLength = Store(entry.lapTime, MakeLapTime(entry.lapTicks), kTooLong);
+        entry.speedLength = Store(entry.speed, MakeSpeed(entry.lapTicks), kTooLong);
+        entry.made = true;
+    }
+}
+
+std::string CrossingTextCache::MakeCrossTime(std::int64_t time, TimeZoneBiases &biases) const
+{
+    return FormatDecoderClock(static_cast<double>(time) / m_options.ticksPerSecond, 3, true,
+                              m_options.timeCorrection, "%H:%M:%S", biases);
+}
+
+std::string CrossingTextCache::MakeLapTime(std::int64_t lapTicks) const
+{
+    return FormatElapsed(static_cast<double>(lapTicks) / m_options.ticksPerSecond, m_options.precision);
+}
+
+std::string CrossingTextCache::MakeSpeed(std::int64_t lapTicks) const
+{
+    return SpeedText(m_options.trackLength, static_cast<double>(lapTicks) / m_options.ticksPerSecond);
+}
+
+std::string_view CrossingTextCache::CrossTime(const Entry &entry, std::string &spill) const
+{
+    if (entry.crossTimeLength != kTooLong)
+        return std::string_view(entry.crossTime, entry.crossTimeLength);
+    TimeZoneBiases biases;
+    spill = MakeCrossTime(entry.time, biases);
+    return spill;
+}
+
+std::string_view CrossingTextCache::LapTime(const Entry &entry, std::string &spill) const
+{
+    if (entry.lapTimeLength != kTooLong)
+        return std::string_view(entry.lapTime, entry.lapTimeLength);
+    spill = MakeLapTime(entry.lapTicks);
+    return spill;
+}
+
+std::string_view CrossingTextCache::Speed(const Entry &entry, std::string &spill) const
+{
+    if (entry.speedLength != kTooLong)
+        return std::string_view(entry.speed, entry.speedLength);
+    spill = MakeSpeed(entry.lapTicks);
+    return spill;
+}

@@ -1,0 +1,195 @@
+#include "reports/racedatacopy.h"
+
+#include "reports/sessiontexts.h"
+
+#include <unordered_map>
+
+namespace {
+
+std::string FlagText(const CRaceData &race)
+{
+    if (!race.m_bTiming)
+        return "Stop";
+    if (race.m_bFinish)
+        return "Checkered";
+    if (race.m_bCaution || race.m_bCautionScore)
+        return "Yellow";
+    if (race.m_bRedFlag)
+        return "Red";
+    if (race.m_bPreStart)
+        return "Pre-Start";
+    if (race.m_bWhiteShown)
+        return "White";
+    return "Green";
+}
+
+LeaderLap LeaderLapOf(const CRaceData &race)
+{
+    const long long raceLaps = race.m_raceLaps;
+    if (race.m_racers.IsEmpty() || race.m_bPreStart)
+        return {0, raceLaps};
+    const long long laps = race.m_racers[0].m_laps;
+    if (race.m_bCountFirstCross)
+        return {laps, raceLaps >= laps ? raceLaps - laps : 0};
+    if (laps == 0)
+        return {0, raceLaps};
+    return {laps - 1, laps <= raceLaps ? raceLaps - (laps - 1) : 0};
+}
+
+// The slot of each transponder shown, for the walk through the log: an open table, so that an
+// entry of the log costs one probe or two.
+class SlotTable
+{
+public:
+    explicit SlotTable(std::size_t racers)
+    {
+        std::size_t capacity = 16;
+        while (capacity < racers * 2)
+            capacity *= 2;
+        m_mask = capacity - 1;
+        m_keys.resize(capacity);
+        m_slots.assign(capacity, kNone);
+    }
+
+    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+
+    std::uint32_t Find(std::int32_t tx) const
+    {
+        for (std::size_t at = Hash(tx);; at = (at + 1) & m_mask) {
+            if (m_slots[at] == kNone || m_keys[at] == tx)
+                return m_slots[at];
+        }
+    }
+    // The transponder's slot, a new one when it has none yet.
+    std::uint32_t Add(std::int32_t tx)
+    {
+        std::size_t at = Hash(tx);
+        while (m_slots[at] != kNone && m_keys[at] != tx)
+            at = (at + 1) & m_mask;
+        if (m_slots[at] == kNone) {
+            m_keys[at] = tx;
+            m_slots[at] = m_count++;
+        }
+        return m_slots[at];
+    }
+    std::uint32_t Count() const { return m_count; }
+
+private:
+    std::size_t Hash(std::int32_t tx) const
+    {
+        return (static_cast<std::uint32_t>(tx) * 2654435761u >> 7) & m_mask;
+    }
+
+    std::size_t m_mask = 0;
+    std::vector<std::int32_t> m_keys;
+    std::vector<std::uint32_t> m_slots;
+    std::uint32_t m_count = 0;
+};
+
+std::uint8_t ListedFlags(const CrossingRecord &entry)
+{
+    std::uint8_t flags = 0;
+    if (entry.m_bCounted)
+        flags |= ListedCrossing::kCounted;
+    if (entry.m_bCaution)
+        flags |= ListedCrossing::kCaution;
+    if (entry.m_bCautionScore)
+        flags |= ListedCrossing::kCautionScore;
+    if (entry.m_bManual)
+        flags |= ListedCrossing::kManual;
+    if (entry.m_bMinTimeOk)
+        flags |= ListedCrossing::kMinTimeOk;
+    if (entry.m_bMinPowerOk)
+        flags |= ListedCrossing::kMinPowerOk;
+    return flags;
+}
+
+} // namespace
+
+RaceDataCopy::RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes, CrossingTextCache *texts)
+    : withTimes(crossingTimes && texts), countFirst(race.m_bCountFirstCross != 0)
+{
+    info = race.m_strClass;
+    if (race.m_bSortByMisc && !race.m_bTiming)
+        info += " - Sorted by Misc";
+    qualify = race.m_bQualify != 0;
+    flag = FlagText(race);
+    if (!race.m_crossings.empty())
+        lastEntry = race.m_crossings.back();
+    leader = LeaderLapOf(race);
+    raceLaps = race.m_raceLaps;
+    startTime = RaceDateText(race, "%H:%M:%S").value_or("N\\A");
+    shown.reserve(race.m_displayList.GetCount());
+    for (const RacerRecord &racer : race.m_displayList)
+        shown.push_back(racer);
+    if (shown.empty()) {
+        withTimes = false;
+        return;
+    }
+    reference = live || race.m_racers.IsEmpty() ? shown.front() : race.m_racers[0];
+    if (withTimes)
+        ListCrossings(race, live, *texts);
+    else
+        FindLastCrossings(race, live);
+}
+
+// One walk back through the log finds the last crossing of every racer shown.
+void RaceDataCopy::FindLastCrossings(const CRaceData &race, bool live)
+{
+    std::unordered_map<std::int32_t, const CrossingRecord *> found;
+    for (const RacerRecord &racer : shown)
+        found.emplace(racer.m_txId, nullptr);
+    std::size_t missing = found.size();
+    for (auto entry = race.m_crossings.rbegin(); entry != race.m_crossings.rend() && missing > 0; ++entry) {
+        if (!live && !entry->m_bCounted)
+            continue;
+        const auto racer = found.find(entry->m_txId);
+        if (racer != found.end() && !racer->second) {
+            racer->second = &*entry;
+            --missing;
+        }
+    }
+    for (const RacerRecord &racer : shown) {
+        const CrossingRecord *last = found[racer.m_txId];
+        lastCrossing.push_back(last ? std::optional<CrossingRecord>(*last) : std::nullopt);
+    }
+}
+
+// One walk through the log finds the last crossing of every racer shown and lists, in log
+// order, the crossings of each racer shown with a valid crossing that were not made under
+// pre-start or the red flag and are not deleted; the keys of their texts go into the cache.
+void RaceDataCopy::ListCrossings(const CRaceData &race, bool live, CrossingTextCache &texts)
+{
+    SlotTable table(shown.size());
+    for (const RacerRecord &racer : shown)
+        slotOfShown.push_back(table.Add(racer.m_txId));
+    slots = table.Count();
+    std::vector<bool> listedSlot(slots, false);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].m_validCrossings >= 1)
+            listedSlot[slotOfShown[i]] = true;
+
+    constexpr std::size_t kNoEntry = ~std::size_t(0);
+    std::vector<std::size_t> lastOf(slots, kNoEntry);
+    const CrossingArray &log = race.m_crossings;
+    listed.reserve(log.size());
+    std::size_t index = 0;
+    texts.BeginKeys();
+    for (const CrossingRecord &entry : log) {
+        const std::uint32_t slot = table.Find(entry.m_txId);
+        if (slot != SlotTable::kNone) {
+            if (live || entry.m_bCounted)
+                lastOf[slot] = index;
+            if (listedSlot[slot] && !entry.m_bPreStart && !entry.m_bRestart && !entry.m_bDeleted) {
+                texts.Key(entry.m_time, entry.m_time - entry.m_prevTime);
+                listed.push_back({entry.m_lap, slot, ListedFlags(entry)});
+            }
+        }
+        ++index;
+    }
+    texts.EndKeys();
+    for (std::uint32_t slot : slotOfShown) {
+        const std::size_t last = lastOf[slot];
+        lastCrossing.push_back(last == kNoEntry ? std::nullopt : std::optional<CrossingRecord>(log[last]));
+    }
+}
