@@ -1,0 +1,221 @@
+// The race-data documents keep the texts of the crossings they list from one build to the
+// next; each build must still be, byte for byte, the document the program built before it kept
+// them (every text made afresh, tests/reports/referenceracedata): on random races through every
+// flag, with manual, deleted and force-counted crossings and markers, under option changes and
+// edits of the log between builds, on the benchmark race of 100 000 crossings, and for the
+// live file written to disk.
+
+#include "bench/benchrace.h"
+#include "reports/racedataxml.h"
+#include "tests/reports/exportfixture.h"
+#include "tests/reports/referenceracedata.h"
+
+#include <mutex>
+#include <random>
+#include <string>
+
+namespace {
+
+class RaceDataIdentity : public ExportFixture
+{
+protected:
+    void ExpectBothVersionsAsBefore(CRaceData &data, const std::string &when)
+    {
+        for (std::uint32_t withTimes : {1u, 0u}) {
+            g_WriteXmlTimes = withTimes;
+            g_WriteFtpXmlTimes = withTimes;
+            for (RaceDataVersion version : {RaceDataVersion::LiveFile, RaceDataVersion::FeedText}) {
+                std::string built;
+                AppendRaceDataXml(built, version, data);
+                const std::string before = ReferenceRaceDataXml(version, data);
+                ASSERT_EQ(built.size(), before.size()) << when;
+                ASSERT_TRUE(built == before) << when << " at byte " << FirstDifference(built, before);
+            }
+        }
+        g_WriteXmlTimes = 1;
+        g_WriteFtpXmlTimes = 1;
+    }
+
+    static std::size_t FirstDifference(const std::string &a, const std::string &b)
+    {
+        std::size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        return at;
+    }
+};
+
+// A race made from the seed: racers lapping at their own pace through every flag state, with a
+// few crossings entered by hand, deleted, force-counted or re-tagged, counter markers and the
+// finish flag, under random scoring and display options.
+class RandomSession
+{
+public:
+    // The display list: the standings (0), the qualifying order (1) or the official list (2);
+    // -1 for one chosen from the seed.
+    explicit RandomSession(unsigned seed, int displayMode = -1) : m_engine(m_race), m_random(seed)
+    {
+        m_displayMode = displayMode >= 0 ? displayMode : Pick(0, 2);
+        m_race.m_minLapSeconds = Pick(0, 1) ? 20 : 0;
+        m_race.m_minPower = static_cast<std::uint8_t>(Pick(0, 1) ? 50 : 0);
+        m_race.m_bCountFirstCross = static_cast<std::uint8_t>(Pick(0, 1));
+        m_race.m_trackLength = static_cast<float>(Pick(0, 3000)) / 1000.0f;
+        m_race.m_timeCorrection = Pick(0, 2) == 0 ? Pick(-200, 200) / 86400.0 : 0.0;
+        m_race.m_raceLaps = static_cast<std::uint32_t>(Pick(0, 30));
+        m_race.m_strClass = "Class " + std::to_string(seed);
+        m_racers = Pick(1, 30);
+        for (int r = 0; r < m_racers; ++r) {
+            TxAssignment assignment;
+            assignment.m_txId = 1000 + r;
+            assignment.m_carNo = Pick(0, 5) == 0 ? "" : std::to_string(r + 1);
+            assignment.m_firstName = "First" + std::to_string(r);
+            assignment.m_lastName = Pick(0, 5) == 0 ? "" : "Last";
+            assignment.m_misc = Pick(0, 1) ? "Pro|X" : "";
+            m_race.m_assignments.push_back(assignment);
+        }
+    }
+
+    CRaceData &Race() { return m_race; }
+
+    void Run(int crossings)
+    {
+        if (m_now == 0.0)
+            m_race.SetFlagState(FlagState::PreStart);
+        for (int i = 0; i < crossings; ++i) {
+            m_now += Pick(1, 4000) / 1000.0;
+            switch (Pick(0, 80)) {
+            case 0: m_race.SetFlagState(FlagState::Green); break;
+            case 1: m_race.SetFlagState(FlagState::Caution); break;
+            case 2: m_race.SetFlagState(FlagState::CautionScore); break;
+            case 3: m_race.SetFlagState(FlagState::RedFlag); break;
+            case 4: EditThePast(); break;
+            default: break;
+            }
+            CrossingRecord crossing;
+            crossing.m_seq = ++m_seq;
+            crossing.m_txId = 1000 + Pick(0, m_racers - 1);
+            crossing.m_time = std::llround((770558400.0 + m_now) * g_TicksPerSecond);
+            crossing.m_power = Pick(30, 120);
+            crossing.m_hits = 40;
+            m_engine.TakeCrossing(crossing);
+        }
+        m_race.BuildOfficialList(false);
+        m_race.BuildDisplayList(m_displayMode);
+    }
+
+    void EditThePast()
+    {
+        std::lock_guard lock(m_race.Mutex());
+        CrossingArray &log = m_race.m_crossings;
+        if (log.empty())
+            return;
+        const auto at = static_cast<std::size_t>(Pick(0, static_cast<int>(log.size()) - 1));
+        switch (Pick(0, 4)) {
+        case 0: {
+            CrossingRecord manual = log[at];
+            manual.m_bManual = 1;
+            manual.m_txId = 1000 + Pick(0, m_racers - 1);
+            log.insert(log.begin() + static_cast<std::ptrdiff_t>(at), manual);
+            break;
+        }
+        case 1: log[at].m_bDeleted = 1; break;
+        case 2: log[at].m_bForceCount = 1; break;
+        case 3: log.insert(log.begin() + static_cast<std::ptrdiff_t>(at), MakeMarker(kCounterMarkerTx, log[at].m_time)); break;
+        default: log[at].m_bCaution = !log[at].m_bCaution; break;
+        }
+        m_race.Rescore(false);
+    }
+
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+private:
+    CRaceData m_race;
+    CRaceEngine m_engine;
+    std::mt19937 m_random;
+    int m_displayMode = 0;
+    int m_racers = 0;
+    std::uint32_t m_seq = 0;
+    double m_now = 0.0;
+};
+
+TEST_F(RaceDataIdentity, RandomSessionsGiveTheDocumentsAsBefore)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        RandomSession session(seed);
+        session.Run(300);
+        g_Precision = static_cast<std::uint32_t>(session.Pick(0, 4));
+        g_PrecisionXML = static_cast<std::uint32_t>(session.Pick(0, 4));
+        g_ShowManualTimes = static_cast<std::uint32_t>(session.Pick(0, 1));
+        ExpectBothVersionsAsBefore(session.Race(), "seed " + std::to_string(seed));
+    }
+}
+
+// Between two builds the crossings listed grow, move, change and go, and the options that
+// shape their texts change: each build is the one made afresh.
+TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
+{
+    RandomSession session(99, 0);
+    session.Run(400);
+    CRaceData &data = session.Race();
+    ExpectBothVersionsAsBefore(data, "first build");
+    session.Run(50);
+    ExpectBothVersionsAsBefore(data, "more crossings");
+    session.EditThePast();
+    session.EditThePast();
+    data.BuildDisplayList(0);
+    ExpectBothVersionsAsBefore(data, "edits of the past");
+    {
+        // A longer minimum lap: laps under it no longer count, and the crossings after them
+        // keep their place and time in the list but end longer laps.
+        std::lock_guard lock(data.Mutex());
+        data.m_minLapSeconds = 40;
+        data.Rescore(false);
+    }
+    data.BuildDisplayList(0);
+    ExpectBothVersionsAsBefore(data, "a longer minimum lap");
+    g_PrecisionXML = 1;
+    ExpectBothVersionsAsBefore(data, "another precision of the live file");
+    g_Precision = 4;
+    ExpectBothVersionsAsBefore(data, "another precision of the feed");
+    data.m_trackLength = 1.25f;
+    ExpectBothVersionsAsBefore(data, "another track length");
+    data.m_timeCorrection = 0.5;
+    ExpectBothVersionsAsBefore(data, "another time correction");
+    g_TicksPerSecond = 16000;
+    ExpectBothVersionsAsBefore(data, "the bus decoder's ticks");
+    g_TicksPerSecond = kTicks;
+    {
+        const ScopedEnv zone("TZ", "America/St_Johns");
+        tzset();
+        ExpectBothVersionsAsBefore(data, "another time zone");
+    }
+    tzset();
+    {
+        std::lock_guard lock(data.Mutex());
+        data.m_crossings.erase(data.m_crossings.begin(), data.m_crossings.begin() + 100);
+        data.Rescore(false);
+    }
+    ExpectBothVersionsAsBefore(data, "crossings gone");
+    data.Reset();
+    data.BuildDisplayList(0);
+    ExpectBothVersionsAsBefore(data, "a new session");
+}
+
+TEST_F(RaceDataIdentity, TheBenchmarkRaceOfAHundredThousandCrossingsGivesTheDocumentsAsBefore)
+{
+    CRaceData data;
+    CRaceEngine engine(data);
+    RunBenchRace(data, engine, 200, 500);
+    g_TicksPerSecond = kTicks;
+    data.BuildOfficialList(false);
+    data.BuildDisplayList(0);
+    data.m_bExportXML = 1;
+    ASSERT_EQ(data.m_crossings.size(), 100001u);
+    ExpectBothVersionsAsBefore(data, "the benchmark race");
+    // Written piece by piece into the file, it is the same document.
+    const std::string path = m_dir.File("racedata.xml");
+    ASSERT_EQ(WriteLiveRaceDataTo(path, data), 0);
+    EXPECT_TRUE(ReadFileBytes(path) == ReferenceRaceDataXml(RaceDataVersion::LiveFile, data));
+}
+
+} // namespace
