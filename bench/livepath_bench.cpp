@@ -1,7 +1,9 @@
 // The live path of a busy session: crossings handed over at 100 per second, as a decoder at a
 // full track delivers them, into a session of 200 racers whose log already holds 50 000
 // crossings, with the Timing page and its place grid on screen. Each crossing goes to a viewer
-// and an RMonitor client on loopback and to the lap receiver on a pseudo-terminal.
+// and an RMonitor client on loopback and to the lap receiver on a pseudo-terminal. A second
+// case is the end of a 24-hour race: 200 000 crossings logged, and the live race-data file
+// rewritten every second with every crossing listed ("Include Times").
 //
 // Reported: the longest stall of the GUI event loop (a 5 ms timer's longest gap), and, over
 // every output of every crossing, the time from the hand-off to the output's arrival at its
@@ -18,6 +20,7 @@
 #include "bench/fieldpassings.h"
 #include "bench/latencies.h"
 #include "grid/gridctrl.h"
+#include "links/decoderlink.h"
 #include "links/lapreceiverport.h"
 #include "links/viewermessages.h"
 #include "platform/files.h"
@@ -53,7 +56,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kRacers = 200;
-constexpr int kLoggedCrossings = 50000;
 constexpr int kFirstTx = 1000;
 constexpr int kLapReceiverCom = 11;
 constexpr auto kCrossingGap = 10ms; // 100 crossings a second
@@ -88,8 +90,11 @@ CrossingRecord Passing(std::uint32_t seq)
     return FieldPassing(seq, kRacers, kFirstTx, 2, 655);
 }
 
+// Args: the crossings logged before, and the live file with every crossing (1) or none (0).
 void BM_LivePath(benchmark::State &state)
 {
+    const auto loggedCrossings = static_cast<std::uint32_t>(state.range(0));
+    const bool liveFileWithTimes = state.range(1) != 0;
     TempDir dir;
     // No decoder is connected here; its box is not part of the measure.
     const MessageBoxHook previousHook =
@@ -107,6 +112,12 @@ void BM_LivePath(benchmark::State &state)
     WriteSettingDword(kSettingsRoot, "Network", "Port", 0);
     WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
     WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(rmonitorPort));
+    if (liveFileWithTimes) {
+        MakeFolder(dir.Path() + "/web");
+        WriteSettingString(kSettingsRoot, "Miscl", "SaveWebPath", dir.Path() + "/web");
+        WriteSettingDword(kSettingsRoot, "Miscl", "ExportXML", 1);
+        WriteSettingDword(kSettingsRoot, "Miscl", "WriteXmlTimes", 1);
+    }
 
     CRaceData &race = TheRaceData();
     CRaceEngine &engine = TheRaceEngine();
@@ -114,7 +125,7 @@ void BM_LivePath(benchmark::State &state)
     AssignField(race, kRacers, kFirstTx);
     // The session so far, before any window listens.
     std::uint32_t seq = 0;
-    for (; seq < kLoggedCrossings; ++seq)
+    for (; seq < loggedCrossings; ++seq)
         engine.TakeCrossing(Passing(seq));
 
     auto window = std::make_unique<CDlgMain>();
@@ -212,6 +223,8 @@ void BM_LivePath(benchmark::State &state)
                 handOffs.Mark(passing.m_txId);
                 const auto handedAt = Clock::now();
                 engine.TakeCrossing(passing);
+                // As the decoder link counts them: the recovery file follows at the next tick.
+                ++g_DecoderSeq;
                 handOffLatencies.Add(
                     std::chrono::duration<double, std::milli>(Clock::now() - handedAt).count());
                 PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
@@ -254,6 +267,12 @@ void BM_LivePath(benchmark::State &state)
     SetSettingsStore(nullptr);
     SetMessageBoxHook(previousHook);
 }
-BENCHMARK(BM_LivePath)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LivePath)
+    ->ArgNames({"logged", "live_file_times"})
+    ->Args({50000, 0})
+    ->Args({200000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/messagebox.h"
 
 #include <mutex>
+#include <optional>
 
 std::string RecoveryFilePath()
 {
@@ -18,18 +19,20 @@ std::string RecoveryFilePath()
 
 int CResultsFiles::WriteRecoveryFileTo(const std::string &path, std::uint32_t sequence)
 {
-    std::string text;
+    std::optional<RecoveryCopy> copy;
     {
         std::lock_guard lock(m_race.Mutex());
-        text = BuildRecoveryText(m_race, m_page.DecoderType(), sequence);
+        copy.emplace(m_race);
     }
-    // Written after the mutex is released, so that the decoder reader thread never waits for
-    // the disk; the file is replaced whole, so a crash at any moment leaves a complete one.
-    return WriteFileAtomically(path, text);
+    // Made and written after the mutex is released, so that the decoder reader thread waits
+    // neither for the text nor for the disk; the file is replaced whole, so a crash at any
+    // moment leaves a complete one.
+    return WriteFileAtomically(path, BuildRecoveryText(*copy, m_page.DecoderType(), sequence));
 }
 
 void CResultsFiles::WriteRecoveryFile()
 {
+    std::lock_guard writing(m_recoveryWrite);
     if (!m_race.m_bTiming) {
         // A new session reports a failing recovery file afresh.
         m_recoveryErrorShown = false;
@@ -58,5 +61,5 @@ void CResultsFiles::WriteRecoveryFile()
         return;
     // Set before the box opens: the timer keeps firing while it is shown.
     m_recoveryErrorShown = true;
-    ShowMessageBox("Recovery File - " + FileErrorText(error), "Tavrick", MB_OK, MB_ICONWARNING);
+    PostMessageBox("Recovery File - " + FileErrorText(error), "Tavrick", MB_OK, MB_ICONWARNING);
 }

@@ -2,8 +2,10 @@
 
 #include "engine/racedata.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // What the results and recovery files need of the Timing page that owns them: the decoder kind
@@ -45,8 +47,9 @@ public:
     // of its cause and leaves a file already there as it was. Takes the race-data mutex.
     bool WriteResultsFile(const std::string &path);
     // The timer's rewrite of the recovery file while a session is timed: only after new
-    // crossings arrived. A failure is reported once until a rewrite succeeds again or timing
-    // stops, and the next tick tries again. Takes the race-data mutex.
+    // crossings arrived. A failure is reported once (in a box it does not wait for) until a
+    // rewrite succeeds again or timing stops, and the next tick tries again. Takes the
+    // race-data mutex; may run on a thread of its own, one rewrite at a time.
     void WriteRecoveryFile();
     // Writes the recovery layout of the session to the path at once, with the sequence counter
     // given; 0, or the errno value of the failure (nothing is shown). Takes the race-data mutex.
@@ -59,7 +62,8 @@ public:
 private:
     CResultsFilePage &m_page;
     CRaceData &m_race;
-    bool m_recoveryErrorShown = false;
+    std::mutex m_recoveryWrite;
+    std::atomic<bool> m_recoveryErrorShown{false};
 };
 
 // "recovery.csv" in the data root, under the name it has on disk when it is there.

@@ -5,7 +5,31 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 // The text of the results file and of the recovery file; the caller holds the race-data mutex.
 // The results text builds the official list when it is empty.
 std::string BuildResultsText(CRaceData &race, int decoderType);
 std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence);
+
+// What the recovery file holds of the race data, copied while the caller holds the race-data
+// mutex, so that the text of a long log is made after the mutex has been released: the
+// decoder reader thread then waits only for the copy. The members are those of the store.
+struct RecoveryCopy
+{
+    explicit RecoveryCopy(const CRaceData &race);
+
+    std::string m_strClass;
+    std::uint8_t m_bQualify;
+    RaceDateTime m_raceDate;
+    double m_elapsed;
+    double m_startTime;
+    double m_startTimeDec;
+    double m_finishTime;
+    std::uint8_t m_bCountFirstCross;
+    RacerList m_racers;
+    RacerList m_officialList;
+    std::vector<CrossingRecord> m_crossings;
+};
+// The same text of the recovery file, made from the copy.
+std::string BuildRecoveryText(const RecoveryCopy &race, int decoderType, std::uint32_t sequence);

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/messagebox.h"
 
+#include <atomic>
 #include <charconv>
 #include <mutex>
 #include <string_view>
@@ -22,6 +23,18 @@ constexpr std::string_view kCrossingHeader =
     "CautionScore(1=TRUE),Delete(1=TRUE),Batt(1=TRUE),ForceCount(1=TRUE),Loop,Lap,Misc";
 
 enum class Variant { Results, Recovery };
+
+// A value of the store or of a copy of it.
+template<typename T>
+T Value(const std::atomic<T> &value)
+{
+    return value.load();
+}
+template<typename T>
+T Value(const T &value)
+{
+    return value;
+}
 
 // One comma-separated line appended to the text, numbers in plain decimal (no locale).
 class Row
@@ -67,7 +80,8 @@ void Line(std::string &text, std::string_view line)
     text.append("\r\n");
 }
 
-void HeaderLines(std::string &text, const CRaceData &race, Variant variant, int decoderType,
+template<typename Race>
+void HeaderLines(std::string &text, const Race &race, Variant variant, int decoderType,
                  std::uint32_t sequence)
 {
     if (variant == Variant::Results)
@@ -82,7 +96,7 @@ void HeaderLines(std::string &text, const CRaceData &race, Variant variant, int 
     else if (variant == Variant::Recovery)
         Row(text).Text("Class").Text(race.m_strClass);
     else
-        Row(text).Text("Class").Text(race.m_strClass).Text(race.m_bQualify ? "QUALIFY" : "RACE");
+        Row(text).Text("Class").Text(race.m_strClass).Text(Value(race.m_bQualify) ? "QUALIFY" : "RACE");
 
     if (race.m_raceDate.m_valid) {
         struct tm local {};
@@ -94,10 +108,10 @@ void HeaderLines(std::string &text, const CRaceData &race, Variant variant, int 
         Line(text, "Date,0\\0\\0");
         Line(text, "Time,00:00");
     }
-    Line(text, FormatC("Elapsed,%f", race.m_elapsed.load()));
-    Line(text, FormatC("StartTime,%f", race.m_startTime.load()));
-    Line(text, FormatC("StartTimeDec,%f", race.m_startTimeDec.load()));
-    Line(text, FormatC("FinishTime,%f", race.m_finishTime.load()));
+    Line(text, FormatC("Elapsed,%f", Value(race.m_elapsed)));
+    Line(text, FormatC("StartTime,%f", Value(race.m_startTime)));
+    Line(text, FormatC("StartTimeDec,%f", Value(race.m_startTimeDec)));
+    Line(text, FormatC("FinishTime,%f", Value(race.m_finishTime)));
 }
 
 // A results row carries the qualifying time as an eighth field under the seven-name header.
@@ -141,14 +155,15 @@ std::string LapText(const CrossingRecord &crossing, bool countFirstCross)
     return lap < 2 ? "-" : std::to_string(lap - 1);
 }
 
-void CrossingRows(std::string &text, const CRaceData &race, Variant variant)
+template<typename Race>
+void CrossingRows(std::string &text, const Race &race, Variant variant)
 {
     std::unordered_map<std::int32_t, const std::string *> miscOf;
     if (variant == Variant::Results)
         for (const RacerRecord &racer : race.m_racers)
             miscOf.try_emplace(racer.m_txId, &racer.m_misc);
 
-    const bool countFirstCross = race.m_bCountFirstCross != 0;
+    const bool countFirstCross = Value(race.m_bCountFirstCross) != 0;
     for (const CrossingRecord &crossing : race.m_crossings) {
         Row row(text);
         row.Number(crossing.m_txId)
@@ -194,8 +209,8 @@ std::string NotesField(std::string notes)
     return field;
 }
 
-std::string SessionText(const CRaceData &race, Variant variant, int decoderType,
-                        std::uint32_t sequence)
+template<typename Race>
+std::string SessionText(const Race &race, Variant variant, int decoderType, std::uint32_t sequence)
 {
     std::string text;
     text.reserve(256 + race.m_crossings.size() * 64 + race.m_racers.GetCount() * 128);
@@ -225,6 +240,20 @@ std::string BuildResultsText(CRaceData &race, int decoderType)
 }
 
 std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence)
+{
+    return SessionText(race, Variant::Recovery, decoderType, sequence);
+}
+
+RecoveryCopy::RecoveryCopy(const CRaceData &race)
+    : m_strClass(race.m_strClass), m_bQualify(race.m_bQualify), m_raceDate(race.m_raceDate),
+      m_elapsed(race.m_elapsed), m_startTime(race.m_startTime), m_startTimeDec(race.m_startTimeDec),
+      m_finishTime(race.m_finishTime), m_bCountFirstCross(race.m_bCountFirstCross),
+      m_racers(race.m_racers), m_officialList(race.m_officialList),
+      m_crossings(race.m_crossings.begin(), race.m_crossings.end())
+{
+}
+
+std::string BuildRecoveryText(const RecoveryCopy &race, int decoderType, std::uint32_t sequence)
 {
     return SessionText(race, Variant::Recovery, decoderType, sequence);
 }

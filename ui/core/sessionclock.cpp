@@ -185,9 +185,10 @@ void SessionCommands::OnOneSecond()
     if (g_DemoMode)
         UpdateRaceClock();
     // A crash or a power cut during the session loses at most the last second of it; the
-    // crossings fetched back in a recovery are in the decoder already.
+    // crossings fetched back in a recovery are in the decoder already. It is written off this
+    // thread, which waits neither for its text nor for the disk.
     if (m_files && !m_engine.m_bRecovering)
-        m_files->WriteRecoveryFile();
+        m_recoveryWrites.Request();
     // Under a caution the order stands still, under scored caution only when the board
     // follows it.
     if ((!m_race.m_bCaution && !m_race.m_bCautionScore) ||

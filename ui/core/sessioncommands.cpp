@@ -80,7 +80,8 @@ bool SignShowsFlagStates(const CSignWriter &sign)
 
 SessionCommands::SessionCommands(CRaceData &race, CRaceEngine &engine, CDecoderLink &link,
                                  CSignWriter &sign, SessionView &view)
-    : m_race(race), m_engine(engine), m_link(link), m_sign(sign), m_view(view)
+    : m_race(race), m_engine(engine), m_link(link), m_sign(sign), m_view(view),
+      m_recoveryWrites([this] { m_files->WriteRecoveryFile(); })
 {
 }
 

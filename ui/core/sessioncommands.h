@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/backgroundtask.h"
 #include "ui/core/commandstates.h"
 #include "ui/core/lapcountdown.h"
 
@@ -136,4 +137,6 @@ private:
     bool m_sessionStopped = false;
     mutable std::mutex m_clockTextLock;
     std::string m_timeRemainingText;
+    // The recovery file is rewritten off the window's thread; last, so that it stops first.
+    BackgroundTask m_recoveryWrites;
 };

@@ -3,6 +3,7 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "engine/backgroundtask.h"
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 #include "grid/gridctrl.h"
@@ -11,7 +12,6 @@
 #include "platform/cformat.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/ftp/ftpfeed.h"
-#include "reports/liveracedatawriter.h"
 #include "reports/racedataxml.h"
 #include "ui/core/optiontable.h"
 #include "ui/core/pagehost.h"
@@ -63,7 +63,7 @@ CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
             return text;
         },
         host.FtpFeedListener());
-    m_liveRaceData = std::make_unique<LiveRaceDataWriter>(TheRaceData());
+    m_liveRaceData = std::make_unique<BackgroundTask>([] { ::WriteLiveRaceData(TheRaceData()); });
     OnInitDialog();
 }
 

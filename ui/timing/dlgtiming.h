@@ -22,7 +22,7 @@
 class CColorTabCtrl;
 class CDlgAllCrossings;
 class CFtpFeed;
-class LiveRaceDataWriter;
+class BackgroundTask;
 class CDlgLastLap;
 class CDlgLineup;
 class CDlgSign;
@@ -138,8 +138,8 @@ public:
     void StartFtpTimer();
     // The periodic FTP feed of the race data, run from timer 7011.
     CFtpFeed &FtpFeed() const { return *m_ftpFeed; }
-    // The live race-data file's writer, which rewrites it off this thread.
-    LiveRaceDataWriter &LiveRaceData() const { return *m_liveRaceData; }
+    // The rewrite of the live race-data file, off this thread.
+    BackgroundTask &LiveRaceData() const { return *m_liveRaceData; }
 
     // What the main window hands on: new crossings, a status report and the error counters of
     // the decoder link.
@@ -400,5 +400,5 @@ private:
     GridLogFont m_defaultGridFont;
     // Made before the page initialises (which starts its timer), destroyed first.
     std::unique_ptr<CFtpFeed> m_ftpFeed;
-    std::unique_ptr<LiveRaceDataWriter> m_liveRaceData;
+    std::unique_ptr<BackgroundTask> m_liveRaceData;
 };

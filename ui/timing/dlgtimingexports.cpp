@@ -4,7 +4,7 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "engine/racedata.h"
-#include "reports/liveracedatawriter.h"
+#include "engine/backgroundtask.h"
 #include "reports/resultsxml.h"
 #include "ui/timing/timingexports.h"
 
@@ -36,5 +36,6 @@ void CDlgTiming::ExportXmlFile(const std::string &path)
 
 void CDlgTiming::WriteLiveRaceData()
 {
-    m_liveRaceData->RequestWrite();
+    // Built and written off this thread, from what it copies under the race-data mutex.
+    m_liveRaceData->Request();
 }

@@ -9,7 +9,7 @@
 #include "reports/print/pdfprinter.h"
 #include "reports/print/resultsprinter.h"
 #include "reports/ftp/ftpfeed.h"
-#include "reports/liveracedatawriter.h"
+#include "engine/backgroundtask.h"
 #include "tests/peers/ftpserverpeer.h"
 #include "tests/reportsprint/pdffile.h"
 #include "tests/ui/livepeers.h"
@@ -369,7 +369,7 @@ TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFil
         EXPECT_EQ(race.m_displayList.GetCount(), 2u);
     }
     // The file is written off the window's thread.
-    ASSERT_TRUE(page->LiveRaceData().WaitUntilWritten(std::chrono::seconds(10)));
+    ASSERT_TRUE(page->LiveRaceData().WaitUntilDone(std::chrono::seconds(10)));
     const std::string live = ReadFileBytes(web + "/racedata.xml");
     EXPECT_NE(live.find("Heat 4"), std::string::npos) << live;
     EXPECT_TRUE(page->FtpFeed().IsFtpUploadPending()) << "the feed owes the new race data";

@@ -1,10 +1,8 @@
-#include "reports/liveracedatawriter.h"
+#include "engine/backgroundtask.h"
 
-#include "reports/racedataxml.h"
+BackgroundTask::BackgroundTask(std::function<void()> task) : m_task(std::move(task)) {}
 
-LiveRaceDataWriter::LiveRaceDataWriter(CRaceData &race) : m_race(race) {}
-
-LiveRaceDataWriter::~LiveRaceDataWriter()
+BackgroundTask::~BackgroundTask()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -15,7 +13,7 @@ LiveRaceDataWriter::~LiveRaceDataWriter()
         m_thread.join();
 }
 
-void LiveRaceDataWriter::RequestWrite()
+void BackgroundTask::Request()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -26,26 +24,26 @@ void LiveRaceDataWriter::RequestWrite()
     m_changed.notify_all();
 }
 
-bool LiveRaceDataWriter::WaitUntilWritten(std::chrono::milliseconds timeout)
+bool BackgroundTask::WaitUntilDone(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
     const std::uint64_t asked = m_asked;
-    return m_changed.wait_for(lock, timeout, [&] { return m_written >= asked; });
+    return m_changed.wait_for(lock, timeout, [&] { return m_answered >= asked; });
 }
 
-void LiveRaceDataWriter::Run()
+void BackgroundTask::Run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || m_written < m_asked; });
+        m_changed.wait(lock, [this] { return m_stopping || m_answered < m_asked; });
         if (m_stopping)
             return;
-        // Every ask so far is answered by this rewrite, which reads the race data after them.
+        // The run reads what it writes after every ask so far: it answers them all.
         const std::uint64_t answering = m_asked;
         lock.unlock();
-        WriteLiveRaceData(m_race);
+        m_task();
         lock.lock();
-        m_written = answering;
+        m_answered = answering;
         m_changed.notify_all();
     }
 }
