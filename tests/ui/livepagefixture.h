@@ -88,7 +88,7 @@ protected:
         TheRaceEngine().TakeCrossing(passing);
         g_DecoderSeq = m_seq;
         PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
-        Pump();
+        PumpUntilPassingsShown();
     }
     // A double click on a row of the place grid, as the grid reports it.
     void DoubleClick(int row)

@@ -96,6 +96,16 @@ protected:
     }
 
     static void Pump() { QCoreApplication::processEvents(); }
+    // Until the pages have shown the crossings posted to the window.
+    void PumpUntilPassingsShown()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        Pump();
+        while (window->PassingsWaitingToBeShown() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Pump();
+        }
+    }
 
     static void PumpFor(std::chrono::milliseconds duration)
     {

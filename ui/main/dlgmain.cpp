@@ -8,6 +8,7 @@
 #include "links/lapreceiverport.h"
 #include "links/signwriter.h"
 #include "platform/files.h"
+#include "platform/qt/coalescedcall.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "resources/images.h"
@@ -33,6 +34,8 @@ constexpr int kDialogWidth = 629;
 constexpr int kDialogHeight = 414;
 // The viewer server has no thread of its own; this is how often it is served.
 constexpr int kViewerPumpMs = 20;
+// New crossings and decoder errors are shown at most 25 times a second.
+constexpr std::chrono::milliseconds kPassingsShownEvery{40};
 
 std::int32_t ReadWindowValue(const char *name)
 {
@@ -52,7 +55,12 @@ CDlgMain::CDlgMain(QWidget *parent)
       m_decoderControl(TheDecoderLink()),
       m_viewerFeed(TheRaceData()),
       m_crossingOutputs(TheRaceData(), TheRaceEngine(), m_viewerFeed, TheLapReceiverPort()),
-      m_viewerPump(new QTimer(this))
+      m_viewerPump(new QTimer(this)),
+      m_passingsShown(new CoalescedCall(this, kPassingsShownEvery, [this] { ShowNewPassings(); })),
+      m_errorsShown(new CoalescedCall(this, kPassingsShownEvery, [this] {
+          if (m_pTiming)
+              m_pTiming->OnDecoderErrors();
+      }))
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     setWindowTitle(QStringLiteral("Tavrick"));

@@ -59,6 +59,8 @@ inline constexpr int ID_HELP_ABOUT = 32794;
 //
 // Enter and Esc never close it; only a close (the window's close button, "Exit", WM_CLOSE)
 // does, and during a timed session only after the operator has confirmed it.
+class CoalescedCall;
+
 class CDlgMain : public QDialog, public PageHost
 {
 public:
@@ -129,6 +131,7 @@ public:
 
     // Handlers of the window messages.
     LRESULT OnDecoderPassings(WPARAM wParam, LPARAM lParam);
+    void ShowNewPassings();
     LRESULT OnDecoderNotFound(WPARAM wParam, LPARAM lParam);
     LRESULT OnDecoderHasData(WPARAM wParam, LPARAM lParam);
     LRESULT OnLastCrossing(WPARAM wParam, LPARAM lParam);
@@ -141,6 +144,8 @@ public:
     bool OnClose();
 
     QtMessageTarget *Target() const { return m_target; }
+    // New crossings wait to be shown on the pages (they are shown a few dozen times a second).
+    bool PassingsWaitingToBeShown() const;
     // The pages and the tab control that holds them.
     CColorTabCtrl *Tabs() const { return m_tabCtrl; }
     CDlgSetup *SetupPage() const { return m_pSetup; }
@@ -177,6 +182,10 @@ private:
     CrossingOutputs m_crossingOutputs;
     CUploadServer m_uploadServer;
     QTimer *m_viewerPump;
+    // What the pages show of new crossings and of the decoder's errors, followed a few dozen
+    // times a second rather than once per crossing.
+    CoalescedCall *m_passingsShown;
+    CoalescedCall *m_errorsShown;
     bool m_closed = false;
     bool m_recoverEnabled = true;
 };

@@ -11,6 +11,7 @@
 #include "links/decoderlink.h"
 #include "platform/controlnotify.h"
 #include "platform/messagebox.h"
+#include "platform/qt/coalescedcall.h"
 #include "ui/core/optiontable.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgtiming.h"
@@ -51,12 +52,22 @@ LRESULT CDlgMain::OnConnectDecoder(WPARAM, LPARAM)
 
 LRESULT CDlgMain::OnDecoderPassings(WPARAM, LPARAM)
 {
+    m_passingsShown->Ask();
+    return 0;
+}
+
+bool CDlgMain::PassingsWaitingToBeShown() const
+{
+    return m_passingsShown->IsPending();
+}
+
+void CDlgMain::ShowNewPassings()
+{
     const int tab = m_tabCtrl->GetCurSel();
     if (tab == 0 && m_pSetup)
         m_pSetup->RefreshDeviceStatus();
     else if ((tab == 1 || tab == 2) && m_pTiming)
         m_pTiming->OnPassingsChanged();
-    return 0;
 }
 
 LRESULT CDlgMain::OnDecoderStatus(WPARAM, LPARAM)
@@ -70,8 +81,7 @@ LRESULT CDlgMain::OnDecoderStatus(WPARAM, LPARAM)
 
 LRESULT CDlgMain::OnDecoderErrors(WPARAM, LPARAM)
 {
-    if (m_pTiming)
-        m_pTiming->OnDecoderErrors();
+    m_errorsShown->Ask();
     return 0;
 }
 

@@ -45,7 +45,7 @@ protected:
         passing.m_loop = loop;
         TheRaceEngine().TakeCrossing(passing);
         PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
-        Pump();
+        PumpUntilPassingsShown();
     }
     void Select(int first, int last) { page->AllPane().m_selection = CellRange(first, 1, last, 8); }
     CGridCtrl &All() { return *page->AllPane().Grid(); }
