@@ -117,7 +117,11 @@ void TimingClockBand::BuildLayout()
 
 void TimingClockBand::ShowLaps(const std::string &laps)
 {
-    m_lblLaps->SetText(QString::fromLatin1(laps));
+    // Asked after every few crossings: the label, which redraws at once, only when it changes.
+    const QString text = QString::fromLatin1(laps);
+    if (text == m_lblLaps->GetText())
+        return;
+    m_lblLaps->SetText(text);
     m_lblLaps->update();
 }
 
