@@ -151,7 +151,35 @@ std::optional<CrossingRecord> CRaceEngine::LoggedEntryOf(const CrossingRecord &c
 void CRaceEngine::PublishLastCrossing(const CrossingRecord &crossing, const std::atomic<bool> *cancel)
 {
     m_lastCrossing.Store(crossing);
-    SendAppMessage(g_pMainDlg.load(), WM_LAST_CROSSING, 0, 0, cancel);
+    std::unique_lock lock(m_published.mutex);
+    const std::uint64_t number = ++m_published.count;
+    m_published.ring[number % Published::kKept] = {number, crossing};
+    MessageTarget *window = g_pMainDlg.load();
+    const auto wParam = static_cast<WPARAM>(number);
+    if (m_published.late.Pending()) {
+        // The window is still busy with an earlier one: this one waits in its queue after it.
+        lock.unlock();
+        SendAppMessageWithin(window, WM_LAST_CROSSING, wParam, 0, std::chrono::milliseconds(0), nullptr, cancel);
+        return;
+    }
+    LateReply late;
+    lock.unlock();
+    SendAppMessageWithin(window, WM_LAST_CROSSING, wParam, 0, kWindowWait, &late, cancel);
+    if (late.Pending()) {
+        lock.lock();
+        m_published.late = late;
+    }
+}
+
+std::optional<CrossingRecord> CRaceEngine::PublishedCrossing(WPARAM number) const
+{
+    if (number == 0)
+        return m_lastCrossing.Load();
+    std::lock_guard lock(m_published.mutex);
+    const auto &kept = m_published.ring[number % Published::kKept];
+    if (kept.first != number)
+        return std::nullopt;
+    return kept.second;
 }
 
 CrossingRecord CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel)

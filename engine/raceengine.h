@@ -4,8 +4,10 @@
 #include "engine/lockedvalue.h"
 #include "engine/racedata.h"
 #include "engine/rmonitorserialoutput.h"
+#include "platform/appmessages.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -40,9 +42,16 @@ public:
     // Logs the crossing in time order and records lap leaders. Takes the race-data mutex.
     LogPlace InsertCrossing(const CrossingRecord &crossing);
     // Copies the crossing into m_lastCrossing and sends WM_LAST_CROSSING to the main window,
-    // waiting for it to be handled unless the cancel flag turns true. Must be called without
-    // the race-data mutex: the window's handler takes it.
+    // its wParam the crossing's number (PublishedCrossing). It waits for the window to handle
+    // it unless the cancel flag turns true, but never longer than kWindowWait: a window that is
+    // busy (the one-second timer's work) gets the crossings meanwhile posted, in order, and
+    // they are waited for again once it has caught up. Must be called without the race-data
+    // mutex: the window's handler takes it.
     void PublishLastCrossing(const CrossingRecord &crossing, const std::atomic<bool> *cancel = nullptr);
+    static constexpr std::chrono::milliseconds kWindowWait{25};
+    // The crossing published with the number (the wParam of WM_LAST_CROSSING); 0 gives
+    // m_lastCrossing. None when so many came since that it was let go.
+    std::optional<CrossingRecord> PublishedCrossing(WPARAM number) const;
 
     // The decoder link's hand-off of one crossing: score it; unless it is a backup duplicate,
     // log it, clear the counted-since-leader marks when it completed a lap first, and publish
@@ -109,6 +118,17 @@ public:
     std::atomic<int> m_resentCount{0};
 
 private:
+    // The crossings published last, by number, until the window has handled them.
+    struct Published
+    {
+        static constexpr std::size_t kKept = 4096;
+        mutable std::mutex mutex;
+        std::uint64_t count = 0;
+        std::vector<std::pair<std::uint64_t, CrossingRecord>> ring =
+            std::vector<std::pair<std::uint64_t, CrossingRecord>>(kKept);
+        LateReply late; // the window's answer that came too late, if any
+    };
+
     void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer,
                             const TxAssignment *assignment);
     void ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup);
@@ -120,6 +140,7 @@ private:
 
     CRaceData &m_race;
     std::atomic<RMonitorSerialOutput *> m_rmonSerial{nullptr};
+    Published m_published;
 };
 
 CRaceEngine &TheRaceEngine();

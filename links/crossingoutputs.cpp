@@ -15,7 +15,7 @@ CrossingOutputs::CrossingOutputs(CRaceData &race, CRaceEngine &engine, ViewerFee
 {
 }
 
-LRESULT CrossingOutputs::OnLastCrossing(CRMonitorFeed *rmonitor)
+LRESULT CrossingOutputs::OnLastCrossing(CRMonitorFeed *rmonitor, WPARAM number)
 {
     // The crossings fetched back in a recovery went out when they were first made.
     if (m_engine.m_bRecovering)
@@ -28,7 +28,11 @@ LRESULT CrossingOutputs::OnLastCrossing(CRMonitorFeed *rmonitor)
     TimedLock lock(m_race.Mutex(), kRaceDataWait);
     if (!lock)
         return 0;
-    const CrossingRecord crossing = m_engine.m_lastCrossing.Load();
+    // A window that fell thousands of crossings behind has let the oldest go.
+    const std::optional<CrossingRecord> published = m_engine.PublishedCrossing(number);
+    if (!published)
+        return 0;
+    const CrossingRecord &crossing = *published;
     // A racer gone from the standings (a new session began since the crossing was scored)
     // gets nothing, and no empty racer is made up for him.
     if (!m_race.m_racers.FindPosition(crossing.m_txId))

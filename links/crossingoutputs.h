@@ -24,9 +24,10 @@ public:
     CrossingOutputs(CRaceData &race, CRaceEngine &engine, ViewerFeed &viewers,
                     CLapReceiverPort &lapReceiver);
 
-    // The outputs of the engine's last crossing. The RMonitor feed is the Timing page's; null
-    // while there is no page, when no RMonitor records go out. Always 0.
-    LRESULT OnLastCrossing(CRMonitorFeed *rmonitor);
+    // The outputs of the crossing the engine published with the number (WM_LAST_CROSSING's
+    // wParam; 0 for its last crossing). The RMonitor feed is the Timing page's; null while
+    // there is no page, when no RMonitor records go out. Always 0.
+    LRESULT OnLastCrossing(CRMonitorFeed *rmonitor, WPARAM number = 0);
 
 private:
     CRaceData &m_race;

@@ -93,15 +93,21 @@ bool PostAppMessage(MessageTarget *target, std::uint32_t message, WPARAM wParam,
     return true;
 }
 
-LRESULT SendAppMessage(MessageTarget *target, std::uint32_t message, WPARAM wParam, LPARAM lParam,
-                       const std::atomic<bool> *cancel)
+namespace {
+
+constexpr auto kNoTimeout = std::chrono::milliseconds::max();
+
+// Sends and waits for the answer until the deadline; false when it did not come in time (the
+// target keeps the message).
+bool Send(MessageTarget *target, std::uint32_t message, WPARAM wParam, LPARAM lParam,
+          std::chrono::milliseconds timeout, const std::shared_ptr<ReplySlot> &slot,
+          const std::atomic<bool> *cancel)
 {
-    auto slot = std::make_shared<ReplySlot>();
     bool handleHere = false;
     {
         std::lock_guard lock(g_registryMutex);
         if (!target || std::find(g_targets.begin(), g_targets.end(), target) == g_targets.end())
-            return 0;
+            return true;
         handleHere = target->IsHandlerThread();
         if (!handleHere) {
             // The guard rides along with the message: a target that drops it releases us.
@@ -115,24 +121,65 @@ LRESULT SendAppMessage(MessageTarget *target, std::uint32_t message, WPARAM wPar
         // Only this thread could destroy the target, and it is here, so the target stays valid
         // without the lock; the handler is free to post and send messages of its own.
         target->Deliver(AppMessage(message, wParam, lParam, slot));
-        std::lock_guard lock(slot->mutex);
-        return slot->finished ? slot->result : 0;
+        return true;
     }
 
+    const auto deadline = timeout == kNoTimeout ? std::chrono::steady_clock::time_point::max()
+                                                : std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(slot->mutex);
     while (!slot->finished) {
         if (cancel && cancel->load())
-            return 0;
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         // A short wait keeps the cancel flag and the target's registration checked without
         // the flag's owner having to know about this slot.
-        slot->done.wait_for(lock, std::chrono::milliseconds(20));
+        const auto wait = std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(20), deadline - std::chrono::steady_clock::now());
+        slot->done.wait_for(lock, wait);
         if (!slot->finished) {
             lock.unlock();
             const bool alive = IsMessageTargetRegistered(target);
             lock.lock();
             if (!alive)
-                return slot->finished ? slot->result : 0;
+                return true;
         }
     }
-    return slot->result;
+    return true;
+}
+
+LRESULT Result(const std::shared_ptr<ReplySlot> &slot)
+{
+    std::lock_guard lock(slot->mutex);
+    return slot->finished ? slot->result : 0;
+}
+
+} // namespace
+
+LRESULT SendAppMessage(MessageTarget *target, std::uint32_t message, WPARAM wParam, LPARAM lParam,
+                       const std::atomic<bool> *cancel)
+{
+    auto slot = std::make_shared<ReplySlot>();
+    Send(target, message, wParam, lParam, kNoTimeout, slot, cancel);
+    return Result(slot);
+}
+
+bool LateReply::Pending() const
+{
+    if (!m_slot)
+        return false;
+    std::lock_guard lock(m_slot->mutex);
+    return !m_slot->finished;
+}
+
+LRESULT SendAppMessageWithin(MessageTarget *target, std::uint32_t message, WPARAM wParam, LPARAM lParam,
+                             std::chrono::milliseconds timeout, LateReply *late,
+                             const std::atomic<bool> *cancel)
+{
+    auto slot = std::make_shared<ReplySlot>();
+    if (Send(target, message, wParam, lParam, timeout, slot, cancel))
+        return Result(slot);
+    if (late)
+        late->m_slot = slot;
+    return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -64,3 +65,24 @@ bool PostAppMessage(MessageTarget *target, std::uint32_t message, WPARAM wParam,
 // the cancel flag becomes true while waiting.
 LRESULT SendAppMessage(MessageTarget *target, std::uint32_t message, WPARAM wParam, LPARAM lParam,
                        const std::atomic<bool> *cancel = nullptr);
+
+// The answer to a sent message that its sender stopped waiting for: the target still has the
+// message and handles it in its turn.
+class LateReply
+{
+public:
+    // The target has not handled the message yet.
+    bool Pending() const;
+
+private:
+    friend LRESULT SendAppMessageWithin(MessageTarget *, std::uint32_t, WPARAM, LPARAM,
+                                        std::chrono::milliseconds, LateReply *, const std::atomic<bool> *);
+    std::shared_ptr<platform_detail::ReplySlot> m_slot;
+};
+
+// SendAppMessage waiting at most the timeout: 0 when the answer is late, and the late reply, when
+// given, then tells whether the target has handled the message since (it is left as it was
+// when the answer came in time).
+LRESULT SendAppMessageWithin(MessageTarget *target, std::uint32_t message, WPARAM wParam, LPARAM lParam,
+                             std::chrono::milliseconds timeout, LateReply *late,
+                             const std::atomic<bool> *cancel = nullptr);

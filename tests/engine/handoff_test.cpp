@@ -268,3 +268,76 @@ TEST_F(HandOff, FlagsAreStampedInTheHoldThatScores)
 }
 
 } // namespace
+
+namespace {
+
+// A main window busy with something else: what reaches it waits until the test hands it on.
+class BusyWindow : public MessageTarget
+{
+public:
+    BusyWindow()
+    {
+        RegisterMessageTarget(this);
+        g_pMainDlg = this;
+    }
+    ~BusyWindow() override
+    {
+        g_pMainDlg = nullptr;
+        UnregisterMessageTarget(this);
+    }
+    void Deliver(AppMessage message) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(message));
+    }
+    // The crossings of the published messages that waited, in the order they came.
+    std::vector<std::int32_t> HandleWaiting(const CRaceEngine &engine)
+    {
+        std::vector<AppMessage> taken;
+        {
+            std::lock_guard lock(m_mutex);
+            taken.swap(m_queue);
+        }
+        std::vector<std::int32_t> crossings;
+        for (const AppMessage &message : taken) {
+            if (message.message == WM_LAST_CROSSING)
+                crossings.push_back(engine.PublishedCrossing(message.wParam)->m_txId);
+            message.Reply(0);
+        }
+        return crossings;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<AppMessage> m_queue;
+};
+
+} // namespace
+
+TEST_F(HandOff, ABusyWindowHoldsTheReaderOnceForABoundedTimeAndGetsEveryCrossingInOrder)
+{
+    BusyWindow window;
+    race.SetFlagState(FlagState::Green);
+    const auto start = std::chrono::steady_clock::now();
+    for (std::int32_t tx = 1; tx <= 20; ++tx)
+        Cross(tx, 10.0 + tx);
+    const auto held = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(held, CRaceEngine::kWindowWait) << "the first crossing is waited for";
+    EXPECT_LT(held, 10 * CRaceEngine::kWindowWait) << "the others are not, while the window is busy";
+
+    std::vector<std::int32_t> expected;
+    for (std::int32_t tx = 1; tx <= 20; ++tx)
+        expected.push_back(tx);
+    EXPECT_EQ(window.HandleWaiting(engine), expected);
+
+    // Caught up, the window is waited for again: an answer in time keeps the reader waiting
+    // no longer than the answer takes.
+    std::thread answer([&] {
+        for (int i = 0; i < 2000 && window.HandleWaiting(engine).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    Cross(21, 40.0);
+    answer.join();
+    Cross(22, 41.0);
+    EXPECT_EQ(window.HandleWaiting(engine), std::vector<std::int32_t>{22}) << "waited for, not posted past";
+}

@@ -108,3 +108,34 @@ TEST(AppMessages, SenderIsReleasedByCancelDropOrUnregister)
         sender.join();
     }
 }
+
+TEST(AppMessages, ASendThatWaitsAtMostItsTimeLeavesTheMessageToBeHandledLater)
+{
+    QueuedTarget target;
+    {
+        std::thread answer([&] {
+            while (target.Drain() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        LateReply late;
+        EXPECT_EQ(SendAppMessageWithin(&target, 5009, 3, 0, std::chrono::seconds(10), &late), 5012);
+        EXPECT_FALSE(late.Pending());
+        answer.join();
+    }
+    LateReply late;
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendAppMessageWithin(&target, 5009, 4, 0, std::chrono::milliseconds(30), &late), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    ASSERT_EQ(target.queue.size(), 1u) << "the target still has the message";
+    EXPECT_TRUE(late.Pending());
+    EXPECT_EQ(target.Drain(), 1);
+    EXPECT_FALSE(late.Pending()) << "handled since";
+
+    // A target that goes with the message still in its queue answers no one: nothing is late.
+    auto gone = std::make_unique<QueuedTarget>();
+    EXPECT_EQ(SendAppMessageWithin(gone.get(), 5009, 0, 0, std::chrono::milliseconds(0), &late), 0);
+    EXPECT_TRUE(late.Pending());
+    gone.reset();
+    EXPECT_FALSE(late.Pending());
+}

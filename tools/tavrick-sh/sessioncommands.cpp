@@ -124,7 +124,7 @@ void SessionShell::Register(Shell &shell)
     RegisterResultsCommands(shell, m_files, *this);
 
     // In place of the main window: the outputs of every crossing handed to it.
-    shell.OnMessage(WM_LAST_CROSSING, [this](WPARAM, LPARAM) -> LRESULT {
-        return m_outputs.OnLastCrossing(&m_rmonitor);
+    shell.OnMessage(WM_LAST_CROSSING, [this](WPARAM number, LPARAM) -> LRESULT {
+        return m_outputs.OnLastCrossing(&m_rmonitor, number);
     });
 }

@@ -4,8 +4,8 @@
 
 #include "ui/timing/dlgtiming.h"
 
-LRESULT CDlgMain::OnLastCrossing(WPARAM, LPARAM)
+LRESULT CDlgMain::OnLastCrossing(WPARAM number, LPARAM)
 {
     // The RMonitor feed belongs to the Timing page.
-    return m_crossingOutputs.OnLastCrossing(m_pTiming ? &m_pTiming->RMonitorFeed() : nullptr);
+    return m_crossingOutputs.OnLastCrossing(m_pTiming ? &m_pTiming->RMonitorFeed() : nullptr, number);
 }
