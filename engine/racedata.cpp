@@ -87,6 +87,7 @@ void CRaceData::Reset()
     m_crossings.clear();
     m_lapLeaders.clear();
     m_logIndex.Rebuild(m_crossings);
+    ++m_logChanges;
 }
 
 void CRaceData::RestoreAssignments()

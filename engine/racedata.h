@@ -186,6 +186,10 @@ public:
     void PlaceInStandings(POSITION position, bool fromOwnPlace = false);
     // An entry was inserted into the log at the index by an edit that does not rescore.
     void LogInserted(std::size_t at);
+    // Counts the changes of the log other than entries added after the newest one (a rescore,
+    // an entry put in among earlier ones): a view that showed the log as it was and finds the
+    // count unchanged needs to show only the entries added since.
+    std::uint64_t LogChanges() const { return m_logChanges.load(); }
 
 private:
     bool LeadsItsLap(const CrossingRecord &crossing) const;
@@ -202,6 +206,7 @@ private:
     const LogIndex &IndexOfLog(std::int32_t txId) const;
     RescoreTrail *m_trail = nullptr; // set while Rescore walks the log
     mutable LogIndex m_logIndex;
+    std::atomic<std::uint64_t> m_logChanges{0};
 
     NamedMutex &m_mutex;
 };

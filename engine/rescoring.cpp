@@ -138,6 +138,7 @@ void CRaceData::Rescore(bool clearNames)
     }
     // What the walk has seen is the live scoring's index of the log from now on.
     m_logIndex = std::move(trail.entriesBefore);
+    ++m_logChanges;
 
     // The official order stays; its entries take the racers' new figures.
     for (std::size_t i = 0; i < m_officialList.GetCount(); ++i) {

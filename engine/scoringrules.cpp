@@ -52,6 +52,8 @@ const LogIndex &CRaceData::IndexOfLog(std::int32_t txId) const
 void CRaceData::LogInserted(std::size_t at)
 {
     m_logIndex.Inserted(m_crossings, at);
+    if (at + 1 < m_crossings.size())
+        ++m_logChanges;
 }
 
 // Walking back from the newest entry, a caution entry (or a caution-score one while racing to

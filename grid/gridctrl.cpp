@@ -128,15 +128,12 @@ bool CGridCtrl::SetRowCount(int nRows)
         m_rowCount = nRows;
     }
     try {
-        m_rowHeights.resize(size_t(nRows));
+        m_rowHeights.Resize(size_t(nRows), m_cellDefault.GetHeight());
         if (m_virtualMode) {
-            for (int row = m_rowCount; row < nRows; row++)
-                m_rowHeights[size_t(row)] = m_cellDefault.GetHeight();
             m_rowCount = nRows;
         } else {
             m_rows.reserve(size_t(nRows));
             for (int row = m_rowCount; row < nRows; row++) {
-                m_rowHeights[size_t(row)] = m_cellDefault.GetHeight();
                 m_rows.emplace_back(size_t(m_colCount), nullptr);
                 for (int col = 0; col < m_colCount; col++)
                     m_rows.back()[size_t(col)] = CreateCell(row, col);
@@ -144,7 +141,7 @@ bool CGridCtrl::SetRowCount(int nRows)
             }
         }
     } catch (const std::bad_alloc &) {
-        m_rowHeights.resize(size_t(m_rowCount));
+        m_rowHeights.Resize(size_t(m_rowCount));
         result = false;
     }
 
@@ -338,7 +335,7 @@ bool CGridCtrl::DeleteAllItems()
 {
     ResetSelectedRange();
     m_colWidths.clear();
-    m_rowHeights.clear();
+    m_rowHeights.Resize(0);
     if (!m_virtualMode) {
         for (int row = 0; row < int(m_rows.size()); row++) {
             for (int col = 0; col < int(m_rows[size_t(row)].size()); col++)

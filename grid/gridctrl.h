@@ -5,6 +5,7 @@
 #include "grid/griditem.h"
 #include "grid/gridnotify.h"
 #include "grid/gridtypes.h"
+#include "grid/rowsizes.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -465,7 +466,7 @@ protected:
     int m_fixedRowCount = 0;
     int m_colCount = 0;
     int m_fixedColCount = 0;
-    std::vector<int> m_rowHeights;
+    RowSizes m_rowHeights;
     std::vector<int> m_colWidths;
     int m_vScrollMax = 0;
     int m_hScrollMax = 0;
@@ -520,6 +521,9 @@ protected:
 
 private:
     void ConnectScrollBars();
+    // The rows below the fixed ones now start at another top row than `topBefore`: the pixels
+    // they have are moved, and only what the move uncovers is drawn.
+    void ShowRowsScrolledFrom(int topBefore);
     void OnScrollBarAction(int bar, int action);
     CGridCellBase *GetVirtualCell(int row, int col) const;
     void SetCellSelected(int row, int col, bool selected);

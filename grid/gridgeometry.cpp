@@ -4,6 +4,9 @@
 
 #include <QScrollBar>
 
+#include <climits>
+#include <cstdlib>
+
 GridRect CGridCtrl::GetClientRect() const
 {
     // Worked out from the frame and the bars the grid shows rather than read from the
@@ -30,10 +33,11 @@ CellId CGridCtrl::GetTopLeftScrolledCell(bool forceRecalculation) const
     while (right < horzPosition && m_topLeftCell.col < m_colCount - 1)
         right += GetColumnWidth(m_topLeftCell.col++);
 
-    m_topLeftCell.row = m_fixedRowCount;
-    int bottom = 0;
-    while (bottom < vertPosition && m_topLeftCell.row < m_rowCount - 1)
-        bottom += GetRowHeight(m_topLeftCell.row++);
+    // The first row that the rows from the first scrolling one up to it fill the scroll position
+    // with, but never past the last row; found from the heights' sums, without a walk.
+    const std::size_t below = m_rowHeights.RowAfterHeight(size_t(m_fixedRowCount), vertPosition);
+    m_topLeftCell.row = std::max(m_fixedRowCount, std::min(static_cast<int>(std::min<std::size_t>(below, INT_MAX)),
+                                                           m_rowCount - 1));
     return m_topLeftCell;
 }
 
@@ -455,7 +459,7 @@ void CGridCtrl::OnVScroll(int code)
             SetScrollPosition(SB_VERT, position + std::max(0, GetRowHeight(row)));
             if (GetScrollPosition(SB_VERT) == position)
                 return;
-            viewport()->update(repaintArea);
+            ShowRowsScrolledFrom(topLeft.row);
         }
         break;
     case SB_LINEUP:
@@ -464,7 +468,7 @@ void CGridCtrl::OnVScroll(int code)
             while (row > m_fixedRowCount && GetRowHeight(row) == 0)
                 row--;
             SetScrollPosition(SB_VERT, std::max(0, position - GetRowHeight(row)));
-            viewport()->update(repaintArea);
+            ShowRowsScrolledFrom(topLeft.row);
         }
         break;
     case SB_PAGEDOWN:
@@ -485,7 +489,7 @@ void CGridCtrl::OnVScroll(int code)
     case SB_THUMBTRACK:
         SetScrollPosition(SB_VERT, GetScrollPosition(SB_VERT, true));
         if (GetTopLeftScrolledCell() != topLeft)
-            viewport()->update(repaintArea);
+            ShowRowsScrolledFrom(topLeft.row);
         break;
     case SB_TOP:
         if (position > 0) {
@@ -502,6 +506,25 @@ void CGridCtrl::OnVScroll(int code)
     default:
         break;
     }
+}
+
+void CGridCtrl::ShowRowsScrolledFrom(int topBefore)
+{
+    const int topNow = GetTopLeftScrolledCell().row;
+    const GridRect client = GetClientRect();
+    const int fixedHeight = GetFixedRowsHeight();
+    const QRect area(0, fixedHeight, client.Width(), client.Height() - fixedHeight);
+    // A row below the top moves up by the heights of the rows that left the top (or down by
+    // those that came in).
+    const long long shift = topNow >= topBefore ? -m_rowHeights.Sum(size_t(topBefore), size_t(topNow))
+                                                : m_rowHeights.Sum(size_t(topNow), size_t(topBefore));
+    if (shift == 0 || area.isEmpty())
+        return;
+    if (std::llabs(shift) >= area.height() || !m_allowDraw) {
+        viewport()->update(area);
+        return;
+    }
+    viewport()->scroll(0, static_cast<int>(shift), area);
 }
 
 void CGridCtrl::scrollContentsBy(int, int)

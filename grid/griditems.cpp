@@ -19,16 +19,16 @@ int CGridCtrl::InsertRow(const QString &heading, int position)
     try {
         if (position < 0) {
             position = m_rowCount;
-            m_rowHeights.push_back(0);
+            m_rowHeights.Resize(m_rowHeights.size() + 1);
             if (!m_virtualMode)
                 m_rows.emplace_back(size_t(m_colCount), nullptr);
         } else {
-            m_rowHeights.insert(m_rowHeights.begin() + position, 0);
+            m_rowHeights.Insert(size_t(position), 0);
             if (!m_virtualMode)
                 m_rows.insert(m_rows.begin() + position, CellRow(size_t(m_colCount), nullptr));
         }
     } catch (const std::bad_alloc &) {
-        m_rowHeights.resize(size_t(m_rowCount));
+        m_rowHeights.Resize(size_t(m_rowCount));
         return -1;
     }
     m_rowCount++;
@@ -39,9 +39,9 @@ int CGridCtrl::InsertRow(const QString &heading, int position)
 
     SetItemText(position, 0, heading);
     if (!heading.isEmpty())
-        m_rowHeights[size_t(position)] = GetCellTextExtent(position, 0, heading).height();
+        m_rowHeights.Set(size_t(position), GetCellTextExtent(position, 0, heading).height());
     else
-        m_rowHeights[size_t(position)] = m_cellFixedRowDef.GetHeight();
+        m_rowHeights.Set(size_t(position), m_cellFixedRowDef.GetHeight());
 
     if (m_focusCell.row != -1 && position < m_focusCell.row)
         m_focusCell.row++;
@@ -104,7 +104,7 @@ bool CGridCtrl::DeleteRow(int row)
             DestroyCell(row, col);
         m_rows.erase(m_rows.begin() + row);
     }
-    m_rowHeights.erase(m_rowHeights.begin() + row);
+    m_rowHeights.Erase(size_t(row));
     m_rowCount--;
     if (row < m_fixedRowCount)
         m_fixedRowCount--;

@@ -135,7 +135,7 @@ void CGridCtrl::OnBeginPrinting(QPainter *painter, PrintInfo &info)
         - (m_headerHeight + m_footerHeight + 2 * m_gap) * m_charSize.height();
     m_pageWidth = m_logicalPageSize.width() - GetFixedColumnsWidth() - margins;
     m_pageMultiplier = m_wysiwygPrinting ? PagesFor(m_colWidths, m_fixedColCount, m_pageWidth) : 1;
-    info.lastPage = PagesFor(m_rowHeights, m_fixedRowCount, m_pageHeight) * m_pageMultiplier;
+    info.lastPage = PagesFor(m_rowHeights.Sizes(), m_fixedRowCount, m_pageHeight) * m_pageMultiplier;
     info.currentPage = 1;
 }
 

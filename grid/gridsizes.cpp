@@ -31,7 +31,7 @@ bool CGridCtrl::SetRowHeight(int row, int height)
         m_deferredRowHeights.emplace_back(row, height);
         return true;
     }
-    m_rowHeights[size_t(row)] = height;
+    m_rowHeights.Set(size_t(row), height);
     UpdateScrollBars();
     return true;
 }
@@ -53,7 +53,7 @@ void CGridCtrl::ApplyDeferredSizes()
     m_deferredRowHeights.clear();
     for (const auto &[row, height] : pending) {
         if (row < m_rowCount)
-            m_rowHeights[size_t(row)] = height;
+            m_rowHeights.Set(size_t(row), height);
     }
     UpdateScrollBars();
     viewport()->update();
@@ -61,7 +61,7 @@ void CGridCtrl::ApplyDeferredSizes()
 
 int CGridCtrl::GetFixedRowsHeight() const
 {
-    return std::accumulate(m_rowHeights.begin(), m_rowHeights.begin() + m_fixedRowCount, 0);
+    return static_cast<int>(m_rowHeights.Sum(0, size_t(m_fixedRowCount)));
 }
 
 int CGridCtrl::GetFixedColumnsWidth() const
@@ -76,7 +76,7 @@ int CGridCtrl::GetTotalWidth() const
 
 int CGridCtrl::GetTotalHeight() const
 {
-    return std::accumulate(m_rowHeights.begin(), m_rowHeights.end(), 0);
+    return static_cast<int>(m_rowHeights.Total());
 }
 
 QSize CGridCtrl::GetCellTextExtent(int row, int col, const QString &text)
@@ -127,7 +127,7 @@ bool CGridCtrl::AutoSizeRow(int row, bool resetScroll)
     }
     if (m_virtualMode)
         SendCacheHintToParent(CellRange(-1, -1, -1, -1));
-    m_rowHeights[size_t(row)] = height;
+    m_rowHeights.Set(size_t(row), height);
     if (resetScroll)
         UpdateScrollBars();
     return true;
@@ -158,7 +158,7 @@ void CGridCtrl::AutoSizeAll(int autoSizeStyle)
     MeasuredRows(style, m_fixedRowCount, m_rowCount, first, last);
     for (int row = first; row <= last; row++) {
         if (m_rowHeights[size_t(row)] > 0)
-            m_rowHeights[size_t(row)] = 1;
+            m_rowHeights.Set(size_t(row), 1);
     }
     std::vector<bool> shownCols(static_cast<size_t>(m_colCount));
     for (int col = 0; col < m_colCount; col++) {
@@ -177,7 +177,7 @@ void CGridCtrl::AutoSizeAll(int autoSizeStyle)
             if (CGridCellBase *cell = GetCell(row, col)) {
                 const QSize size = cell->GetCellExtent(nullptr);
                 m_colWidths[size_t(col)] = std::max(m_colWidths[size_t(col)], size.width());
-                m_rowHeights[size_t(row)] = std::max(m_rowHeights[size_t(row)], size.height());
+                m_rowHeights.Set(size_t(row), std::max(m_rowHeights[size_t(row)], size.height()));
             }
         }
     }
@@ -232,7 +232,9 @@ void CGridCtrl::ExpandRowsToFit(bool expandFixed)
     if (expandFixed ? m_rowCount <= 0 : m_rowCount <= m_fixedRowCount)
         return;
     ShowScrollBars(SB_VERT, false);
-    SpreadDifference(m_rowHeights, expandFixed ? 0 : m_fixedRowCount, GetClientRect().Height());
+    std::vector<int> heights = m_rowHeights.Sizes();
+    SpreadDifference(heights, expandFixed ? 0 : m_fixedRowCount, GetClientRect().Height());
+    m_rowHeights.Assign(std::move(heights));
     Refresh();
     UpdateScrollBars();
 }

@@ -91,7 +91,7 @@ bool CGridCtrl::SortRowRange(GridCompareFunction compare, int col, bool ascendin
             if (compare(GetCell(lo, col), GetCell(hi, col), data) != 0) {
                 // The whole row moves: its cells in every column and its height.
                 std::swap(m_rows[size_t(lo)], m_rows[size_t(hi)]);
-                std::swap(m_rowHeights[size_t(lo)], m_rowHeights[size_t(hi)]);
+                m_rowHeights.Swap(size_t(lo), size_t(hi));
             }
             lo++;
             hi--;

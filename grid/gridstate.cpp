@@ -183,17 +183,13 @@ void CGridCtrl::EnsureVisible(int row, int col, bool byLines)
         }
     } else if (row >= m_fixedRowCount && (row > visible.GetMaxRow() || row < visible.GetMinRow())) {
         int position = GetScrollPosition(SB_VERT);
-        if (row > visible.GetMaxRow()) {
-            for (int i = visible.GetMaxRow() + 1; i <= row; i++)
-                position += GetRowHeight(i);
-        } else {
-            for (int i = row; i < visible.GetMinRow(); i++)
-                position -= GetRowHeight(i);
-        }
+        if (row > visible.GetMaxRow())
+            position += static_cast<int>(m_rowHeights.Sum(size_t(visible.GetMaxRow() + 1), size_t(row + 1)));
+        else
+            position -= static_cast<int>(m_rowHeights.Sum(size_t(row), size_t(visible.GetMinRow())));
+        const int topBefore = GetTopLeftScrolledCell().row;
         SetScrollPosition(SB_VERT, std::max(0, position));
-        const GridRect client = GetClientRect();
-        viewport()->update(QRect(0, GetFixedRowsHeight(), client.Width(),
-                                 client.Height() - GetFixedRowsHeight()));
+        ShowRowsScrolledFrom(topBefore);
     }
 
     const GridRect client = GetClientRect();

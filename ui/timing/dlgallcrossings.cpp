@@ -122,7 +122,9 @@ void CDlgAllCrossings::Refill()
     {
         std::lock_guard lock(race.Mutex());
         n = race.m_crossings.size();
+        m_shownLogChanges = race.LogChanges();
     }
+    m_shownCrossings = n;
     GrowRows(n);
     ApplyRowHiding();
     if (!race.m_bScrollLock && n > 0) {
@@ -132,6 +134,48 @@ void CDlgAllCrossings::Refill()
         m_grid->EnsureVisible(newest, 0);
     }
     m_grid->Refresh();
+}
+
+void CDlgAllCrossings::ShowNewCrossings()
+{
+    CRaceData &race = TheRaceData();
+    if (m_host.ShownPaneTab() != CrossingPaneHost::kAllTab && race.m_bTiming)
+        return;
+    std::size_t n = 0;
+    bool changedElsewhere = false;
+    std::vector<bool> hidden; // of the crossings added since
+    {
+        std::lock_guard lock(race.Mutex());
+        n = race.m_crossings.size();
+        changedElsewhere = race.LogChanges() != m_shownLogChanges || n < m_shownCrossings;
+        if (!changedElsewhere && (g_HideFiltered || g_HideDeleted))
+            for (std::size_t i = m_shownCrossings; i < n; ++i)
+                hidden.push_back(IsHiddenCrossing(race.m_crossings[i]));
+    }
+    if (changedElsewhere) {
+        Refill();
+        return;
+    }
+    const std::size_t first = m_shownCrossings;
+    m_shownCrossings = n;
+    GrowRows(n);
+    // The rows of the new crossings: hidden, or drawn where they are on screen.
+    for (std::size_t i = first; i < n; ++i) {
+        const int row = static_cast<int>(i) + 1;
+        if (i - first < hidden.size() && hidden[i - first]) {
+            m_grid->SetRowHeight(row, 0);
+            m_rowsHidden = true;
+        } else {
+            m_grid->RedrawRow(row);
+        }
+    }
+    if (!race.m_bScrollLock && n > 0) {
+        const int newest = static_cast<int>(n);
+        // Scrolled first, so that the focus moves between rows where they then are.
+        m_grid->EnsureVisible(newest, 0);
+        m_grid->SetFocusCell(newest, 0);
+        m_grid->RedrawCell(newest, 0);
+    }
 }
 
 void CDlgAllCrossings::GrowRows(std::size_t crossings)

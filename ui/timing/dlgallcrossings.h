@@ -48,6 +48,10 @@ public:
     // the newest crossing in view unless Scroll Lock holds the view. While a session is timed
     // a pane that is not shown is left alone.
     void Refill();
+    // The same after crossings were added at the end of the log: only their rows are drawn
+    // (the view scrolls the pixels it has) unless the log changed elsewhere since it was shown
+    // last (LogChanges), which Refill does in full.
+    void ShowNewCrossings();
     // The rows the "Hide Filtered" and "Hide Deleted" options hide get no height, every other
     // row its height: the crossings are read from the log under the race-data mutex first, the
     // heights are set afterwards in a pass of their own.
@@ -93,4 +97,7 @@ private:
     int m_dragFromRow = 0;
     // Some row has no height now: the hiding pass must run even with both options off.
     bool m_rowsHidden = false;
+    // The log as the grid showed it last: its entries, and its count of changes.
+    std::size_t m_shownCrossings = 0;
+    std::uint64_t m_shownLogChanges = ~std::uint64_t(0);
 };

@@ -117,7 +117,7 @@ void CDlgTiming::ShowNewCrossings()
 {
     if (!m_host.IsPageShown(PageHost::kTimingPage))
         return;
-    m_pAllPane->Refill();
+    m_pAllPane->ShowNewCrossings();
     m_pSinglePane->FollowLatest();
     ResizePlaceGridRows();
 }

@@ -8,6 +8,10 @@
 #include "links/decoderlink.h"
 #include "ui/timing/crossingcells.h"
 
+#include <QScreen>
+
+#include <chrono>
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -33,8 +37,8 @@ protected:
         g_HideFiltered = 0;
     }
 
-    // A crossing with its power and loop, scored as the decoder link scores it.
-    void Pass(std::int32_t tx, double seconds, int power = 100, int loop = 1)
+    // A crossing with its power and loop, as the decoder link hands it over.
+    CrossingRecord Passing(std::int32_t tx, double seconds, int power = 100, int loop = 1)
     {
         CrossingRecord passing;
         passing.m_seq = ++m_passSeq;
@@ -43,7 +47,12 @@ protected:
         passing.m_hits = 100;
         passing.m_power = power;
         passing.m_loop = loop;
-        TheRaceEngine().TakeCrossing(passing);
+        return passing;
+    }
+    // The same scored as the decoder link scores it, and the page told of it.
+    void Pass(std::int32_t tx, double seconds, int power = 100, int loop = 1)
+    {
+        TheRaceEngine().TakeCrossing(Passing(tx, seconds, power, loop));
         PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
         PumpUntilPassingsShown();
     }
@@ -289,4 +298,42 @@ TEST_F(CrossingPanes, TheSinglePaneListsOneRacersCrossingsWithTheCounterMarkers)
     page->OnInsertLap();
     EXPECT_EQ(Text(grid, 2, 1), "Lap+1");
     EXPECT_EQ(Text(grid, 3, 3), "101");
+}
+
+// New crossings at the bottom of a full pane scroll the rows already drawn and draw only their
+// own: what is on the screen must be what drawing the whole pane afresh gives, also with a
+// hidden row among them and a crossing logged among the earlier ones.
+TEST_F(CrossingPanes, NewCrossingsScrolledIntoViewLookAsTheWholePaneDrawnAfresh)
+{
+    window->resize(900, 700);
+    window->show();
+    PumpFor(std::chrono::milliseconds(50));
+    CGridCtrl &grid = All();
+    QWidget *view = grid.viewport();
+    const auto onScreen = [&] {
+        const QPoint at = view->mapTo(window.get(), QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), view->width(), view->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // Of the part of the pane the window shows.
+    const auto drawnAfresh = [&] {
+        const QImage shown = onScreen();
+        return view->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 0, shown.width(), shown.height());
+    };
+    for (int i = 0; i < 59; ++i)
+        TheRaceEngine().TakeCrossing(Passing(101 + i % 2, 10.0 + i));
+    Pass(102, 69.0);
+    PumpFor(std::chrono::milliseconds(20));
+    ASSERT_GT(grid.GetTopLeftScrolledCell().row, 1) << "the pane has scrolled";
+    g_HideFiltered = 1;
+    for (int i = 60; i < 75; ++i) {
+        Pass(101 + i % 2, 10.0 + i, i == 70 ? 20 : 100);
+        PumpFor(std::chrono::milliseconds(5));
+        ASSERT_TRUE(onScreen() == drawnAfresh()) << "after crossing " << i;
+    }
+    Pass(102, 70.5);
+    PumpFor(std::chrono::milliseconds(5));
+    EXPECT_TRUE(onScreen() == drawnAfresh()) << "after a crossing among the earlier ones";
 }
