@@ -1,11 +1,11 @@
-// The crossing panes of the Timing page in a long session: 200 racers and 100 000 crossings in
-// the log, the page on screen (offscreen) with the all-crossings pane shown. Measured on the
+// The crossing panes of the Timing page in a long session: 200 racers and 200 000 crossings in
+// the log (a 24-hour race), the page on screen (offscreen) with the all-crossings pane shown. Measured on the
 // GUI thread, each with its repaint:
 //   - one new crossing shown in the all-crossings pane (the page's Refill after a hand-off),
 //   - a full Refill, with and without "Hide Deleted" (whose pass visits every row),
 //   - one edit end to end: Insert Manual Crossing in the middle of the log, which rescores
 //     the session and publishes it; the crossing is taken out again outside the measure.
-// Targets: under 2 ms, under 50 ms and under 100 ms.
+// Targets: under 1 ms, under 50 ms and under 100 ms.
 
 #include "bench/fieldpassings.h"
 #include "engine/options.h"
@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int kRacers = 200;
-constexpr int kLoggedCrossings = 100000;
+constexpr int kLoggedCrossings = 200000;
 constexpr int kFirstTx = 1000;
 
 CrossingRecord Passing(std::uint32_t seq)
@@ -71,7 +71,8 @@ public:
 
     CDlgTiming &Page() const { return *m_window->TimingPage(); }
     CDlgAllCrossings &Pane() const { return Page().AllPane(); }
-    void Paint() const { Pane().Grid()->viewport()->repaint(); }
+    // What the grid was asked to draw, drawn.
+    static void Paint() { QCoreApplication::processEvents(); }
     void TakeNext() { TheRaceEngine().TakeCrossing(Passing(m_seq++)); }
 
 private:
@@ -94,7 +95,7 @@ void BM_ShowOneNewCrossing(benchmark::State &state)
         state.PauseTiming();
         session.TakeNext();
         state.ResumeTiming();
-        session.Pane().Refill();
+        session.Pane().ShowNewCrossings();
         session.Paint();
     }
 }

@@ -1,11 +1,12 @@
 // How the per-crossing and per-second costs grow with the log: a club's 24-hour race of 200
-// cars is about 200 000 crossings. Each benchmark runs at 10 000, 100 000 and 1 000 000
-// crossings of 200 racers:
+// cars is about 200 000 crossings. Each benchmark runs at 10 000, 100 000, 200 000 and
+// 1 000 000 crossings of 200 racers:
 //   - one hand-off in time order (the worst of them reported besides the mean), and that of a
 //     racer back after standing still since the start;
 //   - a rescore of the whole log and one rewrite of the recovery file;
 //   - the feed text and the live file with every crossing listed, each with the heap it takes
-//     beyond what the process held before (bytes a crossing, at its peak).
+//     beyond what the process held before (bytes a crossing, at its peak), and the live file's
+//     document built without the disk.
 
 #include "bench/benchrace.h"
 #include "engine/resultsfiles.h"
@@ -262,7 +263,7 @@ void BM_HandOff(benchmark::State &state)
     state.counters["log"] = static_cast<double>(race.LogLength());
     state.counters["worst_us"] = worst;
 }
-BENCHMARK(BM_HandOff)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandOff)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_HandOffAfterLongAbsence(benchmark::State &state)
 {
@@ -277,7 +278,7 @@ void BM_HandOffAfterLongAbsence(benchmark::State &state)
     }
     state.counters["worst_us"] = worst;
 }
-BENCHMARK(BM_HandOffAfterLongAbsence)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(kRacers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandOffAfterLongAbsence)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Iterations(kRacers)->Unit(benchmark::kMicrosecond);
 
 void BM_Rescore(benchmark::State &state)
 {
@@ -286,7 +287,7 @@ void BM_Rescore(benchmark::State &state)
         race.Rescore(false);
     state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
 }
-BENCHMARK(BM_Rescore)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rescore)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // One rewrite as the one-second timer makes it, the disk flush included.
 void BM_WriteRecoveryFile(benchmark::State &state)
@@ -308,7 +309,7 @@ void BM_WriteRecoveryFile(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(RecoveryFilePath()));
     state.counters["heap_per_crossing"] = static_cast<double>(added) / static_cast<double>(race.m_crossings.size());
 }
-BENCHMARK(BM_WriteRecoveryFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRecoveryFile)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FeedTextWithCrossings(benchmark::State &state)
 {
@@ -326,7 +327,7 @@ void BM_FeedTextWithCrossings(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["heap_per_crossing"] = static_cast<double>(added) / static_cast<double>(race.m_crossings.size());
 }
-BENCHMARK(BM_FeedTextWithCrossings)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedTextWithCrossings)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_LiveFileWithCrossings(benchmark::State &state)
 {
@@ -344,6 +345,21 @@ void BM_LiveFileWithCrossings(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(folder.Path() + "/racedata.xml"));
     state.counters["heap_per_crossing"] = static_cast<double>(added) / static_cast<double>(race.m_crossings.size());
 }
-BENCHMARK(BM_LiveFileWithCrossings)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// The same document built into a text that keeps its room, the disk left out.
+void BM_LiveDocumentWithCrossings(benchmark::State &state)
+{
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    g_WriteXmlTimes = 1;
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        AppendRaceDataXml(text, RaceDataVersion::LiveFile, race);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_LiveDocumentWithCrossings)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_LiveFileWithCrossings)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

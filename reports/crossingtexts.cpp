@@ -56,17 +56,34 @@ CrossingTextCache::Use CrossingTextCache::For(const CrossingTextOptions &options
     if (!(chosen->m_options == options)) {
         // Another document took it meanwhile, or it held other options: it starts afresh.
         chosen->m_options = options;
-        chosen->m_entries.clear();
+        chosen->m_racers.clear();
     }
     return use;
 }
 
-void CrossingTextCache::EndKeys()
+CrossingTextCache::Racer &CrossingTextCache::RacerFor(std::int32_t txId)
 {
-    m_entries.resize(m_next);
-    // A new session lists few crossings: the room of the long one goes.
-    if (m_entries.size() < m_entries.capacity() / 4)
-        m_entries.shrink_to_fit();
+    Racer &racer = m_racers[txId];
+    racer.next = 0;
+    racer.given = true;
+    return racer;
+}
+
+void CrossingTextCache::EndCrossings()
+{
+    for (auto racer = m_racers.begin(); racer != m_racers.end();) {
+        if (!racer->second.given) {
+            racer = m_racers.erase(racer);
+            continue;
+        }
+        std::vector<Entry> &entries = racer->second.entries;
+        entries.resize(racer->second.next);
+        // A racer who lost most of his crossings (a new session) gives their room back.
+        if (entries.size() < entries.capacity() / 4)
+            entries.shrink_to_fit();
+        racer->second.given = false;
+        ++racer;
+    }
 }
 
 void CrossingTextCache::MakeTexts()
@@ -75,14 +92,23 @@ void CrossingTextCache::MakeTexts()
         return;
     m_stale = false;
     TimeZoneBiases biases;
-    for (Entry &entry : m_entries) {
-        if (entry.made)
-            continue;
-        entry.crossTimeLength = Store(entry.crossTime, MakeCrossTime(entry.time, biases), kTooLong);
-        entry.lapTimeLength = Store(entry.lapTime, MakeLapTime(entry.lapTicks), kTooLong);
-        entry.speedLength = Store(entry.speed, MakeSpeed(entry.lapTicks), kTooLong);
-        entry.made = true;
+    for (auto &[txId, racer] : m_racers) {
+        for (Entry &entry : racer.entries) {
+            if (entry.flags & kMade)
+                continue;
+            entry.crossTimeLength = Store(entry.crossTime, MakeCrossTime(entry.time, biases), kTooLong);
+            entry.lapTimeLength = Store(entry.lapTime, MakeLapTime(entry.lapTicks), kTooLong);
+            entry.speedLength = Store(entry.speed, MakeSpeed(entry.lapTicks), kTooLong);
+            entry.flags |= kMade;
+        }
     }
+}
+
+const std::vector<CrossingTextCache::Entry> &CrossingTextCache::CrossingsOf(std::int32_t txId) const
+{
+    static const std::vector<Entry> none;
+    const auto found = m_racers.find(txId);
+    return found == m_racers.end() ? none : found->second.entries;
 }
 
 std::string CrossingTextCache::MakeCrossTime(std::int64_t time, TimeZoneBiases &biases) const

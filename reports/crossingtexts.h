@@ -5,7 +5,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+class TimeZoneBiases;
 
 // What shapes the costly texts of a listed crossing besides the crossing itself.
 struct CrossingTextOptions
@@ -23,30 +26,52 @@ struct CrossingTextOptions
     static CrossingTextOptions Current(unsigned precision, float trackLength, double timeCorrection);
 };
 
-// The texts of the crossings a race-data document lists that cost a formatting each: the time
-// of day of the crossing, the time of the lap it ends and the speed of that lap. A document
-// rebuilt every second lists the same crossings again and again; their texts are kept and made
-// again only for a crossing whose time or lap changed, or when the options change.
+// The crossings a race-data document lists, racer by racer, with the texts of each that cost a
+// formatting: its time of day, the time of the lap it ends and the speed of that lap. A
+// document rebuilt every second lists the same crossings again and again; their texts are kept
+// and made again only for a crossing whose time or lap changed, or when the options change.
 //
-// The entries stand in the order of the document's crossings (the listed crossings in log
-// order), each with the time and lap ticks it was made from. Keys are set while the race data
-// is held (Key), the texts made afterwards (MakeTexts), so the hold stays short.
+// Each racer's crossings stand in log order, each with the time and lap ticks its texts were
+// made from, and with its lap number and flags as the document needs them, so that the document
+// is written racer after racer from memory that lies together. The crossings are given (Key)
+// while the race data is held, in log order; the texts are made afterwards (MakeTexts), so the
+// hold stays short.
 class CrossingTextCache
 {
 public:
-    static constexpr std::size_t kTextRoom = 15;
+    static constexpr std::size_t kTextRoom = 14;
+
+    // The flags of a listed crossing that the document reads.
+    enum Flag : std::uint8_t {
+        kCounted = 1,
+        kCaution = 2,
+        kCautionScore = 4,
+        kManual = 8,
+        kMinTimeOk = 16,
+        kMinPowerOk = 32,
+        kMade = 128, // the texts are those of the key
+    };
 
     struct Entry
     {
         std::int64_t time = 0;
         std::int64_t lapTicks = 0;
-        char crossTime[12] = {};
+        std::uint32_t lap = 0;
+        std::uint8_t flags = 0;
         std::uint8_t crossTimeLength = 0;
         std::uint8_t lapTimeLength = 0;
         std::uint8_t speedLength = 0;
-        bool made = false;
+        char crossTime[12] = {};
         char lapTime[kTextRoom] = {};
         char speed[kTextRoom] = {};
+    };
+
+    // One racer's listed crossings.
+    struct Racer
+    {
+        std::vector<Entry> entries;
+        std::size_t next = 0; // while the crossings are given
+        bool given = false;
     };
 
     // The cache of the options, locked for the caller; at most two option sets are kept (the
@@ -65,27 +90,34 @@ public:
     };
     static Use For(const CrossingTextOptions &options);
 
-    // The keys of the listed crossings, one after the other from the first: its texts are
-    // made again for one whose key changed. EndKeys drops the entries past the last.
-    void BeginKeys() { m_next = 0; }
-    void Key(std::int64_t time, std::int64_t lapTicks)
+    // The racer whose crossings are given from now on; the racers not asked for before
+    // EndCrossings are dropped.
+    Racer &RacerFor(std::int32_t txId);
+    // The next listed crossing of the racer; its texts are made again when its time or lap
+    // changed.
+    void Key(Racer &racer, std::int64_t time, std::int64_t lapTicks, std::uint32_t lap, std::uint8_t flags)
     {
-        if (m_next == m_entries.size())
-            m_entries.emplace_back();
-        Entry &entry = m_entries[m_next++];
-        if (entry.made && entry.time == time && entry.lapTicks == lapTicks)
+        if (racer.next == racer.entries.size())
+            racer.entries.emplace_back();
+        Entry &entry = racer.entries[racer.next++];
+        const std::uint8_t made = entry.flags & kMade;
+        if (made && entry.time == time && entry.lapTicks == lapTicks) {
+            entry.lap = lap;
+            entry.flags = flags | kMade;
             return;
+        }
         entry.time = time;
         entry.lapTicks = lapTicks;
-        entry.made = false;
+        entry.lap = lap;
+        entry.flags = flags;
         m_stale = true;
     }
-    void EndKeys();
-    // Makes the texts of every entry whose key changed.
+    void EndCrossings();
+    // Makes the texts of every crossing whose key changed.
     void MakeTexts();
 
-    const Entry &operator[](std::size_t index) const { return m_entries[index]; }
-    std::size_t Size() const { return m_entries.size(); }
+    // The racer's listed crossings; none for a racer not given.
+    const std::vector<Entry> &CrossingsOf(std::int32_t txId) const;
 
     // The texts of an entry whose texts are made: in the entry, or, when one is too long for
     // its room, made afresh into the spill.
@@ -96,14 +128,13 @@ public:
 private:
     static constexpr std::uint8_t kTooLong = 0xFF;
 
-    std::string MakeCrossTime(std::int64_t time, class TimeZoneBiases &biases) const;
+    std::string MakeCrossTime(std::int64_t time, TimeZoneBiases &biases) const;
     std::string MakeLapTime(std::int64_t lapTicks) const;
     std::string MakeSpeed(std::int64_t lapTicks) const;
 
     std::mutex m_mutex;
     CrossingTextOptions m_options;
-    std::vector<Entry> m_entries;
-    std::size_t m_next = 0;
+    std::unordered_map<std::int32_t, Racer> m_racers;
     bool m_stale = false;
     std::uint64_t m_lastUse = 0;
 };

@@ -90,24 +90,24 @@ std::uint8_t ListedFlags(const CrossingRecord &entry)
 {
     std::uint8_t flags = 0;
     if (entry.m_bCounted)
-        flags |= ListedCrossing::kCounted;
+        flags |= CrossingTextCache::kCounted;
     if (entry.m_bCaution)
-        flags |= ListedCrossing::kCaution;
+        flags |= CrossingTextCache::kCaution;
     if (entry.m_bCautionScore)
-        flags |= ListedCrossing::kCautionScore;
+        flags |= CrossingTextCache::kCautionScore;
     if (entry.m_bManual)
-        flags |= ListedCrossing::kManual;
+        flags |= CrossingTextCache::kManual;
     if (entry.m_bMinTimeOk)
-        flags |= ListedCrossing::kMinTimeOk;
+        flags |= CrossingTextCache::kMinTimeOk;
     if (entry.m_bMinPowerOk)
-        flags |= ListedCrossing::kMinPowerOk;
+        flags |= CrossingTextCache::kMinPowerOk;
     return flags;
 }
 
 } // namespace
 
-RaceDataCopy::RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes, CrossingTextCache *texts)
-    : withTimes(crossingTimes && texts), countFirst(race.m_bCountFirstCross != 0)
+RaceDataCopy::RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes)
+    : withTimes(crossingTimes), countFirst(race.m_bCountFirstCross != 0)
 {
     info = race.m_strClass;
     if (race.m_bSortByMisc && !race.m_bTiming)
@@ -128,7 +128,7 @@ RaceDataCopy::RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes,
     }
     reference = live || race.m_racers.IsEmpty() ? shown.front() : race.m_racers[0];
     if (withTimes)
-        ListCrossings(race, live, *texts);
+        ListCrossings(race, live);
     else
         FindLastCrossings(race, live);
 }
@@ -155,41 +155,50 @@ void RaceDataCopy::FindLastCrossings(const CRaceData &race, bool live)
     }
 }
 
-// One walk through the log finds the last crossing of every racer shown and lists, in log
+// One walk through the log finds the last crossing of every racer shown and copies, in log
 // order, the crossings of each racer shown with a valid crossing that were not made under
-// pre-start or the red flag and are not deleted; the keys of their texts go into the cache.
-void RaceDataCopy::ListCrossings(const CRaceData &race, bool live, CrossingTextCache &texts)
+// pre-start or the red flag and are not deleted.
+void RaceDataCopy::ListCrossings(const CRaceData &race, bool live)
 {
     SlotTable table(shown.size());
     for (const RacerRecord &racer : shown)
-        slotOfShown.push_back(table.Add(racer.m_txId));
-    slots = table.Count();
-    std::vector<bool> listedSlot(slots, false);
+        m_slotOfShown.push_back(table.Add(racer.m_txId));
+    m_slots = table.Count();
+    std::vector<bool> listedSlot(m_slots, false);
     for (std::size_t i = 0; i < shown.size(); ++i)
         if (shown[i].m_validCrossings >= 1)
-            listedSlot[slotOfShown[i]] = true;
+            listedSlot[m_slotOfShown[i]] = true;
 
     constexpr std::size_t kNoEntry = ~std::size_t(0);
-    std::vector<std::size_t> lastOf(slots, kNoEntry);
+    std::vector<std::size_t> lastOf(m_slots, kNoEntry);
     const CrossingArray &log = race.m_crossings;
-    listed.reserve(log.size());
+    m_listed.reserve(log.size());
     std::size_t index = 0;
-    texts.BeginKeys();
     for (const CrossingRecord &entry : log) {
         const std::uint32_t slot = table.Find(entry.m_txId);
         if (slot != SlotTable::kNone) {
             if (live || entry.m_bCounted)
                 lastOf[slot] = index;
-            if (listedSlot[slot] && !entry.m_bPreStart && !entry.m_bRestart && !entry.m_bDeleted) {
-                texts.Key(entry.m_time, entry.m_time - entry.m_prevTime);
-                listed.push_back({entry.m_lap, slot, ListedFlags(entry)});
-            }
+            if (listedSlot[slot] && !entry.m_bPreStart && !entry.m_bRestart && !entry.m_bDeleted)
+                m_listed.push_back({entry.m_time, entry.m_time - entry.m_prevTime, entry.m_lap, slot, ListedFlags(entry)});
         }
         ++index;
     }
-    texts.EndKeys();
-    for (std::uint32_t slot : slotOfShown) {
+    for (std::uint32_t slot : m_slotOfShown) {
         const std::size_t last = lastOf[slot];
         lastCrossing.push_back(last == kNoEntry ? std::nullopt : std::optional<CrossingRecord>(log[last]));
     }
+}
+
+void RaceDataCopy::GiveListedCrossings(CrossingTextCache &texts)
+{
+    // The cache's racer of each slot whose crossings are listed.
+    std::vector<CrossingTextCache::Racer *> racerOf(m_slots, nullptr);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].m_validCrossings >= 1 && !racerOf[m_slotOfShown[i]])
+            racerOf[m_slotOfShown[i]] = &texts.RacerFor(shown[i].m_txId);
+    for (const ListedCrossing &crossing : m_listed)
+        texts.Key(*racerOf[crossing.slot], crossing.time, crossing.lapTicks, crossing.lap, crossing.flags);
+    texts.EndCrossings();
+    std::vector<ListedCrossing>().swap(m_listed);
 }

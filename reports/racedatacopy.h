@@ -18,27 +18,24 @@ struct LeaderLap
     long long lapsToGo = 0;
 };
 
-// A crossing the document lists, as far as its cached texts do not tell it: 12 bytes.
+// A crossing the document lists, as the copy keeps it until the text cache has it: 32 bytes.
 struct ListedCrossing
 {
-    enum Flag : std::uint8_t {
-        kCounted = 1,
-        kCaution = 2,
-        kCautionScore = 4,
-        kManual = 8,
-        kMinTimeOk = 16,
-        kMinPowerOk = 32,
-    };
-    std::uint32_t lap = 0;
-    std::uint32_t racer = 0; // the slot of its racer
-    std::uint8_t flags = 0;
+    std::int64_t time;
+    std::int64_t lapTicks;
+    std::uint32_t lap;
+    std::uint32_t slot; // of its racer
+    std::uint8_t flags;  // CrossingTextCache::Flag
 };
 
 struct RaceDataCopy
 {
-    // Holds the race-data mutex while it runs. With crossing times, the keys of the listed
-    // crossings go into the text cache, in log order.
-    RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes, CrossingTextCache *texts);
+    // Holds the race-data mutex while it runs. With crossing times, the crossings listed are
+    // copied, in log order, for GiveListedCrossings.
+    RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes);
+    // After the mutex is released: the listed crossings of each racer shown go into the text
+    // cache, in log order.
+    void GiveListedCrossings(CrossingTextCache &texts);
 
     bool withTimes = false;
     bool countFirst = false;
@@ -52,13 +49,12 @@ struct RaceDataCopy
     std::vector<RacerRecord> shown;
     RacerRecord reference;
     std::vector<std::optional<CrossingRecord>> lastCrossing; // of each racer shown
-    // With crossing times: each racer shown has a slot (racers shown twice share one); the
-    // listed crossings in log order, the index of each into the text cache.
-    std::vector<std::uint32_t> slotOfShown;
-    std::uint32_t slots = 0;
-    std::vector<ListedCrossing> listed;
 
 private:
+    std::vector<std::uint32_t> m_slotOfShown;
+    std::uint32_t m_slots = 0;
+    std::vector<ListedCrossing> m_listed;
+
     void FindLastCrossings(const CRaceData &race, bool live);
-    void ListCrossings(const CRaceData &race, bool live, CrossingTextCache &texts);
+    void ListCrossings(const CRaceData &race, bool live);
 };
