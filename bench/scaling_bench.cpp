@@ -3,7 +3,8 @@
 // 1 000 000 crossings of 200 racers:
 //   - one hand-off in time order (the worst of them reported besides the mean), and that of a
 //     racer back after standing still since the start;
-//   - a rescore of the whole log and one rewrite of the recovery file;
+//   - a rescore of the whole log and one rewrite of the recovery file, with the longest wait of
+//     a decoder reader for the race data meanwhile;
 //   - the feed text and the live file with every crossing listed, each with the heap it takes
 //     beyond what the process held before (bytes a crossing, at its peak), and the live file's
 //     document built without the disk.
@@ -25,8 +26,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -245,6 +248,38 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
+// The decoder reader's waits for the race-data mutex while a file is written: a thread takes it
+// every 200 us, as a reader scoring crossings would, and keeps the longest wait.
+class ReaderWaits
+{
+public:
+    explicit ReaderWaits(CRaceData &race)
+        : m_thread([this, &race] {
+              while (!m_done) {
+                  const auto asked = Clock::now();
+                  {
+                      std::lock_guard lock(race.Mutex());
+                  }
+                  const double waited = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
+                  m_longestMs = std::max(m_longestMs.load(), waited);
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+              }
+          })
+    {
+    }
+    ~ReaderWaits()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    double LongestMs() const { return m_longestMs; }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<double> m_longestMs{0.0};
+    std::thread m_thread;
+};
+
 double MicrosecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -300,12 +335,14 @@ void BM_WriteRecoveryFile(benchmark::State &state)
     FakeResultsPage page;
     CResultsFiles files(page, race);
     std::size_t added = 0;
+    const ReaderWaits reader(race);
     for (auto _ : state) {
         ++page.sequence;
         const HeapPeak peak;
         files.WriteRecoveryFile();
         added = std::max(added, peak.Added());
     }
+    state.counters["reader_wait_ms"] = reader.LongestMs();
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(RecoveryFilePath()));
     state.counters["heap_per_crossing"] = static_cast<double>(added) / static_cast<double>(race.m_crossings.size());
 }
@@ -336,12 +373,14 @@ void BM_LiveFileWithCrossings(benchmark::State &state)
     g_SaveWebPath = folder.Path();
     g_WriteXmlTimes = 1;
     std::size_t added = 0;
+    const ReaderWaits reader(race);
     for (auto _ : state) {
         const HeapPeak peak;
         if (!WriteLiveRaceData(race))
             state.SkipWithError("the live file was not written");
         added = std::max(added, peak.Added());
     }
+    state.counters["reader_wait_ms"] = reader.LongestMs();
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(folder.Path() + "/racedata.xml"));
     state.counters["heap_per_crossing"] = static_cast<double>(added) / static_cast<double>(race.m_crossings.size());
 }

@@ -12,6 +12,13 @@
 #include <mutex>
 #include <optional>
 
+namespace {
+
+// Crossings that may be logged between the two holds of a rewrite.
+constexpr std::size_t kRoomToGrow = 4096;
+
+} // namespace
+
 std::string RecoveryFilePath()
 {
     return FindFileNoCase(g_WorkingDir, "recovery.csv");
@@ -19,10 +26,19 @@ std::string RecoveryFilePath()
 
 int CResultsFiles::WriteRecoveryFileTo(const std::string &path, std::uint32_t sequence)
 {
+    // The copy's room is made before the mutex is held for the copy: the reader waits for the
+    // copying alone, not for the memory it goes into.
+    std::size_t logged = 0;
+    {
+        std::lock_guard lock(m_race.Mutex());
+        logged = m_race.m_crossings.size();
+    }
+    std::vector<CrossingRecord> room(logged + kRoomToGrow);
+    room.clear();
     std::optional<RecoveryCopy> copy;
     {
         std::lock_guard lock(m_race.Mutex());
-        copy.emplace(m_race);
+        copy.emplace(m_race, std::move(room));
     }
     // Made and written after the mutex is released, so that the decoder reader thread waits
     // neither for the text nor for the disk; the file is replaced whole, so a crash at any

@@ -17,7 +17,8 @@ std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint3
 // decoder reader thread then waits only for the copy. The members are those of the store.
 struct RecoveryCopy
 {
-    explicit RecoveryCopy(const CRaceData &race);
+    // The log goes into the room given, which the caller can make before the mutex is held.
+    explicit RecoveryCopy(const CRaceData &race, std::vector<CrossingRecord> room = {});
 
     std::string m_strClass;
     std::uint8_t m_bQualify;

@@ -244,13 +244,13 @@ std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint3
     return SessionText(race, Variant::Recovery, decoderType, sequence);
 }
 
-RecoveryCopy::RecoveryCopy(const CRaceData &race)
+RecoveryCopy::RecoveryCopy(const CRaceData &race, std::vector<CrossingRecord> room)
     : m_strClass(race.m_strClass), m_bQualify(race.m_bQualify), m_raceDate(race.m_raceDate),
       m_elapsed(race.m_elapsed), m_startTime(race.m_startTime), m_startTimeDec(race.m_startTimeDec),
       m_finishTime(race.m_finishTime), m_bCountFirstCross(race.m_bCountFirstCross),
-      m_racers(race.m_racers), m_officialList(race.m_officialList),
-      m_crossings(race.m_crossings.begin(), race.m_crossings.end())
+      m_racers(race.m_racers), m_officialList(race.m_officialList), m_crossings(std::move(room))
 {
+    m_crossings.assign(race.m_crossings.begin(), race.m_crossings.end());
 }
 
 std::string BuildRecoveryText(const RecoveryCopy &race, int decoderType, std::uint32_t sequence)

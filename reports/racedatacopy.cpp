@@ -106,8 +106,8 @@ std::uint8_t ListedFlags(const CrossingRecord &entry)
 
 } // namespace
 
-RaceDataCopy::RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes)
-    : withTimes(crossingTimes), countFirst(race.m_bCountFirstCross != 0)
+RaceDataCopy::RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes, std::vector<ListedCrossing> room)
+    : withTimes(crossingTimes), countFirst(race.m_bCountFirstCross != 0), m_listed(std::move(room))
 {
     info = race.m_strClass;
     if (race.m_bSortByMisc && !race.m_bTiming)
@@ -172,7 +172,7 @@ void RaceDataCopy::ListCrossings(const CRaceData &race, bool live)
     constexpr std::size_t kNoEntry = ~std::size_t(0);
     std::vector<std::size_t> lastOf(m_slots, kNoEntry);
     const CrossingArray &log = race.m_crossings;
-    m_listed.reserve(log.size());
+    m_listed.clear();
     std::size_t index = 0;
     for (const CrossingRecord &entry : log) {
         const std::uint32_t slot = table.Find(entry.m_txId);

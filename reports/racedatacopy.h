@@ -32,7 +32,9 @@ struct RaceDataCopy
 {
     // Holds the race-data mutex while it runs. With crossing times, the crossings listed are
     // copied, in log order, for GiveListedCrossings.
-    RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes);
+    // The listed crossings go into the room given, which the caller can make before the mutex
+    // is held.
+    RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes, std::vector<ListedCrossing> room = {});
     // After the mutex is released: the listed crossings of each racer shown go into the text
     // cache, in log order.
     void GiveListedCrossings(CrossingTextCache &texts);

@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char *kLiveFileName = "racedata.xml";
 constexpr int kNoLapLimitLapsToGo = 9999;
+// Crossings that may be logged between the two holds of a document.
+constexpr std::size_t kRoomToGrow = 4096;
 
 // The misc text up to a '|' that does not stand first; "---" when there is none.
 std::string MiscText(const std::string &misc)
@@ -132,10 +134,22 @@ int WriteRaceData(RaceDataVersion version, CRaceData &race, std::string *text, F
     if (withTimes)
         texts.emplace(CrossingTextCache::For(
             CrossingTextOptions::Current(precision, race.m_trackLength.load(), race.m_timeCorrection.load())));
+    // With crossing times the copy's room is made before the mutex is held for the copy: the
+    // reader waits for the copying alone, not for the memory it goes into.
+    std::vector<ListedCrossing> room;
+    if (withTimes) {
+        std::size_t logged = 0;
+        {
+            std::lock_guard lock(race.Mutex());
+            logged = race.m_crossings.size();
+        }
+        room.resize(logged + kRoomToGrow);
+        room.clear();
+    }
     std::optional<RaceDataCopy> data;
     {
         std::lock_guard lock(race.Mutex());
-        data.emplace(race, live, withTimes);
+        data.emplace(race, live, withTimes, std::move(room));
     }
     const bool timing = data->withTimes;
     const RaceDataWriter writer(version, *data, timing);
