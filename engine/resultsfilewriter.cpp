@@ -67,15 +67,33 @@ void Line(std::string &text, std::string_view line)
     text.append("\r\n");
 }
 
+// The flag bytes as letters, "-" for none (green).
+std::string FlagLetters(const CRaceData &race)
+{
+    std::string letters;
+    if (race.m_bPreStart)
+        letters += 'P';
+    if (race.m_bCaution)
+        letters += 'C';
+    if (race.m_bCautionScore)
+        letters += 'S';
+    if (race.m_bRedFlag)
+        letters += 'R';
+    return letters.empty() ? "-" : letters;
+}
+
 void HeaderLines(std::string &text, const CRaceData &race, Variant variant, int decoderType,
-                 std::uint32_t sequence)
+                 std::uint32_t sequence, std::uint32_t firstSequence)
 {
     if (variant == Variant::Results)
         Line(text, decoderType == 0 ? "DECODER_TYPE,HXA" : "DECODER_TYPE,ZARN");
     else if (decoderType != 0)
         Line(text, "DECODER_TYPE,ZARN");
+    // The session's marks follow the counter on its line, where a reader that knows only the
+    // counter stops.
     if (variant == Variant::Recovery)
-        Row(text).Text("SEQ_NUM").Number(sequence);
+        Row(text).Text("SEQ_NUM").Number(sequence).Text("FIRST").Number(firstSequence).Text("FLAGS").Text(
+            FlagLetters(race));
 
     if (race.m_strClass.empty())
         Line(text, "Class,XXXX");
@@ -195,11 +213,11 @@ std::string NotesField(std::string notes)
 }
 
 std::string SessionText(const CRaceData &race, Variant variant, int decoderType,
-                        std::uint32_t sequence)
+                        std::uint32_t sequence, std::uint32_t firstSequence)
 {
     std::string text;
     text.reserve(256 + race.m_crossings.size() * 64 + race.m_racers.GetCount() * 128);
-    HeaderLines(text, race, variant, decoderType, sequence);
+    HeaderLines(text, race, variant, decoderType, sequence, firstSequence);
     Line(text, kRacerHeader);
     RacerRows(text, race.m_racers, variant);
     Line(text, "Official Results");
@@ -221,12 +239,13 @@ std::string BuildResultsText(CRaceData &race, int decoderType)
 {
     if (race.m_officialList.IsEmpty())
         race.BuildOfficialList(false);
-    return SessionText(race, Variant::Results, decoderType, 0);
+    return SessionText(race, Variant::Results, decoderType, 0, 0);
 }
 
-std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence)
+std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence,
+                              std::uint32_t firstSequence)
 {
-    return SessionText(race, Variant::Recovery, decoderType, sequence);
+    return SessionText(race, Variant::Recovery, decoderType, sequence, firstSequence);
 }
 
 CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(page), m_race(race) {}

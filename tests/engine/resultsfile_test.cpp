@@ -9,6 +9,7 @@
 #include "tests/support/tempdir.h"
 
 #include <clocale>
+#include <filesystem>
 #include <ctime>
 #include <functional>
 #include <mutex>
@@ -153,7 +154,9 @@ TEST_P(GoldenFileTest, RecoveryFileIsWrittenByteForByte)
     FillGoldenSession();
     race.m_officialList.AddTail(race.m_racers[0]);
     race.m_bTiming = 1;
+    race.m_bCaution = 1;
     page.sequence = 8;
+    page.firstSequence = 5;
     files.WriteRecoveryFile();
     EXPECT_EQ(ReadFileBytes(dir.File("recovery.csv")), GoldenFile("recovery_golden.csv"));
 }
@@ -168,7 +171,7 @@ TEST_F(ResultsFileTest, DecoderLineFollowsTheDecoderType)
     page.sequence = 1;
     files.WriteRecoveryFile();
     ASSERT_TRUE(files.WriteResultsFile(dir.File("q.csv")));
-    EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv")).starts_with("SEQ_NUM,1\r\nClass,Q1\r\n"));
+    EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv")).starts_with("SEQ_NUM,1,FIRST,0,FLAGS,-\r\nClass,Q1\r\n"));
     EXPECT_TRUE(ReadFileBytes(dir.File("q.csv")).starts_with("DECODER_TYPE,HXA\r\nClass,Q1,QUALIFY\r\n"));
 }
 
@@ -453,6 +456,90 @@ TEST_F(ResultsFileTest, RecoveryFileIsRewrittenOnlyAfterNewCrossings)
     page.sequence = 2;
     files.WriteRecoveryFile();
     EXPECT_NE(ReadFileBytes(dir.File("recovery.csv")), first);
+}
+
+// A recovery file written before the session's marks were kept reads as it always did; one
+// that keeps them reads the same session, and its head tells them.
+TEST_F(ResultsFileTest, RecoveryFilesWithAndWithoutTheSessionsMarksReadTheSameSession)
+{
+    const std::string kept = GoldenFile("recovery_golden.csv");
+    std::string before = kept;
+    const std::string markedLine = "SEQ_NUM,8,FIRST,5,FLAGS,C\r\n";
+    ASSERT_NE(before.find(markedLine), std::string::npos);
+    before.replace(before.find(markedLine), markedLine.size(), "SEQ_NUM,8\r\n");
+
+    std::vector<std::string> logs;
+    for (const std::string &text : {before, kept}) {
+        WriteFileBytes(dir.File("recovery.csv"), text);
+        race.Reset();
+        ASSERT_TRUE(Read(dir.File("recovery.csv")));
+        EXPECT_EQ(race.m_nextSeq, 9u);
+        EXPECT_EQ(race.m_bCaution, 0) << "reading sets no flag";
+        std::string log;
+        for (const CrossingRecord &c : race.m_crossings)
+            log += std::to_string(c.m_txId) + ":" + std::to_string(c.m_lap) + ":" +
+                   std::to_string(c.m_bCaution) + ";";
+        logs.push_back(log + std::to_string(Racer(101).m_laps));
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+
+    WriteFileBytes(dir.File("before.csv"), before);
+    const auto head = ReadRecoveryFileHead(dir.File("before.csv"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->sequence, 8u);
+    EXPECT_EQ(head->className, "Heat 3");
+    EXPECT_FALSE(head->marks);
+
+    struct Case
+    {
+        const char *line;
+        bool marked;
+        std::uint32_t first;
+        const char *flags; // pre-start, caution, caution-score, red flag
+    };
+    const Case cases[] = {
+        {"SEQ_NUM,8,FIRST,5,FLAGS,C", true, 5, "0100"},
+        {"SEQ_NUM,8,FIRST,0,FLAGS,-", true, 0, "0000"},
+        {"SEQ_NUM,8,FIRST,41,FLAGS,PR", true, 41, "1001"},
+        {"seq_num,8,flags,s,first,7", true, 7, "0000"}, // letters are capitals
+        {"SEQ_NUM,8,FLAGS,S", false, 0, ""},
+        {"SEQ_NUM,8,FIRST,3", false, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFileBytes(dir.File("marks.csv"), std::string(c.line) + "\r\nClass,A\r\n");
+        const auto marks = ReadRecoveryFileHead(dir.File("marks.csv"));
+        ASSERT_TRUE(marks);
+        EXPECT_EQ(marks->sequence, 8u);
+        ASSERT_EQ(marks->marks.has_value(), c.marked);
+        if (!c.marked)
+            continue;
+        EXPECT_EQ(marks->marks->firstSequence, c.first);
+        const RecoveryMarks &m = *marks->marks;
+        EXPECT_EQ(std::to_string(m.preStart) + std::to_string(m.caution) +
+                      std::to_string(m.cautionScore) + std::to_string(m.redFlag),
+                  c.flags);
+    }
+    EXPECT_FALSE(ReadRecoveryFileHead(dir.File("missing.csv")));
+}
+
+TEST_F(ResultsFileTest, RecoveryFileIsRewrittenAtOnceWhileTimingAlsoWithoutCrossings)
+{
+    page.sequence = 20;
+    files.RewriteRecoveryFile(); // not timing
+    EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
+
+    race.m_bTiming = 1;
+    race.m_bRedFlag = 1;
+    files.RewriteRecoveryFile();
+    EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv"))
+                    .starts_with("DECODER_TYPE,ZARN\r\nSEQ_NUM,20,FIRST,0,FLAGS,R\r\n"));
+    EXPECT_EQ(race.m_recoverToSeq, 20u);
+    // The timer waits for a crossing after it.
+    std::filesystem::remove(dir.File("recovery.csv"));
+    AddCrossing(1, 100, 9, 9, "", 1, 1, true, 20);
+    files.WriteRecoveryFile();
+    EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
 }
 
 TEST_F(ResultsFileTest, RecoveryFileKeepsTheNameItHasOnDiskAndIsFoundByAnyCase)
