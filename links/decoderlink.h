@@ -108,6 +108,20 @@ public:
     void RequestZarnRange();
     void RequestZarnResend(std::uint32_t sequence);
 
+    // The sequence counter as far as the crossings have reached the race data: the highest of
+    // the counter after the last crossing handed off was scored and the sequence numbers in
+    // the crossing log. A recovery file written with it holds every crossing up to it. From
+    // the start of timing it is at least the last sequence the decoder reported before it, so
+    // that a read-back after it fetches the session's crossings and no earlier ones. Takes the
+    // race-data mutex.
+    std::uint32_t LoggedSequence() const;
+    // The sequence of the timed session's first ZARN crossing, as "CurSeqNum.DAT" holds it
+    // (read at the ZARN reader's first pass); 0 before it and for the other decoder types.
+    std::uint32_t SessionFirstSequence() const { return m_sequenceFileValue.load(); }
+    // Reads "CurSeqNum.DAT" and takes its value as the session's first sequence; 0 when it is
+    // missing or unreadable (then nothing is taken).
+    std::uint32_t ReadCurrentSequence();
+
     void GenerateDemoCrossings();
 
     // For the reader's own code (protocols, demo source): waits, unless the reader is told
@@ -190,6 +204,7 @@ private:
     // crossing writes it again.
     std::atomic<std::uint32_t> m_sequenceFileValue{0};
     std::atomic<bool> m_sequenceFileOwed{false};
+    std::atomic<std::uint32_t> m_loggedSeq{0};
     // Monotonic nanoseconds of the first request written to the TCP decoder since it last sent
     // a byte; 0 when none is waiting for an answer.
     std::atomic<std::int64_t> m_unansweredSince{0};

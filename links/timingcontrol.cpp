@@ -3,6 +3,8 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 
+#include <algorithm>
+
 void CDecoderLink::StartTiming(bool keepData)
 {
     // A file that cannot be written still starts the session: it is bookkeeping, and a
@@ -21,6 +23,11 @@ void CDecoderLink::StartTiming(bool keepData)
         g_DecoderSeq = 0;
         g_TicksPerSecond = 65536;
     }
+    // The decoder's crossings before this start are no part of the session.
+    const DecoderProtocol *protocol = Protocol(m_decoderType.load());
+    const std::uint32_t reported =
+        protocol && !g_DemoMode.load() ? protocol->LastReportedSequence() : 0;
+    m_loggedSeq = std::max(g_DecoderSeq.load(), reported);
 }
 
 void CDecoderLink::StopTiming()
@@ -52,4 +59,7 @@ void CDecoderLink::StartRecovery()
         const std::uint32_t next = m_race.m_nextSeq.load();
         g_DecoderSeq = next > 0 ? next - 1 : 0;
     }
+    // What the session holds before the read-back brings the rest.
+    const std::uint32_t next = m_race.m_nextSeq.load();
+    m_loggedSeq = next > 0 ? next - 1 : 0;
 }

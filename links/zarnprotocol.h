@@ -4,6 +4,7 @@
 #include "links/protocolsupport.h"
 #include "links/zarnframe.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -39,6 +40,7 @@ public:
     void Poll() override;
     void RequestStoredRange() override { RequestZarnRange(); }
     void RequestStoredCrossing(std::uint32_t sequence) override { RequestZarnResend(sequence); }
+    std::uint32_t LastReportedSequence() const override { return m_lastSequence.load(); }
 
     // Reads until a frame is complete or no byte waits: the length of its id and payload when
     // its CRC was good, else 0.
@@ -64,5 +66,6 @@ private:
     DecoderByteSource m_source;
     ZarnFrameReader m_frames;
     bool m_firstPassDone = false;
-    std::uint32_t m_lastSequence = 0;
+    // Written by the reader thread; the start of timing reads it.
+    std::atomic<std::uint32_t> m_lastSequence{0};
 };

@@ -53,12 +53,12 @@ int SessionShell::DecoderType() const
 
 std::uint32_t SessionShell::DecoderSequence() const
 {
-    const CRaceData &race = TheRaceData();
-    std::lock_guard lock(race.Mutex());
-    std::uint32_t highest = 0;
-    for (const CrossingRecord &crossing : race.m_crossings)
-        highest = std::max(highest, crossing.m_seq);
-    return highest;
+    return TheDecoderLink().LoggedSequence();
+}
+
+std::uint32_t SessionShell::SessionFirstSequence() const
+{
+    return TheDecoderLink().SessionFirstSequence();
 }
 
 void SessionShell::RebuildQualifyingOrder()

@@ -32,6 +32,7 @@ public:
     // sequence counter the highest decoder sequence number handed off; there are no grids.
     int DecoderType() const override;
     std::uint32_t DecoderSequence() const override;
+    std::uint32_t SessionFirstSequence() const override;
     void ClearPlaceGrid() override {}
     void ClearCrossingGrids() override {}
     void GrowAllCrossingsGrid(std::size_t) override {}

@@ -215,6 +215,7 @@ public:
     // What the results files need of the page.
     int DecoderType() const override;
     std::uint32_t DecoderSequence() const override;
+    std::uint32_t SessionFirstSequence() const override;
     void ClearCrossingGrids() override;
     void GrowAllCrossingsGrid(std::size_t crossingsRead) override;
     void RebuildQualifyingOrder() override { m_rmonFeed.RebuildQualifyingOrder(); }

@@ -28,7 +28,12 @@ int CDlgTiming::DecoderType() const
 
 std::uint32_t CDlgTiming::DecoderSequence() const
 {
-    return g_DecoderSeq.load();
+    return TheDecoderLink().LoggedSequence();
+}
+
+std::uint32_t CDlgTiming::SessionFirstSequence() const
+{
+    return TheDecoderLink().SessionFirstSequence();
 }
 
 void CDlgTiming::ClearCrossingGrids()
