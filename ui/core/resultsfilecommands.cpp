@@ -157,6 +157,11 @@ void CResultsFileCommands::OnCloseResults()
 {
     if (m_race.m_bTiming)
         return;
+    ClearSession();
+}
+
+void CResultsFileCommands::ClearSession()
+{
     m_page.SetMainWindowTitle(kProgramTitle);
     m_race.Reset();
     {
@@ -215,23 +220,35 @@ bool CResultsFileCommands::ReloadRecoveryFile()
     return ReadResultsFile(false);
 }
 
-void CResultsFileCommands::OnFileRecover(CDecoderLink &link)
+std::string CResultsFileCommands::KeepRecoveryCopy(const std::string &className)
+{
+    std::string text;
+    if (ReadWholeFile(RecoveryFilePath(), text) != 0)
+        return {};
+    const std::string folder = DataFolder("AutoSave");
+    const std::string name = AutoSaveName(folder, className);
+    if (WriteFileAtomically(JoinPath(folder, name), text) != 0)
+        return {};
+    return PathFileName(folder) + "/" + name;
+}
+
+CResultsFileCommands::RecoverChoice CResultsFileCommands::OnFileRecover(CDecoderLink &link)
 {
     if (g_DemoMode != 0 ||
         !MayReplaceTimedSession(m_race, "A session is being timed.  Recovering replaces it.  Continue?"))
-        return;
+        return RecoverChoice::None;
     const int recover = m_page.RunRecoveryDialog();
     if (recover == CResultsCommandPage::kRecoveryCancelled)
-        return;
-    if (recover == 1 && link.m_decoderType == DecoderZarn) {
-        m_page.ShowTransponderCheck(true);
-        m_race.m_recoverToSeq = 0;
-    } else {
+        return RecoverChoice::None;
+    if (recover != 1 || link.m_decoderType != DecoderZarn) {
         link.Engine().m_bRecoveryPromptPending = 1;
-        ReloadRecoveryFile();
+        return RecoverChoice::FromFile;
     }
+    m_page.ShowTransponderCheck(true);
+    m_race.m_recoverToSeq = 0;
     link.StartRecovery();
     m_page.UpdateFtpControls();
+    return RecoverChoice::FromDecoder;
 }
 
 // "<class> <local time>.csv"; two stops within one second get names of their own.

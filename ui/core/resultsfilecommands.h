@@ -49,11 +49,20 @@ public:
     // The session as the recovery file holds it, with the saved assignments restored; the
     // decoder's read-back starts after it.
     bool ReloadRecoveryFile();
+    // An empty session with the saved assignments restored, and the page with it.
+    void ClearSession();
+    // A copy of the recovery file in "AutoSave", named as the autosave copies are with the
+    // class name given: the copy's path under the data root ("AutoSave/..."), or empty when
+    // there is no recovery file or the copy could not be written.
+    std::string KeepRecoveryCopy(const std::string &className);
+
+    // What Recover's dialog left to do.
+    enum class RecoverChoice { None, FromDecoder, FromFile };
     // Recover: nothing in demo mode. Otherwise (a timed session only when the operator confirms
-    // its replacement) the Recovery dialog; after RECOVER either the
-    // decoder's stored crossings are fetched (a number was entered, ZARN decoder) or the session
-    // is rebuilt from the recovery file and the read-back starts after it.
-    void OnFileRecover(CDecoderLink &link);
+    // its replacement) the Recovery dialog; after RECOVER with a number and the ZARN decoder
+    // the decoder's stored crossings are fetched at once (FromDecoder); with none the session is
+    // to be rebuilt from the recovery file (FromFile), which the session's commands do.
+    RecoverChoice OnFileRecover(CDecoderLink &link);
     // After STOP: an autosave copy in "AutoSave", then the save chooser offering the class name
     // of the saved assignments. Cancelling the chooser keeps the autosave copy.
     void SaveAtStop();

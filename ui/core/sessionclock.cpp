@@ -185,7 +185,9 @@ void SessionCommands::OnOneSecond()
     if (g_DemoMode)
         UpdateRaceClock();
     // A crash or a power cut during the session loses at most the last second of it; the
-    // crossings fetched back in a recovery are in the decoder already.
+    // crossings fetched back in a recovery are in the decoder already, and in the file once
+    // the read-back has ended.
+    WriteRecoveryFileAfterReadBack();
     if (m_files && !m_engine.m_bRecovering)
         m_files->WriteRecoveryFile();
     // Under a caution the order stands still, under scored caution only when the board

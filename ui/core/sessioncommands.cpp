@@ -100,10 +100,13 @@ void SessionCommands::PreStart()
         if (!AnyCautionFlag(m_race) || !m_race.m_bPreStart)
             return;
         ClearCautionFlags(m_race);
+        KeepRecoveryFileCurrent();
         AnnounceGreen();
         m_view.ApplyCommandStates();
         return;
     }
+    if (!MayBeginNewSession())
+        return;
 
     m_view.EnableResultsTab(false);
     m_race.m_bFinish = 0;
@@ -120,6 +123,8 @@ void SessionCommands::PreStart()
 
 void SessionCommands::Start()
 {
+    if (!m_race.m_bTiming && !MayBeginNewSession())
+        return;
     m_engine.m_bRecoveryPromptPending = 0;
     m_view.EnableResultsTab(false);
 
@@ -163,6 +168,7 @@ void SessionCommands::Start()
         ClearCautionFlags(m_race);
         AnnounceGreen();
     }
+    KeepRecoveryFileCurrent();
     OnPassingsChanged();
     m_view.ApplyCommandStates();
 }
@@ -175,6 +181,7 @@ void SessionCommands::Caution()
     m_view.ApplyCommandStates();
     MarkRacersReachedYellow(m_race);
     AutoDeleteCautionLaps();
+    KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
     SendSignDisplayMode();
     PauseForSign();
@@ -188,6 +195,7 @@ void SessionCommands::CautionScore()
     SetCautionFlags(m_race, 0, 1, 0);
     m_view.ApplyCommandStates();
     MarkRacersCrossedSinceLeaderLap(m_race);
+    KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
     SendSignDisplayMode();
     PauseForSign();
@@ -201,6 +209,7 @@ void SessionCommands::RedFlag()
     SetCautionFlags(m_race, 0, 0, 1);
     m_view.ApplyCommandStates();
     AutoDeleteRedFlagLaps();
+    KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendRedFlag);
     SendSignDisplayMode();
     if (SignShowsFlagStates(m_sign))
@@ -233,6 +242,7 @@ void SessionCommands::Finish()
     m_race.m_bFinish = 1;
     m_race.m_bWhiteShown = 0;
     m_race.m_b2ToGoShown = 0;
+    KeepRecoveryFileCurrent();
     m_view.ApplyCommandStates();
     m_race.BuildDisplayList(m_race.m_bQualify ? 1 : 0);
     m_view.WriteLiveRaceData();
@@ -299,6 +309,8 @@ void SessionCommands::Continue()
     Rescore();
     OnPassingsChanged();
     m_link.StartTiming(true);
+    // The file names no first crossing until the continued session's first one comes.
+    KeepRecoveryFileCurrent();
     m_view.ApplyCommandStates();
 }
 
@@ -327,6 +339,8 @@ void SessionCommands::StartNewSession()
 {
     RestoreAssignments(m_race);
     m_link.StartTiming(false);
+    // A recovery after this start must not take the session before for this one's.
+    KeepRecoveryFileCurrent();
     if (m_rmonitor)
         m_rmonitor->SendRMonitorSessionStart();
     UpdateClockDisplay();
@@ -344,6 +358,35 @@ void SessionCommands::AnnounceNewSession()
     m_view.UpdateFtpControls();
     m_view.SetFtpUploadPending(false);
     m_view.ResetTransponderCheck();
+}
+
+void SessionCommands::AnnounceFlagState()
+{
+    switch (m_race.GetFlagState()) {
+    case FlagState::Caution:
+    case FlagState::CautionScore:
+        ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
+        SendSignDisplayModeBySession();
+        SendViewerRaceState(ViewerRaceCaution);
+        break;
+    case FlagState::RedFlag:
+        ShowSignFlag(m_sign, m_race, &CSignWriter::SendRedFlag);
+        SendSignDisplayModeBySession();
+        if (SignShowsFlagStates(m_sign))
+            m_sign.SendFinishFlag();
+        SendViewerRaceState(ViewerRaceRedFlag);
+        break;
+    case FlagState::PreStart:
+        ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
+        SendSignDisplayModeBySession();
+        SendViewerRaceState(ViewerRaceNewSession);
+        break;
+    case FlagState::Green:
+        AnnounceGreen();
+        break;
+    default:
+        break;
+    }
 }
 
 void SessionCommands::AnnounceGreen()

@@ -103,6 +103,22 @@ public:
     // The running order to every viewer.
     void SendRunningOrder();
 
+    // After the program stopped while a session was timed. The recovery question of the
+    // start-up: NotAsked while timing, Recover for the first Yes since start-up or Recover,
+    // else Keep (a No keeps the session for later, KeepUnrecoveredSession).
+    enum class RecoveryAnswer { NotAsked, Recover, Keep };
+    RecoveryAnswer AskRecoveryQuestion();
+    // The session brought back: from the recovery file when it is the session the decoder
+    // holds (else from the decoder alone, the file kept in "AutoSave"), with the flag that was
+    // out when the program stopped; then the decoder's stored crossings after it are fetched
+    // and scored under that flag. The operator is told what could not come back.
+    void RecoverSession();
+    // A No to the question: a copy of the recovery file in "AutoSave"; the recovery file and
+    // "CurSeqNum.DAT" stay, and the next new session asks before it renews them.
+    void KeepUnrecoveredSession();
+    // A read-back of the decoder's stored crossings has started (Recover with a number).
+    void WatchReadBack() { m_readBackRunning = true; }
+
 private:
     void StartNewSession();
     void AnnounceNewSession();
@@ -121,6 +137,14 @@ private:
     void SendRMonitorPlaces();
     void AnnounceLap(LapAnnouncement announcement);
     void Rescore();
+    // The flag in force sent to the scoreboard and the viewers, as its command sends it.
+    void AnnounceFlagState();
+    // False when the operator keeps a session that was not recovered.
+    bool MayBeginNewSession();
+    // The recovery file rewritten at once after a change that no crossing brings.
+    void KeepRecoveryFileCurrent();
+    // At the one-second tick: the recovery file written once a read-back has ended.
+    void WriteRecoveryFileAfterReadBack();
 
     CRaceData &m_race;
     CRaceEngine &m_engine;
@@ -134,6 +158,11 @@ private:
     LapCountdown m_lapCountdown;
     // A session has been stopped since the program started: a new one can always begin.
     bool m_sessionStopped = false;
+    // The operator said no to recovering the session the decoder holds, and its copy.
+    bool m_unrecoveredSession = false;
+    std::string m_unrecoveredCopy;
+    // A read-back from the decoder was started and its end not yet seen.
+    bool m_readBackRunning = false;
     mutable std::mutex m_clockTextLock;
     std::string m_timeRemainingText;
 };

@@ -231,5 +231,15 @@ void CDlgTiming::OnSaveResultsAs()
 
 void CDlgTiming::OnFileRecover()
 {
-    m_resultsCommands.OnFileRecover(TheDecoderLink());
+    switch (m_resultsCommands.OnFileRecover(TheDecoderLink())) {
+    case CResultsFileCommands::RecoverChoice::FromFile:
+        m_session.RecoverSession();
+        UpdateFtpControls();
+        break;
+    case CResultsFileCommands::RecoverChoice::FromDecoder:
+        m_session.WatchReadBack();
+        break;
+    case CResultsFileCommands::RecoverChoice::None:
+        break;
+    }
 }

@@ -366,21 +366,22 @@ TEST_F(ResultsCommandsTest, RecoverReadsTheRecoveryFileWhateverItsLetterCase)
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
-TEST_F(ResultsCommandsTest, RecoverFetchesFromTheDecoderOrRebuildsFromTheRecoveryFile)
+TEST_F(ResultsCommandsTest, RecoverFetchesFromTheDecoderOrLeavesTheFileToTheSession)
 {
     WriteFileBytes(Data("Recovery.CSV"), kResultsText);
     CRaceEngine engine(m_race);
     CDecoderLink link(engine, MakeNullToneSink());
     const std::uint32_t savedDemo = g_DemoMode;
 
+    using Choice = CResultsFileCommands::RecoverChoice;
     g_DemoMode = 1;
     m_page.recoveryAnswer = 1;
-    m_commands.OnFileRecover(link);
+    EXPECT_EQ(m_commands.OnFileRecover(link), Choice::None);
     EXPECT_TRUE(m_page.calls.empty()) << "demo mode never shows the dialog";
     g_DemoMode = 0;
 
     m_page.recoveryAnswer = CResultsCommandPage::kRecoveryCancelled;
-    m_commands.OnFileRecover(link);
+    EXPECT_EQ(m_commands.OnFileRecover(link), Choice::None);
     EXPECT_EQ(m_page.calls, std::vector<std::string>{"RunRecoveryDialog"});
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
 
@@ -389,7 +390,7 @@ TEST_F(ResultsCommandsTest, RecoverFetchesFromTheDecoderOrRebuildsFromTheRecover
     m_page.recoveryAnswer = 1;
     link.m_decoderType = DecoderZarn;
     m_race.m_recoverToSeq = 1500;
-    m_commands.OnFileRecover(link);
+    EXPECT_EQ(m_commands.OnFileRecover(link), Choice::FromDecoder);
     EXPECT_EQ(m_page.calls, (std::vector<std::string>{"RunRecoveryDialog",
                                                       "ShowTransponderCheck(reset)",
                                                       "UpdateFtpControls"}));
@@ -397,17 +398,16 @@ TEST_F(ResultsCommandsTest, RecoverFetchesFromTheDecoderOrRebuildsFromTheRecover
     EXPECT_EQ(engine.m_bRecovering.load(), 1);
     EXPECT_EQ(Racers(), 0u);
 
-    // The most recent session: rebuilt from the recovery file, then the read-back starts.
+    // The most recent session: left to the session's commands to rebuild from the file.
     m_page.calls.clear();
     engine.m_bRecovering = 0;
     engine.m_bRecoveryPromptPending = 0;
     m_race.m_bTiming = 0;
     m_page.recoveryAnswer = 0;
-    m_commands.OnFileRecover(link);
-    EXPECT_EQ(Racers(), 1u);
+    EXPECT_EQ(m_commands.OnFileRecover(link), Choice::FromFile);
     EXPECT_EQ(engine.m_bRecoveryPromptPending.load(), 1);
-    EXPECT_EQ(engine.m_bRecovering.load(), 1);
-    EXPECT_EQ(m_page.calls.back(), "UpdateFtpControls");
+    EXPECT_EQ(engine.m_bRecovering.load(), 0);
+    EXPECT_EQ(m_page.calls, std::vector<std::string>{"RunRecoveryDialog"});
     g_DemoMode = savedDemo;
 }
 
