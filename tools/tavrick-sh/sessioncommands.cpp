@@ -1,15 +1,18 @@
 #include "tools/tavrick-sh/sessioncommands.h"
 
+#include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 #include "links/decoderlink.h"
 #include "links/lapreceiverport.h"
+#include "links/recoveryrequest.h"
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -71,6 +74,40 @@ void SessionShell::UpdateLapsToGo()
     m_session.UpdateLapsToGo();
 }
 
+// After the program stopped while a session was timed: the main window's recovery question and
+// the Recover command with its dialog's RECOVER.
+void SessionShell::RegisterRecovery(Shell &shell)
+{
+    shell.AddCommand("has-data", "has-data", [this, &shell](const ShellArgs &args) {
+        if (args.Count() != 1)
+            return shell.UsageError();
+        if (m_session.AskRecoveryQuestion() == SessionCommands::RecoveryAnswer::Recover)
+            m_session.RecoverSession();
+    });
+    shell.AddCommand("recover", "recover N [clear]", [this, &shell](const ShellArgs &args) {
+        const bool clear = args.Count() == 3 && args[2] == "clear";
+        const auto count = args.Count() == 2 || clear ? Shell::ParseInteger(args[1]) : std::nullopt;
+        if (!count || *count < 0 || *count > std::numeric_limits<std::uint32_t>::max())
+            return shell.UsageError();
+        if (g_DemoMode.load())
+            return Shell::Error("Recover does nothing in demo mode");
+        CDecoderLink &link = TheDecoderLink();
+        m_recoverFlag = RecoverStoredCrossings(link, static_cast<std::uint32_t>(*count), clear);
+        Shell::Print("RECOVER", {{"flag", std::to_string(m_recoverFlag)},
+                                 {"nextseq", std::to_string(TheRaceData().m_nextSeq.load())}});
+        switch (m_fileCommands.OnFileRecover(link)) {
+        case CResultsFileCommands::RecoverChoice::FromFile:
+            m_session.RecoverSession();
+            break;
+        case CResultsFileCommands::RecoverChoice::FromDecoder:
+            m_session.WatchReadBack();
+            break;
+        case CResultsFileCommands::RecoverChoice::None:
+            break;
+        }
+    });
+}
+
 void SessionShell::Register(Shell &shell)
 {
     // The flag buttons, by the names the shell has always given them.
@@ -122,6 +159,7 @@ void SessionShell::Register(Shell &shell)
             Shell::Error("no lap for " + args[1]);
     });
     RegisterResultsCommands(shell, m_files, *this);
+    RegisterRecovery(shell);
 
     // In place of the main window: the outputs of every crossing handed to it.
     shell.OnMessage(WM_LAST_CROSSING, [this](WPARAM, LPARAM) -> LRESULT {

@@ -50,15 +50,18 @@ public:
     void ResizeResultsRows() override {}
     void ExportXmlFile(const std::string &) override {}
     const void *ChooserOwner() const override { return nullptr; }
-    int RunRecoveryDialog() override { return kRecoveryCancelled; }
+    // The Recovery dialog's RECOVER as the "recover" command gave it.
+    int RunRecoveryDialog() override { return m_recoverFlag; }
     void ShowTransponderCheck(bool) override {}
     void UpdateFtpControls() override {}
 
 private:
     void Register(Shell &shell);
+    void RegisterRecovery(Shell &shell);
 
     CResultsFiles m_files;
     CResultsFileCommands m_fileCommands;
+    int m_recoverFlag = kRecoveryCancelled;
     SessionView m_view;
     SessionCommands m_session;
     CrossingOutputs m_outputs;
