@@ -292,7 +292,7 @@ void SessionCommands::Stop()
 
 void SessionCommands::Continue()
 {
-    if (m_race.m_bTiming)
+    if (m_race.m_bTiming || !MayBeginNewSession())
         return;
     m_view.EnableResultsTab(false);
     m_race.m_bFinish = 0;

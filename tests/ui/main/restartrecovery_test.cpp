@@ -191,12 +191,17 @@ TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFi
     EXPECT_EQ(ReadFileBytes(Data("recovery.csv")), text);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
 
-    // START asks; No leaves the session where Recover finds it.
+    // START (and CONTINUE, which renews the file too) asks; No leaves the session where
+    // Recover finds it.
+    m_boxes.Answer(IDNO);
+    page->Session().Continue();
+    EXPECT_EQ(Told().size(), 2u);
     m_boxes.Answer(IDNO);
     page->Session().Start();
-    ASSERT_EQ(Told().size(), 2u);
-    EXPECT_NE(Told()[1].find("Its recovery file is kept as \"AutoSave/Heat 1 "), std::string::npos)
-        << Told()[1];
+    ASSERT_EQ(Told().size(), 3u);
+    EXPECT_EQ(Told()[1], Told()[2]);
+    EXPECT_NE(Told()[2].find("Its recovery file is kept as \"AutoSave/Heat 1 "), std::string::npos)
+        << Told()[2];
     EXPECT_EQ(TheRaceData().m_bTiming.load(), 0);
     EXPECT_EQ(ReadFileBytes(Data("recovery.csv")), text);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
@@ -204,7 +209,7 @@ TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFi
     // Yes: the new session starts and renews both files; the next start asks nothing.
     m_boxes.Answer(IDYES);
     page->Session().Start();
-    EXPECT_EQ(Told().size(), 3u);
+    EXPECT_EQ(Told().size(), 4u);
     EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "0");
     const std::string renewed = ReadFileBytes(Data("recovery.csv"));
@@ -212,6 +217,6 @@ TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFi
     EXPECT_EQ(renewed.find("\r\n11,"), std::string::npos) << "no crossing of the session before";
     page->Session().Stop();
     page->Session().Start();
-    EXPECT_EQ(Told().size(), 3u);
+    EXPECT_EQ(Told().size(), 4u);
     EXPECT_EQ(AutoSaveFiles().size(), 2u) << "the copy and the stop's autosave";
 }
