@@ -81,7 +81,10 @@ void SessionShell::RegisterRecovery(Shell &shell)
     shell.AddCommand("has-data", "has-data", [this, &shell](const ShellArgs &args) {
         if (args.Count() != 1)
             return shell.UsageError();
-        if (m_session.AskRecoveryQuestion() == SessionCommands::RecoveryAnswer::Recover)
+        static const char *const kAnswers[] = {"none", "recover", "keep"};
+        const SessionCommands::RecoveryAnswer answer = m_session.AskRecoveryQuestion();
+        Shell::Print("RECOVERY", {{"answer", kAnswers[static_cast<int>(answer)]}});
+        if (answer == SessionCommands::RecoveryAnswer::Recover)
             m_session.RecoverSession();
     });
     shell.AddCommand("recover", "recover N [clear]", [this, &shell](const ShellArgs &args) {
