@@ -63,6 +63,9 @@ public:
     std::atomic<std::uint32_t> m_bPrintImage{0};
     std::atomic<std::uint32_t> m_recoverToSeq{0};
     std::atomic<std::uint32_t> m_nextSeq{0};
+    // The decoder link's sequence counter as it stood after the last crossing it handed over
+    // had been scored (or the session's start point); see CDecoderLink::LoggedSequence.
+    std::atomic<std::uint32_t> m_loggedSeq{0};
     // "MinTime" and "BackupInterval" are kept in seconds; their tick counts follow the decoder
     // kind in force (MinLapTicks, BackupIntervalTicks).
     std::atomic<std::uint32_t> m_minLapSeconds{0};

@@ -9,9 +9,6 @@
 #include "platform/files.h"
 #include "platform/messagebox.h"
 
-#include <algorithm>
-#include <mutex>
-
 namespace {
 
 constexpr std::uint32_t kLowBatteryBit = 0x800000;
@@ -47,11 +44,7 @@ bool CDecoderLink::WriteCurrentSequence(std::uint32_t value, bool tellOperator)
 
 std::uint32_t CDecoderLink::LoggedSequence() const
 {
-    std::uint32_t highest = m_loggedSeq.load();
-    std::lock_guard lock(m_race.Mutex());
-    for (const CrossingRecord &crossing : m_race.m_crossings)
-        highest = std::max(highest, crossing.m_seq);
-    return highest;
+    return m_race.m_loggedSeq.load();
 }
 
 std::uint32_t CDecoderLink::ReadCurrentSequence()
@@ -111,7 +104,7 @@ void CDecoderLink::HandOffCrossing(std::uint32_t seq, std::uint32_t tx, std::uin
     crossing.m_bBattery = battery;
     const std::uint32_t counter = g_DecoderSeq.load();
     Score(crossing);
-    m_loggedSeq = counter;
+    m_race.m_loggedSeq = counter;
 
     AdvanceRecovery();
     if (demo)
@@ -149,7 +142,7 @@ void CDecoderLink::HandOffTimedCrossing(std::uint32_t w0, std::uint32_t w1, std:
     crossing.m_bBattery = (w4 >> 18) & 1;
     const std::uint32_t counter = g_DecoderSeq.load();
     Score(crossing);
-    m_loggedSeq = counter;
+    m_race.m_loggedSeq = counter;
     if (demo)
         PostToMain(WM_DECODER_PASSINGS);
 }

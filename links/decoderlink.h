@@ -108,12 +108,11 @@ public:
     void RequestZarnRange();
     void RequestZarnResend(std::uint32_t sequence);
 
-    // The sequence counter as far as the crossings have reached the race data: the highest of
-    // the counter after the last crossing handed off was scored and the sequence numbers in
-    // the crossing log. A recovery file written with it holds every crossing up to it. From
-    // the start of timing it is at least the last sequence the decoder reported before it, so
-    // that a read-back after it fetches the session's crossings and no earlier ones. Takes the
-    // race-data mutex.
+    // The sequence counter as far as the crossings have reached the race data: as it stood
+    // after the last crossing handed off was scored (g_DecoderSeq moves before the crossing is
+    // logged). A recovery file written with it holds every crossing up to it. At the start of
+    // timing a ZARN decoder's is the last sequence it reported before, so that a read-back
+    // fetches the session's crossings and no earlier ones; the other types count from 0.
     std::uint32_t LoggedSequence() const;
     // The sequence of the timed session's first ZARN crossing, as "CurSeqNum.DAT" holds it
     // (read at the ZARN reader's first pass); 0 before it and for the other decoder types.
@@ -204,7 +203,6 @@ private:
     // crossing writes it again.
     std::atomic<std::uint32_t> m_sequenceFileValue{0};
     std::atomic<bool> m_sequenceFileOwed{false};
-    std::atomic<std::uint32_t> m_loggedSeq{0};
     // Monotonic nanoseconds of the first request written to the TCP decoder since it last sent
     // a byte; 0 when none is waiting for an answer.
     std::atomic<std::int64_t> m_unansweredSince{0};

@@ -3,8 +3,6 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 
-#include <algorithm>
-
 void CDecoderLink::StartTiming(bool keepData)
 {
     // A file that cannot be written still starts the session: it is bookkeeping, and a
@@ -23,11 +21,12 @@ void CDecoderLink::StartTiming(bool keepData)
         g_DecoderSeq = 0;
         g_TicksPerSecond = 65536;
     }
-    // The decoder's crossings before this start are no part of the session.
+    // The decoder's crossings before this start are no part of the session. The bus decoder
+    // begins its memory again at the session start, the others count from 0.
     const DecoderProtocol *protocol = Protocol(m_decoderType.load());
-    const std::uint32_t reported =
-        protocol && !g_DemoMode.load() ? protocol->LastReportedSequence() : 0;
-    m_loggedSeq = std::max(g_DecoderSeq.load(), reported);
+    m_race.m_loggedSeq = protocol && m_decoderType.load() == DecoderZarn && !g_DemoMode.load()
+                             ? protocol->LastReportedSequence()
+                             : 0;
 }
 
 void CDecoderLink::StopTiming()
@@ -61,5 +60,5 @@ void CDecoderLink::StartRecovery()
     }
     // What the session holds before the read-back brings the rest.
     const std::uint32_t next = m_race.m_nextSeq.load();
-    m_loggedSeq = next > 0 ? next - 1 : 0;
+    m_race.m_loggedSeq = next > 0 ? next - 1 : 0;
 }

@@ -56,7 +56,13 @@ int SessionShell::DecoderType() const
 
 std::uint32_t SessionShell::DecoderSequence() const
 {
-    return TheDecoderLink().LoggedSequence();
+    const CRaceData &race = TheRaceData();
+    std::lock_guard lock(race.Mutex());
+    // The crossings of "x" reach the log without the link.
+    std::uint32_t highest = TheDecoderLink().LoggedSequence();
+    for (const CrossingRecord &crossing : race.m_crossings)
+        highest = std::max(highest, crossing.m_seq);
+    return highest;
 }
 
 std::uint32_t SessionShell::SessionFirstSequence() const
@@ -98,16 +104,7 @@ void SessionShell::RegisterRecovery(Shell &shell)
         m_recoverFlag = RecoverStoredCrossings(link, static_cast<std::uint32_t>(*count), clear);
         Shell::Print("RECOVER", {{"flag", std::to_string(m_recoverFlag)},
                                  {"nextseq", std::to_string(TheRaceData().m_nextSeq.load())}});
-        switch (m_fileCommands.OnFileRecover(link)) {
-        case CResultsFileCommands::RecoverChoice::FromFile:
-            m_session.RecoverSession();
-            break;
-        case CResultsFileCommands::RecoverChoice::FromDecoder:
-            m_session.WatchReadBack();
-            break;
-        case CResultsFileCommands::RecoverChoice::None:
-            break;
-        }
+        m_session.FileRecover();
     });
 }
 

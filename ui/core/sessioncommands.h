@@ -116,8 +116,10 @@ public:
     // A No to the question: a copy of the recovery file in "AutoSave"; the recovery file and
     // "CurSeqNum.DAT" stay, and the next new session asks before it renews them.
     void KeepUnrecoveredSession();
-    // A read-back of the decoder's stored crossings has started (Recover with a number).
-    void WatchReadBack() { m_readBackRunning = true; }
+    // Recover: the Recovery dialog (through the results file commands); then the session
+    // rebuilt from the recovery file as RecoverSession does, or the read-back of the number of
+    // stored crossings asked for followed until it ends.
+    void FileRecover();
 
 private:
     void StartNewSession();

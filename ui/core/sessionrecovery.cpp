@@ -98,6 +98,23 @@ void SessionCommands::RecoverSession()
         ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING);
 }
 
+void SessionCommands::FileRecover()
+{
+    if (!m_fileCommands)
+        return;
+    switch (m_fileCommands->OnFileRecover(m_link)) {
+    case CResultsFileCommands::RecoverChoice::FromFile:
+        RecoverSession();
+        m_view.UpdateFtpControls();
+        break;
+    case CResultsFileCommands::RecoverChoice::FromDecoder:
+        m_readBackRunning = true;
+        break;
+    case CResultsFileCommands::RecoverChoice::None:
+        break;
+    }
+}
+
 void SessionCommands::KeepUnrecoveredSession()
 {
     if (m_unrecoveredSession)

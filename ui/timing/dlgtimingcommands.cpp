@@ -231,15 +231,5 @@ void CDlgTiming::OnSaveResultsAs()
 
 void CDlgTiming::OnFileRecover()
 {
-    switch (m_resultsCommands.OnFileRecover(TheDecoderLink())) {
-    case CResultsFileCommands::RecoverChoice::FromFile:
-        m_session.RecoverSession();
-        UpdateFtpControls();
-        break;
-    case CResultsFileCommands::RecoverChoice::FromDecoder:
-        m_session.WatchReadBack();
-        break;
-    case CResultsFileCommands::RecoverChoice::None:
-        break;
-    }
+    m_session.FileRecover();
 }
