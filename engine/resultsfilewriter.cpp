@@ -67,19 +67,17 @@ void Line(std::string &text, std::string_view line)
     text.append("\r\n");
 }
 
-// The flag bytes as letters, "-" for none (green).
+// The flag bytes as the letters of the flags a crossing taken under them carries (P, C, S, R),
+// "-" for none (green).
 std::string FlagLetters(const CRaceData &race)
 {
-    std::string letters;
-    if (race.m_bPreStart)
-        letters += 'P';
-    if (race.m_bCaution)
-        letters += 'C';
-    if (race.m_bCautionScore)
-        letters += 'S';
-    if (race.m_bRedFlag)
-        letters += 'R';
-    return letters.empty() ? "-" : letters;
+    CrossingRecord state;
+    state.m_bPreStart = race.m_bPreStart;
+    state.m_bCaution = race.m_bCaution;
+    state.m_bCautionScore = race.m_bCautionScore;
+    state.m_bRestart = race.m_bRedFlag;
+    state.m_bMinTimeOk = state.m_bMinPowerOk = 1;
+    return DescribeCrossingFlags(state);
 }
 
 void HeaderLines(std::string &text, const CRaceData &race, Variant variant, int decoderType,
