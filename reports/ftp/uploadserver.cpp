@@ -32,6 +32,8 @@ bool CUploadServer::ReconnectUploadServer()
     const FtpConnectResult result = m_upload.Reconnect(failure);
     if (result == FtpConnectResult::InvalidUrl)
         ShowMessageBox(kInvalidUrlMessage);
+    m_reconnectFailure = result == FtpConnectResult::NoSession ? std::string(kNoSessionMessage)
+                                                               : ConnectFailureText(failure);
     return result == FtpConnectResult::Connected;
 }
 

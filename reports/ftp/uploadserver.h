@@ -25,6 +25,8 @@ public:
     bool ConnectUploadServer();
     // A new connection from the existing session; true only when it was made.
     bool ReconnectUploadServer();
+    // Why the last reconnect made no connection: the server's last reply and the error.
+    const std::string &ReconnectFailure() const { return m_reconnectFailure; }
     // True when the connection answers a request for its folder; otherwise it is dropped.
     bool CheckUploadConnection();
     // The connection, then the session.
@@ -54,6 +56,7 @@ private:
     FtpCancel m_cancel;
     FtpServerConnection m_upload;
     int m_port = 21;
+    std::string m_reconnectFailure;
     FtpTimeouts m_timeouts{CUploadSession::kTimeoutMs, CUploadSession::kTimeoutMs,
                            CUploadSession::kTimeoutMs};
 };
