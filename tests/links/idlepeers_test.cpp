@@ -2,6 +2,7 @@
 // every byte they are sent for a long time), on both live servers while crossings flow: a
 // scoreboard and a viewer that read and connect afterwards are still served.
 
+#include "bench/fieldpassings.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -38,16 +39,7 @@ constexpr int kIdleScoreboards = CRMonitorFeed::kSlotCount;
 // Every racer laps in 10 s, a tenth of a second behind the one before.
 CrossingRecord Passing(std::uint32_t seq)
 {
-    const int racer = static_cast<int>(seq % kRacers);
-    const std::int64_t lap = seq / kRacers;
-    CrossingRecord crossing;
-    crossing.m_seq = seq + 1;
-    crossing.m_txId = kFirstTx + racer;
-    crossing.m_time = (lap * 10 + 1) * 65536 + racer * 6554;
-    crossing.m_power = 120;
-    crossing.m_hits = 40;
-    crossing.m_loop = 1;
-    return crossing;
+    return FieldPassing(seq, kRacers, kFirstTx, 10, 6554);
 }
 
 class IdlePeersTest : public ::testing::Test
@@ -56,15 +48,7 @@ protected:
     void SetUp() override
     {
         SetSettingsStore(&m_store);
-        g_TicksPerSecond = 65536;
-        for (int i = 0; i < kRacers; ++i) {
-            TxAssignment assignment;
-            assignment.m_txId = kFirstTx + i;
-            assignment.m_carNo = std::to_string(i + 1);
-            assignment.m_lastName = "Last";
-            m_race.m_assignments.push_back(assignment);
-        }
-        m_race.SetFlagState(FlagState::Green);
+        AssignField(m_race, kRacers, kFirstTx);
         m_rmonitor.SetOwner(&m_window);
         g_pMainDlg = &m_window;
         g_ViewerServerOn = 1;
