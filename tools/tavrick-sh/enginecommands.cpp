@@ -87,7 +87,8 @@ void Assign(Shell &shell, const ShellArgs &args)
     assignment.m_qualifyTime = std::llround(*qualify * g_TicksPerSecond);
 
     // As the Assign page edits its list while a session may be timed: the working list takes
-    // the change at once and the racers their names.
+    // the change at once and the racers their names; while timed the crossings are scored
+    // again under it, so that a racer seen under his backup transponder joins his racer.
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     for (AssignmentList *list : {&race.m_savedAssignments, &race.m_assignments}) {
@@ -102,7 +103,10 @@ void Assign(Shell &shell, const ShellArgs &args)
         if (!replaced)
             list->push_back(assignment);
     }
-    race.RefreshRacerNames();
+    if (race.m_bTiming)
+        race.Rescore(true);
+    else
+        race.RefreshRacerNames();
 }
 
 void SetClass(Shell &shell, const ShellArgs &args)
