@@ -41,7 +41,8 @@ struct CRaceData::RescoreTrail
 namespace {
 
 // Clears what the rescore derives from the log; the racer's identity, adjustment, notes and
-// the marks that only live scoring keeps stay.
+// the marks that only live scoring keeps stay. The place grid's mark of a lap counted since
+// the leader's is derived again, so that it shows as after a results file is read.
 void ClearScoring(RacerRecord &racer, bool clearNames)
 {
     racer.m_laps = 0;
@@ -60,6 +61,7 @@ void ClearScoring(RacerRecord &racer, bool clearNames)
     racer.m_slowestLap = 0;
     racer.m_elapsedSum = 0;
     racer.m_bFinished = 0;
+    racer.m_bCountedSinceLeaderLap = 0;
     if (clearNames) {
         racer.m_carNo.clear();
         racer.m_fullName.clear();
@@ -124,6 +126,8 @@ void CRaceData::Rescore(bool clearNames)
                 }
                 RecordLapLeader(entry);
                 MarkNewLeader(entry);
+                if (entry.m_bCounted && LeadsItsLap(entry))
+                    ClearCountedSinceFlag();
                 m_crossings[i] = entry;
             }
         }
@@ -225,6 +229,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         return;
     }
 
+    racer.m_bCountedSinceLeaderLap = 1;
     if (m_raceStartTicks == 0)
         m_raceStartTicks = RaceStartFor(crossing);
     if (racer.m_countedLaps == 0)
