@@ -152,6 +152,7 @@ TEST_F(RaceDataXmlTest, LastLapAfterACautionOrARedFlagIsTimedFromTheRacersCrossi
         engine.TakeCrossing(crossing);
         race.BuildDisplayList(0);
     };
+    const auto lastLaps = [&] { return ElementText(Live(), "LASTLAP") + " " + ElementText(Feed(), "LASTLAP"); };
     race.SetFlagState(FlagState::Green);
     for (double at : {10.0, 45.0, 80.0})
         cross(at);
@@ -159,17 +160,14 @@ TEST_F(RaceDataXmlTest, LastLapAfterACautionOrARedFlagIsTimedFromTheRacersCrossi
     cross(116.5);
     race.SetFlagState(FlagState::Green);
     cross(151.75);
-    EXPECT_EQ(ElementText(Live(), "LASTLAP"), "35.250");
-    EXPECT_EQ(ElementText(Feed(), "LASTLAP"), "35.000");
+    EXPECT_EQ(lastLaps(), "35.250 35.000");
     race.SetFlagState(FlagState::RedFlag);
     cross(190);
     race.SetFlagState(FlagState::Green);
     cross(400);
-    EXPECT_EQ(ElementText(Live(), "LASTLAP"), "04:08.250");
-    EXPECT_EQ(ElementText(Feed(), "LASTLAP"), "35.000");
+    EXPECT_EQ(lastLaps(), "04:08.250 35.000");
     cross(436);
-    EXPECT_EQ(ElementText(Live(), "LASTLAP"), "36.000");
-    EXPECT_EQ(ElementText(Feed(), "LASTLAP"), "36.000");
+    EXPECT_EQ(lastLaps(), "36.000 36.000");
 }
 
 TEST_F(RaceDataXmlTest, LeadersLapAndLapsToGo)

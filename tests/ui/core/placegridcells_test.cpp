@@ -223,6 +223,14 @@ std::vector<LagStep> After(std::vector<LagStep> steps, std::initializer_list<Lag
     return steps;
 }
 
+// Bo passes Ann on the line under caution; after it everybody's first crossing is re-timed.
+const std::vector<LagStep> kUnderCaution =
+    After(kGreenLaps, {Flag(FlagState::Caution), At(2, 199.8), At(1, 200), At(3, 201)});
+const std::vector<LagStep> kRetimedAfterTheCaution =
+    After(kUnderCaution, {Flag(FlagState::Green), At(1, 260), At(2, 260.4), At(3, 261)});
+const std::vector<LagStep> kUnderTheRedFlag =
+    After(kGreenLaps, {Flag(FlagState::RedFlag), At(2, 199.8), At(1, 200), At(3, 201)});
+
 // The gap is the difference of the total times (the race start to the last counted crossing),
 // which no crossing that does not count moves: under caution Bo passing Ann on the line, or
 // both taking the line at new times after a re-timed restart, leaves the gap they had.
@@ -232,20 +240,11 @@ const LagCase kLagCases[] = {
      {Flag(FlagState::PreStart), At(1, 5), At(2, 5.5), At(3, 6)},
      {"00.000", "00.000", "00.000"},
      {1, 2, 3}},
-    {"CautionWithBoAheadOnTheLine",
-     After(kGreenLaps, {Flag(FlagState::Caution), At(2, 199.8), At(1, 200), At(3, 201)}),
-     {"00.000", "-00.800", "-1 Laps"},
-     {1, 2, 3}},
-    {"GreenAfterTheCautionRetimesTheLap",
-     After(kGreenLaps, {Flag(FlagState::Caution), At(2, 199.8), At(1, 200), At(3, 201),
-                        Flag(FlagState::Green), At(1, 260), At(2, 260.4), At(3, 261)}),
-     {"00.000", "-00.800", "-1 Laps"},
-     {1, 2, 3}},
+    {"CautionWithBoAheadOnTheLine", kUnderCaution, {"00.000", "-00.800", "-1 Laps"}, {1, 2, 3}},
+    {"GreenAfterTheCautionRetimesTheLap", kRetimedAfterTheCaution, {"00.000", "-00.800", "-1 Laps"}, {1, 2, 3}},
     // Ann 310 (timed from 260), Bo 310.6, Cy still a lap down.
     {"FirstLapAfterTheCaution",
-     After(kGreenLaps, {Flag(FlagState::Caution), At(2, 199.8), At(1, 200), At(3, 201),
-                        Flag(FlagState::Green), At(1, 260), At(2, 260.4), At(3, 261), At(1, 320),
-                        At(2, 320.6), At(3, 321.5)}),
+     After(kRetimedAfterTheCaution, {At(1, 320), At(2, 320.6), At(3, 321.5)}),
      {"00.000", "-00.600", "-1 Laps"},
      {1, 2, 3}},
     // Scored laps: Ann 185, Bo 185.6, Cy's third lap at 186.
@@ -253,15 +252,11 @@ const LagCase kLagCases[] = {
      After(kGreenLaps, {Flag(FlagState::CautionScore), At(1, 195), At(2, 195.6), At(3, 196)}),
      {"00.000", "-00.600", "-1 Laps"},
      {1, 2, 3}},
-    {"RedFlag",
-     After(kGreenLaps, {Flag(FlagState::RedFlag), At(2, 199.8), At(1, 200), At(3, 201)}),
-     {"00.000", "-00.800", "-1 Laps"},
-     {1, 2, 3}},
+    {"RedFlag", kUnderTheRedFlag, {"00.000", "-00.800", "-1 Laps"}, {1, 2, 3}},
     // The restart lap is re-timed; the next lap counts: Ann 310, Bo 310.5.
     {"RestartAfterTheRedFlag",
-     After(kGreenLaps, {Flag(FlagState::RedFlag), At(2, 199.8), At(1, 200), At(3, 201),
-                        Flag(FlagState::Green), At(1, 260), At(2, 260.3), At(3, 261), At(1, 320),
-                        At(2, 320.5), At(3, 321.5)}),
+     After(kUnderTheRedFlag, {Flag(FlagState::Green), At(1, 260), At(2, 260.3), At(3, 261), At(1, 320),
+                              At(2, 320.5), At(3, 321.5)}),
      {"00.000", "-00.500", "-1 Laps"},
      {1, 2, 3}},
     // Everyone takes the flag (Ann 180, Bo 180.7); Bo's lap after it is deleted.
