@@ -41,8 +41,7 @@ struct CRaceData::RescoreTrail
 namespace {
 
 // Clears what the rescore derives from the log; the racer's identity, adjustment, notes and
-// the marks that only live scoring keeps stay. The place grid's mark of a lap counted since
-// the leader's is derived again, so that it shows as after a results file is read.
+// the marks that only live scoring keeps stay.
 void ClearScoring(RacerRecord &racer, bool clearNames)
 {
     racer.m_laps = 0;
@@ -61,7 +60,6 @@ void ClearScoring(RacerRecord &racer, bool clearNames)
     racer.m_slowestLap = 0;
     racer.m_elapsedSum = 0;
     racer.m_bFinished = 0;
-    racer.m_bCountedSinceLeaderLap = 0;
     if (clearNames) {
         racer.m_carNo.clear();
         racer.m_fullName.clear();
@@ -126,8 +124,6 @@ void CRaceData::Rescore(bool clearNames)
                 }
                 RecordLapLeader(entry);
                 MarkNewLeader(entry);
-                if (entry.m_bCounted && LeadsItsLap(entry))
-                    ClearCountedSinceFlag();
                 m_crossings[i] = entry;
             }
         }
@@ -229,7 +225,6 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         return;
     }
 
-    racer.m_bCountedSinceLeaderLap = 1;
     if (m_raceStartTicks == 0)
         m_raceStartTicks = RaceStartFor(crossing);
     if (racer.m_countedLaps == 0)
