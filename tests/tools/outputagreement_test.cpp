@@ -97,7 +97,9 @@ std::string Contents(const std::filesystem::path &path)
 }
 
 // The dump lines the shell printed for each of the three writings: before the rescore's
-// SESSION line, after it, and after the one of the read-back.
+// SESSION line, after it, and after the one of the read-back. The place grid's mark of a lap
+// counted since the leader's is left out: live scoring keeps it for the running session, and
+// a session read back is not running.
 std::vector<std::string> DumpsOf(const std::vector<std::string> &lines, int writing)
 {
     std::vector<std::string> dumps;
@@ -107,8 +109,9 @@ std::vector<std::string> DumpsOf(const std::vector<std::string> &lines, int writ
             ++at;
         const bool dumped = line == "END" || (line.size() > 1 && std::string("PCG").find(line[0]) != std::string::npos &&
                                               std::isdigit(static_cast<unsigned char>(line[1])));
+        static const std::regex kMark(" mark=[a-z-]+");
         if (at == writing && dumped)
-            dumps.push_back(line);
+            dumps.push_back(std::regex_replace(line, kMark, ""));
     }
     return dumps;
 }
