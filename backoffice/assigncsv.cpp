@@ -1,6 +1,7 @@
 #include "backoffice/assigncsv.h"
 
 #include "backoffice/assignlisttext.h"
+#include "engine/texthelpers.h"
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
@@ -66,11 +67,7 @@ bool KeepRefused(const std::string &path)
 
 std::string AssignCellText(std::string_view text)
 {
-    std::string cell(text);
-    for (char &c : cell)
-        if (c == ',' || c == '\r' || c == '\n')
-            c = ' ';
-    return cell;
+    return UnquotedFieldText(text);
 }
 
 std::string FormatAssignCsv(const std::vector<AssignRow> &rows)
