@@ -239,7 +239,10 @@ LRESULT CDlgAllCrossings::OnGridNotify(int controlId, GridNotifyHeader *header)
         return 0;
     const GridNotify *notify = NotifyRecord<GridNotify>(header);
     switch (header->code) {
-    case NM_RCLICK: OpenMenu(); break;
+    case NM_RCLICK:
+        SelectRowUnderMenu(notify->row);
+        OpenMenu();
+        break;
     case GN_SELCHANGING: OnSelChanging(notify->row, notify->col); break;
     case GN_SELCHANGED:
         if (m_bDraggingFinish == 1 && notify->row > 0)
@@ -276,6 +279,18 @@ void CDlgAllCrossings::OnSelChanging(int row, int col)
     } else {
         m_grid->SetFocusCell(row, col);
     }
+}
+
+void CDlgAllCrossings::SelectRowUnderMenu(int row)
+{
+    // The commands act on what the operator points at: a row outside the selection is taken
+    // alone, a row inside it keeps the selection of several rows.
+    if (row < 1)
+        return;
+    const CellRange selected = m_grid->GetSelectedCellRange();
+    if (selected.IsValid() && row >= selected.GetMinRow() && row <= selected.GetMaxRow())
+        return;
+    m_grid->SelectCells(row, 1, row, m_grid->GetColumnCount() - 1, true);
 }
 
 void CDlgAllCrossings::OpenMenu()
