@@ -23,12 +23,17 @@ void CDlgTiming::ClearPlaceGrid()
 void CDlgTiming::ResizePlaceGridRows()
 {
     int racers = 0;
+    int racerRow = 0;
     {
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());
         racers = static_cast<int>(race.m_racers.GetCount());
+        racerRow = m_places->SelectedRacerRow();
     }
     m_places->ResizeRows(racers);
+    // The highlight stays on the racer the operator chose, whose crossings the single pane
+    // shows, wherever the new standings put him.
+    m_places->KeepRacerSelected(racerRow);
 }
 
 void CDlgTiming::SavePlaceGridWidths()

@@ -4,6 +4,7 @@
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
 #include "resources/resourceids.h"
+#include "ui/core/crossingedits.h"
 #include "ui/core/placegridcells.h"
 #include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/gridimages.h"
@@ -49,6 +50,7 @@ TimingPlaceGrid::TimingPlaceGrid(QWidget *parent, CGridOwner *owner, GridCellCal
 void TimingPlaceGrid::Setup(bool qualify)
 {
     m_qualifyView = qualify;
+    m_selectedRacer = 0;
     CGridCtrl &grid = *m_grid;
     grid.SetVirtualMode(true);
     grid.SetCellCallback(qualify ? m_qualifyCells : m_raceCells);
@@ -93,6 +95,7 @@ void TimingPlaceGrid::ChooseImages()
 
 void TimingPlaceGrid::Clear()
 {
+    m_selectedRacer = 0;
     m_grid->SetRowCount(1);
     m_grid->EnsureVisible(0, 0);
     m_grid->Refresh();
@@ -132,4 +135,26 @@ int TimingPlaceGrid::SelectedRow() const
 {
     const CellRange range = m_grid->GetSelectedCellRange();
     return range.GetMinRow() > 0 && range.GetMinRow() == range.GetMaxRow() ? range.GetMinRow() : 0;
+}
+
+void TimingPlaceGrid::NoteSelectedRacer()
+{
+    m_selectedRacer = RacerAt(SelectedRow());
+}
+
+int TimingPlaceGrid::SelectedRacerRow() const
+{
+    return m_selectedRacer != 0 ? PlaceGridRowOf(TheRaceData(), m_selectedRacer) : 0;
+}
+
+void TimingPlaceGrid::KeepRacerSelected(int row)
+{
+    const int selected = SelectedRow();
+    if (row < 1 || selected == 0 || selected == row)
+        return;
+    CGridCtrl &grid = *m_grid;
+    grid.SelectCells(row, 1, row, grid.GetColumnCount() - 1, true);
+    const CellId focus = grid.GetFocusCell();
+    if (focus.row == selected)
+        grid.SetFocusCell(row, focus.col);
 }
