@@ -20,6 +20,7 @@
 #include <QMetaObject>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,6 +34,10 @@ constexpr int kRowHeightFor12 = 18;
 // Add Driver, the last item of the menu.
 constexpr int kAddDriverMenuId = 32835;
 // Menu 142 "Race" in its order; 0 is a separator.
+// The widest text each column shows at once: the row with its tags, a transponder without a
+// racer, the names, the lap, the times, the hits and power.
+const std::vector<std::string> kSamples = {"000-L-YS", "ID=00000", "Firstname Last", "0000000",
+                                           "000", "00:00.000", "000.000", "255/100.0", ""};
 constexpr int kMenuItems[] = {32806, 32791, 32788, 32805, 32801, 32823, 0,     32803, 32804,
                               0,     32821, 32822, 0,     32832, 32833, 0,     kAddDriverMenuId};
 
@@ -89,8 +94,10 @@ void CDlgAllCrossings::SetupGrid(bool loadWidths)
     grid.AllowHiddenColumnUnhide(true);
     m_rowsHidden = false;
     ChooseImages();
-    if (loadWidths && LoadColumnWidths() < 1)
+    if (loadWidths && LoadColumnWidths() < 1) {
         grid.AutoSizeColumns();
+        FitColumnsToSamples(grid, kSamples);
+    }
 }
 
 void CDlgAllCrossings::ChooseImages()

@@ -9,9 +9,8 @@
 #include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/gridimages.h"
 
-#include <QFontMetrics>
-
-#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,11 +23,11 @@ constexpr int kRowHeightFor12 = 25;
 
 // The widest value each column of a view is to show at once, so that a first start does not
 // cut them at the width of their headings.
-const char *const kRaceSamples[kPlaceGridColumnCount] = {
-    "000", "0000", "Lastname, Firstname", "0000000", "000*", "-00 Laps", "00:00:00.000",
-    "00:00:00.000", "-000"};
-const char *const kQualifySamples[kQualifyGridColumnCount] = {
-    "000", "0000", "Lastname, Firstname", "0000000", "000*", "000", "00:00.000", "00:00.000"};
+const std::vector<std::string> kRaceSamples = {
+    "000", "0000", "Firstname Last", "0000000", "000*", "-00 Laps", "00:00.000", "00:00.000",
+    "-000"};
+const std::vector<std::string> kQualifySamples = {
+    "000", "0000", "Firstname Last", "0000000", "000*", "000", "00:00.000", "00:00.000"};
 
 } // namespace
 
@@ -76,13 +75,7 @@ void TimingPlaceGrid::Setup(bool qualify)
     if (LoadWidths(qualify) != 0)
         return;
     grid.AutoSizeColumns();
-    const QFontMetrics metrics(grid.font());
-    const char *const *samples = qualify ? kQualifySamples : kRaceSamples;
-    const int margin = 2 * metrics.averageCharWidth();
-    for (int col = 0; col < grid.GetColumnCount(); ++col) {
-        const int needed = metrics.horizontalAdvance(QString::fromLatin1(samples[col])) + margin;
-        grid.SetColumnWidth(col, std::max(grid.GetColumnWidth(col), needed));
-    }
+    FitColumnsToSamples(grid, qualify ? kQualifySamples : kRaceSamples);
 }
 
 void TimingPlaceGrid::ChooseImages()

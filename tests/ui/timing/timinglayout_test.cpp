@@ -312,10 +312,18 @@ TEST_F(TimingLayout, AtTheFirstSizeEveryControlShowsItsTextWhole)
         const QFontMetrics metrics(label->GetLabelFont());
         EXPECT_GE(label->width(), metrics.horizontalAdvance(label->GetText())) << label->GetText().toStdString();
     }
-    // Check boxes and buttons are never narrower than their texts.
+    // Check boxes and buttons are never narrower than their texts; a flag button's caption,
+    // broken into lines, fits the room beside its flag.
     for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
         if (!button->isVisible() || button->text().isEmpty())
             continue;
+        if (auto *flag = dynamic_cast<CIconButton *>(button)) {
+            const QRect room = flag->CaptionArea();
+            const QRect caption = flag->fontMetrics().boundingRect(room, CIconButton::kCaptionFlags, flag->text());
+            EXPECT_LE(caption.width(), room.width()) << flag->text().toStdString();
+            EXPECT_LE(caption.height(), room.height()) << flag->text().toStdString();
+            continue;
+        }
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
             << button->text().toStdString();
     }
