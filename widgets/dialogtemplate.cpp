@@ -39,6 +39,9 @@ QLabel *DialogTemplate::AddText(const QString &text, int x, int y, int width, in
 
 namespace {
 
+// The room the template keeps between a control and the dialog's right edge.
+constexpr int kEdgeMargin = 7;
+
 // The template's sizes were made for another font: a text the dialog's own font makes wider
 // than its rectangle gets the width it needs (a wrapped text the width at which its lines fit
 // the rectangle's height), so that nothing is cut.
@@ -81,7 +84,13 @@ void DialogTemplate::Place(QWidget *control, int id, int x, int y, int width, in
         control->setParent(m_dialog);
     if (id >= 0)
         control->setObjectName(ControlName(id));
-    control->setGeometry(FittedToText(control, Rect(x, y, width, height)));
+    const QRect rect = FittedToText(control, Rect(x, y, width, height));
+    control->setGeometry(rect);
+    // A control widened past the dialog's edge widens the dialog, keeping the template's
+    // margin on the right.
+    const int margin = Rect(0, 0, kEdgeMargin, 0).width();
+    if (rect.right() + 1 + margin > m_dialog->width())
+        m_dialog->resize(rect.right() + 1 + margin, m_dialog->height());
     if (control->focusPolicy() == Qt::NoFocus)
         return;
     if (m_lastInTabOrder)

@@ -253,6 +253,11 @@ void CheckOverlaps(std::vector<std::string> &faults, const QWidget &parent)
             && !child->geometry().isEmpty())
             children.push_back(child);
     }
+    // A control running past its parent's edge is cut there.
+    for (const QWidget *child : children)
+        if (!parent.rect().contains(child->geometry()))
+            faults.push_back(Describe(*child, TextOf(*child)) + " runs past the edge of "
+                             + Describe(parent, TextOf(parent)));
     for (std::size_t i = 0; i < children.size(); ++i) {
         for (std::size_t j = i + 1; j < children.size(); ++j) {
             const QWidget &a = *children[i];

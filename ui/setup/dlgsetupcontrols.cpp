@@ -71,6 +71,8 @@ void CDlgSetup::BuildControls()
     page->addWidget(BuildNetworkGroups(), 1, 2);
     page->addWidget(BuildLapReceiverGroup(), 2, 0);
     page->setRowStretch(2, 1);
+    for (int column = 0; column < 3; ++column)
+        page->setColumnStretch(column, 1);
     for (int id : {kPrecisionList, kPrecisionXmlList, kPrecisionRMonList}) {
         for (int digits = 0; digits < kPrecisions; ++digits)
             List(id)->addItem(QString::number(digits));

@@ -156,11 +156,11 @@ void CDlgLineup::SetUpGrid(CGridCtrl &grid, bool selectable)
     grid.AllowRowResize(false);
     for (int col = 0; col < CLineup::kColumnCount; ++col)
         grid.SetItemText(0, col, QString::fromLatin1(CLineup::Heading(col)));
-    // Every column as wide as its heading and its widest text, widened to fill the grid when
-    // it has the room (never narrowed to it).
+    // Every column as wide as its heading and its widest text, whatever it was made to fill
+    // before.
+    for (int col = 0; col < CLineup::kColumnCount; ++col)
+        grid.SetColumnWidth(col, 1);
     FitColumnsToSamples(grid, kSamples);
-    if (grid.GetClientRect().Width() > grid.GetTotalWidth())
-        grid.ExpandColumnsToFit();
 }
 
 void CDlgLineup::SetupOriginalGrid()
@@ -180,7 +180,10 @@ void CDlgLineup::SetupModifiedGrid()
 void CDlgLineup::KeepAllColumnsShown(CGridCtrl &grid)
 {
     // The window is never narrower than its grids' columns: Lap and Lag are read at a glance.
+    // Then the columns fill the grid when it has the room (they are never narrowed to it).
     grid.setMinimumWidth(WidthForAllColumns(grid));
+    if (grid.GetClientRect().Width() > grid.GetTotalWidth())
+        grid.ExpandColumnsToFit();
 }
 
 void CDlgLineup::LoadColumnWidths(CGridCtrl &grid, const char *keyPath)
