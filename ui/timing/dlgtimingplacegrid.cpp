@@ -38,7 +38,9 @@ void CDlgTiming::ResizePlaceGridRows()
 
 void CDlgTiming::SavePlaceGridWidths()
 {
-    m_places->SaveWidths(false);
+    // The widths of the view shown, under that view's key: STOP in the qualifying view must not
+    // give the race view the qualifying columns' widths.
+    m_places->SaveWidths(m_places->ShowsQualifying());
 }
 
 int CDlgTiming::LoadPlaceGridWidths()

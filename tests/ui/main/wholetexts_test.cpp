@@ -111,20 +111,18 @@ void WholeTexts::LookAtEveryPage(const QSize &size)
         ClickTab(*window->Tabs(), tab);
         Look(*window, std::string(pages[tab]) + " page" + At(size), mayScroll);
     }
-    // The Timing page's panes, the results among them once a session is over.
+    // A qualifying session stopped: the panes, the results among them, then the race view.
     Key(Qt::Key_F2);
     WaitForRacers(3);
+    page->Button(1107)->click();
     Key(Qt::Key_F7);
     const char *const panes[] = {"All", "Single", "Results"};
     for (int tab = 0; tab < 3; ++tab) {
         ClickTab(page->PaneTabs(), tab);
-        Look(*window, std::string("Timing page, pane ") + panes[tab] + At(size), mayScroll);
+        Look(*window, std::string("Timing page, qualifying, pane ") + panes[tab] + At(size), mayScroll);
     }
-    // The qualifying view of the stopped session, and back to the race view.
-    for (const char *view : {"qualifying", "race"}) {
-        page->Button(1107)->click();
-        Look(*window, std::string("Timing page, ") + view + " view" + At(size), mayScroll);
-    }
+    page->Button(1107)->click();
+    Look(*window, "Timing page, back to the race view" + At(size), mayScroll);
 }
 
 TEST_F(WholeTexts, EveryPageAndPaneAtTheSizeTheWindowOpensWith)
