@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPixmap>
+#include <QRegularExpression>
 
 namespace {
 
@@ -366,8 +367,15 @@ TEST_F(SetupPageTest, TheComputersOwnAddressesAreListed)
     Open();
     auto *list = Control<QListWidget>(CDlgSetup::kAddressList);
     ASSERT_NE(list, nullptr);
+    QStringList texts;
     for (int i = 0; i < list->count(); ++i)
-        EXPECT_EQ(list->item(i)->text().count('.'), 3) << list->item(i)->text().toStdString();
+        texts << list->item(i)->text();
+    // Every computer has its loopback, listed last after the addresses others reach it by.
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), "127.0.0.1");
+    const QRegularExpression dottedQuad("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$");
+    for (const QString &text : texts)
+        EXPECT_TRUE(dottedQuad.match(text).hasMatch()) << text.toStdString();
 }
 
 } // namespace
