@@ -112,8 +112,8 @@ public:
     // button less its image and the image's margin.
     static constexpr int kCaptionFlags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::TextShowMnemonic;
     QRect CaptionArea() const;
-    // With an image: the image beside the caption broken into as few lines as fit beside it
-    // (two at most, so that a caption with blanks in it does not make the button long).
+    // With an image: the image and the caption in at most two lines, broken where that makes
+    // the button narrowest (a caption padded with blanks does not make it long).
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

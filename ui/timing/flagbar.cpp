@@ -1,8 +1,8 @@
 #include "ui/timing/flagbar.h"
 
+#include "platform/qt/dialogunits.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/timing/timingwidgets.h"
-#include "platform/qt/dialogunits.h"
 #include "widgets/iconbutton.h"
 
 #include <QGroupBox>
@@ -51,20 +51,16 @@ TimingFlagBar::TimingFlagBar(const CommandTable &commands, QWidget *parent) : QW
         buttons.push_back(button);
         band->addWidget(button);
     }
-    // All alike: as wide as the widest caption needs, up to the template's width where there
-    // is room, and as high as the highest.
+    // All alike: as wide as the widest caption needs, and as high as the template or the
+    // highest caption with its flag.
     int width = 0;
     int height = fromTemplate.height();
     for (QPushButton *button : buttons) {
         width = std::max(width, button->sizeHint().width());
         height = std::max(height, button->sizeHint().height());
     }
-    for (QPushButton *button : buttons) {
-        button->setMinimumWidth(width);
-        button->setMaximumWidth(std::max(width, fromTemplate.width()));
-        button->setFixedHeight(height);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
+    for (QPushButton *button : buttons)
+        button->setFixedSize(width, height);
     band->addStretch(1);
     auto *print = Named(new QGroupBox(QStringLiteral("Print"), this), 1120);
     auto *printButtons = new QHBoxLayout(print);
