@@ -1,15 +1,12 @@
 #include "backoffice/assigncsv.h"
 
+#include "engine/texthelpers.h"
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 
 std::string AssignCellText(std::string_view text)
 {
-    std::string cell(text);
-    for (char &c : cell)
-        if (c == ',' || c == '\r' || c == '\n')
-            c = ' ';
-    return cell;
+    return UnquotedFieldText(text);
 }
 
 std::string FormatAssignCsv(const std::vector<AssignRow> &rows)

@@ -2,6 +2,7 @@
 
 #include "engine/resultsfiles.h"
 #include "engine/resultsfiletext.h"
+#include "engine/texthelpers.h"
 
 #include "platform/cformat.h"
 #include "platform/fileerrors.h"
@@ -46,8 +47,10 @@ public:
         m_text.append(value);
         return *this;
     }
+    // A text of the session (class, names, misc): one field whatever it holds.
+    Row &TextField(std::string_view value) { return Text(UnquotedFieldText(value)); }
     // An empty text field is written as "---".
-    Row &Field(std::string_view value) { return Text(value.empty() ? "---" : value); }
+    Row &Field(std::string_view value) { return value.empty() ? Text("---") : TextField(value); }
 
 private:
     void Separate()
@@ -80,9 +83,9 @@ void HeaderLines(std::string &text, const CRaceData &race, Variant variant, int 
     if (race.m_strClass.empty())
         Line(text, "Class,XXXX");
     else if (variant == Variant::Recovery)
-        Row(text).Text("Class").Text(race.m_strClass);
+        Row(text).Text("Class").TextField(race.m_strClass);
     else
-        Row(text).Text("Class").Text(race.m_strClass).Text(race.m_bQualify ? "QUALIFY" : "RACE");
+        Row(text).Text("Class").TextField(race.m_strClass).Text(race.m_bQualify ? "QUALIFY" : "RACE");
 
     if (race.m_raceDate.m_valid) {
         struct tm local {};
@@ -173,13 +176,14 @@ void CrossingRows(std::string &text, const CRaceData &race, Variant variant)
             // Markers and transponders of no racer have no misc field at all.
             const auto misc = miscOf.find(crossing.m_txId);
             if (misc != miscOf.end())
-                row.Text(*misc->second);
+                row.TextField(*misc->second);
         }
     }
 }
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
-// would break the file's line structure, so it becomes a comma too.
+// would break the file's line structure, so it becomes a comma too; a comma of the note's own
+// becomes a blank, lest it come back as a line break.
 std::string NotesField(std::string notes)
 {
     const auto end = notes.find_last_not_of(" \t\r\n\v\f");
@@ -189,7 +193,8 @@ std::string NotesField(std::string notes)
     for (std::size_t i = 0; i < notes.size(); ++i) {
         if (notes[i] == '\r' && i + 1 < notes.size() && notes[i + 1] == '\n')
             ++i;
-        field.push_back(notes[i] == '\r' || notes[i] == '\n' ? ',' : notes[i]);
+        const char c = notes[i];
+        field.push_back(c == '\r' || c == '\n' ? ',' : c == ',' ? ' ' : c);
     }
     return field;
 }

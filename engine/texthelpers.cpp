@@ -55,6 +55,15 @@ ElapsedParts SplitElapsed(double seconds, unsigned precision)
 
 } // namespace
 
+std::string UnquotedFieldText(std::string_view text)
+{
+    std::string field(text);
+    for (char &c : field)
+        if (c == ',' || c == '\r' || c == '\n')
+            c = ' ';
+    return field;
+}
+
 bool IsNumericText(const std::string &text)
 {
     enum class State { Start, FractionFirst, Integer, Fraction };

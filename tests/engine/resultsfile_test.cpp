@@ -258,7 +258,7 @@ TEST_F(ResultsFileTest, SavedSessionReadsBackWithTheSameStandings)
         EXPECT_EQ(now.m_fullName, before.m_fullName);
         EXPECT_EQ(now.m_misc, before.m_misc);
         EXPECT_EQ(now.m_adjust, before.m_adjust);
-        EXPECT_EQ(now.m_notes, before.m_notes.empty() ? "" : "Spun\r\n twice\r\nOK");
+        EXPECT_EQ(now.m_notes, before.m_notes.empty() ? "" : "Spun  twice\r\nOK");
     }
     ASSERT_EQ(race.m_crossings.size(), log.size());
     for (std::size_t i = 0; i < log.size(); ++i) {
@@ -275,6 +275,59 @@ TEST_F(ResultsFileTest, SavedSessionReadsBackWithTheSameStandings)
     EXPECT_EQ(page.crossingGridsCleared, 1);
     EXPECT_EQ(page.grownTo, log.size());
     EXPECT_EQ(race.m_sortedRacers.GetSize(), 3u);
+}
+
+// Commas in the session's texts become blanks in both files, so that no field moves: class,
+// names, misc, qualifying time and notes come back as written, and the crossings keep their
+// rows.
+TEST_F(ResultsFileTest, TextsWithCommasComeBackWithBlanks)
+{
+    for (const bool recovery : {false, true}) {
+        SCOPED_TRACE(recovery ? "recovery file" : "results file");
+        race.Reset();
+        race.m_assignments.clear();
+        race.m_strClass = "Pro & Am, Final";
+        race.SetFlagState(FlagState::Green);
+        for (double at : {10.0, 70.0})
+            Cross(21, at);
+        {
+            std::lock_guard lock(race.Mutex());
+            RacerRecord &racer = race.m_racers.At(race.m_racers.FindPosition(21));
+            racer.m_carNo = "7,A";
+            racer.m_lastName = "Smith&Jones,Jr";
+            racer.m_firstName = "Al,B";
+            racer.m_misc = "Pro,Am";
+            racer.m_qualifyTime = 55;
+            racer.m_notes = "Spun, twice\r\nOK";
+        }
+        const std::string path = dir.File(recovery ? "recovery.csv" : "final.csv");
+        if (recovery)
+            ASSERT_EQ(files.WriteRecoveryFileTo(path, 2), 0);
+        else
+            ASSERT_TRUE(files.WriteResultsFile(path));
+        race.SetFlagState(FlagState::Stopped);
+        ASSERT_TRUE(Read(path));
+
+        EXPECT_EQ(race.m_strClass, "Pro & Am  Final");
+        EXPECT_EQ(files.m_bResultsQualify, 0);
+        ASSERT_EQ(race.m_racers.GetCount(), 1u);
+        const RacerRecord &racer = race.m_racers[0];
+        EXPECT_EQ(racer.m_carNo, "7 A");
+        EXPECT_EQ(racer.m_lastName, "Smith&Jones Jr");
+        EXPECT_EQ(racer.m_firstName, "Al B");
+        EXPECT_EQ(racer.m_fullName, "Al B Smith&Jones Jr");
+        EXPECT_EQ(racer.m_misc, "Pro Am");
+        EXPECT_EQ(racer.m_qualifyTime, recovery ? 0 : 55);
+        EXPECT_EQ(racer.m_notes, "Spun  twice\r\nOK");
+        EXPECT_EQ(racer.m_laps, 2u);
+        EXPECT_EQ(race.m_crossings.size(), 2u);
+        // The results file builds the official list it writes; the recovery file writes it as
+        // it stands.
+        ASSERT_EQ(race.m_officialList.GetCount(), recovery ? 0u : 1u);
+        if (!recovery) {
+            EXPECT_EQ(race.m_officialList[0].m_fullName, "Al B Smith&Jones Jr");
+        }
+    }
 }
 
 struct ReaderCase

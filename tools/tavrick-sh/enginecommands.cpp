@@ -6,6 +6,7 @@
 #include "engine/windowmessages.h"
 #include "tools/tavrick-sh/shell.h"
 #include "ui/core/optiontable.h"
+#include "ui/core/placegridcells.h"
 
 #include <cmath>
 #include <mutex>
@@ -87,7 +88,8 @@ void Assign(Shell &shell, const ShellArgs &args)
     assignment.m_qualifyTime = std::llround(*qualify * g_TicksPerSecond);
 
     // As the Assign page edits its list while a session may be timed: the working list takes
-    // the change at once and the racers their names.
+    // the change at once and the racers their names; while timed the crossings are scored
+    // again under it, so that a racer seen under his backup transponder joins his racer.
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     for (AssignmentList *list : {&race.m_savedAssignments, &race.m_assignments}) {
@@ -102,7 +104,10 @@ void Assign(Shell &shell, const ShellArgs &args)
         if (!replaced)
             list->push_back(assignment);
     }
-    race.RefreshRacerNames();
+    if (race.m_bTiming)
+        race.Rescore(true);
+    else
+        race.RefreshRacerNames();
 }
 
 void SetClass(Shell &shell, const ShellArgs &args)
@@ -189,10 +194,35 @@ void DumpLeaders(const CRaceData &race)
     }
 }
 
+// The rows of the place grid with the texts its cells show, in the view of the session's mode.
+void DumpPlaceGrid(const CRaceData &race)
+{
+    static const char *const kRaceKeys[kPlaceGridColumnCount] = {
+        "place", "car", "name", "tx", "laps", "lag", "scored", "total", "adjust"};
+    static const char *const kQualifyKeys[kQualifyGridColumnCount] = {
+        "place", "car", "name", "tx", "laps", "fastlap", "fasttime", "lasttime"};
+    const bool qualifying = race.m_bQualify != 0;
+    const std::size_t rows = qualifying ? race.m_sortedRacers.GetSize() : race.m_racers.GetCount();
+    for (std::size_t row = 1; row <= rows; ++row) {
+        const int r = static_cast<int>(row);
+        std::vector<ShellField> fields;
+        for (int col = 0; col < (qualifying ? kQualifyGridColumnCount : kPlaceGridColumnCount); ++col) {
+            const PlaceGridCell cell = qualifying ? QualifyViewCell(race, r, col) : RaceViewCell(race, r, col);
+            fields.push_back({qualifying ? kQualifyKeys[col] : kRaceKeys[col], Shell::Value(cell.text)});
+            if (!qualifying && col == 0)
+                fields.push_back({"mark", cell.image == kFinishedImage            ? "finished"
+                                          : cell.image == kCountedSinceLeaderImage ? "lap"
+                                                                                   : "-"});
+        }
+        if (!fields.front().second.empty())
+            Shell::Print("G" + Number(r), fields);
+    }
+}
+
 void Dump(Shell &shell, const ShellArgs &args)
 {
     static const std::pair<const char *, void (*)(const CRaceData &)> kDumps[] = {
-        {"standings", DumpStandings}, {"log", DumpLog}, {"leaders", DumpLeaders}};
+        {"standings", DumpStandings}, {"log", DumpLog}, {"leaders", DumpLeaders}, {"place", DumpPlaceGrid}};
     for (const auto &[name, dump] : kDumps) {
         if (args.Count() == 2 && args[1] == name) {
             const CRaceData &race = TheRaceData();
@@ -222,7 +252,7 @@ void RegisterEngineCommands(Shell &shell)
                      [&shell](const ShellArgs &args) { SetClock(shell, args, false); });
     shell.AddCommand("starttime", "starttime S",
                      [&shell](const ShellArgs &args) { SetClock(shell, args, true); });
-    shell.AddCommand("dump", "dump standings|log|leaders", bind(Dump));
+    shell.AddCommand("dump", "dump standings|log|leaders|place", bind(Dump));
 
     shell.OnMessage(WM_LAST_CROSSING, [](WPARAM, LPARAM) -> LRESULT {
         const CrossingRecord crossing = TheRaceEngine().m_lastCrossing.Load();

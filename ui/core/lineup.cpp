@@ -2,6 +2,7 @@
 
 #include "engine/options.h"
 #include "engine/racedata.h"
+#include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "links/rmonitorfeed.h"
 #include "links/rmonitorrecords.h"
@@ -161,11 +162,7 @@ std::string CLineup::CellText(const CRaceData &race, const RacerRecord &racer, i
     case 3: {
         if (race.m_racers.IsEmpty())
             return {};
-        const RacerRecord &leader = race.m_racers[0];
-        if (racer.m_laps == leader.m_laps)
-            return FormatElapsed(Seconds(leader.m_totalTime - racer.m_totalTime), 3);
-        return FormatC("%lli Laps", static_cast<long long>(racer.m_laps) -
-                                        static_cast<long long>(leader.m_laps));
+        return LagText(race.m_racers[0], racer, 3, "%lli Laps");
     }
     default: return {};
     }

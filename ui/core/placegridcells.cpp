@@ -2,6 +2,7 @@
 
 #include "engine/options.h"
 #include "engine/racedata.h"
+#include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "links/viewermessages.h"
 #include "platform/cformat.h"
@@ -34,13 +35,6 @@ std::string NameText(const RacerRecord &racer)
     const std::string joined = racer.m_firstName + " " + racer.m_lastName;
     const std::size_t first = joined.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : joined.substr(first);
-}
-
-std::string LagText(const RacerRecord &leader, const RacerRecord &racer)
-{
-    if (racer.m_laps == leader.m_laps)
-        return TicksText(leader.m_lastCountedTime - racer.m_lastCountedTime, Precision());
-    return FormatC("%i Laps", static_cast<int>(racer.m_laps - leader.m_laps));
 }
 
 std::string AdjustText(const RacerRecord &racer)
@@ -113,7 +107,7 @@ PlaceGridCell RaceViewCell(const CRaceData &race, int row, int col)
         break;
     case kLag:
         cell.text = qualifying ? TicksText(racer.m_bestLap, Precision())
-                               : LagText(race.m_racers[0], racer);
+                               : LagText(race.m_racers[0], racer, Precision(), "%lli Laps");
         break;
     case kScoredTime:
         if (racer.m_laps > 0)

@@ -174,9 +174,11 @@ void CResultsFileCommands::OnCloseResults()
     m_page.SetLabelText(CResultsCommandPage::kSessionNameLabel, "");
 }
 
+// The file in hand is let go before the chooser opens: cancelled, Save Results then asks for a
+// name again rather than rewriting the earlier file unasked.
 bool CResultsFileCommands::OnSaveResultsAs()
 {
-    m_strSessionTitle.clear();
+    m_strResultsFile.clear();
     return WriteResultsFile(true);
 }
 

@@ -37,7 +37,8 @@ public:
     void OnCloseResults();
     // Save: asks for a name only when no file is in hand.
     bool OnSaveResults() { return WriteResultsFile(false); }
-    // Save As from the menu: always asks, offering no name.
+    // Save As from the menu: always asks, offering the session title, with no file in hand
+    // any more.
     bool OnSaveResultsAs();
     // With ask-for-name, or with no file in hand, the save chooser settles the path first and
     // the page takes the new name; then the session is written. False when cancelled or when

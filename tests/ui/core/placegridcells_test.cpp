@@ -5,8 +5,11 @@
 #include "ui/core/placegridcells.h"
 
 #include "tests/engine/racefixture.h"
+#include "ui/core/lineup.h"
 
 #include <mutex>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -175,3 +178,126 @@ TEST_F(PlaceGridCells, AQualifyingRacerWithoutAValidCrossingLeavesHisRowEmpty)
     EXPECT_EQ(QualifyViewCell(race, 1, 0).text, "");
     EXPECT_EQ(QualifyViewCell(race, 2, 0).text, "2");
 }
+
+namespace {
+
+// A step of a scripted race: a flag button, or a racer's crossing at a decoder time.
+struct LagStep
+{
+    std::optional<FlagState> flag;
+    std::int32_t tx = 0;
+    double at = 0;
+};
+LagStep Flag(FlagState state)
+{
+    return {state, 0, 0};
+}
+LagStep At(std::int32_t tx, double seconds)
+{
+    return {std::nullopt, tx, seconds};
+}
+
+struct LagCase
+{
+    const char *name;
+    std::vector<LagStep> steps;
+    // The "Lag" cells of the rows, place by place, and the racers in those places.
+    std::vector<std::string> lags;
+    std::vector<std::int32_t> order;
+};
+
+void PrintTo(const LagCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// Three laps under green from 10 s: Ann (1) leads, Bo (2) ends 0.8 s behind her and Cy (3) a
+// lap down. The race starts at Ann's first crossing: total times Ann 120, Bo 120.8, Cy 61.25.
+const std::vector<LagStep> kGreenLaps = {
+    Flag(FlagState::Green), At(1, 10), At(2, 10.5), At(3, 11.25), At(1, 70),    At(2, 70.5),
+    At(3, 71.25),           At(1, 130), At(2, 130.8)};
+
+std::vector<LagStep> After(std::vector<LagStep> steps, std::initializer_list<LagStep> more)
+{
+    steps.insert(steps.end(), more);
+    return steps;
+}
+
+// Bo passes Ann on the line under caution; after it everybody's first crossing is re-timed.
+const std::vector<LagStep> kUnderCaution =
+    After(kGreenLaps, {Flag(FlagState::Caution), At(2, 199.8), At(1, 200), At(3, 201)});
+const std::vector<LagStep> kRetimedAfterTheCaution =
+    After(kUnderCaution, {Flag(FlagState::Green), At(1, 260), At(2, 260.4), At(3, 261)});
+const std::vector<LagStep> kUnderTheRedFlag =
+    After(kGreenLaps, {Flag(FlagState::RedFlag), At(2, 199.8), At(1, 200), At(3, 201)});
+
+// The gap is the difference of the total times (the race start to the last counted crossing),
+// which no crossing that does not count moves: under caution Bo passing Ann on the line, or
+// both taking the line at new times after a re-timed restart, leaves the gap they had.
+const LagCase kLagCases[] = {
+    {"Green", kGreenLaps, {"00.000", "-00.800", "-1 Laps"}, {1, 2, 3}},
+    {"PreStart",
+     {Flag(FlagState::PreStart), At(1, 5), At(2, 5.5), At(3, 6)},
+     {"00.000", "00.000", "00.000"},
+     {1, 2, 3}},
+    {"CautionWithBoAheadOnTheLine", kUnderCaution, {"00.000", "-00.800", "-1 Laps"}, {1, 2, 3}},
+    {"GreenAfterTheCautionRetimesTheLap", kRetimedAfterTheCaution, {"00.000", "-00.800", "-1 Laps"}, {1, 2, 3}},
+    // Ann 310 (timed from 260), Bo 310.6, Cy still a lap down.
+    {"FirstLapAfterTheCaution",
+     After(kRetimedAfterTheCaution, {At(1, 320), At(2, 320.6), At(3, 321.5)}),
+     {"00.000", "-00.600", "-1 Laps"},
+     {1, 2, 3}},
+    // Scored laps: Ann 185, Bo 185.6, Cy's third lap at 186.
+    {"CautionScore",
+     After(kGreenLaps, {Flag(FlagState::CautionScore), At(1, 195), At(2, 195.6), At(3, 196)}),
+     {"00.000", "-00.600", "-1 Laps"},
+     {1, 2, 3}},
+    {"RedFlag", kUnderTheRedFlag, {"00.000", "-00.800", "-1 Laps"}, {1, 2, 3}},
+    // The restart lap is re-timed; the next lap counts: Ann 310, Bo 310.5.
+    {"RestartAfterTheRedFlag",
+     After(kUnderTheRedFlag, {Flag(FlagState::Green), At(1, 260), At(2, 260.3), At(3, 261), At(1, 320),
+                              At(2, 320.5), At(3, 321.5)}),
+     {"00.000", "-00.500", "-1 Laps"},
+     {1, 2, 3}},
+    // Everyone takes the flag (Ann 180, Bo 180.7); Bo's lap after it is deleted.
+    {"Finish",
+     After(kGreenLaps, {Flag(FlagState::Finish), At(1, 190), At(2, 190.7), At(3, 191), At(2, 250)}),
+     {"00.000", "-00.700", "-1 Laps"},
+     {1, 2, 3}},
+    // Bo a lap up after Ann lost time: the laps behind the new leader, one and two.
+    {"LeaderChange",
+     After(kGreenLaps, {At(2, 190), At(3, 191.5), At(1, 200), At(2, 250)}),
+     {"00.000", "-1 Laps", "-2 Laps"},
+     {2, 1, 3}},
+};
+
+class PlaceGridLag : public PlaceGridCells, public ::testing::WithParamInterface<LagCase>
+{
+};
+
+TEST_P(PlaceGridLag, IsTheGapInTotalTimeInEveryFlagState)
+{
+    for (const LagStep &step : GetParam().steps) {
+        if (step.flag)
+            race.SetFlagState(*step.flag);
+        else
+            Cross(step.tx, step.at);
+    }
+    std::vector<std::string> lags;
+    std::vector<std::int32_t> order;
+    for (int row = 1; row <= 3; ++row) {
+        const std::vector<std::string> cells = RaceRow(row);
+        lags.push_back(cells[5]);
+        order.push_back(std::stoi(cells[3]));
+        // The line-up shows the same gap: one rule serves every output.
+        std::lock_guard lock(race.Mutex());
+        EXPECT_EQ(CLineup::CellText(race, race.m_racers[static_cast<std::size_t>(row - 1)], row, 3), cells[5]);
+    }
+    EXPECT_EQ(order, GetParam().order);
+    EXPECT_EQ(lags, GetParam().lags);
+}
+
+INSTANTIATE_TEST_SUITE_P(FlagStates, PlaceGridLag, ::testing::ValuesIn(kLagCases),
+                         [](const ::testing::TestParamInfo<LagCase> &info) { return info.param.name; });
+
+} // namespace

@@ -226,18 +226,23 @@ TEST_F(ResultsCommandsTest, SaveWithoutAFileInHandAsksOfferingTheSessionTitle)
     EXPECT_EQ(m_page.xmlExports.size(), 1u);
 }
 
-TEST_F(ResultsCommandsTest, SaveAsAlwaysAsksWithAnEmptyName)
+TEST_F(ResultsCommandsTest, SaveAsCancelledLeavesNoFileToOverwriteUnasked)
 {
     m_choosers.Choose({Data("Results/First.csv")});
     m_commands.OnSaveResults();
+    const std::string first = ReadFileBytes(Data("Results/First.csv"));
     MakeFolder(Data("elsewhere"));
     g_SavePath = Data("elsewhere");
     EXPECT_FALSE(m_commands.OnSaveResultsAs()); // cancelled
     ASSERT_EQ(Requests().size(), 2u);
-    EXPECT_EQ(Requests()[1].initialPath, Data("elsewhere"));
-    EXPECT_EQ(m_commands.m_strSessionTitle, "");
-    // Cancelling keeps the file in hand.
-    EXPECT_EQ(m_commands.m_strResultsFile, "First.csv");
+    EXPECT_EQ(Requests()[1].kind, ChooserKind::SaveFile);
+    EXPECT_EQ(Requests()[1].initialPath, Data("elsewhere/First"));
+    EXPECT_EQ(m_commands.m_strResultsFile, "");
+
+    // Save asks again, and cancelled it leaves the earlier file as it was.
+    EXPECT_FALSE(m_commands.OnSaveResults());
+    EXPECT_EQ(Requests().size(), 3u);
+    EXPECT_EQ(ReadFileBytes(Data("Results/First.csv")), first);
 }
 
 TEST_F(ResultsCommandsTest, OpenStartsInResultsWhenTheLastFolderIsGone)
