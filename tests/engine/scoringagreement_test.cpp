@@ -192,9 +192,11 @@ TEST_P(Agreement, LiveScoringAndRescoreAgree)
     const Outcome live = Capture();
     ASSERT_FALSE(live.standings.empty());
     // Every crossing is timed from one of its racer's own, never from the clock's zero.
-    for (const Outcome::Entry &entry : live.log)
-        if (entry.tx != kCounterMarkerTx && entry.tx != kFinishMarkerTx)
+    for (const Outcome::Entry &entry : live.log) {
+        if (entry.tx != kCounterMarkerTx && entry.tx != kFinishMarkerTx) {
             EXPECT_GT(entry.prevTime, 0) << "tx " << entry.tx << " at " << entry.time;
+        }
+    }
     race.Rescore(false);
     const Outcome rescored = Capture();
     EXPECT_EQ(rescored, live);

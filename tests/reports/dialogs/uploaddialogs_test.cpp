@@ -241,7 +241,7 @@ TEST_F(UploadDialogTest, TheStatusWindowShowsWhileTheConnectRuns)
                                       Qt::BlockingQueuedConnection);
             return true;
         },
-        nullptr);
+        {}, nullptr);
     EXPECT_TRUE(result);
     EXPECT_NE(connectThread, std::this_thread::get_id());
     EXPECT_EQ(seen, "Connecting... (modal)");
