@@ -107,12 +107,15 @@ bool CDlgAssign::OnCommand(int id)
 
 void CDlgAssign::OnPageShown()
 {
+    FillGridWidth();
     RefreshAssignmentList();
 }
 
 void CDlgAssign::OnPageHidden()
 {
     m_model.OnPageHidden();
+    // The widths are the operator's from now on.
+    m_fillGridPending = false;
     SaveColumnWidths();
 }
 

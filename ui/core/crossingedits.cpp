@@ -176,6 +176,36 @@ std::optional<std::size_t> InsertManualCrossing(CRaceData &race, int row, std::i
     return place->index;
 }
 
+std::string UncountedManualCrossingReason(const CRaceData &race, std::int32_t txId,
+                                          std::int64_t time)
+{
+    std::lock_guard lock(race.Mutex());
+    const auto entry = std::find_if(race.m_crossings.begin(), race.m_crossings.end(),
+                                    [txId, time](const CrossingRecord &crossing) {
+                                        return crossing.m_txId == txId && crossing.m_time == time &&
+                                               crossing.m_bManual;
+                                    });
+    if (entry == race.m_crossings.end() || entry->m_bCounted)
+        return {};
+    const CrossingRecord &crossing = *entry;
+    // In the order the scoring applies its rules.
+    if (crossing.m_bDeleted)
+        return "the racer had taken the finish flag before it.";
+    if (!crossing.m_bMinTimeOk)
+        return FormatC("it comes less than the minimum lap time (%u secs) after the racer's last "
+                       "counted crossing.",
+                       race.m_minLapSeconds.load());
+    if (!crossing.m_bMinPowerOk)
+        return "its power is below the minimum power.";
+    if (crossing.m_bCaution && !crossing.m_bCautionScore)
+        return "it lies under caution.";
+    if (crossing.m_bRestart && !race.m_bCountRestart)
+        return "it lies under the red flag.";
+    if (crossing.m_bPreStart)
+        return "it lies in the pre-start.";
+    return "the first crossing after a caution or a red flag only starts the racer's next lap.";
+}
+
 DeleteResult DeleteCrossing(CRaceData &race, std::size_t index)
 {
     std::lock_guard lock(race.Mutex());
@@ -275,7 +305,10 @@ FinishFlagResult InsertFinishFlag(CRaceData &race, int row)
     CrossingArray &log = race.m_crossings;
     const auto n = static_cast<int>(log.size());
     FinishFlagResult result;
-    if (n < 2 || row < 1)
+    if (n < 2)
+        return result;
+    result.edit = FinishFlagEdit::NoRow;
+    if (row < 1 || row > n + 1)
         return result;
     result.edit = FinishFlagEdit::Unchanged;
     const auto flag = std::find_if(log.begin(), log.end(), [](const CrossingRecord &entry) {
@@ -287,8 +320,6 @@ FinishFlagResult InsertFinishFlag(CRaceData &race, int row)
             result = {FinishFlagEdit::Moved, from, *moved};
         return result;
     }
-    if (row > n + 1)
-        return result;
     const int index = row >= n ? n : row - 1;
     log.insert(log.begin() + index, MakeMarker(kFinishMarkerTx));
     return {FinishFlagEdit::Inserted, 0, index + 1};
@@ -301,6 +332,8 @@ RowsEdit DeleteFinishFlag(CRaceData &race, int first, int last)
     if (log.empty())
         return RowsEdit::EmptyLog;
     const LogRows rows(first, last, log.size());
+    if (rows.Empty())
+        return RowsEdit::NoRowInLog;
     for (int i = rows.last; i >= rows.first; --i) {
         if (log[static_cast<std::size_t>(i)].m_txId != kFinishMarkerTx)
             continue;
@@ -310,9 +343,9 @@ RowsEdit DeleteFinishFlag(CRaceData &race, int first, int last)
             race.m_finishTime = 0.0;
             race.m_bFinish = 0;
         }
-        break;
+        return RowsEdit::Done;
     }
-    return RowsEdit::Done;
+    return RowsEdit::NoneFound;
 }
 
 bool AdjustRacerLaps(CRaceData &race, CRaceEngine &engine, std::int32_t txId, std::int32_t adjust,

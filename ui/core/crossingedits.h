@@ -29,6 +29,7 @@ enum class RowsEdit
 {
     EmptyLog,   // nothing was done
     NoRowInLog, // the log is unchanged: no selected row lies in it
+    NoneFound,  // the log is unchanged: no selected row holds what the edit acts on
     Done,
 };
 
@@ -55,6 +56,12 @@ RowsEdit ForceCount(CRaceData &race, int first, int last);
 // went to; none when the log is empty, there is no racer (0) or the row is neither in the log
 // nor right after it.
 std::optional<std::size_t> InsertManualCrossing(CRaceData &race, int row, std::int32_t txId);
+
+// Why the racer's manual crossing at that time, scored as the log stands now, counts no lap:
+// the rule that kept it from counting, as the operator is told it; empty when it counts or is
+// not in the log.
+std::string UncountedManualCrossingReason(const CRaceData &race, std::int32_t txId,
+                                          std::int64_t time);
 
 // Delete Crossing: a manual crossing leaves the log; any other keeps its place, deleted and
 // with its state bytes cleared. Markers are not crossings and stay.
@@ -94,21 +101,22 @@ std::optional<int> MoveFinishMarker(CRaceData &race, int fromRow, int toRow);
 // log).
 enum class FinishFlagEdit
 {
-    Refused,   // fewer than two entries, or no row: nothing was done
-    Unchanged, // a row beyond the log, or the flag already in place
+    TooFewEntries, // fewer than two entries: nothing was done
+    NoRow,         // no row, or a row beyond the row after the log: nothing was done
+    Unchanged,     // the flag already in place
     Inserted,
     Moved,
 };
 struct FinishFlagResult
 {
-    FinishFlagEdit edit = FinishFlagEdit::Refused;
+    FinishFlagEdit edit = FinishFlagEdit::TooFewEntries;
     int fromRow = 0; // where the flag moved from and to
     int flagRow = 0;
 };
 FinishFlagResult InsertFinishFlag(CRaceData &race, int row);
 // Delete Finish Flag: the lowest finish flag among the selected rows leaves the log; while
 // timing runs the session is out of its finish. The crossings the finish had deleted count
-// again at the rescore. EmptyLog, or Done (also when no flag was selected).
+// again at the rescore. EmptyLog, NoRowInLog, NoneFound when no flag was selected, or Done.
 RowsEdit DeleteFinishFlag(CRaceData &race, int first, int last);
 
 // Adjust Laps: the racer's lap adjustment (and his note, when one is given), then his place

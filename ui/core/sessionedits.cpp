@@ -43,6 +43,20 @@ std::size_t LogSize(const CRaceData &race)
     return race.m_crossings.size();
 }
 
+// An edit that changes nothing says why, so that the operator does not take it for done.
+const char *const kNoCrossingsSelected = "No Crossings Selected!";
+
+void Tell(const std::string &text)
+{
+    ShowMessageBox(text, "Tavrick", MB_OK, MB_ICONWARNING);
+}
+
+std::int64_t TimeAt(const CRaceData &race, std::size_t index)
+{
+    std::lock_guard lock(race.Mutex());
+    return index < race.m_crossings.size() ? race.m_crossings[index].m_time : 0;
+}
+
 } // namespace
 
 bool SessionCommands::ShowQualifying(bool qualify)
@@ -105,10 +119,12 @@ void SessionCommands::ForceCount(int first, int last)
 
 void SessionCommands::PublishRetag(RowsEdit edit, bool preStart)
 {
-    if (edit == RowsEdit::EmptyLog)
+    if (edit == RowsEdit::EmptyLog) {
+        Tell(kNoCrossingsSelected);
         return;
+    }
     if (edit == RowsEdit::NoRowInLog)
-        ShowMessageBox("No Crossings Selected!", "Tavrick", MB_OK, MB_ICONWARNING);
+        Tell(kNoCrossingsSelected);
     Rescore();
     if (preStart) {
         m_view.RedrawAllCrossings();
@@ -131,9 +147,16 @@ void SessionCommands::PublishRetag(RowsEdit edit, bool preStart)
 
 bool SessionCommands::InsertManualCrossing(int row, std::int32_t txId)
 {
-    if (txId == 0 || LogIsEmpty(m_race))
+    if (txId == 0) {
+        Tell("No Racer Selected!\nClick the racer's row in the place grid first.");
         return false;
-    const bool inserted = ::InsertManualCrossing(m_race, row, txId).has_value();
+    }
+    if (LogIsEmpty(m_race)) {
+        Tell(kNoCrossingsSelected);
+        return false;
+    }
+    const std::optional<std::size_t> index = ::InsertManualCrossing(m_race, row, txId);
+    const std::int64_t time = index ? TimeAt(m_race, *index) : 0;
     Rescore();
     m_race.RebuildQualifyingOrder();
     int placeRow = 0;
@@ -147,14 +170,27 @@ bool SessionCommands::InsertManualCrossing(int row, std::int32_t txId)
     UpdateScoreboardOnce();
     SendRunningOrder();
     SendRMonitorPlaces();
-    return inserted;
+    if (!index) {
+        Tell(kNoCrossingsSelected);
+        return false;
+    }
+    // Inserted where the operator put it, but the rules may not count it there.
+    const std::string reason = UncountedManualCrossingReason(m_race, txId, time);
+    if (!reason.empty())
+        Tell("The manual crossing was inserted, but it does not count:\n" + reason);
+    return true;
 }
 
 void SessionCommands::DeleteCrossings(int first, int last)
 {
-    if (LogIsEmpty(m_race))
+    if (LogIsEmpty(m_race)) {
+        Tell(kNoCrossingsSelected);
         return;
-    for (const int row : ::DeleteCrossings(m_race, first, last))
+    }
+    const std::vector<int> changed = ::DeleteCrossings(m_race, first, last);
+    if (changed.empty())
+        Tell(kNoCrossingsSelected);
+    for (const int row : changed)
         m_view.CrossingRowChanged(row);
     Rescore();
     m_race.RebuildQualifyingOrder();
@@ -165,18 +201,24 @@ void SessionCommands::DeleteCrossings(int first, int last)
 
 void SessionCommands::InsertLap(int row)
 {
-    if (LogIsEmpty(m_race))
+    if (LogIsEmpty(m_race)) {
+        Tell(kNoCrossingsSelected);
         return;
-    ::InsertLap(m_race, row);
+    }
+    if (!::InsertLap(m_race, row))
+        Tell(kNoCrossingsSelected);
     Rescore();
     PublishFinishEdit();
 }
 
 void SessionCommands::DeleteLaps(int first, int last)
 {
-    if (LogIsEmpty(m_race))
+    if (LogIsEmpty(m_race)) {
+        Tell(kNoCrossingsSelected);
         return;
-    ::DeleteLaps(m_race, first, last);
+    }
+    if (::DeleteLaps(m_race, first, last) == 0)
+        Tell("No Inserted Laps Selected!");
     Rescore();
     PublishFinishEdit();
 }
@@ -184,8 +226,16 @@ void SessionCommands::DeleteLaps(int first, int last)
 void SessionCommands::InsertFinishFlag(int row)
 {
     const FinishFlagResult result = ::InsertFinishFlag(m_race, row);
-    if (result.edit == FinishFlagEdit::Refused)
+    if (result.edit == FinishFlagEdit::TooFewEntries) {
+        Tell("Not Enough Crossings for a Finish Flag!");
         return;
+    }
+    if (result.edit == FinishFlagEdit::NoRow) {
+        Tell(kNoCrossingsSelected);
+        return;
+    }
+    if (result.edit == FinishFlagEdit::Unchanged)
+        Tell("The Finish Flag Is There Already!");
     // A flag that moved has been rescored with its move.
     if (result.edit == FinishFlagEdit::Moved)
         m_view.ShowFinishFlagMoved(result.fromRow, result.flagRow);
@@ -204,8 +254,15 @@ void SessionCommands::MoveFinishFlag(int fromRow, int toRow)
 
 void SessionCommands::DeleteFinishFlag(int first, int last)
 {
-    if (::DeleteFinishFlag(m_race, first, last) == RowsEdit::EmptyLog)
+    const RowsEdit edit = ::DeleteFinishFlag(m_race, first, last);
+    if (edit == RowsEdit::EmptyLog) {
+        Tell(kNoCrossingsSelected);
         return;
+    }
+    if (edit == RowsEdit::NoRowInLog)
+        Tell(kNoCrossingsSelected);
+    else if (edit == RowsEdit::NoneFound)
+        Tell("No Finish Flag Selected!");
     Rescore();
     PublishFinishEdit();
 }

@@ -100,6 +100,8 @@ bool CommandTable::HandleKey(const QKeyEvent &event) const
             continue;
         if (entry.action->isEnabled())
             entry.action->trigger();
+        else if (entry.row.keyAlwaysRuns)
+            Trigger(entry.row);
         return true;
     }
     return false;

@@ -22,11 +22,14 @@ struct CommandRow
     std::function<void()> run;
     // When the command can be used; null for always.
     std::function<bool()> enabled;
+    // The key runs the command whatever its enabled state (the flag keys, which the operator
+    // must always have); otherwise the key acts only while the command is enabled.
+    bool keyAlwaysRuns = false;
 };
 
 // A page's commands: one action per row, enabled as its row says whenever Refresh runs. A
 // button made or bound here runs the command and is enabled with it; a key runs the command
-// only while it is enabled, so the key never does what the button could not.
+// while it is enabled, or always when its row says so.
 class CommandTable
 {
 public:
@@ -43,8 +46,8 @@ public:
     void Refresh() const;
     // Runs the command when it is enabled; false when it is not (or there is no such row).
     bool Run(int id) const;
-    // Runs the command whose key this is, when it is enabled: true when the key belongs to a
-    // command, whether or not it could run.
+    // Runs the command whose key this is, when it is enabled or its key always runs: true when
+    // the key belongs to a command, whether or not it could run.
     bool HandleKey(const QKeyEvent &event) const;
 
     // For a window whose commands pass a rule of its own first (the main window's routing):

@@ -1,8 +1,13 @@
 #include "ui/dialogs/gridcolumnwidths.h"
 
 #include "engine/settingsstore.h"
+#include "grid/gridcellbase.h"
 #include "grid/gridctrl.h"
+#include "grid/griddefaultcell.h"
 #include "platform/cformat.h"
+
+#include <QFontMetrics>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,4 +46,34 @@ int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath)
         grid.SetColumnWidth(col, static_cast<int>(std::clamp<std::uint32_t>(width, 1, kMaxWidth)));
     }
     return count;
+}
+
+void FitColumnsToSamples(CGridCtrl &grid, const std::vector<std::string> &samples)
+{
+    const CGridDefaultCell *heading = grid.GetDefaultCell(true, false);
+    const CGridDefaultCell *body = grid.GetDefaultCell(false, false);
+    QFont bold = *body->GetFontObject();
+    bold.setBold(true);
+    const QFontMetrics headingMetrics(*heading->GetFontObject());
+    const QFontMetrics bodyMetrics(bold);
+    // The margin the cells keep on both sides of their text, and a pixel more each side.
+    const int margin = 2 * static_cast<int>(std::max(heading->GetMargin(), body->GetMargin())) + 2;
+    for (int col = 0; col < grid.GetColumnCount(); ++col) {
+        int need = grid.GetFixedRowCount() > 0
+                       ? headingMetrics.horizontalAdvance(grid.GetItemText(0, col)) + margin
+                       : 0;
+        if (static_cast<std::size_t>(col) < samples.size() && !samples[static_cast<std::size_t>(col)].empty())
+            need = std::max(need, bodyMetrics.horizontalAdvance(QString::fromLatin1(samples[static_cast<std::size_t>(col)]))
+                                      + margin);
+        if (grid.GetColumnWidth(col) < need)
+            grid.SetColumnWidth(col, need);
+    }
+}
+
+int WidthForAllColumns(const CGridCtrl &grid)
+{
+    int width = 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        width += std::max(grid.GetColumnWidth(col), 0);
+    return width;
 }

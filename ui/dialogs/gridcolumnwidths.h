@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 class CGridCtrl;
 
 // The column widths of a grid kept in the settings store under a key path of its own: "NCols",
@@ -11,3 +14,11 @@ void SaveGridColumnWidths(const CGridCtrl &grid, const char *keyPath);
 // becomes invisible through the settings; widths of columns the grid does not have are
 // ignored). Returns the stored count, 0 when nothing is stored.
 int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath);
+
+// The widths of a first start, where none are stored: each column as wide as its heading and
+// as the widest text it is to show (one sample per column, empty for none; measured bold, as a
+// lap leader's row is drawn), so that neither is cut. No column is made narrower here.
+void FitColumnsToSamples(CGridCtrl &grid, const std::vector<std::string> &samples);
+// The width at which the grid shows every column with no horizontal scroll bar: the columns,
+// the frame and the vertical scroll bar.
+int WidthForAllColumns(const CGridCtrl &grid);

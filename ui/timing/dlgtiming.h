@@ -65,8 +65,8 @@ inline constexpr std::uint32_t WM_TIMING_LAYOUT = 0x9235;
 // timer keeps the decoder polled from the moment the main window has connected it, and the
 // recovery file current while a session is timed).
 //
-// A function key acts only while its command is enabled, and one key handler serves the page
-// and everything in it, so that a key never runs its command twice.
+// A flag key (F1 to F7) runs its command whether or not its button is enabled, and one key
+// handler serves the page and everything in it, so that a key never runs its command twice.
 class CDlgTiming : public QWidget,
                    public CResultsFilePage,
                    public CResultsCommandPage,

@@ -1,8 +1,8 @@
 // The Timing page's command table: every button and key of the page is made from its row, and
-// each is enabled as the session's state says. A function key runs its command only while the
-// command is enabled, so a key can never do what the button in the same state could not (empty
-// the official results after STOP, put a finish marker into a stopped session, send flags with
-// no session running).
+// each button is enabled as the session's state says. The function keys F1 to F7 run their flag
+// command whatever the state of its button: the race director's flag must reach the session even
+// when a decoder that has not yet reported itself leaves the buttons disabled, and each flag
+// command tests the state it runs in itself.
 
 #include "ui/timing/dlgtiming.h"
 
@@ -25,17 +25,19 @@ void CDlgTiming::BuildCommands()
         {kContinueId, "CONTINUE", {}, IDI_CONTINUE, [this] { OnContinue(); },
          when(SessionCommand::Continue)},
         {kPreStartId, "PRE-         START (F1)", Qt::Key_F1, IDI_PRE_START, [this] { OnPreStart(); },
-         when(SessionCommand::PreStart)},
-        {kStartId, "START (F2)", Qt::Key_F2, IDI_START, [this] { OnStart(); }, when(SessionCommand::Start)},
+         when(SessionCommand::PreStart), true},
+        {kStartId, "START (F2)", Qt::Key_F2, IDI_START, [this] { OnStart(); }, when(SessionCommand::Start),
+         true},
         {kCautionId, "CAUTION (F3)", Qt::Key_F3, IDI_CAUTION, [this] { OnCaution(); },
-         when(SessionCommand::Caution)},
+         when(SessionCommand::Caution), true},
         {kCautionScoreId, "CAUTION -  SCORE (F4)", Qt::Key_F4, IDI_CAUTION_SCORE,
-         [this] { OnCautionScore(); }, when(SessionCommand::CautionScore)},
+         [this] { OnCautionScore(); }, when(SessionCommand::CautionScore), true},
         {kRedFlagId, "RED FLAG (F5)", Qt::Key_F5, IDI_RED_FLAG, [this] { OnRedFlag(); },
-         when(SessionCommand::RedFlag)},
+         when(SessionCommand::RedFlag), true},
         {kFinishId, "FINISH (F6)", Qt::Key_F6, IDI_FINISH, [this] { OnFinish(); },
-         when(SessionCommand::Finish)},
-        {kStopId, "STOP (F7)", Qt::Key_F7, IDI_STOP, [this] { OnStop(); }, when(SessionCommand::Stop)},
+         when(SessionCommand::Finish), true},
+        {kStopId, "STOP (F7)", Qt::Key_F7, IDI_STOP, [this] { OnStop(); }, when(SessionCommand::Stop),
+         true},
         {kLineupId, "LINEUP", {}, 0, [this] { OnLineup(); }, when(SessionCommand::Lineup)},
         {kRefreshNetworkId, "Refresh Network", {}, 0, [this] { OnRefreshNetwork(); },
          when(SessionCommand::RefreshNetwork)},

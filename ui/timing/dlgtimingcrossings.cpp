@@ -18,6 +18,8 @@
 
 #include <QAbstractButton>
 
+#include <mutex>
+
 namespace {
 
 // Re-tagging and Force Count select the rows they act on again, so that they stay highlighted
@@ -192,4 +194,7 @@ void CDlgTiming::SelectPlaceGridRow(int row)
 {
     CGridCtrl &grid = *m_places->Grid();
     grid.SelectCells(row, 1, row, grid.GetColumnCount() - 1, true);
+    CRaceData &race = TheRaceData();
+    std::lock_guard lock(race.Mutex());
+    m_places->NoteSelectedRacer();
 }

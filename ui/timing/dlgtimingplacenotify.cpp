@@ -39,6 +39,12 @@ LRESULT CDlgTiming::OnGridNotify(int controlId, GridNotifyHeader *header)
     case NM_CLICK: OnPlaceGridClick(); break;
     case NM_DBLCLK: OnPlaceGridDoubleClick(NotifyRecord<GridNotify>(header)->row); break;
     case NM_RCLICK: OnPlaceGridRightClick(); break;
+    case GN_SELCHANGED: {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        m_places->NoteSelectedRacer();
+        break;
+    }
     default: break;
     }
     return 0;

@@ -71,6 +71,7 @@ std::string Answer(RowsEdit edit)
     switch (edit) {
     case RowsEdit::EmptyLog: return "empty";
     case RowsEdit::NoRowInLog: return "no rows";
+    case RowsEdit::NoneFound: return "none found";
     case RowsEdit::Done: return "done";
     }
     return "?";
@@ -91,7 +92,7 @@ std::string Answer(const std::vector<int> &rows)
 
 std::string Answer(const FinishFlagResult &result)
 {
-    const char *const names[] = {"refused", "unchanged", "inserted", "moved"};
+    const char *const names[] = {"too few", "no row", "unchanged", "inserted", "moved"};
     return std::string(names[static_cast<int>(result.edit)]) + " " + std::to_string(result.flagRow);
 }
 
@@ -306,11 +307,12 @@ TEST_F(CrossingEdits, InsertFinishFlagMovesTheFlagThatIsThereAndNeedsTwoEntries)
     EXPECT_EQ(std::count_if(race.m_crossings.begin(), race.m_crossings.end(),
                             [](const CrossingRecord &c) { return c.m_txId == kFinishMarkerTx; }),
               1);
-    EXPECT_EQ(InsertFinishFlag(race, 0).edit, FinishFlagEdit::Refused);
+    EXPECT_EQ(InsertFinishFlag(race, 0).edit, FinishFlagEdit::NoRow);
+    EXPECT_EQ(InsertFinishFlag(race, 30).edit, FinishFlagEdit::NoRow);
     EXPECT_EQ(InsertFinishFlag(race, 4).edit, FinishFlagEdit::Unchanged);
 
     race.m_crossings.resize(1);
-    EXPECT_EQ(InsertFinishFlag(race, 1).edit, FinishFlagEdit::Refused);
+    EXPECT_EQ(InsertFinishFlag(race, 1).edit, FinishFlagEdit::TooFewEntries);
     EXPECT_EQ(race.m_crossings.size(), 1u);
 }
 
@@ -359,7 +361,8 @@ TEST_F(CrossingEdits, DeleteFinishFlagWhileTimingLeavesTheFinishAndCountsTheLate
 
     // The rows around the flag are searched from the last up; a selection without it does
     // nothing.
-    EXPECT_EQ(DeleteFinishFlag(race, 1, 2), RowsEdit::Done);
+    EXPECT_EQ(DeleteFinishFlag(race, 1, 2), RowsEdit::NoneFound);
+    EXPECT_EQ(DeleteFinishFlag(race, 20, 22), RowsEdit::NoRowInLog);
     EXPECT_EQ(race.m_crossings.size(), 9u);
     EXPECT_EQ(DeleteFinishFlag(race, 2, 6), RowsEdit::Done);
     EXPECT_EQ(race.m_bFinish, 0);

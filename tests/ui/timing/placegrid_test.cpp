@@ -1,6 +1,7 @@
 // The place grid on the Timing page: its shape in each view, a click showing the row's racer
-// in the single pane, the menus of a right click, a double click adding a lap for the racer of
-// the row double-clicked, and "Qualify View" with and without the scoreboard question.
+// in the single pane, the selection following its racer as the standings re-sort, the menus of
+// a right click, a double click adding a lap for the racer of the row double-clicked, and
+// "Qualify View" with and without the scoreboard question.
 
 #include "tests/ui/livepagefixture.h"
 
@@ -79,6 +80,33 @@ TEST_F(PlaceGrid, AClickShowsTheRowsRacerInTheSinglePaneAndAnEmptyRowChangesNoth
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(5, 2));
     Pump();
     EXPECT_EQ(page->SinglePane().m_selectedTx, 102);
+}
+
+TEST_F(PlaceGrid, TheSelectionStaysOnTheRacerThroughEveryReSort)
+{
+    CGridCtrl &grid = *page->Places().Grid();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(2, 2));
+    Pump();
+    ASSERT_EQ(grid.GetItemText(2, 3), "102");
+    // 102 takes the lead, then falls back behind 101 again.
+    Cross(102, 72.0);
+    Cross(102, 74.0);
+    ASSERT_EQ(grid.GetItemText(1, 3), "102");
+    EXPECT_EQ(page->Places().SelectedRow(), 1);
+    EXPECT_EQ(grid.GetFocusCell().row, 1);
+    Cross(101, 100.0);
+    Cross(101, 102.0);
+    ASSERT_EQ(grid.GetItemText(2, 3), "102");
+    EXPECT_EQ(page->Places().SelectedRow(), 2);
+
+    // The keys move the selection to another racer, whom it follows from then on.
+    QTest::keyClick(&grid, Qt::Key_Up);
+    Pump();
+    ASSERT_EQ(page->Places().SelectedRow(), 1);
+    Cross(102, 104.0);
+    Cross(102, 106.0);
+    ASSERT_EQ(grid.GetItemText(2, 3), "101");
+    EXPECT_EQ(page->Places().SelectedRow(), 2);
 }
 
 TEST_F(PlaceGrid, ADoubleClickAddsALapForTheRacerOfThatRowOnly)

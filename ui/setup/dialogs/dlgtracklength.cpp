@@ -59,6 +59,9 @@ void CDlgTrackLength::OnInitDialog()
     m_chkMetric->setChecked(m_openedMetric != 0);
     m_unitText->setText(QString::fromLatin1(UnitText(m_openedMetric != 0)));
     ShowLength();
+    // Typing replaces the length, as in the other option dialogs.
+    m_lengthEdit->selectAll();
+    m_lengthEdit->setFocus();
 }
 
 void CDlgTrackLength::ShowLength()
