@@ -64,7 +64,7 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
     if (hasBackup) {
         // The same passing read from the racer's other transponder arrives within the window.
         const std::int64_t apart = std::llabs(crossing.m_time - racer.m_lastRawTime);
-        if (apart < static_cast<std::int64_t>(m_race.m_backupIntervalSec) * g_TicksPerSecond)
+        if (apart < m_race.BackupIntervalTicks())
             crossing.m_bBackupDup = 1;
     }
     racer.m_lastRawTime = crossing.m_time;

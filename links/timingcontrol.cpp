@@ -15,12 +15,9 @@ void CDecoderLink::StartTiming(bool keepData)
     m_race.m_bTiming = 1;
     if (g_DemoMode.load())
         g_DecoderSeq = 0;
-    if (m_decoderType.load() == DecoderHxa) {
-        g_TicksPerSecond = 16000;
-    } else {
+    if (m_decoderType.load() != DecoderHxa)
         g_DecoderSeq = 0;
-        g_TicksPerSecond = 65536;
-    }
+    g_TicksPerSecond = TicksPerSecondFor(static_cast<std::uint32_t>(m_decoderType.load()));
     // The decoder's crossings before this start are no part of the session. The bus decoder
     // begins its memory again at the session start, the others count from 0.
     const DecoderProtocol *protocol = Protocol(m_decoderType.load());

@@ -36,7 +36,7 @@ bool CUploadServer::ConnectUploadServer()
 {
     FtpFailure failure;
     const FtpConnectResult result =
-        m_upload.Connect(ReadFtpServerSettings(kUploadServerKeys), m_port, m_timeouts, failure);
+        m_upload.Connect(ReadFtpServerSettings(kUploadServerOptions), m_port, m_timeouts, failure);
     if (result == FtpConnectResult::Connected)
         return true;
     if (result == FtpConnectResult::NoServer)

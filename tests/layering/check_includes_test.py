@@ -27,6 +27,13 @@ PLANTED = [
     ("engine/build/planted.cpp", '#include "ui/main/dlgmain.h"\n', "engine may not include ui/main/dlgmain.h"),
     ("engine/buildtools/planted.h", '#include "ui/main/dlgmain.h"\n', "engine may not include ui/main/dlgmain.h"),
     ("reports/planted.cpp", '#include "ui/timing/dlgtiming.h"\n', "reports may not include ui/timing/dlgtiming.h"),
+    # The option table stands below the operator's core, the exports and the back office.
+    ("reports/planted.cpp", '#include "ui/core/sessioncommands.h"\n', "reports may not include ui/core"),
+    ("reports/ftp/planted.cpp", '#include "ui/core/pagehost.h"\n', "reports/ftp may not include ui/core"),
+    ("backoffice/db/planted.cpp", '#include "ui/core/quickadd.h"\n', "backoffice/db may not include ui/core"),
+    ("options/planted.cpp", '#include "ui/core/sessioncommands.h"\n', "options may not include ui/core"),
+    ("options/planted.cpp", '#include "reports/racedataxml.h"\n', "options may not include reports"),
+    ("options/planted.h", "#include <QString>\n", "options is window-free but includes <QString>"),
     ("engine/planted.cpp", '#include "tests/support/tempdir.h"\n', "includes test code tests/support/tempdir.h"),
     ("engine/planted.cpp", "#include <curl/curl.h>\n", "<curl/curl.h> belongs to platform/"),
     ("extras/planted.cpp", "int x;\n", "extras/planted.cpp: its folder has no row"),
@@ -36,6 +43,10 @@ PLANTED = [
      "engine links uimain (ui/main), which the row of engine does not allow"),
     ("links/CMakeLists.txt", "\ntarget_link_libraries(links PUBLIC uicore)\n",
      "links links uicore (ui/core), which the row of links does not allow"),
+    ("links/CMakeLists.txt", "\ntarget_link_libraries(links PUBLIC options)\n",
+     "links links options (options), which the row of links does not allow"),
+    ("options/CMakeLists.txt", "\ntarget_link_libraries(options PUBLIC uicore)\n",
+     "options links uicore (ui/core), which the row of options does not allow"),
 ]
 
 

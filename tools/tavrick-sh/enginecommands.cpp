@@ -5,7 +5,7 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "tools/tavrick-sh/shell.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "ui/core/placegridcells.h"
 
 #include <cmath>
@@ -26,10 +26,10 @@ std::string Number(long long value)
 
 // An option of the table is set as the operator's change sets it (range, store, mirror);
 // any other value is only written to the store.
-void SetThroughTable(const OptionRow &row, const std::string &text)
+void SetThroughTable(const OptionHandle &option, const std::string &text)
 {
     std::string error;
-    if (!SetOption(row, text, &error))
+    if (!option.SetFromText(text, &error))
         Shell::Error(error);
 }
 
@@ -37,8 +37,8 @@ void SetText(Shell &shell, const ShellArgs &args)
 {
     if (args.Count() < 4)
         return shell.UsageError();
-    if (const OptionRow *row = FindOption(args[1], args[2]))
-        return SetThroughTable(*row, args.Rest(3));
+    if (const OptionHandle *option = FindOption(args[1], args[2]))
+        return SetThroughTable(*option, args.Rest(3));
     if (WriteSettingString(kSettingsRoot, args[1], args[2], args.Rest(3)) != 0)
         Shell::Error("cannot write the settings store");
 }
@@ -48,8 +48,8 @@ void SetNumber(Shell &shell, const ShellArgs &args)
     const auto number = args.Count() == 4 ? Shell::ParseInteger(args[3]) : std::nullopt;
     if (!number)
         return shell.UsageError();
-    if (const OptionRow *row = FindOption(args[1], args[2]))
-        return SetThroughTable(*row, args[3]);
+    if (const OptionHandle *option = FindOption(args[1], args[2]))
+        return SetThroughTable(*option, args[3]);
     if (WriteSettingDword(kSettingsRoot, args[1], args[2], static_cast<std::uint32_t>(*number)) != 0)
         Shell::Error("cannot write the settings store");
 }
@@ -58,13 +58,12 @@ void SetOptionCommand(Shell &shell, const ShellArgs &args)
 {
     if (args.Count() < 3)
         return shell.UsageError();
-    const OptionRow *row = FindOption(args[1]);
-    if (!row)
+    const OptionHandle *option = FindOption(args[1]);
+    if (!option)
         return Shell::Error("unknown option " + args[1]);
-    const bool isNumber = IsNumberOption(*row);
-    if (isNumber && args.Count() != 3)
+    if (IsNumberOption(option->Row()) && args.Count() != 3)
         return shell.UsageError();
-    SetThroughTable(*row, args.Rest(2));
+    SetThroughTable(*option, args.Rest(2));
 }
 
 void Assign(Shell &shell, const ShellArgs &args)

@@ -11,7 +11,7 @@
 #include "platform/filechooser.h"
 #include "platform/messagebox.h"
 #include "platform/files.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "ui/core/resultscommandpage.h"
 
 #include <filesystem>
@@ -118,7 +118,7 @@ void CResultsFileCommands::OpenOrMerge(bool merge)
     const std::string &path = answer.paths.front();
     m_page.ResultsFiles().m_strResultsPath = path;
     m_strResultsFile = PathFileName(path);
-    SetOptionText("Miscl", "OpenPath", PathFolder(path));
+    Option::OpenPath.Set(PathFolder(path));
 
     ReadResultsFile(merge);
     m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, true);
@@ -201,7 +201,7 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
         files.m_strResultsPath = path;
         m_strResultsFile = PathFileName(path);
         g_OpenPath = PathFolder(path);
-        SetOptionText("Miscl", "SavePath", g_OpenPath);
+        Option::SavePath.Set(g_OpenPath);
         ShowFileName();
         m_page.SetMainWindowTitle(WindowTitle(path));
 

@@ -4,7 +4,7 @@
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "links/signwriter.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "widgets/dialogtemplate.h"
 #include "widgets/updownctrl.h"
 
@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kLowestBrightness = 1;
 constexpr int kHighestBrightness = 10;
-
-void WriteMiscl(const char *name, std::uint32_t value)
-{
-    SetOptionNumber("Miscl", name, value);
-}
 
 } // namespace
 
@@ -84,11 +79,11 @@ void CDlgSign::OnInitDialog()
 
     // Putting the stored level in sends it to the sign.
     m_brightness->setText(
-        QString::number(OptionNumber("Miscl", "Brightness")));
+        QString::number(Option::Brightness.Get()));
     m_brightnessSpin->SetRange(kHighestBrightness, kLowestBrightness);
 
     const int type = m_writer.m_signType;
-    const std::uint32_t mode = OptionNumber("Miscl", "DisplayMode");
+    const std::uint32_t mode = Option::DisplayMode.Get();
     if (type == 3) {
         m_laps->setChecked(mode == 0);
         m_time->setChecked(mode == 1);
@@ -161,7 +156,7 @@ void CDlgSign::SetDisplayMode(int mode)
 {
     m_writer.m_displayMode = mode;
     OnRefresh();
-    WriteMiscl("DisplayMode", static_cast<std::uint32_t>(mode));
+    Option::DisplayMode.Set(static_cast<std::uint32_t>(mode));
 }
 
 void CDlgSign::OnLaps()
@@ -199,12 +194,12 @@ void CDlgSign::OnBrightnessChange()
         m_brightness->setText(QString::number(kLowestBrightness));
     }
     m_writer.SendBrightness(static_cast<int>(level));
-    WriteMiscl("Brightness", static_cast<std::uint32_t>(level));
+    Option::Brightness.Set(static_cast<std::uint32_t>(level));
 }
 
 void CDlgSign::OnCountdownTime()
 {
-    WriteMiscl("TimeCountdown", m_countdownTime->isChecked() ? 1 : 0);
+    Option::TimeCountdown.SetOn(m_countdownTime->isChecked());
 }
 
 void CDlgSign::reject() {}

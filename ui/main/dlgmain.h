@@ -159,6 +159,9 @@ private:
     void BuildMenuCommands();
     QWidget *Page(int page) const;
     void CreatePages();
+    // The window's place, kept in the settings beside the options ("Miscl"/"WndTop", "WndLeft",
+    // "WndBottom", "WndRight", "Maximized"); a window place is no option.
+    static constexpr const char *kPlaceSection = "Miscl";
     void RestoreWindowRect();
     void SaveWindowRect();
     void LayoutClientArea();

@@ -10,7 +10,7 @@
 #include "links/decoderlink.h"
 #include "platform/controlnotify.h"
 #include "platform/messagebox.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"

@@ -374,5 +374,5 @@ void CDlgSetup::ConnectHandlers()
     connect(m_orgName, &QLineEdit::editingFinished, this, &CDlgSetup::OnOrgNameChange);
     for (const PrecisionList &precision : PrecisionLists())
         connect(List(precision.id), &QComboBox::currentIndexChanged, this,
-                [this, precision] { OnPrecisionListChange(precision.id, precision.key); });
+                [this, &precision] { OnPrecisionListChange(precision); });
 }

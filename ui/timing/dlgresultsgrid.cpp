@@ -9,7 +9,7 @@
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/print/resultsprinter.h"
 #include "ui/core/officialresults.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "ui/core/printnames.h"
 #include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/movebuttons.h"
@@ -137,7 +137,7 @@ void CDlgResultsGrid::OnInitDialog()
 
     // The template keeps "Show DNS" hidden; its option still decides what the list holds.
     m_chkShowDns->hide();
-    LoadOption("TRaceResultsGrid", "ShowDNS");
+    Option::ShowDNS.Load();
     m_chkShowDns->setChecked(g_ShowDns != 0);
     SetupGrid();
 }
@@ -307,7 +307,7 @@ void CDlgResultsGrid::OnShowDns()
         m_chkShowDns->setChecked(g_ShowDns != 0);
         return;
     }
-    SetOptionNumber("TRaceResultsGrid", "ShowDNS", m_chkShowDns->isChecked() ? 1 : 0);
+    Option::ShowDNS.SetOn(m_chkShowDns->isChecked());
     TheRaceData().BuildOfficialList(g_ShowDns != 0);
     m_grid->Refresh();
 }

@@ -12,7 +12,7 @@
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/ftp/ftpfeed.h"
 #include "reports/racedataxml.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "ui/core/pagehost.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/dialogs/dlglastlap.h"
@@ -87,8 +87,7 @@ CDlgTiming::~CDlgTiming()
             delete floating;
         }
     }
-    SetOptionText("Miscl", "SplitterLocation",
-                  FormatC("%.3f", static_cast<double>(m_splitter->Percent())));
+    Option::SplitterLocation.Set(FormatC("%.3f", static_cast<double>(m_splitter->Percent())));
     // The panes go while the page they report to is whole: the tab control would only let go
     // of them, and a message still posted to one would reach a page that is gone.
     m_paneTabs->DeleteAllTabs();
@@ -192,7 +191,7 @@ bool CDlgTiming::eventFilter(QObject *watched, QEvent *event)
 
 bool CDlgTiming::StartRMonitorServer()
 {
-    return m_rmonFeed.StartRMonitorServer(static_cast<int>(OptionNumber("RMonitor", "Port")));
+    return m_rmonFeed.StartRMonitorServer(static_cast<int>(Option::RMonitorPort.Get()));
 }
 
 void CDlgTiming::StopRMonitorServer()

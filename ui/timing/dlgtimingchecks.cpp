@@ -7,7 +7,7 @@
 #include "engine/racedata.h"
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "ui/core/pagehost.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
@@ -18,7 +18,7 @@
 
 void CDlgTiming::OnLapCountDown()
 {
-    SetOptionNumber("Miscl", "LapCountdown", m_clocks->LapCountdown()->isChecked() ? 1 : 0);
+    Option::LapCountdown.SetOn(m_clocks->LapCountdown()->isChecked());
     UpdateLapsToGo();
     {
         std::lock_guard lock(TheRaceData().Mutex());
@@ -44,7 +44,7 @@ void CDlgTiming::OnHideFiltered()
     const std::uint32_t hide = m_clocks->HideFiltered()->isChecked() ? 1 : 0;
     g_HideFiltered = hide;
     ApplyHideFilters();
-    SetOptionNumber("Miscl", "HideFiltered", hide);
+    Option::HideFiltered.Set(hide);
 }
 
 void CDlgTiming::OnHideDeleted()
@@ -52,7 +52,7 @@ void CDlgTiming::OnHideDeleted()
     const std::uint32_t hide = m_clocks->HideDeleted()->isChecked() ? 1 : 0;
     g_HideDeleted = hide;
     ApplyHideFilters();
-    SetOptionNumber("Miscl", "HideDeleted", hide);
+    Option::HideDeleted.Set(hide);
 }
 
 void CDlgTiming::ApplyHideFilters()

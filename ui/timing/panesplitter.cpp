@@ -4,7 +4,7 @@
 #include "platform/cformat.h"
 #include "platform/controlnotify.h"
 #include "platform/qt/dialogunits.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "ui/timing/splitbandlayout.h"
 #include "widgets/colortabctrl.h"
 #include "widgets/splitterbar.h"
@@ -80,7 +80,7 @@ void PaneSplitter::Layout()
     m_band->SetFollower(m_bar);
     m_bar->SetRange(m_left->geometry().left() + kSplitterMargin,
                     m_right->geometry().right() + 1 - kSplitterMargin);
-    const std::string stored = OptionText("Miscl", "SplitterLocation");
+    const std::string stored = Option::SplitterLocation.Get();
     const double percent = IsNumericText(stored) ? ParseDoubleC(stored) : 0.0;
     if (percent > 0) {
         m_percent = static_cast<float>(percent);

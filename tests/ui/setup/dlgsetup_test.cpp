@@ -274,7 +274,7 @@ TEST_F(SetupPageTest, TheStatusLabelsShowDemoModeMissingUnitsAndVersions)
         EXPECT_EQ(Background(Control<CStyledLabel>(CDlgSetup::kStatusLabel1 + i)), QColor(255, 255, 0));
     }
 
-    ApplyOptionNumber("Miscl", "DemoMode", 0);
+    Option::DemoMode.Apply(0);
     page->ShowDecoderStatus();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Status(i), "Not Found");
@@ -286,7 +286,7 @@ TEST_F(SetupPageTest, TheStatusLabelsShowDemoModeMissingUnitsAndVersions)
     EXPECT_EQ(Status(2), "v3.1");
 
     // The bus decoder's units each answer with their serial number and version.
-    ApplyOptionNumber("Miscl", "DecoderType", 0);
+    Option::DecoderType.Apply(0);
     CRaceEngine &engine = TheRaceEngine();
     engine.m_interfaceVerMajor = 2;
     engine.m_interfaceVerMinor = 5;

@@ -351,8 +351,8 @@ TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFil
 {
     const std::string web = m_dir.File("web");
     MakeFolder(web);
-    SetOptionText("Miscl", "SaveWebPath", web);
-    SetOptionNumber("Miscl", "ExportXML", 1);
+    Option::SaveWebPath.Set(web);
+    Option::ExportXML.Set(1);
     {
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());
@@ -380,12 +380,12 @@ protected:
     TimingFtpFeed()
     {
         mkdir(m_server.RootFile("live").c_str(), 0755);
-        SetOptionText("Miscl", "FtpXmlServer", "127.0.0.1");
-        SetOptionText("Miscl", "FtpXmlUsername", "timer");
-        SetOptionText("Miscl", "FtpXmlPassword", "pit lane");
-        SetOptionText("Miscl", "FtpXmlPath", "/live");
-        SetOptionNumber("Miscl", "FtpXmlUpdateInterval", 1);
-        SetOptionNumber("Miscl", "EnableFtp", 1);
+        Option::FtpXmlServer.Set("127.0.0.1");
+        Option::FtpXmlUsername.Set("timer");
+        Option::FtpXmlPassword.Set("pit lane");
+        Option::FtpXmlPath.Set("/live");
+        Option::FtpXmlUpdateInterval.Set(1);
+        Option::EnableFtp.Set(1);
         page->FtpFeed().SetServerPort(m_server.Port());
         page->StartFtpTimer();
     }
