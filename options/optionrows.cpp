@@ -94,12 +94,15 @@ constexpr std::uint32_t kMacHeaderLength = 6;
 
 constexpr Mirror kUseMac{
     [](const OptionValue &value) {
-        TheDecoderLink().m_headerExtLen = value.number != 0 ? static_cast<int>(kMacHeaderLength) : 0;
+        TheDecoderLink().m_headerExtLen =
+            value.number != 0 ? static_cast<int>(kMacHeaderLength) : 0;
     },
     [] { return static_cast<std::uint32_t>(TheDecoderLink().m_headerExtLen.load()); }};
 
 constexpr Mirror kDisplayMode{
-    [](const OptionValue &value) { TheSignWriter().m_displayMode = static_cast<int>(value.number); },
+    [](const OptionValue &value) {
+        TheSignWriter().m_displayMode = static_cast<int>(value.number);
+    },
     [] { return static_cast<std::uint32_t>(TheSignWriter().m_displayMode); }};
 
 constexpr Mirror kSignType{
@@ -247,7 +250,8 @@ const NumberOption UseMac{[] {
 }()};
 const NumberOption WriteXmlTimes{Num("WriteXmlTimes", 0, kNumber<&g_WriteXmlTimes>)};
 const NumberOption WriteFtpXmlTimes{Num("WriteFtpXmlTimes", 0, kNumber<&g_WriteFtpXmlTimes>)};
-const NumberOption RMonNonStandard{In("RMonitor", Num("RMonNonStandard", 0, kNumber<&g_RMonNonStandard>))};
+const NumberOption RMonNonStandard{
+    In("RMonitor", Num("RMonNonStandard", 0, kNumber<&g_RMonNonStandard>))};
 const NumberOption FreezePlaceScoredCaution{
     Num("FreezePlaceScoredCaution", 0, kNumber<&g_FreezePlaceScoredCaution>)};
 const NumberOption ShowCautionTimeSpeed{

@@ -21,13 +21,16 @@ FamilyTraits TraitsOf(ExportFamily family)
 {
     switch (family) {
     case ExportFamily::Html:
-        return {&g_SaveHTMLPath, Option::SaveHTMLPath, "HTML", "Results Files (*.htm)|*.htm||", "htm"};
+        return {&g_SaveHTMLPath, Option::SaveHTMLPath, "HTML", "Results Files (*.htm)|*.htm||",
+                "htm"};
     case ExportFamily::Csv:
-        return {&g_SaveCSVPath, Option::SaveCSVPath, "CSVEXPORT", "Results Files (*.csv)|*.csv||", "csv"};
+        return {&g_SaveCSVPath, Option::SaveCSVPath, "CSVEXPORT", "Results Files (*.csv)|*.csv||",
+                "csv"};
     case ExportFamily::Xml:
         break;
     }
-    return {&g_SaveXMLPath, Option::SaveXMLPath, "XMLEXPORT", "Results Files (*.xml)|*.xml||", "xml"};
+    return {&g_SaveXMLPath, Option::SaveXMLPath, "XMLEXPORT", "Results Files (*.xml)|*.xml||",
+            "xml"};
 }
 
 } // namespace

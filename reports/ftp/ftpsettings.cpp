@@ -135,8 +135,9 @@ FeedSettingsProblem UseFeedLogin(FtpServerSettings &login)
     if (IsRefusedFeedServer(login.server))
         return FeedSettingsProblem::RefusedServer;
     login.serverIp = AddressText(login.serverIp);
-    if (const FeedSettingsProblem problem = TakeAccount(login); problem != FeedSettingsProblem::None)
-        return problem;
+    const FeedSettingsProblem account = TakeAccount(login);
+    if (account != FeedSettingsProblem::None)
+        return account;
     Option::FtpXmlServer.Apply(login.server);
     Option::FtpXmlServerIP.Apply(login.serverIp);
     Option::FtpXmlUsername.Apply(login.user);
@@ -147,8 +148,9 @@ FeedSettingsProblem UseFeedLogin(FtpServerSettings &login)
 FeedSettingsProblem StoreFeedSettings(FeedSettings settings)
 {
     FtpServerSettings &login = settings.login;
-    if (const FeedSettingsProblem problem = TakeAccount(login); problem != FeedSettingsProblem::None)
-        return problem;
+    const FeedSettingsProblem account = TakeAccount(login);
+    if (account != FeedSettingsProblem::None)
+        return account;
     if (settings.path)
         Option::FtpXmlPath.Apply(*settings.path);
     Option::FtpXmlUpdateInterval.Apply(settings.interval);

@@ -19,11 +19,10 @@ struct FtpServerOptions
     const TextOption &password;
 };
 
-inline constexpr FtpServerOptions kUploadServerOptions{Option::UploadServer, Option::UploadServerIP,
-                                                       Option::UploadUsername,
-                                                       Option::UploadPassword};
-inline constexpr FtpServerOptions kFeedServerOptions{Option::FtpXmlServer, Option::FtpXmlServerIP,
-                                                     Option::FtpXmlUsername, Option::FtpXmlPassword};
+inline constexpr FtpServerOptions kUploadServerOptions{
+    Option::UploadServer, Option::UploadServerIP, Option::UploadUsername, Option::UploadPassword};
+inline constexpr FtpServerOptions kFeedServerOptions{
+    Option::FtpXmlServer, Option::FtpXmlServerIP, Option::FtpXmlUsername, Option::FtpXmlPassword};
 
 // The upload server offered when none is stored; the feed refuses it as its server.
 inline constexpr const char *kDefaultUploadServer = "upload.tavrick.example";

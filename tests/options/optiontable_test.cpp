@@ -215,7 +215,8 @@ TEST_F(OptionTable, AnEmptyStoreGetsEveryOptionWithItsDefault)
         if (const auto *number = std::get_if<std::uint32_t>(&option.defaultValue))
             EXPECT_EQ(StoredNumber(option.section, option.key), *number) << option.key;
         else
-            EXPECT_EQ(StoredText(option.section, option.key), std::get<const char *>(option.defaultValue))
+            EXPECT_EQ(StoredText(option.section, option.key),
+                      std::get<const char *>(option.defaultValue))
                 << option.key;
     }
     // Options read where they are used are not stored at start.
