@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a folder of the program includes or links a folder it may not.
 
-The folders stand in layers: app -> ui pages -> reports, backoffice -> ui/core -> links,
-engine -> platform, with the Qt libraries grid, widgets and resources beside them. Each row of
+The folders stand in layers: app -> ui pages -> reports, backoffice -> core -> ui/core (the
+option table) -> links, engine -> platform, with the Qt libraries grid, widgets and resources
+beside them. Each row of
 ALLOWED says what a folder may include besides itself; it is the one description of the layers:
   - every C and C++ source is read (any suffix), and an include of a project folder counts
     however it is written, in quotes or in angle brackets;
@@ -21,13 +22,14 @@ import re
 import sys
 
 QT = "Qt"
-WINDOW_FREE = {"platform", "engine", "links", "ui/core", "reports", "reports/ftp",
+WINDOW_FREE = {"platform", "engine", "links", "ui/core", "core", "reports", "reports/ftp",
                "reports/upload", "backoffice", "backoffice/db"}
 
 BASE = {"platform"}
 QT_BASE = BASE | {"platform/qt", QT}
 QT_LIBS = QT_BASE | {"grid", "widgets", "resources"}
-CORE = {"engine", "links", "ui/core"}
+OPTIONS = {"engine", "links", "ui/core"}
+CORE = OPTIONS | {"core"}
 
 ALLOWED = {
     "platform": set(),
@@ -38,18 +40,19 @@ ALLOWED = {
     "widgets": QT_BASE | {"resources"},
     "resources": {QT},
     "ui/core": BASE | {"engine", "links"},
-    "reports": BASE | CORE,
-    "reports/ftp": BASE | CORE,
+    "core": BASE | OPTIONS,
+    "reports": BASE | OPTIONS,
+    "reports/ftp": BASE | OPTIONS,
     "reports/upload": BASE | CORE | {"reports", "reports/ftp"},
-    "reports/print": QT_BASE | CORE | {"widgets"},
+    "reports/print": QT_BASE | OPTIONS | {"widgets"},
     "reports/dialogs": QT_LIBS | CORE | {"reports", "reports/ftp", "reports/upload"},
     "backoffice": BASE | {"engine"},
-    "backoffice/db": BASE | CORE,
+    "backoffice/db": BASE | OPTIONS,
     "backoffice/dialogs": QT_LIBS | CORE | {"backoffice", "backoffice/db", "ui/dialogs"},
     "ui/dialogs": QT_LIBS | CORE,
     "ui/setup": QT_LIBS | CORE | {"ui/dialogs", "ui/setup/dialogs", "reports", "reports/ftp",
                                   "reports/upload", "reports/dialogs"},
-    "ui/setup/dialogs": QT_BASE | CORE | {"widgets", "resources"},
+    "ui/setup/dialogs": QT_BASE | OPTIONS | {"widgets", "resources"},
     "ui/assign": QT_LIBS | CORE | {"ui/dialogs", "backoffice", "backoffice/db", "backoffice/dialogs"},
     "ui/timing": QT_LIBS | CORE | {"ui/dialogs", "reports", "reports/ftp", "reports/upload",
                                    "reports/print", "reports/dialogs", "backoffice", "backoffice/db",

@@ -17,10 +17,14 @@ ROOT = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os
 PLANTED = [
     ("engine/planted.cpp", '#include "ui/timing/dlgtiming.h"\n', "engine may not include ui/timing/dlgtiming.h"),
     ("engine/planted.cpp", "#include <ui/timing/dlgtiming.h>\n", "engine may not include ui/timing/dlgtiming.h"),
-    ("engine/planted.cpp", "#  include   <ui/core/sessioncommands.h>\n", "engine may not include ui/core"),
+    ("engine/planted.cpp", "#  include   <core/sessioncommands.h>\n", "engine may not include core/sessioncommands.h"),
     ("engine/planted.cpp", "#include <qstring.h>\n", "engine is window-free but includes <qstring.h>"),
     ("links/planted.cpp", "#include <QtCore/qstring.h>\n", "links is window-free but includes <QtCore/qstring.h>"),
     ("ui/core/planted.h", "#include <QString>\n", "ui/core is window-free but includes <QString>"),
+    ("core/planted.h", "#include <QString>\n", "core is window-free but includes <QString>"),
+    # The operator core stands above the option table and below the exports that use it.
+    ("reports/planted.cpp", '#include "core/sessioncommands.h"\n', "reports may not include core/sessioncommands.h"),
+    ("core/planted.cpp", '#include "reports/resultsxml.h"\n', "core may not include reports/resultsxml.h"),
     ("engine/planted.hpp", '#include "links/decoderlink.h"\n', "engine may not include links/decoderlink.h"),
     ("engine/planted.cc", '#include "links/decoderlink.h"\n', "engine may not include links/decoderlink.h"),
     ("engine/planted.cxx", '#include "links/decoderlink.h"\n', "engine may not include links/decoderlink.h"),

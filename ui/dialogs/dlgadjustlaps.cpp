@@ -1,7 +1,7 @@
 #include "ui/dialogs/dlgadjustlaps.h"
 
+#include "core/crossingedits.h"
 #include "engine/racedata.h"
-#include "ui/core/crossingedits.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QLabel>

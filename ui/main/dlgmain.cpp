@@ -15,7 +15,7 @@
 #include "ui/assign/dlgassign.h"
 #include "ui/core/optiontable.h"
 #include "ui/dialogs/commandtable.h"
-#include "ui/core/resultsfilecommands.h"
+#include "core/resultsfilecommands.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgtiming.h"

@@ -10,7 +10,7 @@
 #include "links/signwriter.h"
 #include "platform/messagebox.h"
 #include "ui/core/optiontable.h"
-#include "ui/core/pagehost.h"
+#include "core/pagehost.h"
 #include "ui/dialogs/dlgportentry.h"
 #include "ui/dialogs/dlgselectport.h"
 #include "widgets/dialogrunner.h"

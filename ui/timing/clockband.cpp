@@ -1,8 +1,8 @@
 #include "ui/timing/clockband.h"
 
+#include "core/resultscommandpage.h"
 #include "grid/gridtypes.h"
 #include "platform/qt/dialogunits.h"
-#include "ui/core/resultscommandpage.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/timing/timingwidgets.h"
 #include "widgets/styledlabel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/raceclock.h"
+#include "core/raceclock.h"
 
 #include <QWidget>
 

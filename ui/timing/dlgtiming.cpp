@@ -3,6 +3,7 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 #include "grid/gridctrl.h"
@@ -13,7 +14,6 @@
 #include "reports/ftp/ftpfeed.h"
 #include "reports/racedataxml.h"
 #include "ui/core/optiontable.h"
-#include "ui/core/pagehost.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/dialogs/dlglastlap.h"
 #include "ui/dialogs/dlgsign.h"

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/resultscommandpage.h"
+#include "core/resultsfilecommands.h"
+#include "core/sessioncommands.h"
+#include "core/sessionview.h"
 #include "engine/resultsfiles.h"
 #include "grid/gridlogfont.h"
 #include "grid/gridnotify.h"
 #include "links/rmonitorfeed.h"
 #include "platform/appmessages.h"
-#include "ui/core/resultscommandpage.h"
-#include "ui/core/resultsfilecommands.h"
-#include "ui/core/sessioncommands.h"
-#include "ui/core/sessionview.h"
 #include "ui/timing/crossingpanehost.h"
 #include "ui/timing/dlgresultsgrid.h"
 

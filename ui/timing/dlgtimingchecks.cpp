@@ -3,12 +3,12 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
 #include "ui/core/optiontable.h"
-#include "ui/core/pagehost.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 

@@ -6,7 +6,7 @@
 #include "links/decoderlink.h"
 #include "reports/timeremaining.h"
 #include "ui/dialogs/dlgrecovery.h"
-#include "ui/core/pagehost.h"
+#include "core/pagehost.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"

@@ -3,11 +3,11 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "grid/gridtypes.h"
 #include "reports/timeremaining.h"
-#include "ui/core/pagehost.h"
 #include "ui/dialogs/dlglastlap.h"
 #include "ui/dialogs/dlgtranspondercheck.h"
 #include "ui/dialogs/dlgtwotogo.h"

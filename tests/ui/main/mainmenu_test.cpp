@@ -4,11 +4,11 @@
 
 #include "tests/ui/timingfixture.h"
 
+#include "core/resultsfilecommands.h"
 #include "reports/print/dlgprintnotes.h"
 #include "reports/print/pdfprinter.h"
 #include "reports/print/resultsprinter.h"
 #include "tests/reportsprint/pdffile.h"
-#include "ui/core/resultsfilecommands.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/main/dlgabout.h"
 

@@ -7,7 +7,7 @@
 
 #include "grid/gridctrl.h"
 #include "ui/timing/dlgsinglecrossings.h"
-#include "ui/core/placegridcells.h"
+#include "core/placegridcells.h"
 
 #include <QAction>
 #include <QMenu>

@@ -12,7 +12,7 @@
 #include "tests/peers/ftpserverpeer.h"
 #include "tests/reportsprint/pdffile.h"
 #include "tests/ui/livepeers.h"
-#include "ui/core/resultsfilecommands.h"
+#include "core/resultsfilecommands.h"
 #include "ui/dialogs/commandtable.h"
 #include "ui/timing/dlglineup.h"
 #include "ui/timing/dlgresultsgrid.h"

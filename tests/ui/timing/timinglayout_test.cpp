@@ -11,7 +11,7 @@
 #include "ui/dialogs/dlglastlap.h"
 #include "ui/dialogs/dlgtwotogo.h"
 #include "ui/dialogs/gridcolumnwidths.h"
-#include "ui/core/placegridcells.h"
+#include "core/placegridcells.h"
 #include "widgets/splitterbar.h"
 #include "widgets/styledlabel.h"
 
