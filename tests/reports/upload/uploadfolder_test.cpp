@@ -1,6 +1,6 @@
 // "Clear Upload Directory": the XML files go, everything else stays.
 
-#include "ui/core/uploadfolder.h"
+#include "reports/upload/uploadfolder.h"
 
 #include "platform/files.h"
 #include "tests/support/tempdir.h"
