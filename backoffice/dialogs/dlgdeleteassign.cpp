@@ -2,7 +2,7 @@
 
 #include "backoffice/assignfolder.h"
 #include "backoffice/deleteassignments.h"
-#include "ui/dialogs/windowplace.h"
+#include "widgets/windowplace.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QHBoxLayout>

@@ -31,6 +31,12 @@ PLANTED = [
     ("engine/build/planted.cpp", '#include "ui/main/dlgmain.h"\n', "engine may not include ui/main/dlgmain.h"),
     ("engine/buildtools/planted.h", '#include "ui/main/dlgmain.h"\n', "engine may not include ui/main/dlgmain.h"),
     ("reports/planted.cpp", '#include "ui/timing/dlgtiming.h"\n', "reports may not include ui/timing/dlgtiming.h"),
+    # A page's own dialogs are no one else's; the window library reaches no operator core.
+    ("ui/setup/planted.cpp", '#include "ui/timing/dialogs/dlgsign.h"\n',
+     "ui/setup may not include ui/timing/dialogs/dlgsign.h"),
+    ("backoffice/dialogs/planted.cpp", '#include "ui/timing/dialogs/dlgsign.h"\n',
+     "backoffice/dialogs may not include ui/timing/dialogs/dlgsign.h"),
+    ("widgets/planted.cpp", '#include "core/sessioncommands.h"\n', "widgets may not include core/sessioncommands.h"),
     ("engine/planted.cpp", '#include "tests/support/tempdir.h"\n', "includes test code tests/support/tempdir.h"),
     ("engine/planted.cpp", "#include <curl/curl.h>\n", "<curl/curl.h> belongs to platform/"),
     ("extras/planted.cpp", "int x;\n", "extras/planted.cpp: its folder has no row"),
@@ -40,6 +46,8 @@ PLANTED = [
      "engine links uimain (ui/main), which the row of engine does not allow"),
     ("links/CMakeLists.txt", "\ntarget_link_libraries(links PUBLIC uicore)\n",
      "links links uicore (ui/core), which the row of links does not allow"),
+    ("widgets/CMakeLists.txt", "\ntarget_link_libraries(widgets PUBLIC core)\n",
+     "widgets links core (core), which the row of widgets does not allow"),
 ]
 
 
@@ -89,6 +97,13 @@ class LayeringCheck(unittest.TestCase):
                     self.assertEqual(errors, [])
                 else:
                     self.assertTrue(any(expected in e for e in errors), errors)
+
+    def test_the_exports_and_the_back_office_include_nothing_of_the_pages(self):
+        # The option table is the one thing of ui/ below them, until it has a floor of its own.
+        for row, allowed in check_includes.ALLOWED.items():
+            if row.split("/")[0] in ("reports", "backoffice"):
+                with self.subTest(row=row):
+                    self.assertEqual({f for f in allowed if f.startswith("ui/")} - {"ui/core"}, set())
 
     def test_a_row_that_allows_what_the_target_does_not_link_is_an_error(self):
         saved = check_includes.ALLOWED["backoffice"]

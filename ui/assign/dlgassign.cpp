@@ -13,7 +13,7 @@
 #include "platform/qt/qtmessagetarget.h"
 #include "ui/assign/assigngrid.h"
 #include "ui/core/optiontable.h"
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 #include "widgets/browseedit.h"
 #include "widgets/styledlabel.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/qt/dialogunits.h"
 #include "ui/assign/assigngrid.h"
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 #include "widgets/browseedit.h"
 #include "widgets/dialogtemplate.h"
 #include "widgets/styledlabel.h"

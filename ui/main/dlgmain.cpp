@@ -14,7 +14,7 @@
 #include "resources/resourceids.h"
 #include "ui/assign/dlgassign.h"
 #include "ui/core/optiontable.h"
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 #include "core/resultsfilecommands.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgallcrossings.h"

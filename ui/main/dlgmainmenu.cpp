@@ -15,7 +15,7 @@
 #include "core/commandrouting.h"
 #include "core/resultsfilecommands.h"
 #include "reports/upload/uploadfolder.h"
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 #include "ui/main/dlgabout.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgtiming.h"

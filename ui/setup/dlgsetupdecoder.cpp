@@ -13,7 +13,7 @@
 #include "core/decodercontrol.h"
 #include "ui/core/optiontable.h"
 #include "core/pagehost.h"
-#include "ui/dialogs/dlgselectport.h"
+#include "ui/setup/dialogs/dlgselectport.h"
 #include "ui/setup/dialogs/dlgtcpipsettings.h"
 #include "widgets/colorref.h"
 #include "widgets/dialogrunner.h"

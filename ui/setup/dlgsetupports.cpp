@@ -11,8 +11,8 @@
 #include "platform/messagebox.h"
 #include "ui/core/optiontable.h"
 #include "core/pagehost.h"
-#include "ui/dialogs/dlgportentry.h"
-#include "ui/dialogs/dlgselectport.h"
+#include "ui/setup/dialogs/dlgportentry.h"
+#include "ui/setup/dialogs/dlgselectport.h"
 #include "widgets/dialogrunner.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "core/resultscommandpage.h"
 #include "grid/gridtypes.h"
 #include "platform/qt/dialogunits.h"
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 #include "ui/timing/timingwidgets.h"
 #include "widgets/styledlabel.h"
 

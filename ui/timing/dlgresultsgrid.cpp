@@ -11,7 +11,7 @@
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/print/resultsprinter.h"
 #include "ui/core/optiontable.h"
-#include "ui/dialogs/gridcolumnwidths.h"
+#include "widgets/gridcolumnwidths.h"
 #include "ui/timing/movebuttons.h"
 #include "ui/timing/timingwidgets.h"
 #include "widgets/iconbutton.h"

@@ -8,7 +8,7 @@
 
 #include "engine/racedata.h"
 #include "resources/resourceids.h"
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 #include "ui/timing/dlgallcrossings.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 
 #include "links/decoderlink.h"
 #include "reports/timeremaining.h"
-#include "ui/dialogs/dlgrecovery.h"
+#include "ui/timing/dialogs/dlgrecovery.h"
 #include "core/pagehost.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"

@@ -1,7 +1,7 @@
 #include "ui/timing/flagbar.h"
 
 #include "platform/qt/dialogunits.h"
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 #include "ui/timing/timingwidgets.h"
 #include "widgets/iconbutton.h"
 

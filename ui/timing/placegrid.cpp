@@ -6,7 +6,7 @@
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
 #include "resources/resourceids.h"
-#include "ui/dialogs/gridcolumnwidths.h"
+#include "widgets/gridcolumnwidths.h"
 #include "ui/timing/gridimages.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include "core/quickadd.h"
 #include "grid/gridctrl.h"
 #include "tests/backoffice/dialogs/dialogsfixture.h"
-#include "ui/dialogs/windowplace.h"
+#include "widgets/windowplace.h"
 #include "widgets/styledlabel.h"
 
 #include <QLineEdit>

@@ -9,7 +9,7 @@
 #include "reports/print/pdfprinter.h"
 #include "reports/print/resultsprinter.h"
 #include "tests/reportsprint/pdffile.h"
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 #include "ui/main/dlgabout.h"
 
 #include <QAction>

@@ -13,7 +13,7 @@
 #include "tests/reportsprint/pdffile.h"
 #include "tests/ui/livepeers.h"
 #include "core/resultsfilecommands.h"
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 #include "ui/timing/dlglineup.h"
 #include "ui/timing/dlgresultsgrid.h"
 

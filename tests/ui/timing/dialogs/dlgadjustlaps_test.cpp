@@ -2,7 +2,7 @@
 // stores of the adjustment typed (its sign kept, within the spin's range) and of the note.
 
 #include "engine/racedata.h"
-#include "ui/dialogs/dlgadjustlaps.h"
+#include "ui/timing/dialogs/dlgadjustlaps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/raceengine.h"
 #include "links/decoderlink.h"
-#include "ui/dialogs/dlgstatistics.h"
+#include "ui/timing/dialogs/dlgstatistics.h"
 #include "platform/tonesink.h"
 
 #include <gtest/gtest.h>

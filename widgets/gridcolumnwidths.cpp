@@ -1,4 +1,4 @@
-#include "ui/dialogs/gridcolumnwidths.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include "engine/settingsstore.h"
 #include "grid/gridcellbase.h"

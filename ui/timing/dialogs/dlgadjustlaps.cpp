@@ -1,4 +1,4 @@
-#include "ui/dialogs/dlgadjustlaps.h"
+#include "ui/timing/dialogs/dlgadjustlaps.h"
 
 #include "core/crossingedits.h"
 #include "engine/racedata.h"

@@ -1,6 +1,6 @@
-#include "ui/dialogs/flagwindow.h"
+#include "ui/timing/dialogs/flagwindow.h"
 
-#include "ui/dialogs/windowplace.h"
+#include "widgets/windowplace.h"
 #include "resources/images.h"
 #include "widgets/dialogtemplate.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/dlgselectport.h"
+#include "ui/setup/dialogs/dlgselectport.h"
 
 #include "links/enumserialports.h"
 #include "widgets/dialogtemplate.h"

@@ -3,7 +3,7 @@
 
 #include "engine/raceengine.h"
 #include "links/decoderlink.h"
-#include "ui/dialogs/dlgrecovery.h"
+#include "ui/timing/dialogs/dlgrecovery.h"
 #include "platform/tonesink.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "platform/files.h"
 #include "platform/serialdevice.h"
 #include "platform/serialpresence.h"
-#include "tests/ui/dialogs/portsfixture.h"
+#include "tests/links/portsfixture.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/dlglastlap.h"
+#include "ui/timing/dialogs/dlglastlap.h"
 
 #include "resources/resourceids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/windowplace.h"
+#include "widgets/windowplace.h"
 
 #include "engine/settingsstore.h"
 

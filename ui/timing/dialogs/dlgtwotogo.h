@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/flagwindow.h"
+#include "ui/timing/dialogs/flagwindow.h"
 
 // "Two To Go": the leader has two laps to go.
 class CDlgTwoToGo : public CFlagWindow

@@ -1,7 +1,7 @@
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "grid/gridctrl.h"
-#include "ui/dialogs/dlgtranspondercheck.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>

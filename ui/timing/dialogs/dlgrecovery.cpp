@@ -1,4 +1,4 @@
-#include "ui/dialogs/dlgrecovery.h"
+#include "ui/timing/dialogs/dlgrecovery.h"
 
 #include "engine/racedata.h"
 #include "links/decoderlink.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/dlgsign.h"
+#include "ui/timing/dialogs/dlgsign.h"
 
 #include "engine/options.h"
 #include "engine/racedata.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 
 #include <QAbstractButton>
 #include <QAction>

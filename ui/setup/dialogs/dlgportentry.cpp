@@ -1,4 +1,4 @@
-#include "ui/dialogs/dlgportentry.h"
+#include "ui/setup/dialogs/dlgportentry.h"
 
 #include "platform/messagebox.h"
 #include "widgets/dialogtemplate.h"

@@ -1,5 +1,5 @@
-#include "ui/dialogs/dlgselectport.h"
-#include "tests/ui/dialogs/portsfixture.h"
+#include "ui/setup/dialogs/dlgselectport.h"
+#include "tests/links/portsfixture.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "ui/dialogs/dlgtranspondercheck.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
 
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "grid/gridctrl.h"
-#include "ui/dialogs/windowplace.h"
+#include "widgets/windowplace.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 // The last-lap and two-to-go windows: where they come up, what hides them, and the place they
 // keep for the next start.
 
-#include "ui/dialogs/dlglastlap.h"
-#include "ui/dialogs/dlgtwotogo.h"
+#include "ui/timing/dialogs/dlglastlap.h"
+#include "ui/timing/dialogs/dlgtwotogo.h"
 
 #include "tests/ui/uifixture.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/flagwindow.h"
+#include "ui/timing/dialogs/flagwindow.h"
 
 // "Last Lap": the leader has begun his last lap; the white flag is due.
 class CDlgLastLap : public CFlagWindow

@@ -1,4 +1,4 @@
-#include "ui/dialogs/dlgstatistics.h"
+#include "ui/timing/dialogs/dlgstatistics.h"
 
 #include "engine/raceengine.h"
 #include "links/decoderlink.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/dlgtwotogo.h"
+#include "ui/timing/dialogs/dlgtwotogo.h"
 
 #include "resources/resourceids.h"
 
