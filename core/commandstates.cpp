@@ -6,10 +6,10 @@
 
 CommandStates SessionCommandStates(const CRaceData &race, bool sessionCanStart)
 {
-    CommandStates states{};
+    CommandStates states;
     const auto enable = [&states](std::initializer_list<SessionCommand> commands) {
         for (SessionCommand command : commands)
-            states[static_cast<std::size_t>(command)] = true;
+            states.Enable(command);
     };
     using enum SessionCommand;
     switch (race.GetFlagState()) {

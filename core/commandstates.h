@@ -1,11 +1,12 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include <cstdint>
 
 class CRaceData;
 
-// The commands of the Timing page's bottom band whose use depends on the session.
+// The commands of the Timing page's bottom band whose use depends on the session. Each is
+// described once, with its button's id, its shell name and its handler, in
+// core/sessioncommandtable.h.
 enum class SessionCommand
 {
     PreStart,
@@ -19,14 +20,23 @@ enum class SessionCommand
     Lineup,
     RefreshNetwork,
 };
-inline constexpr std::size_t kSessionCommandCount = 10;
 
-using CommandStates = std::array<bool, kSessionCommandCount>;
-
-inline bool IsEnabled(const CommandStates &states, SessionCommand command)
+// Which of the session's commands can be used.
+class CommandStates
 {
-    return states[static_cast<std::size_t>(command)];
-}
+public:
+    void Enable(SessionCommand command) { m_enabled |= Bit(command); }
+    bool IsEnabled(SessionCommand command) const { return (m_enabled & Bit(command)) != 0; }
+    bool operator==(const CommandStates &) const = default;
+
+private:
+    static constexpr std::uint32_t Bit(SessionCommand command)
+    {
+        return std::uint32_t{1} << static_cast<unsigned>(command);
+    }
+
+    std::uint32_t m_enabled = 0;
+};
 
 // Which commands the operator can use in the session's flag state. While a session is timed
 // STOP and "Refresh Network" are always there, PRE-START and CONTINUE never, and the flags are

@@ -460,6 +460,21 @@ void SessionCommands::SendRunningOrder()
         m_viewers->SendRunningOrder(true, 0);
 }
 
+void SessionCommands::Lineup()
+{
+    m_view.ShowLineupWindow(false);
+}
+
+void SessionCommands::RefreshNetwork()
+{
+    SendRunningOrder();
+    if (m_rmonitor)
+        m_rmonitor->SendRMonitorRefresh();
+    m_race.BuildDisplayList(m_race.m_bQualify ? 1 : 0);
+    m_view.SetFtpUploadPending(true);
+    m_view.WriteLiveRaceData();
+}
+
 void SessionCommands::SendRMonitorPlaces()
 {
     if (!m_rmonitor)

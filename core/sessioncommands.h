@@ -49,6 +49,12 @@ public:
     void Finish();
     void Stop();
     void Continue();
+    // LINEUP: the line-up window shown as it stands.
+    void Lineup();
+    // "Refresh Network": everything the network clients show sent again: the running order to
+    // the viewers, the RMonitor session and racers, and the live race data with one more
+    // upload of the FTP feed.
+    void RefreshNetwork();
     // The crossings since the leader last led a lap re-tagged as caution, or as red-flag,
     // crossings when the option is on, and the session rescored.
     void AutoDeleteCautionLaps();
@@ -56,7 +62,7 @@ public:
 
     // Which commands can be used now; also put on the view's buttons by UpdateFlagButtons.
     CommandStates States() const;
-    bool CanRun(SessionCommand command) const { return IsEnabled(States(), command); }
+    bool CanRun(SessionCommand command) const { return States().IsEnabled(command); }
     // The states put on the view; while timing the clocks follow the session too. Run after
     // every command and whenever the decoder reports its status.
     void UpdateFlagButtons();

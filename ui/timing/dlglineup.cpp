@@ -8,11 +8,11 @@
 #include "grid/griddefaultcell.h"
 #include "platform/cformat.h"
 #include "platform/qt/dialogunits.h"
-#include "widgets/gridcolumnwidths.h"
-#include "widgets/windowplace.h"
 #include "ui/timing/movebuttons.h"
 #include "ui/timing/timingwidgets.h"
+#include "widgets/gridcolumnwidths.h"
 #include "widgets/iconbutton.h"
+#include "widgets/windowplace.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

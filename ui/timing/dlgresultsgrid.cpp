@@ -11,9 +11,9 @@
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/print/resultsprinter.h"
 #include "ui/core/optiontable.h"
-#include "widgets/gridcolumnwidths.h"
 #include "ui/timing/movebuttons.h"
 #include "ui/timing/timingwidgets.h"
+#include "widgets/gridcolumnwidths.h"
 #include "widgets/iconbutton.h"
 
 #include <QCheckBox>

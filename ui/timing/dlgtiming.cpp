@@ -14,13 +14,12 @@
 #include "reports/ftp/ftpfeed.h"
 #include "reports/racedataxml.h"
 #include "ui/core/optiontable.h"
-#include "widgets/commandtable.h"
+#include "ui/timing/clockband.h"
 #include "ui/timing/dialogs/dlglastlap.h"
 #include "ui/timing/dialogs/dlgsign.h"
 #include "ui/timing/dialogs/dlgstatistics.h"
 #include "ui/timing/dialogs/dlgtranspondercheck.h"
 #include "ui/timing/dialogs/dlgtwotogo.h"
-#include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -29,6 +28,7 @@
 #include "ui/timing/placegrid.h"
 #include "ui/timing/timingexports.h"
 #include "widgets/colortabctrl.h"
+#include "widgets/commandtable.h"
 
 #include <QApplication>
 #include <QKeyEvent>

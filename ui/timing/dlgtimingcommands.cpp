@@ -14,16 +14,16 @@
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
 #include "platform/messagebox.h"
+#include "ui/timing/clockband.h"
 #include "ui/timing/dialogs/dlgsign.h"
 #include "ui/timing/dialogs/dlgstatistics.h"
 #include "ui/timing/dialogs/dlgtranspondercheck.h"
-#include "widgets/windowplace.h"
-#include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlglineup.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
+#include "widgets/windowplace.h"
 
 #include <mutex>
 

@@ -9,12 +9,12 @@
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "widgets/commandtable.h"
 #include "ui/timing/dialogs/dlgadjustlaps.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
 #include "widgets/colortabctrl.h"
+#include "widgets/commandtable.h"
 
 #include <QAbstractButton>
 

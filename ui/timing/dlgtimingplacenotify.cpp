@@ -9,11 +9,11 @@
 #include "grid/gridctrl.h"
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "widgets/commandtable.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
+#include "widgets/commandtable.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -6,8 +6,8 @@
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
 #include "resources/resourceids.h"
-#include "widgets/gridcolumnwidths.h"
 #include "ui/timing/gridimages.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <string>
 #include <vector>

@@ -8,8 +8,8 @@
 #include "core/quickadd.h"
 #include "grid/gridctrl.h"
 #include "tests/backoffice/dialogs/dialogsfixture.h"
-#include "widgets/windowplace.h"
 #include "widgets/styledlabel.h"
+#include "widgets/windowplace.h"
 
 #include <QLineEdit>
 #include <QListWidget>

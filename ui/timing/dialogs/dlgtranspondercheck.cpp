@@ -3,8 +3,8 @@
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "grid/gridctrl.h"
-#include "widgets/windowplace.h"
 #include "widgets/dialogtemplate.h"
+#include "widgets/windowplace.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ui/timing/dialogs/flagwindow.h"
 
-#include "widgets/windowplace.h"
 #include "resources/images.h"
 #include "widgets/dialogtemplate.h"
+#include "widgets/windowplace.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -3,8 +3,8 @@
 
 #include "engine/raceengine.h"
 #include "links/decoderlink.h"
-#include "ui/timing/dialogs/dlgrecovery.h"
 #include "platform/tonesink.h"
+#include "ui/timing/dialogs/dlgrecovery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/raceengine.h"
 #include "links/decoderlink.h"
-#include "ui/timing/dialogs/dlgstatistics.h"
 #include "platform/tonesink.h"
+#include "ui/timing/dialogs/dlgstatistics.h"
 
 #include <gtest/gtest.h>
 

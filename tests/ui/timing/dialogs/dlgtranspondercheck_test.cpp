@@ -1,8 +1,8 @@
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "grid/gridctrl.h"
-#include "ui/timing/dialogs/dlgtranspondercheck.h"
 #include "tests/support/tempdir.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
 
 #include <gtest/gtest.h>
 
