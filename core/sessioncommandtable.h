@@ -42,11 +42,6 @@ inline constexpr SessionCommandRow kSessionCommandRows[] = {
 
 namespace session_command_table {
 
-constexpr bool SameName(const char *a, const char *b)
-{
-    return std::string_view(a) == std::string_view(b);
-}
-
 // One row per command, in the order of the commands, each with a handler, and no id or shell
 // name given twice.
 constexpr bool IsOneDescription()
@@ -59,7 +54,8 @@ constexpr bool IsOneDescription()
         if (static_cast<std::size_t>(row.command) != i || row.run == nullptr || row.shellName[0] == '\0')
             return false;
         for (std::size_t j = 0; j < i; ++j) {
-            if (kSessionCommandRows[j].id == row.id || SameName(kSessionCommandRows[j].shellName, row.shellName))
+            if (kSessionCommandRows[j].id == row.id ||
+                std::string_view(kSessionCommandRows[j].shellName) == row.shellName)
                 return false;
         }
     }

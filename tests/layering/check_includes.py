@@ -3,8 +3,8 @@
 
 The folders stand in layers: app -> ui pages -> reports, backoffice -> core -> ui/core (the
 option table) -> links, engine -> platform, with the Qt libraries grid, widgets and resources
-beside them. Each row of
-ALLOWED says what a folder may include besides itself; it is the one description of the layers:
+beside them. Each row of ALLOWED says what a folder may include besides itself; it is the one
+description of the layers:
   - every C and C++ source is read (any suffix), and an include of a project folder counts
     however it is written, in quotes or in angle brackets;
   - a folder without a row is an error, so a new folder joins the table with a row of its own;
