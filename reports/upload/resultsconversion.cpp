@@ -1,5 +1,7 @@
 #include "reports/upload/resultsconversion.h"
 
+#include "core/resultscommandpage.h"
+#include "core/resultsfilecommands.h"
 #include "engine/racedata.h"
 #include "engine/resultsfiles.h"
 #include "platform/fileerrors.h"
@@ -8,8 +10,6 @@
 #include "reports/resultsxml.h"
 #include "reports/upload/uploadfolder.h"
 #include "options/optiontable.h"
-#include "ui/core/resultscommandpage.h"
-#include "ui/core/resultsfilecommands.h"
 
 #include <algorithm>
 #include <strings.h>

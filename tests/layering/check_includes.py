@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a folder of the program includes or links a folder it may not.
 
-The folders stand in layers: app -> ui pages -> reports, backoffice, ui/core -> options ->
-links, engine -> platform, with the Qt libraries grid, widgets and resources beside them. Each row of
-ALLOWED says what a folder may include besides itself; it is the one description of the layers:
+The folders stand in layers: app -> ui pages -> reports, backoffice -> core -> options ->
+links, engine -> platform, with the Qt libraries grid, widgets and resources beside them. Each row
+of ALLOWED says what a folder may include besides itself; it is the one description of the layers:
   - every C and C++ source is read (any suffix), and an include of a project folder counts
     however it is written, in quotes or in angle brackets;
   - a folder without a row is an error, so a new folder joins the table with a row of its own;
@@ -21,7 +21,7 @@ import re
 import sys
 
 QT = "Qt"
-WINDOW_FREE = {"platform", "engine", "links", "options", "ui/core", "reports", "reports/ftp",
+WINDOW_FREE = {"platform", "engine", "links", "options", "core", "reports", "reports/ftp",
                "reports/upload", "backoffice", "backoffice/db"}
 
 BASE = {"platform"}
@@ -29,7 +29,7 @@ QT_BASE = BASE | {"platform/qt", QT}
 QT_LIBS = QT_BASE | {"grid", "widgets", "resources"}
 # The window-free floors up to the option table, and the operator's core above them.
 OPTIONS = {"engine", "links", "options"}
-CORE = OPTIONS | {"ui/core"}
+CORE = OPTIONS | {"core"}
 
 ALLOWED = {
     "platform": set(),
@@ -38,9 +38,9 @@ ALLOWED = {
     "links": BASE | {"engine"},
     "options": BASE | {"engine", "links"},
     "grid": BASE | {QT},
-    "widgets": QT_BASE | {"resources"},
+    "widgets": QT_BASE | {"resources", "grid", "engine"},
     "resources": {QT},
-    "ui/core": BASE | OPTIONS,
+    "core": BASE | OPTIONS,
     "reports": BASE | OPTIONS,
     "reports/ftp": BASE | OPTIONS,
     "reports/upload": BASE | CORE | {"reports", "reports/ftp"},
@@ -48,18 +48,18 @@ ALLOWED = {
     "reports/dialogs": QT_LIBS | OPTIONS | {"reports", "reports/ftp", "reports/upload"},
     "backoffice": BASE | {"engine"},
     "backoffice/db": BASE | OPTIONS,
-    "backoffice/dialogs": QT_LIBS | OPTIONS | {"backoffice", "backoffice/db", "ui/dialogs"},
-    "ui/dialogs": QT_LIBS | CORE,
-    "ui/setup": QT_LIBS | CORE | {"ui/dialogs", "ui/setup/dialogs", "reports", "reports/ftp",
+    "backoffice/dialogs": QT_LIBS | OPTIONS | {"backoffice", "backoffice/db"},
+    "ui/setup": QT_LIBS | CORE | {"ui/setup/dialogs", "reports", "reports/ftp",
                                   "reports/upload", "reports/dialogs"},
     "ui/setup/dialogs": QT_BASE | OPTIONS | {"widgets", "resources"},
-    "ui/assign": QT_LIBS | CORE | {"ui/dialogs", "backoffice", "backoffice/db", "backoffice/dialogs"},
-    "ui/timing": QT_LIBS | CORE | {"ui/dialogs", "reports", "reports/ftp", "reports/upload",
+    "ui/assign": QT_LIBS | CORE | {"backoffice", "backoffice/db", "backoffice/dialogs"},
+    "ui/timing/dialogs": QT_LIBS | CORE,
+    "ui/timing": QT_LIBS | CORE | {"ui/timing/dialogs", "reports", "reports/ftp", "reports/upload",
                                    "reports/print", "reports/dialogs", "backoffice", "backoffice/db",
                                    "backoffice/dialogs"},
     "ui/main": QT_LIBS | CORE | {"reports", "reports/ftp", "reports/upload", "reports/print",
                                  "reports/dialogs", "backoffice", "backoffice/db", "backoffice/dialogs",
-                                 "ui/dialogs", "ui/setup", "ui/assign", "ui/timing"},
+                                 "ui/setup", "ui/assign", "ui/timing"},
     "app": None,   # anything of the program
     "tools": None,
 }

@@ -17,10 +17,13 @@ ROOT = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os
 PLANTED = [
     ("engine/planted.cpp", '#include "ui/timing/dlgtiming.h"\n', "engine may not include ui/timing/dlgtiming.h"),
     ("engine/planted.cpp", "#include <ui/timing/dlgtiming.h>\n", "engine may not include ui/timing/dlgtiming.h"),
-    ("engine/planted.cpp", "#  include   <ui/core/sessioncommands.h>\n", "engine may not include ui/core"),
+    ("engine/planted.cpp", "#  include   <core/sessioncommands.h>\n", "engine may not include core/sessioncommands.h"),
     ("engine/planted.cpp", "#include <qstring.h>\n", "engine is window-free but includes <qstring.h>"),
     ("links/planted.cpp", "#include <QtCore/qstring.h>\n", "links is window-free but includes <QtCore/qstring.h>"),
-    ("ui/core/planted.h", "#include <QString>\n", "ui/core is window-free but includes <QString>"),
+    ("core/planted.h", "#include <QString>\n", "core is window-free but includes <QString>"),
+    # The operator core stands above the option table and below the exports that use it.
+    ("reports/planted.cpp", '#include "core/sessioncommands.h"\n', "reports may not include core/sessioncommands.h"),
+    ("core/planted.cpp", '#include "reports/resultsxml.h"\n', "core may not include reports/resultsxml.h"),
     ("engine/planted.hpp", '#include "links/decoderlink.h"\n', "engine may not include links/decoderlink.h"),
     ("engine/planted.cc", '#include "links/decoderlink.h"\n', "engine may not include links/decoderlink.h"),
     ("engine/planted.cxx", '#include "links/decoderlink.h"\n', "engine may not include links/decoderlink.h"),
@@ -28,12 +31,17 @@ PLANTED = [
     ("engine/buildtools/planted.h", '#include "ui/main/dlgmain.h"\n', "engine may not include ui/main/dlgmain.h"),
     ("reports/planted.cpp", '#include "ui/timing/dlgtiming.h"\n', "reports may not include ui/timing/dlgtiming.h"),
     # The option table stands below the operator's core, the exports and the back office.
-    ("reports/planted.cpp", '#include "ui/core/sessioncommands.h"\n', "reports may not include ui/core"),
-    ("reports/ftp/planted.cpp", '#include "ui/core/pagehost.h"\n', "reports/ftp may not include ui/core"),
-    ("backoffice/db/planted.cpp", '#include "ui/core/quickadd.h"\n', "backoffice/db may not include ui/core"),
-    ("options/planted.cpp", '#include "ui/core/sessioncommands.h"\n', "options may not include ui/core"),
+    ("reports/ftp/planted.cpp", '#include "core/pagehost.h"\n', "reports/ftp may not include core/pagehost.h"),
+    ("backoffice/db/planted.cpp", '#include "core/quickadd.h"\n', "backoffice/db may not include core/quickadd.h"),
+    ("options/planted.cpp", '#include "core/sessioncommands.h"\n', "options may not include core/sessioncommands.h"),
     ("options/planted.cpp", '#include "reports/racedataxml.h"\n', "options may not include reports"),
     ("options/planted.h", "#include <QString>\n", "options is window-free but includes <QString>"),
+    # A page's own dialogs are no one else's; the window library reaches no operator core.
+    ("ui/setup/planted.cpp", '#include "ui/timing/dialogs/dlgsign.h"\n',
+     "ui/setup may not include ui/timing/dialogs/dlgsign.h"),
+    ("backoffice/dialogs/planted.cpp", '#include "ui/timing/dialogs/dlgsign.h"\n',
+     "backoffice/dialogs may not include ui/timing/dialogs/dlgsign.h"),
+    ("widgets/planted.cpp", '#include "core/sessioncommands.h"\n', "widgets may not include core/sessioncommands.h"),
     ("engine/planted.cpp", '#include "tests/support/tempdir.h"\n', "includes test code tests/support/tempdir.h"),
     ("engine/planted.cpp", "#include <curl/curl.h>\n", "<curl/curl.h> belongs to platform/"),
     ("extras/planted.cpp", "int x;\n", "extras/planted.cpp: its folder has no row"),
@@ -41,12 +49,14 @@ PLANTED = [
     ("backoffice/planted.cpp", '#include "platform/files.h"\n#include "engine/racedata.h"\n', None),
     ("engine/CMakeLists.txt", "\ntarget_link_libraries(engine PUBLIC uimain)\n",
      "engine links uimain (ui/main), which the row of engine does not allow"),
-    ("links/CMakeLists.txt", "\ntarget_link_libraries(links PUBLIC uicore)\n",
-     "links links uicore (ui/core), which the row of links does not allow"),
+    ("links/CMakeLists.txt", "\ntarget_link_libraries(links PUBLIC core)\n",
+     "links links core (core), which the row of links does not allow"),
     ("links/CMakeLists.txt", "\ntarget_link_libraries(links PUBLIC options)\n",
      "links links options (options), which the row of links does not allow"),
-    ("options/CMakeLists.txt", "\ntarget_link_libraries(options PUBLIC uicore)\n",
-     "options links uicore (ui/core), which the row of options does not allow"),
+    ("options/CMakeLists.txt", "\ntarget_link_libraries(options PUBLIC core)\n",
+     "options links core (core), which the row of options does not allow"),
+    ("widgets/CMakeLists.txt", "\ntarget_link_libraries(widgets PUBLIC core)\n",
+     "widgets links core (core), which the row of widgets does not allow"),
 ]
 
 
@@ -97,14 +107,20 @@ class LayeringCheck(unittest.TestCase):
                 else:
                     self.assertTrue(any(expected in e for e in errors), errors)
 
+    def test_the_exports_and_the_back_office_include_nothing_of_the_pages(self):
+        for row, allowed in check_includes.ALLOWED.items():
+            if row.split("/")[0] in ("reports", "backoffice"):
+                with self.subTest(row=row):
+                    self.assertEqual({f for f in allowed if f.startswith("ui/")}, set())
+
     def test_a_row_that_allows_what_the_target_does_not_link_is_an_error(self):
         saved = check_includes.ALLOWED["backoffice"]
-        check_includes.ALLOWED["backoffice"] = saved | {"ui/core"}
+        check_includes.ALLOWED["backoffice"] = saved | {"core"}
         try:
             errors = check_includes.check(self.tree)
         finally:
             check_includes.ALLOWED["backoffice"] = saved
-        self.assertIn("layering table: backoffice may include ui/core, but its target does not link it", errors)
+        self.assertIn("layering table: backoffice may include core, but its target does not link it", errors)
 
     def test_an_include_its_target_does_not_link_is_an_error(self):
         saved = check_includes.ALLOWED["engine"]

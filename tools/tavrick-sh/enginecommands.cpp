@@ -1,12 +1,12 @@
 #include "tools/tavrick-sh/enginecommands.h"
 
+#include "core/placegridcells.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "tools/tavrick-sh/shell.h"
 #include "options/optiontable.h"
-#include "ui/core/placegridcells.h"
 
 #include <cmath>
 #include <mutex>

@@ -1,5 +1,6 @@
 #include "tools/tavrick-sh/sessioncommands.h"
 
+#include "core/sessioncommandtable.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
@@ -18,17 +19,23 @@
 
 namespace {
 
-const char *const kCommandNames[kSessionCommandCount] = {
-    "prestart", "start", "caution", "cautionscore", "red",
-    "finish",   "stop",  "continue", "lineup",      "refreshnetwork",
-};
-
 void PrintStates(const CommandStates &states)
 {
     std::vector<ShellField> fields;
-    for (std::size_t i = 0; i < kSessionCommandCount; ++i)
-        fields.emplace_back(kCommandNames[i], states[i] ? "1" : "0");
+    for (const SessionCommandRow &row : kSessionCommandRows)
+        fields.emplace_back(row.shellName, states.IsEnabled(row.command) ? "1" : "0");
     Shell::Print("STATES", fields);
+}
+
+// "flag" and the shell names of the flag commands, as its usage gives them.
+std::string FlagUsage()
+{
+    std::string usage = "flag ";
+    for (const SessionCommandRow &row : kSessionCommandRows) {
+        if (row.flag)
+            usage += std::string(usage.back() == ' ' ? "" : "|") + row.shellName;
+    }
+    return usage;
 }
 
 } // namespace
@@ -110,27 +117,13 @@ void SessionShell::RegisterRecovery(Shell &shell)
 
 void SessionShell::Register(Shell &shell)
 {
-    // The flag buttons, by the names the shell has always given them.
-    shell.AddCommand("flag", "flag prestart|green|caution|cautionscore|red|finish|stopped|continue",
-                     [this, &shell](const ShellArgs &args) {
-                         static const std::pair<const char *, void (SessionCommands::*)()> kFlags[] = {
-                             {"prestart", &SessionCommands::PreStart},
-                             {"green", &SessionCommands::Start},
-                             {"caution", &SessionCommands::Caution},
-                             {"cautionscore", &SessionCommands::CautionScore},
-                             {"red", &SessionCommands::RedFlag},
-                             {"finish", &SessionCommands::Finish},
-                             {"stopped", &SessionCommands::Stop},
-                             {"continue", &SessionCommands::Continue},
-                         };
-                         for (const auto &[name, command] : kFlags) {
-                             if (args.Count() == 2 && args[1] == name) {
-                                 (m_session.*command)();
-                                 return;
-                             }
-                         }
-                         shell.UsageError();
-                     });
+    // The flag buttons, by their shell names.
+    shell.AddCommand("flag", FlagUsage(), [this, &shell](const ShellArgs &args) {
+        const SessionCommandRow *row = args.Count() == 2 ? FindSessionCommand(args[1]) : nullptr;
+        if (!row || !row->flag)
+            return shell.UsageError();
+        (m_session.*row->run)();
+    });
     shell.AddCommand("states", "states", [this](const ShellArgs &) { PrintStates(m_session.States()); });
     shell.AddCommand("qualify", "qualify on|off", [this, &shell](const ShellArgs &args) {
         if (args.Count() != 2 || (args[1] != "on" && args[1] != "off"))

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/resultscommandpage.h"
+#include "core/resultsfilecommands.h"
+#include "core/sessioncommands.h"
+#include "core/sessionview.h"
 #include "engine/resultsfiles.h"
 #include "links/crossingoutputs.h"
-#include "ui/core/resultscommandpage.h"
-#include "ui/core/resultsfilecommands.h"
-#include "ui/core/sessioncommands.h"
-#include "ui/core/sessionview.h"
 
 class CDecoderLink;
 class CRMonitorFeed;

@@ -13,8 +13,8 @@
 #include "platform/qt/qtmessagetarget.h"
 #include "ui/assign/assigngrid.h"
 #include "options/optiontable.h"
-#include "ui/dialogs/commandtable.h"
 #include "widgets/browseedit.h"
+#include "widgets/commandtable.h"
 #include "widgets/styledlabel.h"
 
 #include <QApplication>

@@ -10,8 +10,8 @@
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "ui/assign/assigngrid.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/dialogs/gridcolumnwidths.h"
+#include "widgets/commandtable.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -1,5 +1,6 @@
 #include "ui/main/dlgmain.h"
 
+#include "core/resultsfilecommands.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -14,12 +15,11 @@
 #include "resources/resourceids.h"
 #include "ui/assign/dlgassign.h"
 #include "options/optiontable.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/core/resultsfilecommands.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
+#include "widgets/commandtable.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -277,7 +277,7 @@ void CDlgMain::StopRMonitorServer()
 void CDlgMain::StopSession()
 {
     if (m_pTiming)
-        m_pTiming->OnStop();
+        m_pTiming->Session().Stop();
 }
 
 void CDlgMain::ResizePlaceGridRows()

@@ -2,6 +2,8 @@
 
 #include "ui/setup/dlgsetup.h"
 
+#include "core/decodercontrol.h"
+#include "core/pagehost.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "links/decoderlink.h"
@@ -10,9 +12,7 @@
 #include "platform/cformat.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "resources/resourceids.h"
-#include "ui/core/decodercontrol.h"
 #include "options/optiontable.h"
-#include "ui/core/pagehost.h"
 #include "widgets/browseedit.h"
 #include "widgets/ledbutton.h"
 #include "widgets/styledlabel.h"

@@ -3,12 +3,12 @@
 
 #include "ui/setup/dlgsetup.h"
 
+#include "core/pagehost.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "reports/dialogs/dlgftpxmlupload.h"
 #include "reports/ftp/ftpfeed.h"
 #include "options/optiontable.h"
-#include "ui/core/pagehost.h"
 #include "widgets/dialogrunner.h"
 #include "widgets/ledbutton.h"
 

@@ -13,7 +13,7 @@
 #include "platform/messagebox.h"
 #include "reports/webpageset.h"
 #include "options/optiontable.h"
-#include "ui/core/pagehost.h"
+#include "core/pagehost.h"
 #include "ui/setup/dialogs/dlgbackupinterval.h"
 #include "ui/setup/dialogs/dlgminhits.h"
 #include "ui/setup/dialogs/dlgminpower.h"

@@ -10,9 +10,9 @@
 #include "links/signwriter.h"
 #include "platform/messagebox.h"
 #include "options/optiontable.h"
-#include "ui/core/pagehost.h"
-#include "ui/dialogs/dlgportentry.h"
-#include "ui/dialogs/dlgselectport.h"
+#include "core/pagehost.h"
+#include "ui/setup/dialogs/dlgportentry.h"
+#include "ui/setup/dialogs/dlgselectport.h"
 #include "widgets/dialogrunner.h"
 
 #include <QCheckBox>

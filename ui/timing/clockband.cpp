@@ -1,10 +1,11 @@
 #include "ui/timing/clockband.h"
 
+#include "core/resultscommandpage.h"
+#include "core/sessioncommandtable.h"
 #include "grid/gridtypes.h"
 #include "platform/qt/dialogunits.h"
-#include "ui/core/resultscommandpage.h"
-#include "ui/dialogs/commandtable.h"
 #include "ui/timing/timingwidgets.h"
+#include "widgets/commandtable.h"
 #include "widgets/styledlabel.h"
 
 #include <QCheckBox>
@@ -43,7 +44,7 @@ TimingClockBand::TimingClockBand(const CommandTable &commands, QWidget *parent)
       m_lblTimeRemaining(TimingLabel(this, 1208, "")),
       m_chkHideFiltered(TimingCheckBox(this, 1260, "Hide Filtered")),
       m_chkHideDeleted(TimingCheckBox(this, 1342, "Hide Deleted")),
-      m_btnRefreshNetwork(new QPushButton(QStringLiteral("Refresh Network"), this)),
+      m_btnRefreshNetwork(new QPushButton(this)),
       m_chkScrollLock(TimingCheckBox(this, 1030, "Scroll Lock")),
       m_editTitle(Named(new QLineEdit(this), kTitleEditId)),
       m_lblLapOffset(Named(new QLabel(QStringLiteral("0"), this), 1206)),
@@ -72,6 +73,10 @@ TimingClockBand::TimingClockBand(const CommandTable &commands, QWidget *parent)
     m_lblLaps->SetText(QStringLiteral("0"));
     m_lblSessionName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_lblSessionName->setFixedHeight(m_lblSessionName->sizeHint().height());
+    // "Refresh Network" is captioned as its command.
+    const int refreshNetwork = SessionCommandId(SessionCommand::RefreshNetwork);
+    if (const CommandRow *row = commands.Row(refreshNetwork))
+        m_btnRefreshNetwork->setText(QString::fromLatin1(row->caption));
     // The view buttons and the check boxes keep room for their texts whatever the band's width.
     for (QWidget *shown : {static_cast<QWidget *>(m_lblLap), static_cast<QWidget *>(m_chkQualifyView),
                            static_cast<QWidget *>(m_chkScoreboard), static_cast<QWidget *>(m_btnIdCheck),
@@ -80,7 +85,7 @@ TimingClockBand::TimingClockBand(const CommandTable &commands, QWidget *parent)
     for (QCheckBox *box : {m_chkLapCountdown, m_chkRMonPractice, m_chkHideFiltered, m_chkHideDeleted,
                            m_chkScrollLock})
         box->setFixedSize(box->sizeHint());
-    commands.Bind(m_btnRefreshNetwork, kRefreshNetworkId);
+    commands.Bind(m_btnRefreshNetwork, refreshNetwork);
     const struct {
         QAbstractButton *control;
         int id;

@@ -7,12 +7,12 @@
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "resources/resourceids.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/crossingcells.h"
 #include "ui/timing/crossingpanehost.h"
 #include "ui/timing/gridimages.h"
 #include "ui/timing/panegrid.h"
+#include "widgets/commandtable.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <QAction>
 #include <QCursor>

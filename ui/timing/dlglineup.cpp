@@ -1,5 +1,6 @@
 #include "ui/timing/dlglineup.h"
 
+#include "core/printnames.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
@@ -7,12 +8,11 @@
 #include "grid/griddefaultcell.h"
 #include "platform/cformat.h"
 #include "platform/qt/dialogunits.h"
-#include "ui/core/printnames.h"
-#include "ui/dialogs/gridcolumnwidths.h"
-#include "ui/dialogs/windowplace.h"
 #include "ui/timing/movebuttons.h"
 #include "ui/timing/timingwidgets.h"
+#include "widgets/gridcolumnwidths.h"
 #include "widgets/iconbutton.h"
+#include "widgets/windowplace.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/lineup.h"
+#include "core/lineup.h"
 
 #include <QDialog>
 

@@ -1,5 +1,7 @@
 #include "ui/timing/dlgresultsgrid.h"
 
+#include "core/officialresults.h"
+#include "core/printnames.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
@@ -8,12 +10,10 @@
 #include "platform/messagebox.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/print/resultsprinter.h"
-#include "ui/core/officialresults.h"
 #include "options/optiontable.h"
-#include "ui/core/printnames.h"
-#include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/movebuttons.h"
 #include "ui/timing/timingwidgets.h"
+#include "widgets/gridcolumnwidths.h"
 #include "widgets/iconbutton.h"
 
 #include <QCheckBox>

@@ -5,10 +5,10 @@
 #include "links/decoderlink.h"
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/crossingcells.h"
 #include "ui/timing/crossingpanehost.h"
 #include "ui/timing/panegrid.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <mutex>
 #include <string>

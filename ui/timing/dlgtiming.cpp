@@ -3,6 +3,7 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 #include "grid/gridctrl.h"
@@ -13,14 +14,12 @@
 #include "reports/ftp/ftpfeed.h"
 #include "reports/racedataxml.h"
 #include "options/optiontable.h"
-#include "ui/core/pagehost.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/dialogs/dlglastlap.h"
-#include "ui/dialogs/dlgsign.h"
-#include "ui/dialogs/dlgstatistics.h"
-#include "ui/dialogs/dlgtranspondercheck.h"
-#include "ui/dialogs/dlgtwotogo.h"
 #include "ui/timing/clockband.h"
+#include "ui/timing/dialogs/dlglastlap.h"
+#include "ui/timing/dialogs/dlgsign.h"
+#include "ui/timing/dialogs/dlgstatistics.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
+#include "ui/timing/dialogs/dlgtwotogo.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -29,6 +28,7 @@
 #include "ui/timing/placegrid.h"
 #include "ui/timing/timingexports.h"
 #include "widgets/colortabctrl.h"
+#include "widgets/commandtable.h"
 
 #include <QApplication>
 #include <QKeyEvent>

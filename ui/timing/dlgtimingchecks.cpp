@@ -1,14 +1,14 @@
 // The Timing page's check boxes that steer its displays and outputs (lap count down, Scroll
-// Lock, RMonitor practice, the two hide filters) and the refresh of every network output.
+// Lock, RMonitor practice, the two hide filters).
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
 #include "options/optiontable.h"
-#include "ui/core/pagehost.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 
@@ -58,16 +58,6 @@ void CDlgTiming::OnHideDeleted()
 void CDlgTiming::ApplyHideFilters()
 {
     m_pAllPane->ApplyRowHiding();
-}
-
-void CDlgTiming::OnRefreshNetwork()
-{
-    CRaceData &race = TheRaceData();
-    m_host.Viewers().SendRunningOrder(true, 0);
-    m_rmonFeed.SendRMonitorRefresh();
-    race.BuildDisplayList(race.m_bQualify ? 1 : 0);
-    SetFtpUploadPending(true);
-    WriteLiveRaceData();
 }
 
 void CDlgTiming::PublishOfficialResults()

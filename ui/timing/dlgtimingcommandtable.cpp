@@ -1,15 +1,14 @@
-// The Timing page's command table: every button and key of the page is made from its row, and
-// each button is enabled as the session's state says. The function keys F1 to F7 run their flag
-// command whatever the state of its button: the race director's flag must reach the session even
-// when a decoder that has not yet reported itself leaves the buttons disabled, and each flag
-// command tests the state it runs in itself.
+// The Timing page's command table: every button and key of the page is made from its row. The
+// session's commands come from their one description with what the page adds to each; they are
+// enabled as the session's state says, and a flag command's key runs it whatever the state of
+// its button.
 
 #include "ui/timing/dlgtiming.h"
 
 #include "engine/racedata.h"
-#include "resources/resourceids.h"
-#include "ui/dialogs/commandtable.h"
 #include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/sessionbuttons.h"
+#include "widgets/commandtable.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -18,29 +17,14 @@
 
 void CDlgTiming::BuildCommands()
 {
-    const auto when = [this](SessionCommand command) {
-        return [this, command] { return m_session.CanRun(command); };
-    };
-    m_commands = std::make_unique<CommandTable>(this, std::vector<CommandRow>{
-        {kContinueId, "CONTINUE", {}, IDI_CONTINUE, [this] { OnContinue(); },
-         when(SessionCommand::Continue)},
-        {kPreStartId, "PRE-         START (F1)", Qt::Key_F1, IDI_PRE_START, [this] { OnPreStart(); },
-         when(SessionCommand::PreStart), true},
-        {kStartId, "START (F2)", Qt::Key_F2, IDI_START, [this] { OnStart(); }, when(SessionCommand::Start),
-         true},
-        {kCautionId, "CAUTION (F3)", Qt::Key_F3, IDI_CAUTION, [this] { OnCaution(); },
-         when(SessionCommand::Caution), true},
-        {kCautionScoreId, "CAUTION -  SCORE (F4)", Qt::Key_F4, IDI_CAUTION_SCORE,
-         [this] { OnCautionScore(); }, when(SessionCommand::CautionScore), true},
-        {kRedFlagId, "RED FLAG (F5)", Qt::Key_F5, IDI_RED_FLAG, [this] { OnRedFlag(); },
-         when(SessionCommand::RedFlag), true},
-        {kFinishId, "FINISH (F6)", Qt::Key_F6, IDI_FINISH, [this] { OnFinish(); },
-         when(SessionCommand::Finish), true},
-        {kStopId, "STOP (F7)", Qt::Key_F7, IDI_STOP, [this] { OnStop(); }, when(SessionCommand::Stop),
-         true},
-        {kLineupId, "LINEUP", {}, 0, [this] { OnLineup(); }, when(SessionCommand::Lineup)},
-        {kRefreshNetworkId, "Refresh Network", {}, 0, [this] { OnRefreshNetwork(); },
-         when(SessionCommand::RefreshNetwork)},
+    std::vector<CommandRow> rows;
+    for (const SessionButton &button : kSessionButtons) {
+        const SessionCommandRow &command = SessionCommandRowOf(button.command);
+        rows.push_back({command.id, button.caption, button.key ? QKeySequence(button.key) : QKeySequence(),
+                        button.icon, [this, run = command.run] { (m_session.*run)(); },
+                        [this, which = command.command] { return m_session.CanRun(which); }, command.flag});
+    }
+    rows.insert(rows.end(), {
         {kPrintPlaceId, "PLACE", {}, 0, [this] { OnPrintPlace(); }, nullptr},
         {kPrintAllId, "ALL", {}, 0, [this] { OnPrintAll(); }, nullptr},
         {kIdCheckId, "ID Check", {}, 0, [this] { OnIdCheck(); }, nullptr},
@@ -67,6 +51,7 @@ void CDlgTiming::BuildCommands()
          },
          nullptr},
     });
+    m_commands = std::make_unique<CommandTable>(this, std::move(rows));
 }
 
 bool CDlgTiming::PreTranslateMessage(QKeyEvent *event)
@@ -82,4 +67,9 @@ void CDlgTiming::ApplyCommandStates()
 QAbstractButton *CDlgTiming::Button(int id) const
 {
     return findChild<QAbstractButton *>(QStringLiteral("id%1").arg(id));
+}
+
+QAbstractButton *CDlgTiming::Button(SessionCommand command) const
+{
+    return Button(SessionCommandId(command));
 }

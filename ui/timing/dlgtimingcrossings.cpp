@@ -5,16 +5,16 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/crossingedits.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "ui/core/crossingedits.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/dialogs/dlgadjustlaps.h"
+#include "ui/timing/dialogs/dlgadjustlaps.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
 #include "widgets/colortabctrl.h"
+#include "widgets/commandtable.h"
 
 #include <QAbstractButton>
 

@@ -4,16 +4,16 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "ui/core/pagehost.h"
-#include "ui/dialogs/commandtable.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
+#include "widgets/commandtable.h"
 
 #include <QCursor>
 #include <QMenu>

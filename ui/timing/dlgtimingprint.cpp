@@ -4,6 +4,7 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/printnames.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
@@ -11,7 +12,6 @@
 #include "reports/print/dlgprintnotes.h"
 #include "reports/print/resultsprinter.h"
 #include "options/optiontable.h"
-#include "ui/core/printnames.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/flagbar.h"

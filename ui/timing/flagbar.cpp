@@ -1,8 +1,9 @@
 #include "ui/timing/flagbar.h"
 
 #include "platform/qt/dialogunits.h"
-#include "ui/dialogs/commandtable.h"
+#include "ui/timing/sessionbuttons.h"
 #include "ui/timing/timingwidgets.h"
+#include "widgets/commandtable.h"
 #include "widgets/iconbutton.h"
 
 #include <QGroupBox>
@@ -18,9 +19,6 @@ namespace {
 constexpr QSize kFlagButtonSize(58, 34);
 constexpr QSize kPrintButtonSize(40, 16);
 
-// Left to right, as the band shows them.
-constexpr int kFlagButtons[] = {1320, 1175, 1021, 1022, 1176, 1028, 1179, 1023, 1070};
-
 } // namespace
 
 TimingFlagBar::TimingFlagBar(const CommandTable &commands, QWidget *parent) : QWidget(parent)
@@ -29,8 +27,9 @@ TimingFlagBar::TimingFlagBar(const CommandTable &commands, QWidget *parent) : QW
     band->setContentsMargins(0, 0, 0, 0);
     const QSize fromTemplate = DialogUnitsToPixels(font(), kFlagButtonSize.width(), kFlagButtonSize.height());
     std::vector<QPushButton *> buttons;
-    for (int id : kFlagButtons) {
-        const CommandRow *row = commands.Row(id);
+    for (const SessionButton &flag : kSessionButtons) {
+        const int id = SessionCommandId(flag.command);
+        const CommandRow *row = flag.onFlagBand ? commands.Row(id) : nullptr;
         if (!row)
             continue;
         QPushButton *button = nullptr;

@@ -1,13 +1,13 @@
 #include "ui/timing/placegrid.h"
 
+#include "core/crossingedits.h"
+#include "core/placegridcells.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
 #include "resources/resourceids.h"
-#include "ui/core/crossingedits.h"
-#include "ui/core/placegridcells.h"
-#include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/gridimages.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <string>
 #include <vector>

@@ -7,8 +7,8 @@
 
 #include "backoffice/dialogs/dlgselectevent.h"
 #include "engine/racedata.h"
-#include "ui/dialogs/commandtable.h"
 #include "widgets/browseedit.h"
+#include "widgets/commandtable.h"
 #include "widgets/styledlabel.h"
 
 #include <QAction>

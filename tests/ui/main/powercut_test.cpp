@@ -95,11 +95,11 @@ public:
     void Press(const std::string &button)
     {
         EXPECT_EQ(Command("press " + button, "PRESSED"), "PRESSED name=" + button + " enabled=1");
-        if (button == "start" || button == "prestart") {
+        if (button == "green" || button == "prestart") {
             if (!m_timing)
                 m_session.clear();
             m_timing = true;
-        } else if (button == "stop") {
+        } else if (button == "stopped") {
             m_timing = false;
         }
     }
@@ -270,7 +270,7 @@ TEST(PowerCut, DuringGreen)
 {
     ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
         race.Launch();
-        race.Press("start");
+        race.Press("green");
         race.Cross(6);
         race.Kill();
         race.Cross(4);
@@ -286,7 +286,7 @@ TEST(PowerCut, UnderCautionTheCautionComesBackAndScoresWhatCameMeanwhile)
 {
     ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
         race.Launch();
-        race.Press("start");
+        race.Press("green");
         race.Cross(7);
         race.Press("caution");
         race.Cross(2);
@@ -297,7 +297,7 @@ TEST(PowerCut, UnderCautionTheCautionComesBackAndScoresWhatCameMeanwhile)
         dumps.push_back(race.Dump());
         ASSERT_EQ(dumps.back().front(), "FLAG state=caution");
         race.Cross(2);
-        race.Press("start");
+        race.Press("green");
         race.Cross(4);
         dumps.push_back(race.Dump());
     });
@@ -309,11 +309,11 @@ TEST(PowerCut, RightAfterTheNextRacesFirstCrossing)
 {
     ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
         race.Launch();
-        race.Press("start");
+        race.Press("green");
         race.Cross(8);
         std::this_thread::sleep_for(1100ms); // race A's recovery file is written
-        race.Press("stop");
-        race.Press("start");
+        race.Press("stopped");
+        race.Press("green");
         race.Cross(1);
         race.Kill();
         race.Cross(3);
@@ -329,7 +329,7 @@ TEST(PowerCut, ANoThenStartLosesNothing)
 {
     ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
         race.Launch();
-        race.Press("start");
+        race.Press("green");
         race.Cross(6);
         std::this_thread::sleep_for(1100ms); // the recovery file holds the six
         race.Kill();
@@ -345,7 +345,7 @@ TEST(PowerCut, ANoThenStartLosesNothing)
             EXPECT_EQ(copies[0], ReadFileBytes(race.Dir().File("recovery.csv")));
 
             race.Answer("no");
-            race.Press("start");
+            race.Press("green");
             ASSERT_TRUE(race.WaitForBox("The decoder holds the crossings of the session"));
             EXPECT_EQ(race.Dump().front(), "FLAG state=stopped");
             race.Recover();
@@ -361,7 +361,7 @@ TEST(PowerCut, TwoKillsInARow)
 {
     ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
         race.Launch();
-        race.Press("start");
+        race.Press("green");
         race.Cross(5);
         race.Press("caution");
         race.Cross(2);
@@ -375,7 +375,7 @@ TEST(PowerCut, TwoKillsInARow)
         race.Relaunch("yes");
         race.WaitForSession();
         dumps.push_back(race.Dump());
-        race.Press("start");
+        race.Press("green");
         race.Cross(3);
         dumps.push_back(race.Dump());
     });

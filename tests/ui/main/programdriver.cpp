@@ -7,8 +7,9 @@
 //   tavrick-driver --settings FILE [--answers yes,no,...]
 //
 // Commands, one per line, each answered by one line (dump by several, then END):
-//   press NAME            a flag button (prestart start caution cautionscore red finish stop
-//                         continue), when it is enabled: PRESSED name enabled
+//   press NAME            a button of the session's commands by its shell name (prestart green
+//                         caution cautionscore red finish stopped continue lineup
+//                         refreshnetwork), when it is enabled: PRESSED name enabled
 //   wait-enabled NAME MS  ENABLED name ok, once the button is enabled or the time is up
 //   wait-units MS         UNITS ok, once the decoder has told the program who it is (a session
 //                         can then begin), or the time is up
@@ -21,6 +22,7 @@
 // Every message box prints "BOX <text>" when it opens; a question takes the next answer given
 // (--answers first), else its default; other boxes are acknowledged.
 
+#include "core/sessioncommandtable.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "platform/filechooser.h"
@@ -39,7 +41,6 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -80,13 +81,6 @@ int AnswerBox(const MessageBoxRequest &request)
     g_answers.pop_front();
     return answer;
 }
-
-const std::map<std::string, int> kButtons = {
-    {"prestart", CDlgTiming::kPreStartId}, {"start", CDlgTiming::kStartId},
-    {"caution", CDlgTiming::kCautionId},   {"cautionscore", CDlgTiming::kCautionScoreId},
-    {"red", CDlgTiming::kRedFlagId},       {"finish", CDlgTiming::kFinishId},
-    {"stop", CDlgTiming::kStopId},         {"continue", CDlgTiming::kContinueId},
-};
 
 const char *FlagName(FlagState state)
 {
@@ -201,14 +195,14 @@ private:
         int number = 0, timeoutMs = 0;
         words >> command;
         CDlgTiming *page = TimingPage();
-        if (command == "press" && words >> name && kButtons.count(name)) {
-            QAbstractButton *button = page->Button(kButtons.at(name));
+        if (command == "press" && words >> name && FindSessionCommand(name)) {
+            QAbstractButton *button = page->Button(FindSessionCommand(name)->id);
             const bool enabled = button->isEnabled();
             if (enabled)
                 button->click();
             Say("PRESSED name=" + name + " enabled=" + (enabled ? "1" : "0"));
-        } else if (command == "wait-enabled" && words >> name >> timeoutMs && kButtons.count(name)) {
-            QAbstractButton *button = page->Button(kButtons.at(name));
+        } else if (command == "wait-enabled" && words >> name >> timeoutMs && FindSessionCommand(name)) {
+            QAbstractButton *button = page->Button(FindSessionCommand(name)->id);
             WaitFor(timeoutMs, [button] { return button->isEnabled(); }, [button, name] {
                 Say("ENABLED name=" + name + " ok=" + (button->isEnabled() ? "1" : "0"));
             });

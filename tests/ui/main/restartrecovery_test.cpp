@@ -113,8 +113,8 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
     EXPECT_EQ(race.m_nextSeq.load(), 31u);
     EXPECT_EQ(TheRaceEngine().m_bRecovering.load(), 1);
     EXPECT_EQ(window->Tabs()->GetCurSel(), 2);
-    EXPECT_TRUE(page->Button(CDlgTiming::kStartId)->isEnabled());
-    EXPECT_FALSE(page->Button(CDlgTiming::kCautionId)->isEnabled());
+    EXPECT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
+    EXPECT_FALSE(page->Button(SessionCommand::Caution)->isEnabled());
 
     // The read-back ends: the next tick writes the file, which keeps the flag.
     std::filesystem::remove(Data("recovery.csv"));

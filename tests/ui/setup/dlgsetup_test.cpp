@@ -5,7 +5,7 @@
 #include "tests/ui/setup/setupfixture.h"
 
 #include "engine/racedata.h"
-#include "ui/dialogs/dlgselectport.h"
+#include "ui/setup/dialogs/dlgselectport.h"
 #include "ui/setup/dialogs/dlgtcpipsettings.h"
 #include "widgets/styledlabel.h"
 

@@ -10,7 +10,7 @@
 
 #include "backoffice/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
-#include "ui/dialogs/dlgadjustlaps.h"
+#include "ui/timing/dialogs/dlgadjustlaps.h"
 #include "ui/timing/placegrid.h"
 
 #include <QAction>

@@ -6,10 +6,11 @@
 #include "backoffice/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
 #include "reports/ftp/ftpfeed.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/dialogs/dlgstatistics.h"
+#include "widgets/commandtable.h"
+#include "ui/timing/dialogs/dlgstatistics.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/setup/dlgsetup.h"
+#include "ui/timing/sessionbuttons.h"
 #include "tests/support/modaldriver.h"
 #include "widgets/colortabctrl.h"
 
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <regex>
@@ -80,12 +82,53 @@ TEST_F(FlagButtons, EachCommandLeavesTheStatesPatternWhichTheStatusReportKeeps)
     EXPECT_EQ(Buttons(), "1100000100");
     for (const Step &step : steps) {
         if (step.key == Qt::Key_unknown)
-            QTest::mouseClick(page->Button(CDlgTiming::kContinueId), Qt::LeftButton);
+            QTest::mouseClick(page->Button(SessionCommand::Continue), Qt::LeftButton);
         else
             Key(step.key);
         EXPECT_EQ(Buttons(), step.buttons) << step.command;
         Status();
         EXPECT_EQ(Buttons(), step.buttons) << step.command << ", after a status report";
+    }
+}
+
+TEST_F(FlagButtons, EveryCommandOfTheSessionHasOneButtonAndTheBandShowsThemInItsOrder)
+{
+    // The flag band's buttons left to right: the session's commands the page puts on it, then
+    // the print buttons.
+    QList<QAbstractButton *> band = page->Flags().findChildren<QAbstractButton *>();
+    std::sort(band.begin(), band.end(), [](const QWidget *a, const QWidget *b) {
+        return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+    });
+    std::vector<QString> shown;
+    int left = -1;
+    for (const QAbstractButton *button : band) {
+        shown.push_back(button->objectName());
+        const int x = button->mapTo(button->window(), QPoint()).x();
+        EXPECT_GT(x, left) << "side by side";
+        left = x;
+    }
+    std::vector<QString> expected;
+    for (const SessionButton &button : kSessionButtons) {
+        if (button.onFlagBand)
+            expected.push_back(QStringLiteral("id%1").arg(SessionCommandId(button.command)));
+    }
+    expected.push_back(QStringLiteral("id%1").arg(CDlgTiming::kPrintPlaceId));
+    expected.push_back(QStringLiteral("id%1").arg(CDlgTiming::kPrintAllId));
+    EXPECT_EQ(shown, expected);
+
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F3);
+    for (const SessionCommandRow &row : kSessionCommandRows) {
+        SCOPED_TRACE(row.shellName);
+        // One button on the whole page, enabled as the session says, its key running it always
+        // for a flag command.
+        const QString name = QStringLiteral("id%1").arg(row.id);
+        EXPECT_EQ(page->findChildren<QAbstractButton *>(name).size(), 1);
+        EXPECT_EQ(page->Button(row.command)->isEnabled(), page->Session().CanRun(row.command));
+        const CommandRow *command = page->Commands().Row(row.id);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->keyAlwaysRuns, row.flag);
+        EXPECT_EQ(!command->key.isEmpty(), row.flag && row.command != SessionCommand::Continue);
     }
 }
 
@@ -99,10 +142,9 @@ TEST_F(FlagButtons, WithoutDemoOrDecoderTheButtonsWaitForTheDecoderButTheKeysAct
     // A decoder that answers but has not reported itself leaves every flag button disabled; the
     // keys still give the session the race director's flags.
     const auto disableFlags = [this] {
-        for (int id : {CDlgTiming::kPreStartId, CDlgTiming::kStartId, CDlgTiming::kCautionId,
-                       CDlgTiming::kCautionScoreId, CDlgTiming::kRedFlagId, CDlgTiming::kFinishId,
-                       CDlgTiming::kStopId, CDlgTiming::kContinueId})
-            page->Commands().Action(id)->setEnabled(false);
+        for (const SessionCommandRow &row : kSessionCommandRows)
+            if (row.flag)
+                page->Commands().Action(row.id)->setEnabled(false);
         ASSERT_EQ(Buttons().substr(0, 8), "00000000");
     };
     Key(Qt::Key_F2);
@@ -191,9 +233,9 @@ TEST_F(FlagButtons, FlagBytesAfterKeySequences)
 
 TEST_F(FlagButtons, OneKeyHandlerServesThePageAndItsPanesEachKeyRunsOnce)
 {
-    QSignalSpy starts(page->Commands().Action(CDlgTiming::kStartId), &QAction::triggered);
-    QSignalSpy cautions(page->Commands().Action(CDlgTiming::kCautionId), &QAction::triggered);
-    QSignalSpy finishes(page->Commands().Action(CDlgTiming::kFinishId), &QAction::triggered);
+    QSignalSpy starts(page->Commands().Action(SessionCommandId(SessionCommand::Start)), &QAction::triggered);
+    QSignalSpy cautions(page->Commands().Action(SessionCommandId(SessionCommand::Caution)), &QAction::triggered);
+    QSignalSpy finishes(page->Commands().Action(SessionCommandId(SessionCommand::Finish)), &QAction::triggered);
 
     // The all-crossings pane's grid, the pane tabs, and the main window's tab bar, which hands
     // its keys to the page shown.

@@ -5,9 +5,9 @@
 
 #include "tests/ui/livepagefixture.h"
 
+#include "core/placegridcells.h"
 #include "grid/gridctrl.h"
 #include "ui/timing/dlgsinglecrossings.h"
-#include "ui/core/placegridcells.h"
 
 #include <QAction>
 #include <QMenu>
@@ -140,7 +140,7 @@ TEST_F(PlaceGrid, ADoubleClickAddsALapForTheRacerOfThatRowOnly)
 
 TEST_F(PlaceGrid, ALapAddedAfterAFinishByHandFollowsTheLastPassingNotTheMarker)
 {
-    page->OnFinish();
+    page->Session().Finish();
     DoubleClick(1);
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());

@@ -12,8 +12,8 @@
 #include "tests/peers/ftpserverpeer.h"
 #include "tests/reportsprint/pdffile.h"
 #include "tests/ui/livepeers.h"
-#include "ui/core/resultsfilecommands.h"
-#include "ui/dialogs/commandtable.h"
+#include "core/resultsfilecommands.h"
+#include "widgets/commandtable.h"
 #include "ui/timing/dlglineup.h"
 #include "ui/timing/dlgresultsgrid.h"
 
@@ -246,7 +246,7 @@ TEST_F(TimingCommands, TheLineUpWindowMovesItsOwnOrderAndKeepsItsPlace)
     EXPECT_FALSE(lineup->isVisible());
     EXPECT_EQ(StoredNumber("LineupWndSize", "Left"), 120);
     Standings({Racer(3, "9", 6)});
-    page->OnLineup();
+    page->Session().Lineup();
     EXPECT_TRUE(lineup->isVisible());
     EXPECT_EQ(page->LineupWindow(), lineup);
     EXPECT_EQ(Cell(modified, 1, 1), "7");
@@ -360,7 +360,7 @@ TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFil
         race.m_displayList.RemoveAll();
     }
     Standings({Racer(1, "17", 5), Racer(2, "28", 4)});
-    page->OnRefreshNetwork();
+    page->Session().RefreshNetwork();
     {
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());

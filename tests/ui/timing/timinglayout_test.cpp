@@ -3,15 +3,15 @@
 
 #include "tests/ui/timingfixture.h"
 
+#include "core/placegridcells.h"
 #include "engine/options.h"
 #include "grid/griddefaultcell.h"
 #include "platform/cformat.h"
 #include "resources/resourceids.h"
+#include "ui/timing/dialogs/dlglastlap.h"
+#include "ui/timing/dialogs/dlgtwotogo.h"
 #include "ui/timing/dlgallcrossings.h"
-#include "ui/dialogs/dlglastlap.h"
-#include "ui/dialogs/dlgtwotogo.h"
-#include "ui/dialogs/gridcolumnwidths.h"
-#include "ui/core/placegridcells.h"
+#include "widgets/gridcolumnwidths.h"
 #include "widgets/splitterbar.h"
 #include "widgets/styledlabel.h"
 
@@ -106,8 +106,8 @@ TEST_F(TimingLayout, AFirstStartKeepsTheTemplatesSplitterTheDefaultFontAndFitted
     EXPECT_EQ(page->PaneTabs().TabBar()->tabText(0), QStringLiteral("All"));
     EXPECT_EQ(page->PaneTabs().TabBar()->tabText(1), QStringLiteral("Single"));
     EXPECT_EQ(page->PaneTabs().TabBar()->tabText(2), QStringLiteral("Results"));
-    EXPECT_EQ(page->Button(CDlgTiming::kCautionScoreId)->text(), QStringLiteral("CAUTION -  SCORE (F4)"));
-    EXPECT_EQ(page->Button(CDlgTiming::kPreStartId)->text(), QStringLiteral("PRE-         START (F1)"));
+    EXPECT_EQ(page->Button(SessionCommand::CautionScore)->text(), QStringLiteral("CAUTION -  SCORE (F4)"));
+    EXPECT_EQ(page->Button(SessionCommand::PreStart)->text(), QStringLiteral("PRE-         START (F1)"));
 }
 
 TEST_F(TimingLayout, TheChangingTextsOfTheTopBandMoveNothing)
