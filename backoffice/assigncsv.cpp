@@ -1,15 +1,73 @@
 #include "backoffice/assigncsv.h"
 
+#include "backoffice/assignlisttext.h"
+#include "engine/texthelpers.h"
 #include "platform/fileerrors.h"
 #include "platform/files.h"
+#include "platform/messagebox.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+// The list files that were refused when read: the list's grid is then not what the file
+// holds, so the file is not written over until it has been read, or is gone. Each with
+// whether the operator has been told that it is kept.
+std::mutex &RefusedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, bool> &RefusedFiles()
+{
+    static std::map<std::string, bool> files;
+    return files;
+}
+
+void RememberRefused(const std::string &path)
+{
+    std::lock_guard lock(RefusedMutex());
+    RefusedFiles()[path] = false;
+}
+
+void ForgetRefused(const std::string &path)
+{
+    std::lock_guard lock(RefusedMutex());
+    RefusedFiles().erase(path);
+}
+
+// True when the file was refused and is still there; the first time, the operator is told
+// that it is kept.
+bool KeepRefused(const std::string &path)
+{
+    bool tell = false;
+    {
+        std::lock_guard lock(RefusedMutex());
+        const auto found = RefusedFiles().find(path);
+        if (found == RefusedFiles().end())
+            return false;
+        if (!FileExists(path)) {
+            RefusedFiles().erase(found);
+            return false;
+        }
+        tell = !found->second;
+        found->second = true;
+    }
+    if (tell)
+        ShowMessageBox("The assignment list file " + path +
+                           " was not written: it could not be read, and what it holds would be "
+                           "lost. Correct the file, or delete the list and make it again.",
+                       "Tavrick", MB_OK, MB_ICONWARNING);
+    return true;
+}
+
+} // namespace
 
 std::string AssignCellText(std::string_view text)
 {
-    std::string cell(text);
-    for (char &c : cell)
-        if (c == ',' || c == '\r' || c == '\n')
-            c = ' ';
-    return cell;
+    return UnquotedFieldText(text);
 }
 
 std::string FormatAssignCsv(const std::vector<AssignRow> &rows)
@@ -52,12 +110,21 @@ bool ReadAssignCsv(const std::string &path, std::vector<AssignRow> &rows)
         ShowTextLoadError(error);
         return false;
     }
-    rows = ParseAssignCsv(contents);
+    std::string problem;
+    if (!ReadAssignListText(contents, rows, problem)) {
+        RememberRefused(path);
+        ShowMessageBox("The assignment list file " + path + " was not read: " + problem, "Tavrick",
+                       MB_OK, MB_ICONWARNING);
+        return false;
+    }
+    ForgetRefused(path);
     return true;
 }
 
 bool WriteAssignCsv(const std::string &path, const std::vector<AssignRow> &rows)
 {
+    if (KeepRefused(path))
+        return false;
     const int error = WriteFileAtomically(path, FormatAssignCsv(rows));
     if (error != 0) {
         ShowTextSaveError(error);

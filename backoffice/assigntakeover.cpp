@@ -29,13 +29,21 @@ TxAssignment AssignmentFromRow(const AssignRow &row)
 }
 
 // The copies of the racers that the place grid, the outputs and the results show take the
-// names of the working list too, in the order they have.
+// names of the working list too, in the order they have; a copy made under a racer's backup
+// transponder gives way to the one of his primary transponder, as in the standings.
 void RefreshListNames(const CRaceData &race, RacerList &list)
 {
-    for (std::size_t i = 0; i < list.GetCount(); ++i) {
+    for (std::size_t i = 0; i < list.GetCount();) {
         TxAssignment assignment;
-        if (race.FindAssignment(list[i].m_txId, assignment))
+        if (race.FindAssignment(list[i].m_txId, assignment)) {
+            const POSITION first = list.FindPosition(assignment.m_txId);
+            if (first && static_cast<std::size_t>(list.IndexOf(first)) < i) {
+                list.RemoveAt(list.FindIndex(i));
+                continue;
+            }
             list[i].TakeAssignment(assignment);
+        }
+        ++i;
     }
 }
 
@@ -71,11 +79,14 @@ void CAssignModel::RefreshRacersFromWorkingList()
     m_race.RebuildQualifyingOrder();
 }
 
+// The working list is taken before the crossings are scored again: scored under the list they
+// replace, a racer's crossings made before the list named his backup transponder would stand
+// as a racer of their own.
 void CAssignModel::TakeOverWhileTimed()
 {
     std::lock_guard lock(m_race.Mutex());
-    m_race.Rescore(true);
     m_race.RestoreAssignments();
+    m_race.Rescore(true);
     RefreshRacersFromWorkingList();
 }
 

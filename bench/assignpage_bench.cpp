@@ -3,6 +3,7 @@
 // automatic refresh's tick with 1 000 lists in the folder.
 
 #include "backoffice/assignfolder.h"
+#include "core/pagehost.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
@@ -11,7 +12,6 @@
 #include "tests/support/tempdir.h"
 #include "ui/assign/assigngrid.h"
 #include "ui/assign/dlgassign.h"
-#include "ui/core/pagehost.h"
 
 #include <benchmark/benchmark.h>
 

@@ -100,13 +100,19 @@ void BackOfficeMotoList(benchmark::State &state)
 }
 BENCHMARK(BackOfficeMotoList)->Unit(benchmark::kMillisecond);
 
-// Reading a real Jet file: every table of the 3 MB Jet 3 sample (36 000 values, against the
-// 10 000 or so that the entries of such a season hold).
-void JetFileReadEveryTable(benchmark::State &state)
+// Reading a real Jet file: every table. The 3 MB Jet 3 file of the shared test data (36 000
+// values, against the 10 000 or so that the entries of a season hold) where it exists; the small
+// Debian sample that every build has.
+void JetFileReadEveryTable(benchmark::State &state, const std::string &source)
 {
     TempDir dir;
-    const std::string path = dir.File("nwind.mdb");
-    WriteFileBytes(path, ReadFileBytes(TAVRICK_TESTDATA "/mdb/nwind.mdb"));
+    const std::string path = dir.File("sample.mdb");
+    const std::string bytes = ReadFileBytes(source);
+    if (bytes.empty()) {
+        state.SkipWithError((source + " is missing").c_str());
+        return;
+    }
+    WriteFileBytes(path, bytes);
     std::size_t rows = 0;
     for (auto _ : state) {
         JetFile file;
@@ -124,6 +130,9 @@ void JetFileReadEveryTable(benchmark::State &state)
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(JetFileReadEveryTable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JetFileReadEveryTable, shared_jet3, std::string(TAVRICK_TESTDATA "/mdb/nwind.mdb"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JetFileReadEveryTable, debian_jet4, std::string(TAVRICK_DEBIAN_SAMPLES "/Monitor.mdb"))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

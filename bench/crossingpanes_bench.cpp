@@ -8,6 +8,7 @@
 // Targets: under 1 ms, under 50 ms and under 100 ms.
 
 #include "bench/fieldpassings.h"
+#include "bench/qtbenchmain.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -84,8 +85,12 @@ private:
 
 PaneSession &Session()
 {
-    static PaneSession session;
-    return session;
+    static std::unique_ptr<PaneSession> session;
+    if (!session) {
+        session = std::make_unique<PaneSession>();
+        ReleaseBeforeApplicationEnds([] { session.reset(); });
+    }
+    return *session;
 }
 
 void BM_ShowOneNewCrossing(benchmark::State &state)

@@ -2,8 +2,8 @@
 // pressed, and "Sort by Misc" regroups the official results there: both on a long race log.
 
 #include "bench/benchrace.h"
-#include "ui/core/lineup.h"
-#include "ui/core/officialresults.h"
+#include "core/lineup.h"
+#include "core/officialresults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 
-#include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 void CRaceEngine::ScoreCrossing(CrossingRecord &crossing)
@@ -46,13 +46,6 @@ void CRaceEngine::ScoreCrossing(CrossingRecord &crossing)
     PlaceRacer(crossing, racer, position);
 }
 
-std::int64_t CRaceEngine::RaceStartFor(const CrossingRecord &crossing) const
-{
-    if (!m_race.m_bLapFromStart)
-        return crossing.m_time;
-    return static_cast<std::int64_t>(std::trunc(m_race.m_startTimeDec.load())) * g_TicksPerSecond;
-}
-
 void CRaceEngine::ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer,
                                      const TxAssignment *assignment)
 {
@@ -60,40 +53,10 @@ void CRaceEngine::ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &race
         racer.TakeAssignment(*assignment);
     else
         racer.m_txId = crossing.m_txId;
-
-    crossing.m_bMinPowerOk = crossing.PowerByte() >= m_race.m_minPower;
-    // A first crossing counts under the red flag when restart laps count, and after the flag
-    // it finishes the racer, as any counted crossing does: the rescore, which keeps every racer
-    // and scores his first crossing as that of a racer without laps, finds the same.
-    const bool racing = !m_race.m_bPreStart && (!m_race.m_bCaution || m_race.m_bCautionScore == 1) &&
-                        (!m_race.m_bRedFlag || m_race.m_bCountRestart);
-    if (racing && crossing.m_bMinPowerOk && !crossing.m_bDeleted) {
-        // The racer's start: lap 1, with no lap time yet.
-        racer.m_countedLaps = 1;
-        racer.m_firstCountedTime = crossing.m_time;
-        racer.m_lastCountedTime = crossing.m_time;
-        crossing.m_bCounted = 1;
-        if (m_race.m_bFinish == 1)
-            FinishRacer(racer);
-    }
-    racer.m_lastRawTime = crossing.m_time;
-
-    if (m_race.m_raceStartTicks == 0 && crossing.m_bCounted) {
-        m_race.m_raceStartTicks = RaceStartFor(crossing);
-        racer.m_totalTime = 0;
-    } else if (m_race.m_raceStartTicks > 0) {
-        racer.m_totalTime = crossing.m_time - m_race.m_raceStartTicks;
-    } else {
-        // Before the session has a start (a crossing during pre-start) there is nothing to
-        // time from: the total is not the crossing's whole decoder time.
-        racer.m_totalTime = 0;
-    }
-
-    crossing.m_bMinTimeOk = 1;
-    racer.m_validCrossings = m_race.IsValidCrossing(crossing);
-    racer.m_crossingCount = 1;
-    crossing.m_prevTime = m_race.m_bLapFromStart ? m_race.m_raceStartTicks : crossing.m_time;
-    crossing.m_lap = 1;
+    m_race.ScoreFirstCrossing(crossing, racer);
+    // A start made after the flag finishes the racer, as any counted crossing does.
+    if (racer.m_bFinished)
+        FinishRacer(racer);
 }
 
 void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup)
@@ -101,7 +64,7 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
     if (hasBackup) {
         // The same passing read from the racer's other transponder arrives within the window.
         const std::int64_t apart = std::llabs(crossing.m_time - racer.m_lastRawTime);
-        if (apart < static_cast<std::int64_t>(m_race.m_backupIntervalSec) * g_TicksPerSecond)
+        if (apart < m_race.BackupIntervalTicks())
             crossing.m_bBackupDup = 1;
     }
     racer.m_lastRawTime = crossing.m_time;
@@ -125,7 +88,7 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
         racer.m_validCrossings += 1;
 
     if (!m_race.CanCountLap(crossing, racer)) {
-        crossing.m_prevTime = racer.m_lastCountedTime;
+        crossing.m_prevTime = m_race.LapStartOf(racer, crossing);
         if (m_race.m_raceToYellow == 1 && racer.m_bRaceToYellowSeen && m_race.m_bCautionScore == 1) {
             // Frozen under yellow: shown as a caution crossing.
             crossing.m_bCaution = 1;
@@ -141,7 +104,7 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
 
     racer.m_bCountedSinceLeaderLap = 1;
     if (m_race.m_raceStartTicks == 0)
-        m_race.m_raceStartTicks = RaceStartFor(crossing);
+        m_race.m_raceStartTicks = m_race.RaceStartFor(crossing);
 
     // The first crossing after a caution or a restart only starts the racer's next lap.
     const bool firstAfterCaution = !crossing.m_bForceCount && !m_race.m_bCountFirstCrossOnGreen &&
@@ -151,11 +114,15 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
     const bool firstAfterRestart = !m_race.m_bCountFirstCrossOnGreen && !m_race.m_bCountRestart &&
                                    m_race.IsFirstAfterRestart(crossing.m_txId);
     if (firstAfterCaution || firstAfterRestart) {
+        // Timed as any crossing that does not count; the next lap is timed from it.
+        crossing.m_prevTime = m_race.LapStartOf(racer, crossing);
         racer.m_lastCountedTime = crossing.m_time;
         crossing.m_lap = racer.m_countedLaps + m_race.m_markerCount;
         if (crossing.m_lap == 0) {
+            // A racer without laps: this crossing is his start.
             crossing.m_lap = 1;
             racer.m_countedLaps = 1;
+            crossing.m_bCounted = 1;
         }
         return;
     }
@@ -164,8 +131,8 @@ void CRaceEngine::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer
 
 void CRaceEngine::CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int64_t lapTime)
 {
+    crossing.m_prevTime = m_race.LapStartOf(racer, crossing);
     racer.m_countedLaps += 1;
-    crossing.m_prevTime = racer.m_lastCountedTime;
     crossing.m_lap = racer.m_countedLaps + m_race.m_markerCount;
     if (m_race.m_raceStartTicks > 0)
         racer.m_totalTime = crossing.m_time - m_race.m_raceStartTicks;

@@ -14,7 +14,7 @@ bool FlagStateAllowsLiveOutputs(const CRaceData &race);
 // Whether any output that works per crossing is switched on.
 bool AnyLiveOutputOn();
 
-// The lap a crossing completes, in ticks, as every live output sends it: 0 when the crossing
-// has no previous crossing to be timed from (the racer's first counted crossing after he
-// crossed only during pre-start), rather than his whole decoder time.
+// The lap a crossing completes, in ticks, as every live output sends it: 0 for a racer's start,
+// which scoring times from itself, and for a crossing with no time to be timed from (a marker),
+// rather than its whole decoder time.
 std::int64_t LiveLapTicks(const CrossingRecord &crossing);

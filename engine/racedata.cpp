@@ -65,6 +65,7 @@ void CRaceData::Reset()
     std::lock_guard lock(m_mutex);
     m_recoverToSeq = 0;
     m_nextSeq = 0;
+    m_loggedSeq = 0;
     m_bCaution = 0;
     m_bRedFlag = 0;
     m_bTiming = 0;
@@ -98,10 +99,28 @@ void CRaceData::RestoreAssignments()
 
 void CRaceData::RefreshRacerNames()
 {
-    for (std::size_t i = 0; i < m_racers.GetCount(); ++i) {
+    for (std::size_t i = 0; i < m_racers.GetCount();) {
         TxAssignment assignment;
-        if (FindAssignment(m_racers[i].m_txId, assignment))
-            m_racers[i].TakeAssignment(assignment);
+        if (!FindAssignment(m_racers[i].m_txId, assignment)) {
+            ++i;
+            continue;
+        }
+        // A racer seen under his backup transponder before the list named it is the racer of
+        // his primary one: the two become one, standing where the first of them stood, as if
+        // the list had been in place when they crossed. The rescore that follows a take-over
+        // scores both transponders' crossings under the primary id.
+        const POSITION twin = m_racers.FindPosition(assignment.m_txId);
+        const int twinIndex = twin ? m_racers.IndexOf(twin) : -1;
+        if (twinIndex >= 0 && static_cast<std::size_t>(twinIndex) != i) {
+            const std::size_t kept = std::min(i, static_cast<std::size_t>(twinIndex));
+            const std::size_t gone = std::max(i, static_cast<std::size_t>(twinIndex));
+            m_racers[kept].TakeOver(m_racers[gone]);
+            m_racers.RemoveAt(m_racers.FindIndex(gone));
+            if (gone == i)
+                continue;
+        }
+        m_racers[i].TakeAssignment(assignment);
+        ++i;
     }
 }
 

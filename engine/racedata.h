@@ -64,6 +64,9 @@ public:
     std::atomic<std::uint32_t> m_bPrintImage{0};
     std::atomic<std::uint32_t> m_recoverToSeq{0};
     std::atomic<std::uint32_t> m_nextSeq{0};
+    // The decoder link's sequence counter as it stood after the last crossing it handed over
+    // had been scored (or the session's start point); see CDecoderLink::LoggedSequence.
+    std::atomic<std::uint32_t> m_loggedSeq{0};
     // "MinTime" and "BackupInterval" are kept in seconds; their tick counts follow the decoder
     // kind in force (MinLapTicks, BackupIntervalTicks).
     std::atomic<std::uint32_t> m_minLapSeconds{0};
@@ -161,6 +164,19 @@ public:
     bool CautionSinceLastCrossing(std::int32_t txId) const;
     bool IsFirstAfterRestart(std::int32_t txId) const;
 
+    // The rules that live scoring and the rescore share, so that a session scored crossing by
+    // crossing, rescored, or read back from its results file gives every figure alike.
+    // A racer's first crossing of the session, scored under the flags stamped into it: made
+    // while racing it is his start (lap 1, counted, no lap time), and sets the race start when
+    // none is known.
+    void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer);
+    // The time the lap that the crossing ends is timed from: the racer's last counted time
+    // (which a caution crossing moves), or for a racer without a counted lap the start of his
+    // first lap, so that no crossing is ever timed from the decoder clock's zero.
+    std::int64_t LapStartOf(const RacerRecord &racer, const CrossingRecord &crossing) const;
+    // The race start that the first counted crossing sets.
+    std::int64_t RaceStartFor(const CrossingRecord &crossing) const;
+
     // Rebuilds the standings from the crossing log after an edit of the past: every racer's
     // scoring is cleared and every logged crossing scored again in log order under the flags
     // stored in it. With clearNames the racers' car numbers and names are taken again from the
@@ -193,6 +209,7 @@ public:
 
 private:
     bool LeadsItsLap(const CrossingRecord &crossing) const;
+    std::int64_t FirstLapStart(const CrossingRecord &crossing) const;
 
     // What the rescore's walk has seen of the log so far, so that its lookups and history
     // scans need not walk the standings, the assignments and the log again for each crossing.

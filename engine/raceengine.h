@@ -136,7 +136,6 @@ private:
     void FinishRacer(RacerRecord &racer);
     void PlaceRacer(const CrossingRecord &crossing, RacerRecord &racer, POSITION position);
     std::optional<CrossingRecord> LoggedEntryOf(const CrossingRecord &crossing) const;
-    std::int64_t RaceStartFor(const CrossingRecord &crossing) const;
 
     CRaceData &m_race;
     std::atomic<RMonitorSerialOutput *> m_rmonSerial{nullptr};

@@ -14,6 +14,17 @@ void RacerRecord::TakeAssignment(const TxAssignment &assignment)
         m_fullName = m_firstName + " " + m_lastName;
 }
 
+void RacerRecord::TakeOver(const RacerRecord &other)
+{
+    m_adjust += other.m_adjust;
+    if (!other.m_notes.empty())
+        m_notes += (m_notes.empty() ? "" : "\r\n") + other.m_notes;
+    m_bBatterySeen = m_bBatterySeen || other.m_bBatterySeen;
+    m_bRaceToYellowSeen = m_bRaceToYellowSeen || other.m_bRaceToYellowSeen;
+    m_bCountedSinceLeaderLap = m_bCountedSinceLeaderLap || other.m_bCountedSinceLeaderLap;
+    m_bRMonitorSent = m_bRMonitorSent || other.m_bRMonitorSent;
+}
+
 void RacerRecord::RecordLapTime(std::int64_t lapTime)
 {
     const std::uint32_t laps = m_countedLaps;

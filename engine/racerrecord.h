@@ -43,6 +43,10 @@ struct RacerRecord
     // Takes the racer's id, car number, names, misc text and qualifying time from his
     // assignment. The full name is rebuilt only when both names are there.
     void TakeAssignment(const TxAssignment &assignment);
+    // Takes in what the operator and live scoring gave another record of the same racer (his
+    // other transponder): the lap adjustments add up, the notes follow each other, the marks
+    // are kept when either has them. The scoring figures are the rescore's to rebuild.
+    void TakeOver(const RacerRecord &other);
     // Takes the time of the lap just counted into the best, second best and slowest laps;
     // m_countedLaps already includes that lap.
     void RecordLapTime(std::int64_t lapTime);

@@ -2,6 +2,7 @@
 // Recover command and the start-up recovery question rebuild it after a crash.
 
 #include "engine/options.h"
+#include "engine/resultsfileparse.h"
 #include "engine/resultsfiles.h"
 #include "engine/resultsfiletext.h"
 
@@ -43,7 +44,8 @@ int CResultsFiles::WriteRecoveryFileTo(const std::string &path, std::uint32_t se
     // Made and written after the mutex is released, so that the decoder reader thread waits
     // neither for the text nor for the disk; the file is replaced whole, so a crash at any
     // moment leaves a complete one.
-    return WriteFileAtomically(path, BuildRecoveryText(*copy, m_page.DecoderType(), sequence));
+    return WriteFileAtomically(
+        path, BuildRecoveryText(*copy, m_page.DecoderType(), sequence, m_page.SessionFirstSequence()));
 }
 
 void CResultsFiles::WriteRecoveryFile()
@@ -66,6 +68,25 @@ void CResultsFiles::WriteRecoveryFile()
         if (m_race.m_crossings.empty())
             return;
     }
+    WriteNow(sequence, lastWritten);
+}
+
+void CResultsFiles::RewriteRecoveryFile()
+{
+    // Waits for a rewrite of the timer's that is under way, so that the older file cannot
+    // replace this one.
+    std::lock_guard writing(m_recoveryWrite);
+    if (!m_race.m_bTiming)
+        return;
+    const std::uint32_t lastWritten = m_race.m_recoverToSeq;
+    const std::uint32_t sequence = m_page.DecoderSequence();
+    // The counter of this rewrite, so that the timer writes again only after a new crossing.
+    m_race.m_recoverToSeq = sequence;
+    WriteNow(sequence, lastWritten);
+}
+
+void CResultsFiles::WriteNow(std::uint32_t sequence, std::uint32_t lastWritten)
+{
     const int error = WriteRecoveryFileTo(RecoveryFilePath(), sequence);
     if (error == 0) {
         m_recoveryErrorShown = false;
@@ -78,4 +99,20 @@ void CResultsFiles::WriteRecoveryFile()
     // Set before the box opens: the timer keeps firing while it is shown.
     m_recoveryErrorShown = true;
     PostMessageBox("Recovery File - " + FileErrorText(error), "Tavrick", MB_OK, MB_ICONWARNING);
+}
+
+std::optional<RecoveryFileHead> ReadRecoveryFileHead(const std::string &path)
+{
+    std::string text;
+    if (ReadWholeFile(ResolvePathNoCase(path), text) != 0)
+        return std::nullopt;
+    ParsedResultsFile parsed;
+    if (!ParseResultsHead(text, parsed))
+        return std::nullopt;
+    RecoveryFileHead head;
+    head.sequence = parsed.sequence;
+    if (parsed.classLine)
+        head.className = parsed.classLine->name;
+    head.marks = parsed.marks;
+    return head;
 }

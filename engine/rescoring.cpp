@@ -172,41 +172,33 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         crossing.m_txId = assignment->m_txId;
 
     const POSITION position = StandingsPosition(crossing.m_txId);
-    if (!position) {
+    // A racer kept from before the rescore has no crossing yet until his first one comes up:
+    // that one is scored as the first crossing of a new racer, as live scoring and the results
+    // file reader score it.
+    if (!position || m_racers.At(position).m_crossingCount == 0) {
         RacerRecord racer;
-        if (assignment)
+        if (position)
+            racer = m_racers.At(position);
+        else if (assignment)
             racer.TakeAssignment(*assignment);
         else
             racer.m_txId = crossing.m_txId;
-        crossing.m_bMinPowerOk = crossing.PowerByte() >= m_minPower;
-        const bool racing = !crossing.m_bPreStart && !crossing.m_bDeleted && crossing.m_bMinPowerOk &&
-                            !m_bRedFlag &&
-                            ((!crossing.m_bCaution && !crossing.m_bRestart) ||
-                             (crossing.m_bCaution && m_bCautionScore == 1));
-        if (racing) {
-            racer.m_countedLaps = 1;
-            racer.m_firstCountedTime = crossing.m_time;
-            racer.m_lastCountedTime = crossing.m_time;
-            crossing.m_bCounted = 1;
-        }
-        racer.m_lastRawTime = crossing.m_time;
-        if (m_raceStartTicks == 0) {
-            m_raceStartTicks = crossing.m_time;
-            racer.m_totalTime = 0;
-        } else {
-            racer.m_totalTime = crossing.m_time - m_raceStartTicks;
-        }
-        crossing.m_bMinTimeOk = 1;
-        racer.m_validCrossings = IsValidCrossingAt(crossing);
-        racer.m_crossingCount += 1;
+        ScoreFirstCrossing(crossing, racer);
         // A deleted first crossing makes no racer.
-        if (!crossing.m_bDeleted) {
-            const POSITION added = m_racers.AddTail(racer);
+        if (crossing.m_bDeleted)
+            return;
+        if (crossing.m_bCounted)
+            racer.m_laps = LapOf(racer, crossing) + static_cast<std::uint32_t>(racer.m_adjust);
+        POSITION placed = position;
+        if (placed) {
+            m_racers.SetAt(placed, racer);
+        } else {
+            placed = m_racers.AddTail(racer);
             if (m_trail)
-                m_trail->racers[racer.m_txId] = added;
+                m_trail->racers[racer.m_txId] = placed;
         }
-        crossing.m_prevTime = m_bLapFromStart ? m_raceStartTicks : crossing.m_time;
-        crossing.m_lap = 1;
+        if (crossing.m_bCounted)
+            PlaceInStandings(placed);
         return;
     }
 
@@ -236,7 +228,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         racer.m_validCrossings += 1;
 
     if (!CanCountLapAt(crossing, racer, index)) {
-        crossing.m_prevTime = racer.m_lastCountedTime;
+        crossing.m_prevTime = LapStartOf(racer, crossing);
         if (crossing.m_bCaution)
             racer.m_lastCountedTime = crossing.m_time; // the lap after a caution starts here
         crossing.m_lap = LapOf(racer, crossing);
@@ -244,7 +236,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
     }
 
     if (m_raceStartTicks == 0)
-        m_raceStartTicks = crossing.m_time;
+        m_raceStartTicks = RaceStartFor(crossing);
     if (racer.m_countedLaps == 0)
         racer.m_firstCountedTime = crossing.m_time;
 
@@ -256,18 +248,22 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
     const bool firstAfterRestart = !m_bCountFirstCrossOnGreen && !m_bCountRestart &&
                                    IsFirstAfterRestartAt(crossing.m_txId, index);
     if (firstAfterCaution || firstAfterRestart) {
+        crossing.m_prevTime = LapStartOf(racer, crossing);
         racer.m_lastCountedTime = crossing.m_time;
         crossing.m_lap = LapOf(racer, crossing);
         if (crossing.m_lap == 0) {
+            // A racer without laps: this crossing is his start.
             crossing.m_bCounted = 1;
             crossing.m_lap = 1;
             racer.m_countedLaps += 1;
+            racer.m_laps = LapOf(racer, crossing) + static_cast<std::uint32_t>(racer.m_adjust);
+            PlaceInStandings(position);
         }
         return;
     }
 
+    crossing.m_prevTime = LapStartOf(racer, crossing);
     racer.m_countedLaps += 1;
-    crossing.m_prevTime = racer.m_lastCountedTime;
     crossing.m_lap = LapOf(racer, crossing);
     racer.m_totalTime = crossing.m_time - m_raceStartTicks;
     racer.m_lapTimeSum += lapTime;

@@ -143,6 +143,38 @@ RaceDateTime ParseRaceDate(const std::string &text)
     return {true, time};
 }
 
+// The session's marks after the counter of a sequence line: "FIRST,<sequence>,FLAGS,<letters>",
+// the letters P, C, S and R for pre-start, caution, caution-score and red flag, "-" for none.
+// Only a line that gives both is taken.
+std::optional<RecoveryMarks> ParseRecoveryMarks(std::string_view value)
+{
+    Fields fields(value);
+    fields.Take();
+    RecoveryMarks marks;
+    bool first = false, flags = false;
+    while (!fields.Empty()) {
+        const std::string_view key = fields.Take();
+        const std::string_view field = fields.Take();
+        if (SameWord(key, "FIRST")) {
+            marks.firstSequence =
+                static_cast<std::uint32_t>(std::strtoul(std::string(field).c_str(), nullptr, 10));
+            first = true;
+        } else if (SameWord(key, "FLAGS")) {
+            const auto has = [field](char letter) -> std::uint8_t {
+                return field.find(letter) != std::string_view::npos ? 1 : 0;
+            };
+            marks.preStart = has('P');
+            marks.caution = has('C');
+            marks.cautionScore = has('S');
+            marks.redFlag = has('R');
+            flags = true;
+        }
+    }
+    if (!first || !flags)
+        return std::nullopt;
+    return marks;
+}
+
 // What a file of the results layout can begin with.
 bool IsResultsFirstLine(const std::string &line)
 {
@@ -184,6 +216,7 @@ void Parser::Headers()
     }
     if (const auto sequence = HeaderValue(m_lines, "SEQ_NUM")) {
         m_parsed.sequence = static_cast<std::uint32_t>(std::strtoul(sequence->c_str(), nullptr, 10));
+        m_parsed.marks = ParseRecoveryMarks(*sequence);
         m_lines.Advance();
     }
     if (const auto value = HeaderValue(m_lines, "Class")) {
@@ -340,6 +373,24 @@ bool ParseAll(std::string_view text, ParsedResultsFile &parsed)
 }
 
 } // namespace
+
+bool ParseResultsHead(std::string_view text, ParsedResultsFile &parsed)
+{
+    parsed = ParsedResultsFile();
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    // The header is at most the nine keyword lines and the standings header.
+    std::size_t end = 0;
+    for (int line = 0; line < 10 && end != std::string_view::npos; ++line) {
+        const auto lineEnd = text.find('\n', end);
+        end = lineEnd == std::string_view::npos ? lineEnd : lineEnd + 1;
+    }
+    Parser parser(text.substr(0, end), parsed);
+    if (!parser.BeginsAsResults())
+        return false;
+    parser.Headers();
+    return true;
+}
 
 bool ParseResultsFile(std::string_view text, ParsedResultsFile &parsed)
 {

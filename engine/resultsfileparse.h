@@ -2,6 +2,7 @@
 
 #include "engine/crossingrecord.h"
 #include "engine/racedata.h"
+#include "engine/resultsfiles.h"
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,8 @@ struct ParsedResultsFile
     // No line of the decoder type: 16000 ticks a second.
     bool zarnTicks = false;
     std::optional<std::uint32_t> sequence;
+    // On the sequence line of a recovery file that keeps them.
+    std::optional<RecoveryMarks> marks;
     std::optional<ClassLine> classLine;
     // Present when the file has a time line (a date that does not parse stays invalid).
     std::optional<RaceDateTime> raceDate;
@@ -66,3 +69,6 @@ struct ParsedResultsFile
 // byte-order mark) with a line of the results layout: one of its header keywords or the
 // standings header.
 bool ParseResultsFile(std::string_view text, ParsedResultsFile &parsed);
+
+// The header lines only, as ParseResultsFile reads them; the sections are left empty.
+bool ParseResultsHead(std::string_view text, ParsedResultsFile &parsed);

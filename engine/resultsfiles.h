@@ -6,7 +6,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+
+// What a recovery file says of its session besides the results layout, on its "SEQ_NUM" line
+// after the sequence counter: the decoder sequence of the session's first crossing (0 before
+// it came) and the flag bytes in force when the file was written. The flag changes before
+// that are in the crossing rows' flags: the file is rewritten at every change of flag.
+// Recovery files written before these were kept say neither.
+struct RecoveryMarks
+{
+    std::uint32_t firstSequence = 0;
+    std::uint8_t preStart = 0;
+    std::uint8_t caution = 0;
+    std::uint8_t cautionScore = 0;
+    std::uint8_t redFlag = 0;
+};
+
+// The header of a recovery file, read without touching the session.
+struct RecoveryFileHead
+{
+    std::optional<std::uint32_t> sequence;
+    std::string className;
+    std::optional<RecoveryMarks> marks;
+};
 
 // What the results and recovery files need of the Timing page that owns them: the decoder kind
 // and sequence counter of the decoder link, and the grids that a read clears and grows.
@@ -17,8 +40,11 @@ public:
 
     // 0 for the HXA bus, else one of the 65536-tick decoder types.
     virtual int DecoderType() const = 0;
-    // The decoder link's sequence counter.
+    // The decoder link's sequence counter, as far as the crossings have reached the race data.
     virtual std::uint32_t DecoderSequence() const = 0;
+    // The decoder sequence of the timed session's first crossing, as "CurSeqNum.DAT" keeps it;
+    // 0 before the first crossing and for the decoders that number none.
+    virtual std::uint32_t SessionFirstSequence() const { return 0; }
     // Called while the race-data mutex is held, before a read fills the store.
     virtual void ClearPlaceGrid() = 0;
     virtual void ClearCrossingGrids() = 0;
@@ -51,6 +77,10 @@ public:
     // rewrite succeeds again or timing stops, and the next tick tries again. Takes the
     // race-data mutex; may run on a thread of its own, one rewrite at a time.
     void WriteRecoveryFile();
+    // The same at once, also with no crossing logged: after a change that no crossing brings
+    // (a new session, a flag, the end of a read-back from the decoder). Nothing while not
+    // timing. A failure leaves the next tick to try again.
+    void RewriteRecoveryFile();
     // Writes the recovery layout of the session to the path at once, with the sequence counter
     // given; 0, or the errno value of the failure (nothing is shown). Takes the race-data mutex.
     int WriteRecoveryFileTo(const std::string &path, std::uint32_t sequence);
@@ -60,6 +90,10 @@ public:
     bool ReadResultsFile(bool merge);
 
 private:
+    // Writes the recovery file with the counter; a failure puts the counter of the last
+    // rewrite back and is told once.
+    void WriteNow(std::uint32_t sequence, std::uint32_t lastWritten);
+
     CResultsFilePage &m_page;
     CRaceData &m_race;
     std::mutex m_recoveryWrite;
@@ -68,3 +102,7 @@ private:
 
 // "recovery.csv" in the data root, under the name it has on disk when it is there.
 std::string RecoveryFilePath();
+
+// The header lines of the recovery file (or of any file of the results layout) at the path;
+// nothing when it cannot be read or is of another layout.
+std::optional<RecoveryFileHead> ReadRecoveryFileHead(const std::string &path);

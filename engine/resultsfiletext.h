@@ -10,7 +10,10 @@
 // The text of the results file and of the recovery file; the caller holds the race-data mutex.
 // The results text builds the official list when it is empty.
 std::string BuildResultsText(CRaceData &race, int decoderType);
-std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence);
+// The recovery text carries the sequence counter and the sequence of the session's first
+// crossing.
+std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence,
+                              std::uint32_t firstSequence);
 
 // What the recovery file holds of the race data, copied while the caller holds the race-data
 // mutex, so that the text of a long log is made after the mutex has been released: the
@@ -28,9 +31,14 @@ struct RecoveryCopy
     double m_startTimeDec;
     double m_finishTime;
     std::uint8_t m_bCountFirstCross;
+    std::uint8_t m_bPreStart;
+    std::uint8_t m_bCaution;
+    std::uint8_t m_bCautionScore;
+    std::uint8_t m_bRedFlag;
     RacerList m_racers;
     RacerList m_officialList;
     std::vector<CrossingRecord> m_crossings;
 };
 // The same text of the recovery file, made from the copy.
-std::string BuildRecoveryText(const RecoveryCopy &race, int decoderType, std::uint32_t sequence);
+std::string BuildRecoveryText(const RecoveryCopy &race, int decoderType, std::uint32_t sequence,
+                              std::uint32_t firstSequence);

@@ -2,6 +2,7 @@
 
 #include "engine/resultsfiles.h"
 #include "engine/resultsfiletext.h"
+#include "engine/texthelpers.h"
 
 #include "platform/cformat.h"
 #include "platform/fileerrors.h"
@@ -59,8 +60,10 @@ public:
         m_text.append(value);
         return *this;
     }
+    // A text of the session (class, names, misc): one field whatever it holds.
+    Row &TextField(std::string_view value) { return Text(UnquotedFieldText(value)); }
     // An empty text field is written as "---".
-    Row &Field(std::string_view value) { return Text(value.empty() ? "---" : value); }
+    Row &Field(std::string_view value) { return value.empty() ? Text("---") : TextField(value); }
 
 private:
     void Separate()
@@ -80,23 +83,40 @@ void Line(std::string &text, std::string_view line)
     text.append("\r\n");
 }
 
+// The flag bytes as the letters of the flags a crossing taken under them carries (P, C, S, R),
+// "-" for none (green).
+template<typename Race>
+std::string FlagLetters(const Race &race)
+{
+    CrossingRecord state;
+    state.m_bPreStart = Value(race.m_bPreStart);
+    state.m_bCaution = Value(race.m_bCaution);
+    state.m_bCautionScore = Value(race.m_bCautionScore);
+    state.m_bRestart = Value(race.m_bRedFlag);
+    state.m_bMinTimeOk = state.m_bMinPowerOk = 1;
+    return DescribeCrossingFlags(state);
+}
+
 template<typename Race>
 void HeaderLines(std::string &text, const Race &race, Variant variant, int decoderType,
-                 std::uint32_t sequence)
+                 std::uint32_t sequence, std::uint32_t firstSequence)
 {
     if (variant == Variant::Results)
         Line(text, decoderType == 0 ? "DECODER_TYPE,HXA" : "DECODER_TYPE,ZARN");
     else if (decoderType != 0)
         Line(text, "DECODER_TYPE,ZARN");
+    // The session's marks follow the counter on its line, where a reader that knows only the
+    // counter stops.
     if (variant == Variant::Recovery)
-        Row(text).Text("SEQ_NUM").Number(sequence);
+        Row(text).Text("SEQ_NUM").Number(sequence).Text("FIRST").Number(firstSequence).Text("FLAGS").Text(
+            FlagLetters(race));
 
     if (race.m_strClass.empty())
         Line(text, "Class,XXXX");
     else if (variant == Variant::Recovery)
-        Row(text).Text("Class").Text(race.m_strClass);
+        Row(text).Text("Class").TextField(race.m_strClass);
     else
-        Row(text).Text("Class").Text(race.m_strClass).Text(Value(race.m_bQualify) ? "QUALIFY" : "RACE");
+        Row(text).Text("Class").TextField(race.m_strClass).Text(Value(race.m_bQualify) ? "QUALIFY" : "RACE");
 
     if (race.m_raceDate.m_valid) {
         struct tm local {};
@@ -188,13 +208,14 @@ void CrossingRows(std::string &text, const Race &race, Variant variant)
             // Markers and transponders of no racer have no misc field at all.
             const auto misc = miscOf.find(crossing.m_txId);
             if (misc != miscOf.end())
-                row.Text(*misc->second);
+                row.TextField(*misc->second);
         }
     }
 }
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
-// would break the file's line structure, so it becomes a comma too.
+// would break the file's line structure, so it becomes a comma too; a comma of the note's own
+// becomes a blank, lest it come back as a line break.
 std::string NotesField(std::string notes)
 {
     const auto end = notes.find_last_not_of(" \t\r\n\v\f");
@@ -204,17 +225,19 @@ std::string NotesField(std::string notes)
     for (std::size_t i = 0; i < notes.size(); ++i) {
         if (notes[i] == '\r' && i + 1 < notes.size() && notes[i + 1] == '\n')
             ++i;
-        field.push_back(notes[i] == '\r' || notes[i] == '\n' ? ',' : notes[i]);
+        const char c = notes[i];
+        field.push_back(c == '\r' || c == '\n' ? ',' : c == ',' ? ' ' : c);
     }
     return field;
 }
 
 template<typename Race>
-std::string SessionText(const Race &race, Variant variant, int decoderType, std::uint32_t sequence)
+std::string SessionText(const Race &race, Variant variant, int decoderType, std::uint32_t sequence,
+                        std::uint32_t firstSequence)
 {
     std::string text;
     text.reserve(256 + race.m_crossings.size() * 64 + race.m_racers.GetCount() * 128);
-    HeaderLines(text, race, variant, decoderType, sequence);
+    HeaderLines(text, race, variant, decoderType, sequence, firstSequence);
     Line(text, kRacerHeader);
     RacerRows(text, race.m_racers, variant);
     Line(text, "Official Results");
@@ -236,26 +259,30 @@ std::string BuildResultsText(CRaceData &race, int decoderType)
 {
     if (race.m_officialList.IsEmpty())
         race.BuildOfficialList(false);
-    return SessionText(race, Variant::Results, decoderType, 0);
+    return SessionText(race, Variant::Results, decoderType, 0, 0);
 }
 
-std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence)
+std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence,
+                              std::uint32_t firstSequence)
 {
-    return SessionText(race, Variant::Recovery, decoderType, sequence);
+    return SessionText(race, Variant::Recovery, decoderType, sequence, firstSequence);
 }
 
 RecoveryCopy::RecoveryCopy(const CRaceData &race, std::vector<CrossingRecord> room)
     : m_strClass(race.m_strClass), m_bQualify(race.m_bQualify), m_raceDate(race.m_raceDate),
       m_elapsed(race.m_elapsed), m_startTime(race.m_startTime), m_startTimeDec(race.m_startTimeDec),
       m_finishTime(race.m_finishTime), m_bCountFirstCross(race.m_bCountFirstCross),
-      m_racers(race.m_racers), m_officialList(race.m_officialList), m_crossings(std::move(room))
+      m_bPreStart(race.m_bPreStart), m_bCaution(race.m_bCaution), m_bCautionScore(race.m_bCautionScore),
+      m_bRedFlag(race.m_bRedFlag), m_racers(race.m_racers), m_officialList(race.m_officialList),
+      m_crossings(std::move(room))
 {
     m_crossings.assign(race.m_crossings.begin(), race.m_crossings.end());
 }
 
-std::string BuildRecoveryText(const RecoveryCopy &race, int decoderType, std::uint32_t sequence)
+std::string BuildRecoveryText(const RecoveryCopy &race, int decoderType, std::uint32_t sequence,
+                              std::uint32_t firstSequence)
 {
-    return SessionText(race, Variant::Recovery, decoderType, sequence);
+    return SessionText(race, Variant::Recovery, decoderType, sequence, firstSequence);
 }
 
 CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(page), m_race(race) {}

@@ -105,6 +105,15 @@ std::string ClockText(std::time_t at)
 
 } // namespace
 
+std::string UnquotedFieldText(std::string_view text)
+{
+    std::string field(text);
+    for (char &c : field)
+        if (c == ',' || c == '\r' || c == '\n')
+            c = ' ';
+    return field;
+}
+
 bool IsNumericText(const std::string &text)
 {
     enum class State { Start, FractionFirst, Integer, Fraction };

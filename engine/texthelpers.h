@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TimeZoneBiases;
 
@@ -10,6 +11,10 @@ class TimeZoneBiases;
 // and format in the C locale whatever the user's locale.
 
 bool IsNumericText(const std::string &text);
+// A text as a comma-separated file without quotes can carry it in one field: a comma, CR or LF
+// inside it would split the row or the line when the file is read back, so each becomes a
+// blank.
+std::string UnquotedFieldText(std::string_view text);
 // The number of a text as the option dialogs read it: its leading decimal digits (0 when it
 // does not start with a digit; a number past 32 bits is taken as the largest).
 std::uint32_t LeadingNumber(const std::string &text);

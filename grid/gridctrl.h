@@ -408,6 +408,10 @@ protected:
     virtual Qt::DropAction RunDragLoop(QMimeData *data);
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // The title tip is a window of its own: it goes when the grid is hidden (its page changed)
+    // or the pointer leaves the cells.
+    void hideEvent(QHideEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
     void OnSize();

@@ -70,6 +70,19 @@ void CGridCtrl::HideTitleTip()
         m_titleTip->Hide();
 }
 
+void CGridCtrl::hideEvent(QHideEvent *event)
+{
+    HideTitleTip();
+    QAbstractScrollArea::hideEvent(event);
+}
+
+bool CGridCtrl::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        HideTitleTip();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 // With no button held: the size cursor over a divider, and the title tip over a cut text.
 void CGridCtrl::TrackDividers(QPoint point)
 {

@@ -42,9 +42,28 @@ bool CDecoderLink::WriteCurrentSequence(std::uint32_t value, bool tellOperator)
     return false;
 }
 
+std::uint32_t CDecoderLink::LoggedSequence() const
+{
+    return m_race.m_loggedSeq.load();
+}
+
+std::uint32_t CDecoderLink::ReadCurrentSequence()
+{
+    std::string contents;
+    if (ReadWholeFile(FindFileNoCase(g_WorkingDir, "CurSeqNum.DAT"), contents) != 0)
+        return 0;
+    const std::vector<std::string> lines = SplitLines(contents);
+    const auto value =
+        lines.empty() ? 0 : static_cast<std::uint32_t>(std::strtoll(lines.front().c_str(), nullptr, 10));
+    m_sequenceFileValue = value;
+    return value;
+}
+
 void CDecoderLink::KeepCurrentSequence(std::uint32_t seq)
 {
-    if (g_DecoderSeq.load() == 0)
+    // The file names the session's first crossing: once it holds one (also the one a restart
+    // found there, whose session a recovery goes on with), later crossings leave it.
+    if (m_sequenceFileValue.load() == 0)
         WriteCurrentSequence(seq, true);
     else if (m_sequenceFileOwed.load())
         WriteCurrentSequence(m_sequenceFileValue.load(), true);
@@ -83,7 +102,9 @@ void CDecoderLink::HandOffCrossing(std::uint32_t seq, std::uint32_t tx, std::uin
     crossing.m_hits = hits == 0 ? 255 : hits;
     crossing.m_loop = loop;
     crossing.m_bBattery = battery;
+    const std::uint32_t counter = g_DecoderSeq.load();
     Score(crossing);
+    m_race.m_loggedSeq = counter;
 
     AdvanceRecovery();
     if (demo)
@@ -119,7 +140,9 @@ void CDecoderLink::HandOffTimedCrossing(std::uint32_t w0, std::uint32_t w1, std:
     crossing.m_power = static_cast<std::int32_t>(w4 >> 24);
     crossing.m_loop = static_cast<std::int32_t>((w4 >> 20) & 0xF);
     crossing.m_bBattery = (w4 >> 18) & 1;
+    const std::uint32_t counter = g_DecoderSeq.load();
     Score(crossing);
+    m_race.m_loggedSeq = counter;
     if (demo)
         PostToMain(WM_DECODER_PASSINGS);
 }

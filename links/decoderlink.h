@@ -111,6 +111,19 @@ public:
     void RequestZarnRange();
     void RequestZarnResend(std::uint32_t sequence);
 
+    // The sequence counter as far as the crossings have reached the race data: as it stood
+    // after the last crossing handed off was scored (g_DecoderSeq moves before the crossing is
+    // logged). A recovery file written with it holds every crossing up to it. At the start of
+    // timing a ZARN decoder's is the last sequence it reported before, so that a read-back
+    // fetches the session's crossings and no earlier ones; the other types count from 0.
+    std::uint32_t LoggedSequence() const;
+    // The sequence of the timed session's first ZARN crossing, as "CurSeqNum.DAT" holds it
+    // (read at the ZARN reader's first pass); 0 before it and for the other decoder types.
+    std::uint32_t SessionFirstSequence() const { return m_sequenceFileValue.load(); }
+    // Reads "CurSeqNum.DAT" and takes its value as the session's first sequence; 0 when it is
+    // missing or unreadable (then nothing is taken).
+    std::uint32_t ReadCurrentSequence();
+
     void GenerateDemoCrossings();
 
     // For the reader's own code (protocols, demo source): waits, unless the reader is told

@@ -32,6 +32,9 @@ public:
     // stored crossing by its sequence number.
     virtual void RequestStoredRange() {}
     virtual void RequestStoredCrossing(std::uint32_t sequence) {}
+    // The sequence number of the last crossing the decoder reported live, timed or not; 0
+    // for the decoders that number none.
+    virtual std::uint32_t LastReportedSequence() const { return 0; }
 };
 
 // The protocol of a decoder type, or null while the type has none (its reader then idles).

@@ -6,7 +6,9 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 
+#include <algorithm>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -35,10 +37,34 @@ std::int64_t DemoCrossingSource::SecondsSince2000()
     return static_cast<std::int64_t>(std::time(nullptr)) - kEpoch2000;
 }
 
+double DemoCrossingSource::ClockSeconds() const
+{
+    return m_resumedAt + m_env.elapsedMs() / 1000;
+}
+
 std::int64_t DemoCrossingSource::ClockTicks() const
 {
-    return static_cast<std::int64_t>((m_env.elapsedMs() / 1000 + m_race.m_startTimeDec.load()) *
+    return static_cast<std::int64_t>((ClockSeconds() + m_race.m_startTimeDec.load()) *
                                      g_TicksPerSecond.load());
+}
+
+void DemoCrossingSource::ResumeSession()
+{
+    m_sessionStart = m_race.m_startTimeDec.load();
+    double seconds = m_race.m_elapsed.load();
+    const double ticksPerSecond = g_TicksPerSecond.load();
+    {
+        std::lock_guard lock(m_race.Mutex());
+        for (const CrossingRecord &crossing : m_race.m_crossings)
+            seconds = std::max(seconds, crossing.m_time / ticksPerSecond - m_sessionStart);
+    }
+    m_resumedAt = seconds + kBurstPauseMs / 1000.0;
+    m_env.restartClock();
+    m_decoderTime = ClockTicks();
+    m_walkStep = 0;
+    m_burstCount = 0;
+    m_lastBurstEnd = 0;
+    m_pause = 0;
 }
 
 void DemoCrossingSource::HandOff(std::uint32_t tx)
@@ -70,26 +96,37 @@ void DemoCrossingSource::GenerateDemoCrossings()
         m_sequence = 0;
         return;
     }
+    const double start = m_race.m_startTimeDec.load();
+    if (start != 0 && start != m_sessionStart)
+        ResumeSession();
     if (m_qualifyWalk)
         QualifyingStep(now);
     else
         RaceStep(now);
 }
 
+void DemoCrossingSource::BeginSession(std::int64_t now)
+{
+    m_race.m_startTimeDec = static_cast<double>(now);
+    m_sessionStart = static_cast<double>(now);
+    m_resumedAt = 0;
+    m_race.m_elapsed = 0.0;
+    m_walkStep = 0;
+    m_lastBurstEnd = 0;
+    m_pause = 0;
+    m_env.restartClock();
+}
+
 void DemoCrossingSource::RaceStep(std::int64_t now)
 {
     double waited = 0;
     if (m_race.m_startTimeDec.load() == 0) {
-        m_race.m_startTimeDec = static_cast<double>(now);
-        m_race.m_elapsed = 0.0;
-        m_walkStep = 0;
+        BeginSession(now);
         // A new session opens with a whole burst, wherever the last one stopped.
         m_burstCount = 0;
-        m_lastBurstEnd = 0;
-        m_pause = 0;
-        m_env.restartClock();
     } else {
-        m_race.m_elapsed = static_cast<double>(now) - m_race.m_startTimeDec.load();
+        m_race.m_elapsed = m_resumedAt != 0 ? ClockSeconds()
+                                             : static_cast<double>(now) - m_race.m_startTimeDec.load();
         waited = m_env.elapsedMs() - m_lastBurstEnd;
     }
     m_decoderTime = ClockTicks();
@@ -117,17 +154,13 @@ void DemoCrossingSource::QualifyingStep(std::int64_t now)
 {
     const std::int64_t ticks = g_TicksPerSecond.load();
     if (m_race.m_startTimeDec.load() == 0) {
-        m_race.m_startTimeDec = static_cast<double>(now);
-        m_race.m_elapsed = 0.0;
-        m_walkStep = 0;
-        m_lastBurstEnd = 0;
-        m_pause = 0;
-        m_env.restartClock();
+        BeginSession(now);
         m_decoderTime = ClockTicks();
         m_decoderTime += std::int64_t(TimeZoneBiasMinutes(std::time(nullptr))) * 60 * ticks;
     } else {
         // The session's clocks run as in a race: through the pauses and after the last car.
-        m_race.m_elapsed = static_cast<double>(now) - m_race.m_startTimeDec.load();
+        m_race.m_elapsed = m_resumedAt != 0 ? ClockSeconds()
+                                             : static_cast<double>(now) - m_race.m_startTimeDec.load();
     }
     if (m_currentTx > kQualifyingLastTx || m_env.elapsedMs() - m_lastBurstEnd < m_pause)
         return;

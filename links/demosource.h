@@ -11,7 +11,10 @@ class CRaceData;
 // transponders (1001-1005) each do three laps (5, 15 and 12 seconds, each plus up to one),
 // one after the other with five seconds between them, and then the walk stops. The session's
 // kind when its clock starts chooses the walk for the whole session. The source also keeps
-// the session's start and elapsed time as a decoder would. It acts only while timing runs.
+// the session's start and elapsed time as a decoder would. A session it did not begin (read
+// from a file, then continued) goes on from where it stands: its clock runs on from its
+// elapsed time or its newest crossing, whichever is later, after one pause between bursts.
+// It acts only while timing runs.
 class DemoCrossingSource
 {
 public:
@@ -53,7 +56,11 @@ private:
     void RaceStep(std::int64_t now);
     void QualifyingStep(std::int64_t now);
     void HandOff(std::uint32_t tx);
+    // A session's clock started here, or again for a session begun elsewhere.
+    void BeginSession(std::int64_t now);
+    void ResumeSession();
     std::int64_t ClockTicks() const;
+    double ClockSeconds() const;
 
     CRaceData &m_race;
     Environment m_env;
@@ -66,4 +73,8 @@ private:
     double m_lastBurstEnd = 0;
     double m_pause = 0;
     bool m_qualifyWalk = false;
+    // The start of the session the clock runs for, and the session seconds at which the clock
+    // was started again for a session begun elsewhere (0 for one begun here).
+    double m_sessionStart = 0;
+    double m_resumedAt = 0;
 };

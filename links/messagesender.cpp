@@ -1,6 +1,7 @@
 #include "links/messagesender.h"
 
 #include "links/messagesocket.h"
+#include "platform/clock.h"
 
 #include <algorithm>
 
@@ -42,10 +43,29 @@ std::vector<std::shared_ptr<CMessageSocket>> CMessageSender::Pending()
     return pending;
 }
 
+void CMessageSender::LookAtPeers(std::int64_t now)
+{
+    std::vector<std::shared_ptr<CMessageSocket>> sockets;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const std::weak_ptr<CMessageSocket> &held : m_sockets)
+            if (std::shared_ptr<CMessageSocket> socket = held.lock())
+                sockets.push_back(std::move(socket));
+    }
+    for (const std::shared_ptr<CMessageSocket> &socket : sockets)
+        socket->LookAtPeer(now);
+}
+
 void CMessageSender::Run()
 {
     std::vector<SocketPoll> waits;
+    std::int64_t nextLook = 0;
     while (!m_stop.load()) {
+        const std::int64_t now = MonotonicNanoseconds();
+        if (now >= nextLook) {
+            nextLook = now + PeerIntake::kLookIntervalNs;
+            LookAtPeers(now);
+        }
         const std::vector<std::shared_ptr<CMessageSocket>> pending = Pending();
         waits.assign(pending.size(), SocketPoll{});
         for (std::size_t i = 0; i < pending.size(); ++i) {

@@ -13,7 +13,8 @@ class CMessageSocket;
 // The thread that writes what the viewer connections have queued, so that the server's owner
 // only queues: a message to every viewer costs the owner a reference per viewer, whatever the
 // viewers read, and no socket call. It sends to each connection as fast as that connection
-// takes bytes and waits on the others without spending anything on them.
+// takes bytes and waits on the others without spending anything on them, and a few times a
+// second looks at what each viewer has taken, so that one that does not read is let go.
 class CMessageSender
 {
 public:
@@ -30,6 +31,8 @@ public:
 
 private:
     void Run();
+    // Every connection's look at what its viewer has taken, on the thread's own timer.
+    void LookAtPeers(std::int64_t now);
     std::vector<std::shared_ptr<CMessageSocket>> Pending();
 
     SocketWakeup m_wakeup;

@@ -221,8 +221,11 @@ void CMessageServer::AcceptConnection()
             ::setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &m_limits.socketSendBuffer,
                          sizeof m_limits.socketSendBuffer);
         }
-        // Beyond the limit a connection is closed at once: it costs nothing while it lasts.
-        if (m_users.GetCount() + static_cast<int>(m_users.ClosingCount()) >= m_limits.maxConnections) {
+        // At the limit the viewer that has taken least gives way, so that viewers that never
+        // read cannot lock the real ones out, nor a flood of them push out in turn the ones
+        // that read; with none to give way the new connection is closed at once.
+        if (m_users.GetCount() + static_cast<int>(m_users.ClosingCount()) >= m_limits.maxConnections
+            && !MakeRoom()) {
             ::close(handle);
             continue;
         }
@@ -233,6 +236,18 @@ void CMessageServer::AcceptConnection()
         const int userId = m_users.AddUser(std::move(socket));
         OnViewerConnected(userId);
     }
+}
+
+bool CMessageServer::MakeRoom()
+{
+    const int userId = m_users.LeastTakenUser();
+    MessageUser *user = m_users.FindById(userId);
+    if (user == nullptr)
+        return false;
+    user->Socket().Abandon();
+    m_users.RemoveFailedUser(userId);
+    OnViewerDisconnected(userId, ViewerDisconnectedByServer);
+    return true;
 }
 
 void CMessageServer::ReceiveFromSocket(int userId)

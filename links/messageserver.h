@@ -33,8 +33,9 @@ enum ViewerDisconnectReason : int
 // each connection takes them. So one slow or hostile viewer holds up neither the owner nor
 // the other viewers, and a message to every viewer costs the owner the same whatever they
 // read. The deriving class hears of viewers and their messages through the callbacks, on the
-// owner's thread; a viewer whose connection failed on the sender thread is reported at the
-// next pump.
+// owner's thread; a viewer whose connection failed on the sender thread (a send that failed,
+// or what it was sent not taken within the stall limit) is reported at the next pump. When
+// every connection is held, a new viewer makes the one that has taken least give way.
 class CMessageServer
 {
 public:
@@ -80,6 +81,8 @@ protected:
 
 private:
     void AcceptConnection();
+    // Lets go the viewer that has taken least; false when there is none.
+    bool MakeRoom();
     void ReceiveFromSocket(int userId);
     void HandleMessage(int userId, CNDKMessage &message);
     void DropUser(int userId, ViewerDisconnectReason reason);

@@ -37,6 +37,7 @@ MessageBytes SerializeMessage(const CNDKMessage &message)
 CMessageSocket::CMessageSocket(int handle, const MessageConnectionLimits &limits)
     : m_handle(handle), m_limits(limits)
 {
+    m_intake.Start(handle, MonotonicNanoseconds());
 }
 
 CMessageSocket::~CMessageSocket()
@@ -66,7 +67,44 @@ bool CMessageSocket::Queue(const MessageBytes &bytes)
     }
     m_out.push_back({bytes, 0});
     m_outBytes += bytes->size();
+    m_queuedTotal += bytes->size();
     return true;
+}
+
+void CMessageSocket::LookAtPeer(std::int64_t now)
+{
+    std::lock_guard lock(m_outMutex);
+    if (m_failed.load() || !m_intake.Due(now))
+        return;
+    m_intake.Look(m_handle, m_queuedTotal, now);
+    const auto limit = std::chrono::nanoseconds(m_limits.stallLimit).count();
+    if (limit > 0 && m_intake.Stalled(now, limit)) {
+        SetSocketAbortiveClose(m_handle);
+        m_failed = true;
+        m_out.clear();
+        m_outBytes = 0;
+    }
+}
+
+std::uint64_t CMessageSocket::BytesTaken() const
+{
+    std::lock_guard lock(m_outMutex);
+    return m_intake.Taken();
+}
+
+std::int64_t CMessageSocket::ConnectedSince() const
+{
+    std::lock_guard lock(m_outMutex);
+    return m_intake.Since();
+}
+
+void CMessageSocket::Abandon()
+{
+    std::lock_guard lock(m_outMutex);
+    SetSocketAbortiveClose(m_handle);
+    m_failed = true;
+    m_out.clear();
+    m_outBytes = 0;
 }
 
 bool CMessageSocket::HasPendingWrites() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "links/peerintake.h"
 #include "links/wirearchive.h"
 
 #include <atomic>
@@ -33,6 +34,10 @@ struct MessageConnectionLimits
     std::size_t readBytesPerPump = 64 * 1024;
     // The kernel's send buffer for each viewer; 0 leaves the system's size.
     int socketSendBuffer = 0;
+    // Time a viewer has to take what it was sent, what waits in either side's system buffers
+    // counted as not taken (links/peerintake.h); one that has not is let go. No viewer that
+    // reads comes near it; 0 waits for ever.
+    std::chrono::milliseconds stallLimit{10000};
 };
 
 // The bytes of one message as they go on the wire, shared by every connection it goes to.
@@ -93,6 +98,16 @@ public:
     // connection failed.
     bool DiscardInput();
 
+    // Looks at what the viewer has taken, when a look is due (the sender thread's timer); a
+    // viewer that has not taken in time what it was sent fails, to be removed by the owner.
+    void LookAtPeer(std::int64_t now);
+    // The bytes the viewer has taken, as last looked at, and when it connected.
+    std::uint64_t BytesTaken() const;
+    std::int64_t ConnectedSince() const;
+    // Lets the connection go: it fails, and its close resets it, so that what the viewer never
+    // read is not kept by the system for it.
+    void Abandon();
+
     // Ends the sending direction once the queue is sent, for a closing that lets the viewer
     // read the last messages.
     void ShutdownSend();
@@ -122,4 +137,7 @@ private:
     bool m_sendShutDown = false;
     bool m_shutDownDone = false;
     bool m_blocked = false;
+    // Guarded by m_outMutex as well: every byte ever queued, and what the viewer took of them.
+    std::uint64_t m_queuedTotal = 0;
+    PeerIntake m_intake;
 };

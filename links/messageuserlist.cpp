@@ -96,6 +96,21 @@ std::vector<int> CMessageUserList::RemoveFailedUsers()
     return failed;
 }
 
+int CMessageUserList::LeastTakenUser() const
+{
+    int least = 0;
+    std::pair<std::uint64_t, std::int64_t> leastKey{};
+    for (const MessageUser &user : m_users) {
+        const std::pair<std::uint64_t, std::int64_t> key{user.Socket().BytesTaken(),
+                                                         user.Socket().ConnectedSince()};
+        if (least == 0 || key < leastKey) {
+            least = user.GetId();
+            leastKey = key;
+        }
+    }
+    return least;
+}
+
 std::vector<int> CMessageUserList::GetUserIds() const
 {
     std::vector<int> ids;

@@ -40,6 +40,10 @@ public:
     // returns their ids.
     std::vector<int> RemoveFailedUsers();
 
+    // The user whose viewer has taken least of what it was sent (of those, the one connected
+    // longest); 0 when there is none.
+    int LeastTakenUser() const;
+
     int GetCount() const { return static_cast<int>(m_users.size()); }
     std::vector<int> GetUserIds() const;
 

@@ -114,6 +114,8 @@ LRESULT CRMonitorFeed::OnRMonitorSocketEvent(WPARAM code, LPARAM session)
     case CSocketChannel::ConnectionEstablished:
         if (slot != m_pRMonListener || !slot->IsOpen())
             break;
+        if (ClientCount() >= kSlotCount)
+            MakeRoomFor(*slot);
         SendOpeningBurst();
         PickListenerSlot();
         ListenRMonitor();
@@ -140,6 +142,24 @@ void CRMonitorFeed::DropSlot(CSocketSession &slot)
     slot.StopWorker();
     if (!m_bRMonOpening)
         RearmListener();
+}
+
+void CRMonitorFeed::MakeRoomFor(const CSocketSession &newClient)
+{
+    CSocketSession *least = nullptr;
+    std::pair<std::uint64_t, std::int64_t> leastKey{};
+    for (CSocketSession &slot : m_rmonSessions) {
+        if (&slot == &newClient || !slot.IsOpen())
+            continue;
+        // Of those that took as little, the one connected longest.
+        const std::pair<std::uint64_t, std::int64_t> key{slot.BytesTaken(), slot.ConnectedSince()};
+        if (!least || key < leastKey) {
+            least = &slot;
+            leastKey = key;
+        }
+    }
+    if (least)
+        DropSlot(*least);
 }
 
 void CRMonitorFeed::RearmListener()

@@ -21,8 +21,10 @@ struct CrossingRecord;
 //
 // A client that stops reading never holds the feed up: every send to a client is only queued
 // (the slot's worker sends it), and a client whose queue overflows, or that has not taken
-// records queued several seconds ago, is closed, so that its slot is free for a scoreboard
-// that reads.
+// records queued several seconds ago (its system's buffers counted as not taken), is closed,
+// so that its slot is free for a scoreboard that reads. A slot more than the clients listens
+// when every client slot is held: a new client then makes the held one that has taken least
+// give way, so that clients that never read cannot lock a real scoreboard out.
 class CRMonitorFeed
 {
 public:
@@ -48,7 +50,8 @@ public:
     bool StartRMonitorServer(int port);
     // Closes every client and the listener.
     void StopRMonitorServer();
-    // The first closed slot becomes the listener; null when every slot is open.
+    // The first closed slot becomes the listener; null when every slot is open (never while the
+    // server runs: a slot more than the clients is kept for listening).
     void PickListenerSlot();
     // The listener slot listens on the configured port and starts its worker.
     bool ListenRMonitor();
@@ -126,6 +129,9 @@ private:
     // Closes the slot and, unless a client's opening burst is under way, makes sure that a
     // slot listens for the next client.
     void DropSlot(CSocketSession &slot);
+    // With every client slot held, the client of another slot than the new one that has taken
+    // least gives way.
+    void MakeRoomFor(const CSocketSession &newClient);
     void RearmListener();
     void SendOpeningBurst();
     // $B, $E "TRACKNAME", $E "TRACKLENGTH", $C.
@@ -140,7 +146,8 @@ private:
     std::size_t m_clientQueueLimit = 256 * 1024;
     std::chrono::milliseconds m_clientStallLimit = kClientStallLimit;
 
-    std::array<CSocketSession, kSlotCount> m_rmonSessions;
+    // The client slots and the one that listens when all of them are held.
+    std::array<CSocketSession, kSlotCount + 1> m_rmonSessions;
     CSocketSession *m_pRMonListener = nullptr;
     // Between a start and a stop of the server: only then is a freed slot armed again.
     bool m_serverStarted = false;

@@ -275,8 +275,6 @@ bool CSocketChannel::SendQueued(const void *data, int length)
     const bool wasEmpty = m_sendQueue.empty();
     m_sendQueue.append(static_cast<const char *>(data), static_cast<std::size_t>(length));
     m_queuedTotal += static_cast<std::uint64_t>(length);
-    if (m_sendStallLimitNs > 0)
-        m_queueMarks.emplace_back(m_queuedTotal, MonotonicNanoseconds());
     if (wasEmpty)
         m_wakeup.Signal();
     return true;
@@ -286,8 +284,6 @@ void CSocketChannel::SetSendStallLimit(std::chrono::milliseconds limit)
 {
     std::lock_guard lock(m_sendQueueMutex);
     m_sendStallLimitNs = std::chrono::nanoseconds(limit).count();
-    if (m_sendStallLimitNs == 0)
-        m_queueMarks.clear();
 }
 
 bool CSocketChannel::SendStalled()
@@ -295,18 +291,26 @@ bool CSocketChannel::SendStalled()
     // In the order a flush takes them: the queue, then the descriptor.
     std::lock_guard lock(m_sendQueueMutex);
     std::shared_lock inUse(m_inUse);
-    if (m_sendStallLimitNs == 0 || m_queueMarks.empty())
-        return false;
     const int socket = m_hSocket.load();
-    const long inConnection = socket == -1 ? -1 : SocketUnsentBytes(socket);
-    if (inConnection < 0)
+    if (m_sendStallLimitNs == 0 || socket == -1 || !m_bStream.load())
         return false;
-    const std::uint64_t waiting = m_sendQueue.size() + static_cast<std::uint64_t>(inConnection);
-    const std::uint64_t taken = m_queuedTotal - std::min<std::uint64_t>(waiting, m_queuedTotal);
-    while (!m_queueMarks.empty() && m_queueMarks.front().first <= taken)
-        m_queueMarks.pop_front();
-    return !m_queueMarks.empty() &&
-           MonotonicNanoseconds() - m_queueMarks.front().second > m_sendStallLimitNs;
+    // Looked at on a timer of the worker's, never for each send.
+    const std::int64_t now = MonotonicNanoseconds();
+    if (m_intake.Due(now))
+        m_intake.Look(socket, m_queuedTotal, now);
+    return m_intake.Stalled(now, m_sendStallLimitNs);
+}
+
+std::uint64_t CSocketChannel::BytesTaken() const
+{
+    std::lock_guard lock(m_sendQueueMutex);
+    return m_intake.Taken();
+}
+
+std::int64_t CSocketChannel::ConnectedSince() const
+{
+    std::lock_guard lock(m_sendQueueMutex);
+    return m_intake.Since();
 }
 
 std::size_t CSocketChannel::QueuedBytes() const
@@ -352,7 +356,8 @@ void CSocketChannel::ClearSendQueue()
     m_sendQueue.clear();
     m_sendFailed = false;
     m_queuedTotal = 0;
-    m_queueMarks.clear();
+    const int socket = m_hSocket.load();
+    m_intake.Start(socket, MonotonicNanoseconds());
 }
 
 int CSocketChannel::SendDatagram(int socket, const std::uint8_t *data, int length)

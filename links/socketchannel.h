@@ -1,5 +1,6 @@
 #pragma once
 
+#include "links/peerintake.h"
 #include "links/socketaddress.h"
 #include "platform/sockets.h"
 
@@ -81,10 +82,14 @@ public:
     bool SendQueued(const void *data, int length);
     std::size_t QueuedBytes() const;
     void SetSendQueueLimit(std::size_t bytes);
-    // A peer that has not taken bytes queued this long ago (the connection's own buffers
-    // counted as not taken) has stopped reading: the worker closes the channel and reports the
-    // connection abandoned. Zero, the default, waits for ever.
+    // A peer that has not taken bytes queued this long ago (what sits in either side's system
+    // buffers counted as not taken, links/peerintake.h) has stopped reading: the worker closes
+    // the channel and reports the connection abandoned. Zero, the default, waits for ever.
     void SetSendStallLimit(std::chrono::milliseconds limit);
+    // Of the stream peer connected now: the bytes its program has taken, as last looked at by
+    // the worker, and when it connected (monotonic nanoseconds).
+    std::uint64_t BytesTaken() const;
+    std::int64_t ConnectedSince() const;
 
     bool GetPeerName(SocketAddress &address) const;
     bool GetSockName(SocketAddress &address) const;
@@ -139,9 +144,8 @@ private:
     std::string m_sendQueue;
     std::size_t m_sendQueueLimit = 256 * 1024;
     bool m_sendFailed = false;
-    // Bytes ever queued, and when each queued piece ended, oldest first, while it may still be
-    // waiting for the peer.
+    // Bytes ever queued for the peer connected now, and what it has taken of them.
     std::uint64_t m_queuedTotal = 0;
-    std::deque<std::pair<std::uint64_t, std::int64_t>> m_queueMarks;
+    PeerIntake m_intake;
     std::int64_t m_sendStallLimitNs = 0;
 };

@@ -15,12 +15,15 @@ void CDecoderLink::StartTiming(bool keepData)
     m_race.m_bTiming = 1;
     if (g_DemoMode.load())
         g_DecoderSeq = 0;
-    if (m_decoderType.load() == DecoderHxa) {
-        g_TicksPerSecond = 16000;
-    } else {
+    if (m_decoderType.load() != DecoderHxa)
         g_DecoderSeq = 0;
-        g_TicksPerSecond = 65536;
-    }
+    g_TicksPerSecond = TicksPerSecondFor(static_cast<std::uint32_t>(m_decoderType.load()));
+    // The decoder's crossings before this start are no part of the session. The bus decoder
+    // begins its memory again at the session start, the others count from 0.
+    const DecoderProtocol *protocol = Protocol(m_decoderType.load());
+    m_race.m_loggedSeq = protocol && m_decoderType.load() == DecoderZarn && !g_DemoMode.load()
+                             ? protocol->LastReportedSequence()
+                             : 0;
 }
 
 void CDecoderLink::StopTiming()
@@ -52,4 +55,7 @@ void CDecoderLink::StartRecovery()
         const std::uint32_t next = m_race.m_nextSeq.load();
         g_DecoderSeq = next > 0 ? next - 1 : 0;
     }
+    // What the session holds before the read-back brings the rest.
+    const std::uint32_t next = m_race.m_nextSeq.load();
+    m_race.m_loggedSeq = next > 0 ? next - 1 : 0;
 }

@@ -11,8 +11,8 @@ public:
     virtual ~CWinsockStartup();
 
     // Calls OnLocalAddress with the index (from 0) and the address (most significant byte
-    // first) of each interface that is up and not the loopback, in the order of the interface
-    // list, until it returns false. False when the list cannot be read.
+    // first) of each interface that is up, in the order of the interface list with the loopback
+    // last, until it returns false. False when the list cannot be read.
     bool EnumLocalAddresses();
 
 protected:

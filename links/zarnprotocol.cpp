@@ -164,11 +164,7 @@ void ZarnProtocol::HandleZarnMessage(int length)
 
 void ZarnProtocol::CheckForStoredSession()
 {
-    std::string contents;
-    if (ReadWholeFile(FindFileNoCase(g_WorkingDir, "CurSeqNum.DAT"), contents) != 0)
-        return;
-    const std::vector<std::string> lines = SplitLines(contents);
-    if (!lines.empty() && std::strtoll(lines.front().c_str(), nullptr, 10) != 0)
+    if (m_link.ReadCurrentSequence() != 0)
         m_link.PostToMain(WM_DECODER_HAS_DATA);
 }
 
@@ -190,8 +186,9 @@ void ZarnProtocol::HandleCrossing(std::uint16_t id, const std::uint8_t *payload,
     if (id != kCrossing)
         return;
     // Only live crossings are numbered without gaps; a stored one sent again is not counted.
-    const std::uint32_t gap = w[0] - m_lastSequence;
-    if (gap > 1 && m_lastSequence != 0) {
+    const std::uint32_t last = m_lastSequence.load();
+    const std::uint32_t gap = w[0] - last;
+    if (gap > 1 && last != 0) {
         ++m_link.m_seqGaps;
         m_link.PostToMain(WM_DECODER_ERRORS);
         m_link.m_toneQueue.PlayTone(kGapToneHz, kGapToneSeconds);
@@ -210,6 +207,14 @@ void ZarnProtocol::HandleStoredRange(const std::uint8_t *payload, std::size_t si
     race.m_recoverToSeq = first + count - 1;
     if (engine.m_bRecovering.load() == 0)
         return;
+    // A crossing the decoder does not hold would never come, and the read-back would never
+    // end: it starts with the first one held, and ends at once when none is.
+    if (count == 0) {
+        engine.m_bRecovering = 0;
+        return;
+    }
+    if (race.m_nextSeq.load() < first)
+        race.m_nextSeq = first;
     if (race.m_recoverToSeq.load() >= race.m_nextSeq.load())
         RequestZarnResend(race.m_nextSeq.load());
     else

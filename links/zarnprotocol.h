@@ -4,6 +4,7 @@
 #include "links/protocolsupport.h"
 #include "links/zarnframe.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,7 @@ public:
     void Poll() override;
     void RequestStoredRange() override { RequestZarnRange(); }
     void RequestStoredCrossing(std::uint32_t sequence) override { RequestZarnResend(sequence); }
+    std::uint32_t LastReportedSequence() const override { return m_lastSequence.load(); }
 
     // A pass ends after this many frames or bytes even when more wait: a pack of a couple of
     // thousand crossings is one pass, a flood never keeps the reader from its stop flag.
@@ -74,6 +76,7 @@ private:
     DecoderByteSource m_waitingSource; // bytes that have arrived, never waiting for more
     ZarnFrameReader m_frames;
     bool m_firstPassDone = false;
-    std::uint32_t m_lastSequence = 0;
+    // Written by the reader thread; the start of timing reads it.
+    std::atomic<std::uint32_t> m_lastSequence{0};
     bool m_frameEnded = false; // the last read ended with a frame, good or not
 };

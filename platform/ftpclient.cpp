@@ -1,5 +1,7 @@
 #include "platform/ftprequest.h"
 
+#include "platform/ftplisting.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -174,16 +176,19 @@ bool FtpClient::Remove(const std::string &name)
 bool FtpClient::List(std::vector<FtpEntry> &entries, const std::string &folder)
 {
     entries.clear();
+    m_leftOut.clear();
     if (!CheckNames({&folder}))
         return false;
     Request request;
     request.folder = Resolve(folder);
-    request.file = "*";
-    request.entries = &entries;
-    if (Perform(request))
-        return true;
-    entries.clear();
-    return false;
+    std::string text;
+    request.listing = &text;
+    if (!Perform(request))
+        return false;
+    FtpListing listing = ParseFtpListing(text);
+    entries = std::move(listing.entries);
+    m_leftOut = std::move(listing.leftOut);
+    return true;
 }
 
 bool FtpClient::StoreBytes(const std::string &remoteName, std::string_view bytes,

@@ -110,8 +110,11 @@ public:
     bool Remove(const std::string &name);
 
     // The entries of the current folder (or of the folder given), fresh from the server;
-    // "." and ".." are left out. An empty folder gives an empty list and true.
+    // "." and ".." are left out, and so is every name that is not a plain name of that folder
+    // (platform/ftplisting.h), which LeftOut() then gives. An empty folder gives an empty list
+    // and true; a listing that fails or times out gives false.
     bool List(std::vector<FtpEntry> &entries, const std::string &folder = std::string());
+    const std::vector<std::string> &LeftOut() const { return m_leftOut; }
 
     // Bytes sent so far and the total, during an upload.
     using Progress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
@@ -159,4 +162,5 @@ private:
     std::string m_errorText;
     bool m_cancelled = false;
     std::uint64_t m_bytesSent = 0;
+    std::vector<std::string> m_leftOut;
 };

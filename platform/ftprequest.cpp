@@ -49,12 +49,11 @@ std::string FtpClient::Url(const Request &request) const
     if (host.find(':') != std::string::npos)
         host = "[" + host + "]";
     // The folder goes absolute, its leading slash as %2F, so that the library changes to it
-    // from the root and not from where the login left the user. A listing's pattern stays
-    // unescaped: the library matches it as it stands.
+    // from the root and not from where the login left the user. A folder's own URL, ending
+    // with its slash, asks for its listing.
     std::string url = "ftp://" + host + ":" + std::to_string(m_endpoint.port) + "/";
     if (!request.folder.empty())
-        url += "%2F" + Escape(request.folder.substr(1)) + "/" +
-               (request.entries ? request.file : Escape(request.file));
+        url += "%2F" + Escape(request.folder.substr(1)) + "/" + Escape(request.file);
     return url;
 }
 
@@ -88,10 +87,9 @@ void FtpClient::Configure(void *easy, Request &request, const std::string &url,
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::Discard);
     if (commands)
         curl_easy_setopt(easy, CURLOPT_QUOTE, commands);
-    if (request.entries) {
-        curl_easy_setopt(easy, CURLOPT_WILDCARDMATCH, 1L);
-        curl_easy_setopt(easy, CURLOPT_CHUNK_BGN_FUNCTION, &Request::ListEntry);
-        curl_easy_setopt(easy, CURLOPT_CHUNK_DATA, &request);
+    if (request.listing) {
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::Collect);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
     } else if (request.read) {
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Request::Read);
@@ -180,9 +178,14 @@ bool FtpClient::Perform(Request &request)
         m_errorText = "The operation was cancelled.";
         return false;
     }
-    // A listing that matched nothing is an empty folder.
-    if (request.entries && result == CURLE_REMOTE_FILE_NOT_FOUND)
+    // A server that answers the listing of a folder it has entered with "no files" means an
+    // empty folder.
+    if (request.listing && result == CURLE_REMOTE_FILE_NOT_FOUND)
         result = CURLE_OK;
+    if (request.listingTooLong) {
+        m_errorText = "The server's listing is longer than any folder of the system can be.";
+        return false;
+    }
     if (result != CURLE_OK) {
         const char *buffer = m_handles->errorBuffer;
         m_errorText = buffer[0] ? buffer : curl_easy_strerror(result);

@@ -78,8 +78,8 @@ struct FtpClient::Handles
     }
 };
 
-// One request to the server: a folder to enter and a file in it (or a listing pattern), the
-// commands sent before, and what to upload.
+// One request to the server: a folder to enter and a file in it (or its listing), the commands
+// sent before, and what to upload.
 struct FtpClient::Request
 {
     bool login = false;
@@ -87,7 +87,9 @@ struct FtpClient::Request
     std::string folder;
     std::string file;
     std::vector<std::string> commands;
-    std::vector<FtpEntry> *entries = nullptr;
+    // A listing's text is gathered here, up to kMaxListingBytes.
+    std::string *listing = nullptr;
+    bool listingTooLong = false;
     // An upload reads its bytes from here.
     std::function<std::size_t(char *, std::size_t)> read;
     std::uint64_t size = 0;
@@ -102,20 +104,20 @@ struct FtpClient::Request
 
     static size_t Discard(char *, size_t size, size_t count, void *) { return size * count; }
 
-    static long ListEntry(const curl_fileinfo *info, void *self, int)
+    // Far more than any folder of the system holds (10 000 entries take under 1 MiB), so that
+    // a server that sends without end cannot take the program's memory.
+    static constexpr std::size_t kMaxListingBytes = 64 * 1024 * 1024;
+
+    static size_t Collect(char *data, size_t size, size_t count, void *self)
     {
         auto *request = static_cast<Request *>(self);
-        const std::string name = info->filename ? info->filename : "";
-        if (name != "." && name != ".." && !name.empty()) {
-            FtpEntry entry;
-            entry.name = name;
-            entry.type = info->filetype == CURLFILETYPE_DIRECTORY ? FtpEntryType::Folder
-                         : info->filetype == CURLFILETYPE_FILE    ? FtpEntryType::File
-                                                                  : FtpEntryType::Other;
-            entry.size = static_cast<std::uint64_t>(info->size);
-            request->entries->push_back(std::move(entry));
+        const std::size_t bytes = size * count;
+        if (request->listing->size() + bytes > kMaxListingBytes) {
+            request->listingTooLong = true;
+            return 0;
         }
-        return CURL_CHUNK_BGN_FUNC_SKIP;
+        request->listing->append(data, bytes);
+        return bytes;
     }
 
     static int Transfer(void *self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)

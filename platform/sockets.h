@@ -47,6 +47,19 @@ int SetSocketAbortiveClose(SocketHandle socket);
 // Bytes given to a stream socket that the peer has not yet acknowledged, or -1.
 long SocketUnsentBytes(SocketHandle socket);
 
+// What a TCP connection's peer has received, as the system tells it: the bytes it has
+// acknowledged, and the receive window it last offered (the room its own buffer has left, which
+// only grows again when its program reads).
+struct TcpDelivery
+{
+    std::uint64_t bytesAcked = 0;
+    std::uint32_t peerWindow = 0;
+    // False on a system that does not tell the window.
+    bool windowKnown = false;
+};
+// False when the socket is no TCP connection.
+bool ReadTcpDelivery(SocketHandle socket, TcpDelivery &delivery);
+
 // 1 when the socket is ready, 0 when the time ran out, -1 on error; -1 ms waits without end.
 int WaitSocketReadable(SocketHandle socket, int timeoutMs);
 int WaitSocketWritable(SocketHandle socket, int timeoutMs);

@@ -1,6 +1,7 @@
 #include "reports/csvfiles.h"
 
 #include "engine/options.h"
+#include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
 #include "reports/markuptext.h"
@@ -68,7 +69,7 @@ std::string BuildCsvPlaceFile(const CRaceData &race)
             continue;
         file += FormatC("%zu,", index + 1) + NumberAndName(race, racer) +
                 FormatC("%i,", racer.m_txId) + LapsField(race, racer) +
-                LagText(race.m_racers[0], racer, "%lli") + "," + FormatC("%i,", racer.m_adjust) +
+                LagText(race.m_racers[0], racer, 3, "%lli") + "," + FormatC("%i,", racer.m_adjust) +
                 LastTimeField(race, racer) + FastFields(racer, "\n");
     }
     return file;

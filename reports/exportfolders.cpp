@@ -3,14 +3,15 @@
 #include "engine/options.h"
 #include "platform/filechooser.h"
 #include "platform/files.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 
 namespace {
 
 struct FamilyTraits
 {
-    std::string *remembered;
-    const char *settingKey;
+    // The last folder, and the option that keeps it.
+    const std::string *remembered;
+    const TextOption &option;
     const char *dataFolder;
     const char *filter;
     const char *extension;
@@ -20,13 +21,16 @@ FamilyTraits TraitsOf(ExportFamily family)
 {
     switch (family) {
     case ExportFamily::Html:
-        return {&g_SaveHTMLPath, "SaveHTMLPath", "HTML", "Results Files (*.htm)|*.htm||", "htm"};
+        return {&g_SaveHTMLPath, Option::SaveHTMLPath, "HTML", "Results Files (*.htm)|*.htm||",
+                "htm"};
     case ExportFamily::Csv:
-        return {&g_SaveCSVPath, "SaveCSVPath", "CSVEXPORT", "Results Files (*.csv)|*.csv||", "csv"};
+        return {&g_SaveCSVPath, Option::SaveCSVPath, "CSVEXPORT", "Results Files (*.csv)|*.csv||",
+                "csv"};
     case ExportFamily::Xml:
         break;
     }
-    return {&g_SaveXMLPath, "SaveXMLPath", "XMLEXPORT", "Results Files (*.xml)|*.xml||", "xml"};
+    return {&g_SaveXMLPath, Option::SaveXMLPath, "XMLEXPORT", "Results Files (*.xml)|*.xml||",
+            "xml"};
 }
 
 } // namespace
@@ -56,9 +60,7 @@ std::optional<std::string> ChooseExportFile(ExportFamily family, const std::stri
         return std::nullopt;
     const std::string &path = answer.paths.front();
     const std::string chosenFolder = PathFolder(path);
-    if (!chosenFolder.empty()) {
-        *traits.remembered = chosenFolder;
-        SetOptionText("Miscl", traits.settingKey, chosenFolder);
-    }
+    if (!chosenFolder.empty())
+        traits.option.Set(chosenFolder);
     return path;
 }

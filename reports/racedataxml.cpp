@@ -1,6 +1,7 @@
 #include "reports/racedataxml.h"
 
 #include "engine/options.h"
+#include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
 #include "platform/files.h"
@@ -95,7 +96,7 @@ private:
                       2);
         m_xml.Element("CARNO", racer.m_carNo.empty() ? FormatC("ID=%i", racer.m_txId) : racer.m_carNo, 2);
         m_xml.Element("LAPS", std::to_string(ShownLaps(racer.m_laps, m_data.countFirst)), 2);
-        m_xml.Element("LAG", LagText(m_data.reference, racer, "%lli Laps"), 2);
+        m_xml.Element("LAG", LagText(m_data.reference, racer, 3, "%lli Laps"), 2);
         std::string lastLap = "---";
         if (!g_ShowManualTimes && last && last->m_bManual)
             lastLap = "MANUAL";

@@ -1,6 +1,7 @@
 #include "reports/resultsxml.h"
 
 #include "engine/options.h"
+#include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "platform/files.h"
 #include "reports/exportfile.h"
@@ -84,7 +85,7 @@ private:
         m_xml.Element("CARNO", assigned ? assignment.m_carNo : std::string(), 2);
         m_xml.Element("TXID", std::to_string(racer.m_txId), 2);
         m_xml.Element("LAPS", std::to_string(shownLaps), 2);
-        m_xml.Element("LAG", LagText(leader, racer, "%lli Laps"), 2);
+        m_xml.Element("LAG", LagText(leader, racer, 3, "%lli Laps"), 2);
         m_xml.Element("LASTLAP",
                       last && last->m_lap > 1 ? FormatElapsed(LapSeconds(*last), g_Precision) : "---", 2);
         m_xml.Element("FASTTIME", LapOrNone(last, racer.m_bestLap), 2);

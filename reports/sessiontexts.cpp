@@ -38,13 +38,6 @@ std::uint32_t ShownLaps(std::uint32_t laps, bool countFirstCross)
     return laps > 0 ? laps - 1 : 0;
 }
 
-std::string LagText(const RacerRecord &reference, const RacerRecord &racer, const char *lapsFormat)
-{
-    if (racer.m_laps == reference.m_laps)
-        return FormatElapsed(TicksToSeconds(reference.m_totalTime - racer.m_totalTime), 3);
-    return FormatC(lapsFormat, static_cast<long long>(racer.m_laps) - static_cast<long long>(reference.m_laps));
-}
-
 std::string ClassOrPlaceholder(const std::string &className)
 {
     return className.empty() ? std::string("XXXX") : className;

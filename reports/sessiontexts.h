@@ -22,11 +22,6 @@ std::string SingleSpeedText(float trackLength, float lapSeconds);
 // (0 for none).
 std::uint32_t ShownLaps(std::uint32_t laps, bool countFirstCross);
 
-// The gap of the racer to the reference racer: on the same lap count the time between their
-// last counted crossings (negative behind), else the laps between them in the format given
-// ("%lli Laps"; negative behind).
-std::string LagText(const RacerRecord &reference, const RacerRecord &racer, const char *lapsFormat);
-
 // The class name, "XXXX" when the session has none.
 std::string ClassOrPlaceholder(const std::string &className);
 

@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "reports/webresources.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 
 #include <string_view>
 
@@ -40,7 +40,7 @@ int OnWebDataFolderChanged(int wParam, const std::string &chosenFolder)
 {
     if (wParam != 1)
         return 0;
-    SetOptionText("Miscl", "SaveWebPath", chosenFolder);
+    Option::SaveWebPath.Set(chosenFolder);
 
     bool allThere = true;
     for (const WebPageFile &file : kWebPageSet)

@@ -8,7 +8,8 @@ class QWidget;
 
 // Builds a dialog the way its resource table gives it: the dialog's size and every control's
 // rectangle in dialog units of the dialog's font, each control named "id<n>" after its control
-// id, and the tab order the order in which the controls are added.
+// id, and the tab order the order in which the controls are added. A control whose text the
+// dialog's font makes wider than its rectangle is widened to it.
 class DialogTemplate
 {
 public:

@@ -108,6 +108,15 @@ public:
     int CaptureParentBackground(const QPixmap *parentPicture);
     void FitToImage();
 
+    // How the caption is laid out: word-wrapped and centred in the caption's area, which is the
+    // button less its image and the image's margin.
+    static constexpr int kCaptionFlags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::TextShowMnemonic;
+    QRect CaptionArea() const;
+    // With an image: the image and the caption in at most two lines, broken where that makes
+    // the button narrowest (a caption padded with blanks does not make it long).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
     bool IsHovered() const { return m_hovered; }
     QSize ImageMargins() const { return QSize(m_marginX, m_marginY); }
 

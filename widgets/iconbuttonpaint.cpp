@@ -2,9 +2,13 @@
 
 #include "widgets/drawedge.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOption>
+
+#include <algorithm>
 
 // How the icon button paints itself: face, edge, image and caption.
 
@@ -109,7 +113,7 @@ void CIconButton::DrawCaption(QPainter &painter, const QString &text, QRect capt
 {
     if (pressed && !isCheckable())
         caption.translate(m_pushOffsetX, m_pushOffsetY);
-    const int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::TextShowMnemonic;
+    const int flags = kCaptionFlags;
     QRect measured = painter.fontMetrics().boundingRect(caption, flags, text);
     measured.moveTo(caption.left() + (caption.width() - measured.width()) / 2,
                     caption.top() + (caption.height() - measured.height()) / 2);
@@ -167,7 +171,7 @@ void CIconButton::paintEvent(QPaintEvent *)
     else if (!m_bitmaps[0].pixmap.isNull())
         DrawBitmapImage(painter, !caption.isEmpty(), item, captionRect, m_pressed, disabled);
     if (!caption.isEmpty())
-        DrawCaption(painter, caption, captionRect, m_pressed, disabled);
+        DrawCaption(painter, caption, CaptionArea(), m_pressed, disabled);
 
     if (m_focused && (!m_flat || m_flatFocusFrame)) {
         QStyleOptionFocusRect focus;
@@ -238,4 +242,46 @@ QRect CIconButton::PlaceImage(bool hasCaption, const QRect &item, QRect &caption
     if (m_pressed && !isCheckable())
         place.translate(m_pushOffsetX, m_pushOffsetY);
     return place;
+}
+
+QRect CIconButton::CaptionArea() const
+{
+    QRect caption = rect();
+    const Image *image = !m_icons[0].pixmap.isNull()     ? ChooseImage(m_icons)
+                         : !m_bitmaps[0].pixmap.isNull() ? ChooseImage(m_bitmaps)
+                                                         : nullptr;
+    if (image && !text().isEmpty())
+        PlaceImage(true, rect(), caption, image->pixmap.size());
+    // Inside the edge; the image's margin keeps it off the left.
+    const int edge = m_flat ? 1 : 2;
+    return caption.adjusted(image ? 0 : edge, edge, -edge, -edge);
+}
+
+QSize CIconButton::sizeHint() const
+{
+    const QPixmap &image = !m_icons[0].pixmap.isNull() ? m_icons[0].pixmap : m_bitmaps[0].pixmap;
+    const QString caption = text();
+    if (image.isNull() || caption.isEmpty())
+        return QPushButton::sizeHint();
+    // The narrowest width at which the caption takes no more than two lines.
+    const QFontMetrics metrics = fontMetrics();
+    const QStringList words = caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int width = metrics.horizontalAdvance(words.join(QLatin1Char(' ')));
+    for (qsizetype split = 1; split < words.size(); ++split) {
+        const int first = metrics.horizontalAdvance(words.mid(0, split).join(QLatin1Char(' ')));
+        const int rest = metrics.horizontalAdvance(words.mid(split).join(QLatin1Char(' ')));
+        width = std::min(width, std::max(first, rest));
+    }
+    const int lines = words.size() > 1 ? 2 : 1;
+    QSize text = metrics.boundingRect(QRect(0, 0, width, 0), kCaptionFlags, caption).size();
+    // Blanks the layout keeps at a line's end may ask for a little more room.
+    const int widest = width + 4 * metrics.averageCharWidth();
+    for (int wider = width + 1; text.height() > lines * metrics.lineSpacing() && wider <= widest; ++wider)
+        text = metrics.boundingRect(QRect(0, 0, wider, 0), kCaptionFlags, caption).size();
+    const int edge = m_flat ? 1 : 2;
+    if (m_align == ST_ALIGN_VERT)
+        return {std::max(image.width(), text.width()) + 2 * (m_marginX + edge),
+                m_marginY + image.height() + text.height() + 2 * edge + m_marginY};
+    return {m_marginX + image.width() + m_marginX + text.width() + 2 * edge + m_marginX,
+            std::max(image.height() + 2 * m_marginY, text.height() + 2 * edge + 2 * m_marginY)};
 }

@@ -67,6 +67,9 @@ public:
     void OnTimer();
 
     QSize sizeHint() const override;
+    // How the label lays out a text in its contents rectangle: its alignment and wrapping.
+    int TextFlags(const QString &text) const;
+    int TextFlags() const { return TextFlags(GetText().isEmpty() ? m_windowText : GetText()); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -81,7 +84,6 @@ private:
     void StartFlash(FlashMode mode);
     void SetLinkMode(LinkMode mode, bool notifyOnClick);
     void UpdateFrame();
-    int TextFlags(const QString &text) const;
 
     COLORREF m_textColor;
     COLORREF m_embossColor = 0xFFFFFF;

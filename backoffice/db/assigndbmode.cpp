@@ -4,7 +4,7 @@
 #include "engine/options.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 
 
 bool OpenBackOfficeFile(CBackOfficeDb &db, const std::string &path)
@@ -17,7 +17,7 @@ bool OpenBackOfficeFile(CBackOfficeDb &db, const std::string &path)
 
 bool ChooseBackOfficeFile(CBackOfficeDb &db, const std::string &path)
 {
-    SetOptionText("Miscl", "DorvoDBPath", path);
+    Option::BackOfficeDbPath.Set(path);
     return !path.empty() && OpenBackOfficeFile(db, path);
 }
 

@@ -2,8 +2,8 @@
 
 #include "backoffice/assignfolder.h"
 #include "backoffice/deleteassignments.h"
-#include "ui/dialogs/windowplace.h"
 #include "widgets/dialogtemplate.h"
+#include "widgets/windowplace.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

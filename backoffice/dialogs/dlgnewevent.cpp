@@ -16,6 +16,15 @@ CDlgNewEvent::CDlgNewEvent(QWidget *parent)
     dialog.AddText(QStringLiteral("Start Date of Event"), 72, 9, 75, 9, Qt::AlignHCenter | Qt::AlignTop);
     dialog.Add(m_calendar, kCalendarId, 48, 21, 124, 97);
     m_calendar->setSelectionMode(QCalendarWidget::SingleSelection);
+    // The calendar of this font needs more room than the template's for its weekday headings
+    // and days: as much wider as it needs, still centred in the dialog.
+    QRect calendar = m_calendar->geometry();
+    const int needed = m_calendar->minimumSizeHint().width();
+    if (calendar.width() < needed) {
+        calendar.setLeft(calendar.center().x() - needed / 2);
+        calendar.setWidth(needed);
+        m_calendar->setGeometry(calendar);
+    }
     dialog.AddText(QStringLiteral("Name of Event"), 84, 124, 51, 10, Qt::AlignHCenter | Qt::AlignTop);
     dialog.Add(m_nameEdit, kNameId, 7, 134, 206, 13);
     MakeUpperCaseEdit(m_nameEdit);

@@ -138,7 +138,8 @@ void CDlgEventManagement::ListEvents()
     // Refilling selects nothing: it is no selection of the operator's.
     const QSignalBlocker blocker(m_eventList);
     m_eventList->clear();
-    for (const std::string &event : m_events.ListEvents())
+    // A listing that failed has shown its box and leaves the list empty.
+    for (const std::string &event : m_events.ListEvents().value_or(std::vector<std::string>()))
         m_eventList->addItem(Latin1(event));
 }
 
@@ -156,7 +157,7 @@ void CDlgEventManagement::ListRaces(const std::string &event)
     m_raceList->clear();
     m_raceList->repaint();
     m_racesEvent = event;
-    for (const RaceEntry &race : m_events.ListRaces(event))
+    for (const RaceEntry &race : m_events.ListRaces(event).value_or(std::vector<RaceEntry>()))
         AddRaceRow(race);
 }
 

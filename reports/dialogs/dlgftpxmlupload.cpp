@@ -5,8 +5,6 @@
 #include "platform/ftpclient.h"
 #include "platform/messagebox.h"
 #include "reports/ftp/ftpfeed.h"
-#include "reports/ftp/ftpsettings.h"
-#include "ui/core/optiontable.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QApplication>
@@ -20,23 +18,15 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr const char *kNoAddress = "0.0.0.0";
-constexpr const char *kPasswordNotStored =
-    "The password cannot be stored protected, so the feed settings were not stored.";
-
 std::string Latin1(const QLineEdit *edit)
 {
     return edit->text().toLatin1().toStdString();
-}
-
-std::string Trimmed(const QLineEdit *edit)
-{
-    return edit->text().trimmed().toLatin1().toStdString();
 }
 
 QLineEdit *DigitsOnly(QLineEdit *edit)
@@ -112,15 +102,16 @@ CDlgFtpXmlUpload::~CDlgFtpXmlUpload()
 
 void CDlgFtpXmlUpload::OnInitDialog()
 {
-    m_serverEdit->setText(QString::fromLatin1(OptionText("Miscl", "FtpXmlServer")));
-    m_serverIpEdit->setText(QString::fromLatin1(OptionText("Miscl", "FtpXmlServerIP")));
-    m_userEdit->setText(QString::fromLatin1(OptionText("Miscl", "FtpXmlUsername")));
-    m_passwordEdit->setText(QString::fromLatin1(OptionText("Miscl", "FtpXmlPassword")));
-    m_strSavedPath = OptionText("Miscl", "FtpXmlPath");
+    const FeedSettings settings = FeedSettingsForDialog();
+    m_serverEdit->setText(QString::fromLatin1(settings.login.server));
+    m_serverIpEdit->setText(QString::fromLatin1(settings.login.serverIp));
+    m_userEdit->setText(QString::fromLatin1(settings.login.user));
+    m_passwordEdit->setText(QString::fromLatin1(settings.login.password));
+    m_strSavedPath = settings.path.value_or(std::string());
     m_serverEdit->setEnabled(true);
     m_pathText->setText(QString::fromLatin1(m_strSavedPath));
-    m_intervalEdit->setText(QString::number(g_FtpXmlUpdateInterval.load()));
-    m_chkLapTimes->setChecked(g_WriteFtpXmlTimes != 0);
+    m_intervalEdit->setText(QString::number(settings.interval));
+    m_chkLapTimes->setChecked(settings.lapTimes);
 }
 
 void CDlgFtpXmlUpload::RunNetworkWork(const std::function<void()> &work)
@@ -157,50 +148,41 @@ void CDlgFtpXmlUpload::DropConnection()
     m_feed.HoldUploads(false);
 }
 
-bool CDlgFtpXmlUpload::RefuseServer(const std::string &server)
+FtpServerSettings CDlgFtpXmlUpload::Login() const
 {
-    if (!IsRefusedFeedServer(server))
-        return false;
-    ShowMessageBox(RefusedFeedServerMessage());
-    m_serverEdit->clear();
-    m_serverEdit->setFocus();
-    return true;
+    return {Latin1(m_serverEdit), Latin1(m_serverIpEdit), Latin1(m_userEdit),
+            Latin1(m_passwordEdit)};
 }
 
-bool CDlgFtpXmlUpload::TakeAccount(std::string &user, std::string &password)
+bool CDlgFtpXmlUpload::Accepted(FeedSettingsProblem problem)
 {
-    user = Trimmed(m_userEdit);
-    password = Trimmed(m_passwordEdit);
-    const UploadSettingsProblem problem = user.empty()       ? UploadSettingsProblem::EmptyUser
-                                          : password.empty() ? UploadSettingsProblem::EmptyPassword
-                                                             : UploadSettingsProblem::None;
-    if (problem == UploadSettingsProblem::None)
+    if (problem == FeedSettingsProblem::None)
         return true;
-    ShowMessageBox(UploadSettingsMessage(problem), "Tavrick", MB_OK, MB_ICONWARNING);
-    (problem == UploadSettingsProblem::EmptyUser ? m_userEdit : m_passwordEdit)->setFocus();
+    ShowFeedSettingsProblem(problem);
+    switch (problem) {
+    case FeedSettingsProblem::RefusedServer:
+        m_serverEdit->clear();
+        m_serverEdit->setFocus();
+        break;
+    case FeedSettingsProblem::EmptyUser:
+        m_userEdit->setFocus();
+        break;
+    case FeedSettingsProblem::EmptyPassword:
+        m_passwordEdit->setFocus();
+        break;
+    case FeedSettingsProblem::NotStored:
+    case FeedSettingsProblem::None:
+        break;
+    }
     return false;
-}
-
-std::string CDlgFtpXmlUpload::ServerIpText() const
-{
-    const std::string address = Trimmed(m_serverIpEdit);
-    return address == kNoAddress ? std::string() : address;
 }
 
 void CDlgFtpXmlUpload::OnConnectToServer()
 {
-    const std::string server = FeedServerText(Latin1(m_serverEdit));
-    if (RefuseServer(server))
-        return;
-    std::string user;
-    std::string password;
-    if (!TakeAccount(user, password))
-        return;
     // In effect for the connection; stored only by OK.
-    ApplyOptionText("Miscl", "FtpXmlServer", server);
-    ApplyOptionText("Miscl", "FtpXmlServerIP", ServerIpText());
-    ApplyOptionText("Miscl", "FtpXmlUsername", user);
-    ApplyOptionText("Miscl", "FtpXmlPassword", password);
+    FtpServerSettings login = Login();
+    if (!Accepted(UseFeedLogin(login)))
+        return;
     WaitForFeedWorker();
     bool connected = false;
     std::string error;
@@ -314,28 +296,12 @@ bool CDlgFtpXmlUpload::ExpandRemoteFolder(const std::string &path, QTreeWidgetIt
 
 void CDlgFtpXmlUpload::accept()
 {
-    std::string user;
-    std::string password;
-    if (!TakeAccount(user, password))
-        return;
+    FeedSettings settings{Login(), std::nullopt, LeadingNumber(Latin1(m_intervalEdit)),
+                          m_chkLapTimes->isChecked()};
     if (QTreeWidgetItem *selected = m_tree->currentItem())
-        ApplyOptionText("Miscl", "FtpXmlPath", ItemPath(selected));
-    // The option keeps the interval at one second or more.
-    ApplyOptionNumber("Miscl", "FtpXmlUpdateInterval", LeadingNumber(Latin1(m_intervalEdit)));
-    SetOptionText("Miscl", "FtpXmlServerIP", ServerIpText());
-    const std::string server = FeedServerText(Latin1(m_serverEdit));
-    if (RefuseServer(server))
+        settings.path = ItemPath(selected);
+    if (!Accepted(StoreFeedSettings(settings)))
         return;
-    // The password first: when it cannot be stored protected nothing else is stored either.
-    if (!SetOptionText("Miscl", "FtpXmlPassword", password)) {
-        ShowMessageBox(kPasswordNotStored, "Tavrick", MB_OK, MB_ICONWARNING);
-        return;
-    }
-    SetOptionNumber("Miscl", "WriteFtpXmlTimes", m_chkLapTimes->isChecked() ? 1 : 0);
-    SetOptionText("Miscl", "FtpXmlServer", server);
-    SetOptionText("Miscl", "FtpXmlUsername", user);
-    SetOptionText("Miscl", "FtpXmlPath", g_FtpXmlPath);
-    SetOptionNumber("Miscl", "FtpXmlUpdateInterval", g_FtpXmlUpdateInterval);
     // The next feed cycle connects with the new values.
     DropConnection();
     CModalDialog::accept();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/ftp/ftpsettings.h"
 #include "widgets/modaldialog.h"
 
 #include <functional>
@@ -58,12 +59,10 @@ protected:
 
 private:
     void OnSelectionChanged(QTreeWidgetItem *item);
-    // A server of the refused host is refused with the message, the field emptied and focused.
-    bool RefuseServer(const std::string &server);
-    // Trimmed fields; false (with the message and the focus) when the user name or password
-    // is empty.
-    bool TakeAccount(std::string &user, std::string &password);
-    std::string ServerIpText() const;
+    // The fields' login as typed.
+    FtpServerSettings Login() const;
+    // False, with the problem's box, the server field emptied or the empty field focused.
+    bool Accepted(FeedSettingsProblem problem);
     void WaitForFeedWorker();
     void RunNetworkWork(const std::function<void()> &work);
     void DropConnection();

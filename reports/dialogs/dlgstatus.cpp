@@ -33,13 +33,22 @@ QString CDlgStatus::Text() const
     return m_text->text();
 }
 
-bool ConnectWithStatusWindow(const std::function<bool()> &connect, QWidget *parent)
+bool ConnectWithStatusWindow(const std::function<bool()> &connect,
+                             const std::function<void()> &giveUp, QWidget *parent)
 {
     CDlgStatus status(parent);
     status.SetText(QStringLiteral("Connecting..."));
     // The window's events are served while the connect runs, but no command may reach the
     // connection meanwhile: the window takes the input of the program.
     status.setWindowModality(Qt::ApplicationModal);
+    bool givenUp = false;
+    QObject::connect(&status, &QDialog::finished, &status, [&givenUp, &giveUp] {
+        if (givenUp)
+            return;
+        givenUp = true;
+        if (giveUp)
+            giveUp();
+    });
     status.show();
     std::atomic<bool> done{false};
     bool connected = false;
@@ -47,10 +56,11 @@ bool ConnectWithStatusWindow(const std::function<bool()> &connect, QWidget *pare
         connected = connect();
         done = true;
     });
+    // A connect given up ends within a poll of its wait.
     while (!done) {
         PumpMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     worker.join();
-    return connected;
+    return connected && !givenUp;
 }

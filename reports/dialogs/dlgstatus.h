@@ -25,6 +25,9 @@ private:
 
 // Runs the connect on a thread of its own while the window's thread shows the "Status" window
 // with "Connecting..." and goes on serving its events (the connect's boxes among them), the
-// window modal so that no other command runs meanwhile; its result once it has ended. A connect is bounded by its time-outs and ends at once when the
-// upload server is cancelled.
-bool ConnectWithStatusWindow(const std::function<bool()> &connect, QWidget *parent);
+// window modal so that no other command runs meanwhile; its result once it has ended. Closing
+// the window (OK, Cancel, Escape or its close button) gives the connect up: `giveUp` is called
+// once, which ends the connect's wait, and the result is false. A connect is bounded by its
+// time-outs.
+bool ConnectWithStatusWindow(const std::function<bool()> &connect,
+                             const std::function<void()> &giveUp, QWidget *parent);

@@ -6,7 +6,7 @@
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/upload/resultsconversion.h"
 #include "reports/upload/uploadfolder.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "widgets/browseedit.h"
 #include "widgets/dialogtemplate.h"
 
@@ -18,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr const char *kSection = "Miscl";
 
 QPushButton *Button(QWidget *dialog, int id, const char *text)
 {
@@ -92,11 +90,9 @@ void CDlgUploadFiles::OnInitDialog()
     m_browse->ModifyBrowseStyle(BES_GLYPH_ARROW | BES_GLYPH_FOLDER,
                                 BES_GLYPH | BES_FLAT | BES_GLYPH_SEARCH | BES_FOLDER);
     m_browse->SetNotifyMessage(WM_BROWSE_CHANGED);
-    std::string folder = OptionText(kSection, "AddRacesPath");
-    if (folder.empty())
-        folder = OptionText(kSection, "SavePath");
-    g_AddRacesPath = folder;
-    m_browse->SetPathName(ChooserPathText(folder));
+    // The stored results folder, or the save folder while there is none.
+    Option::AddRacesPath.Load();
+    m_browse->SetPathName(ChooserPathText(g_AddRacesPath));
     m_chkManualTimes->setChecked(g_ShowManualTimes == 1);
     ListUploadFiles();
 }
@@ -134,7 +130,7 @@ void CDlgUploadFiles::OnDeleteSelected()
 
 void CDlgUploadFiles::OnManualTimes(bool checked)
 {
-    SetOptionNumber(kSection, "ShowManualTimes", checked ? 1 : 0);
+    Option::ShowManualTimes.SetOn(checked);
 }
 
 LRESULT CDlgUploadFiles::ConvertResultsFolder(WPARAM wParam, LPARAM)

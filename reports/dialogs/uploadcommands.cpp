@@ -16,8 +16,8 @@ void RunUploadResults(CUploadServer &server, bool timing, CResultsConversionPage
             dialog.SetNewEventPrompt(askNewEvent);
             dialog.exec();
         },
-        [parent](const std::function<bool()> &connect) {
-            return ConnectWithStatusWindow(connect, parent);
+        [&server, parent](const std::function<bool()> &connect) {
+            return ConnectWithStatusWindow(connect, [&server] { server.GiveUpConnect(); }, parent);
         });
 }
 

@@ -3,7 +3,7 @@
 #include "engine/options.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 
 #include <algorithm>
 #include <climits>
@@ -111,7 +111,7 @@ void CFtpFeed::RunFtpXmlUpload(const Settings &settings)
                 return;
             RequestFtpClose();
             const std::string message = kConnectionError + error;
-            SetOptionNumber("Miscl", "EnableFtp", 0);
+            Option::EnableFtp.Set(0);
             Report(FtpFeedEvent::Kind::SwitchedOff);
             SetLastError(message);
             Report(FtpFeedEvent::Kind::Failed, message);

@@ -10,11 +10,33 @@ CUploadServer::~CUploadServer()
     DisconnectUploadServer();
 }
 
+void CUploadServer::Cancel()
+{
+    m_closing = true;
+    m_cancel.Request();
+}
+
+void CUploadServer::GiveUpConnect()
+{
+    m_givenUp = true;
+    m_cancel.Request();
+}
+
+void CUploadServer::EndGiveUp()
+{
+    m_givenUp = false;
+    // Cleared first and asked again when the window is closing meanwhile, so that a close is
+    // never lost.
+    m_cancel.Clear();
+    if (m_closing)
+        m_cancel.Request();
+}
+
 bool CUploadServer::ConnectUploadServer()
 {
     FtpFailure failure;
     const FtpConnectResult result =
-        m_upload.Connect(ReadFtpServerSettings(kUploadServerKeys), m_port, m_timeouts, failure);
+        m_upload.Connect(ReadFtpServerSettings(kUploadServerOptions), m_port, m_timeouts, failure);
     if (result == FtpConnectResult::Connected)
         return true;
     if (result == FtpConnectResult::NoServer)
@@ -32,6 +54,8 @@ bool CUploadServer::ReconnectUploadServer()
     const FtpConnectResult result = m_upload.Reconnect(failure);
     if (result == FtpConnectResult::InvalidUrl)
         ShowMessageBox(kInvalidUrlMessage);
+    m_reconnectFailure = result == FtpConnectResult::NoSession ? std::string(kNoSessionMessage)
+                                                               : ConnectFailureText(failure);
     return result == FtpConnectResult::Connected;
 }
 
@@ -49,7 +73,14 @@ void CUploadServer::OnUploadResults(bool timing, const std::function<void()> &ru
                                     const ConnectRunner &runConnect)
 {
     const auto connect = [this] { return ConnectUploadServer(); };
-    if (!(runConnect ? runConnect(connect) : connect())) {
+    const bool connected = runConnect ? runConnect(connect) : connect();
+    if (m_givenUp) {
+        // Whatever the connect came to, the operator has gone on without it.
+        DisconnectUploadServer();
+        EndGiveUp();
+        return;
+    }
+    if (!connected) {
         ShowMessageBox("Unable to establish connection with server.");
         return;
     }

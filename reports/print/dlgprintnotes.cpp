@@ -4,7 +4,7 @@
 #include "engine/racedata.h"
 #include "platform/qt/filechooserhook.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "widgets/browseedit.h"
 #include "widgets/dialogtemplate.h"
 
@@ -15,18 +15,6 @@
 #include <mutex>
 
 namespace {
-
-constexpr const char *kSection = "Miscl";
-
-void StoreNumber(const char *key, std::uint32_t value)
-{
-    SetOptionNumber(kSection, key, value);
-}
-
-std::uint32_t StoredNumber(const char *key)
-{
-    return OptionNumber(kSection, key);
-}
 
 } // namespace
 
@@ -73,9 +61,9 @@ void CDlgPrintNotes::OnInitDialog()
     m_printImage->setChecked(m_race.m_bPrintImage != 0);
     m_lapChartFormat->setVisible(m_bShowFormats == 1);
     m_showRaceOrder->setVisible(m_bShowFormats == 1);
-    m_bLapChart = StoredNumber("PrintLapChart") != 0 ? 1 : 0;
+    m_bLapChart = Option::PrintLapChart.IsOn() ? 1 : 0;
     m_lapChartFormat->setChecked(m_bLapChart == 1);
-    m_bRaceOrder = StoredNumber("PrintRaceOrder") != 0 ? 1 : 0;
+    m_bRaceOrder = Option::PrintRaceOrder.IsOn() ? 1 : 0;
     m_showRaceOrder->setChecked(m_bRaceOrder == 1);
     m_gridFormat->setChecked(m_bGridFormat != 0);
     m_imagePath->ModifyBrowseStyle(BES_GLYPH_ARROW | BES_GLYPH_FOLDER, BES_GLYPH | BES_FLAT | BES_GLYPH_SEARCH);
@@ -97,25 +85,28 @@ void CDlgPrintNotes::accept()
 void CDlgPrintNotes::OnPrintImage(bool checked)
 {
     m_race.m_bPrintImage = checked ? 1 : 0;
-    StoreNumber("PrintImage", checked ? 1 : 0);
+    Option::PrintImage.SetOn(checked);
 }
 
 void CDlgPrintNotes::OnLapChartFormat(bool checked)
 {
-    ChooseChart(checked, m_bLapChart, "PrintLapChart", m_showRaceOrder, m_bRaceOrder, "PrintRaceOrder");
+    ChooseChart(checked, m_bLapChart, Option::PrintLapChart, m_showRaceOrder, m_bRaceOrder,
+                Option::PrintRaceOrder);
 }
 
 void CDlgPrintNotes::OnShowRaceOrder(bool checked)
 {
-    ChooseChart(checked, m_bRaceOrder, "PrintRaceOrder", m_lapChartFormat, m_bLapChart, "PrintLapChart");
+    ChooseChart(checked, m_bRaceOrder, Option::PrintRaceOrder, m_lapChartFormat, m_bLapChart,
+                Option::PrintLapChart);
 }
 
-void CDlgPrintNotes::ChooseChart(bool checked, int &chosen, const char *chosenKey, QCheckBox *other,
-                                 int &otherChosen, const char *otherKey)
+void CDlgPrintNotes::ChooseChart(bool checked, int &chosen, const NumberOption &chosenOption,
+                                 QCheckBox *other, int &otherChosen,
+                                 const NumberOption &otherOption)
 {
     if (!checked) {
         chosen = 0;
-        StoreNumber(chosenKey, 0);
+        chosenOption.Set(0);
         return;
     }
     m_gridFormat->setChecked(false);
@@ -123,8 +114,8 @@ void CDlgPrintNotes::ChooseChart(bool checked, int &chosen, const char *chosenKe
     chosen = 1;
     otherChosen = 0;
     m_bGridFormat = 0;
-    StoreNumber(chosenKey, 1);
-    StoreNumber(otherKey, 0);
+    chosenOption.Set(1);
+    otherOption.Set(0);
 }
 
 void CDlgPrintNotes::OnGridFormat(bool checked)
@@ -138,15 +129,14 @@ void CDlgPrintNotes::OnGridFormat(bool checked)
     m_bGridFormat = 1;
     m_bRaceOrder = 0;
     m_bLapChart = 0;
-    StoreNumber("PrintRaceOrder", 0);
-    StoreNumber("PrintLapChart", 0);
+    Option::PrintRaceOrder.Set(0);
+    Option::PrintLapChart.Set(0);
 }
 
 LRESULT CDlgPrintNotes::OnImagePathChosen(WPARAM wParam, LPARAM)
 {
     if (wParam != BROWSE_CHOSEN)
         return 0;
-    g_PrintImagePath = ChooserPathBytes(m_imagePath->GetPathName());
-    SetOptionText(kSection, "PrintImagePath", g_PrintImagePath);
+    Option::PrintImagePath.Set(ChooserPathBytes(m_imagePath->GetPathName()));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "widgets/modaldialog.h"
 
 class CBrowseEdit;
+class NumberOption;
 class CRaceData;
 class QCheckBox;
 class QPlainTextEdit;
@@ -52,8 +53,8 @@ private:
     void OnGridFormat(bool checked);
     // A chart form checked or cleared: checking it clears the other chart form and the grid
     // format and stores the chosen key before the other one.
-    void ChooseChart(bool checked, int &chosen, const char *chosenKey, QCheckBox *other,
-                     int &otherChosen, const char *otherKey);
+    void ChooseChart(bool checked, int &chosen, const NumberOption &chosenOption, QCheckBox *other,
+                     int &otherChosen, const NumberOption &otherOption);
     LRESULT OnImagePathChosen(WPARAM wParam, LPARAM lParam);
 
     CRaceData &m_race;

@@ -89,7 +89,7 @@ void PrintColumns(CPrintDC &dc, CReportPage &page, const PrintSnapshot &data, co
                 for (int row = 1; row < rows; ++row)
                     page.PrintCell(grid.get(), row, 0, kCellSize, TF_CENTER, std::to_string(row + offset));
                 if (chart.footerOnEveryPage)
-                    PrintFooter(page, data);
+                    PrintFooter(page, data, grid->m_bottom);
             }
             page.PrintCell(grid.get(), 0, gridColumn, kCellSize, TF_CENTER, chart.lapLabel(k));
             const Column &texts = columns[k];
@@ -104,7 +104,7 @@ void PrintColumns(CPrintDC &dc, CReportPage &page, const PrintSnapshot &data, co
         offset += static_cast<std::size_t>(rows - 1);
     }
     if (!chart.footerOnEveryPage)
-        PrintFooter(page, data);
+        PrintFooter(page, data, grid->m_bottom);
     dc.EndPage();
 }
 

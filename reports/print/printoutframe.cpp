@@ -18,6 +18,8 @@ constexpr double kLayoutRight = 8.0;
 constexpr double kBottomMargin = 0.7;
 constexpr double kLaterPagesTop = 1.0;
 constexpr double kFooterY = 10.2;
+// Room between the table's last rule and the footer below it.
+constexpr double kFooterGap = 0.1;
 
 void PrintPicture(CReportPage &page, const PrintSnapshot &data)
 {
@@ -78,12 +80,14 @@ double DrawChartFrame(CReportPage &page, const PrintSnapshot &data, const std::s
     return y;
 }
 
-void PrintFooter(CReportPage &page, const PrintSnapshot &data)
+void PrintFooter(CReportPage &page, const PrintSnapshot &data, double tableBottom)
 {
     std::string footer = "By Corvanel";
     if (!data.makerWebAddress.empty())
         footer += " (" + data.makerWebAddress + ")";
-    page.PrintAt(kFooterY, 0.5, TF_LEFT, 10, footer);
+    // The table runs down to the bottom margin, past the footer's place on longer paper: the
+    // footer goes below it, never through its rules.
+    page.PrintAt(std::max(kFooterY, tableBottom + kFooterGap), 0.5, TF_LEFT, 10, footer);
 }
 
 std::string RacerName(const RacerRecord &racer)
@@ -144,7 +148,7 @@ void CTablePrintout::Start(double top, std::size_t count)
 int CTablePrintout::NextRow()
 {
     if (m_printed == static_cast<std::size_t>(m_rowsFirst) || (m_morePages && m_rowInPage >= m_rowsLater)) {
-        PrintFooter(m_page, m_data);
+        PrintFooter(m_page, m_data, m_table->m_bottom);
         m_dc.EndPage();
         m_dc.StartPage();
         m_rowInPage = 0;
@@ -161,6 +165,6 @@ void CTablePrintout::Cell(int row, int column, int size, int flags, const std::s
 
 void CTablePrintout::Finish()
 {
-    PrintFooter(m_page, m_data);
+    PrintFooter(m_page, m_data, m_table->m_bottom);
     m_dc.EndPage();
 }

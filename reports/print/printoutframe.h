@@ -30,7 +30,9 @@ double DrawPageFrame(CPrintDC &dc, CReportPage &page, const PrintSnapshot &data,
 double DrawChartFrame(CReportPage &page, const PrintSnapshot &data, const std::string &session,
                       const std::string &title);
 
-void PrintFooter(CReportPage &page, const PrintSnapshot &data);
+// "By ..." with the maker's web address, at its place near the foot of the page, or below the
+// page's table (whose bottom is given, in inches) when the table reaches further down.
+void PrintFooter(CReportPage &page, const PrintSnapshot &data, double tableBottom);
 
 // "Last, First" when either name is there, else "---".
 std::string RacerName(const RacerRecord &racer);

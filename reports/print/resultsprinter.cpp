@@ -1,11 +1,15 @@
 #include "reports/print/resultsprinter.h"
 
+#include "platform/fileerrors.h"
+#include "platform/files.h"
 #include "platform/messagebox.h"
 #include "reports/print/printdc.h"
 #include "reports/print/printsnapshot.h"
 #include "reports/print/reportpage.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -51,6 +55,8 @@ int CResultsPrinter::Print(int kind)
         if (dialog.exec() != QDialog::Accepted)
             return -1;
     }
+    if (!printer.outputFileName().isEmpty())
+        return PrintToFile(printer, kind);
     QPainter painter;
     if (!painter.begin(&printer)) {
         ShowMessageBox("The printout could not be started: check the printer or the file chosen.",
@@ -60,6 +66,41 @@ int CResultsPrinter::Print(int kind)
     CPrintDC dc(painter, [&printer] { return printer.newPage(); }, PrinterOrientation(printer));
     Print(dc, kind);
     painter.end();
+    return 0;
+}
+
+int CResultsPrinter::PrintToFile(const QPrinter &printer, int kind)
+{
+    // The document is made whole in memory, with the printer's page and resolution, and only
+    // then put in place of the file (written beside it and renamed over it): a disk that fills
+    // up, or any other failure, leaves the earlier file as it was and is told.
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&document);
+        writer.setPageLayout(printer.pageLayout());
+        writer.setResolution(printer.resolution());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        writer.setPdfVersion(printer.pdfVersion());
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            ShowMessageBox("The printout could not be started.", "Print", MB_OK, MB_ICONWARNING);
+            return -1;
+        }
+        CPrintDC dc(painter, [&writer] { return writer.newPage(); }, PrinterOrientation(printer));
+        Print(dc, kind);
+        painter.end();
+    }
+    const std::string path = printer.outputFileName().toLocal8Bit().toStdString();
+    const QByteArray &bytes = document.data();
+    if (const int error = WriteFileAtomically(path, std::string_view(bytes.constData(),
+                                                                    static_cast<std::size_t>(bytes.size())))) {
+        ShowMessageBox("The printout could not be written to " + path + ": " +
+                           FileErrorText(error) + "\r\nThe file there before is as it was.",
+                       "Print", MB_OK, MB_ICONWARNING);
+        return -1;
+    }
     return 0;
 }
 

@@ -32,8 +32,9 @@ public:
 
     // Lets the operator choose a printer (or a PDF file) in the print dialog, or the print
     // setup hook set the printer up, and prints the kind. -1 when the dialog was cancelled or
-    // printing could not start (nothing printed), else 0, also for a kind outside 1 to 10,
-    // which gives an empty document.
+    // printing could not start (nothing printed), or the file could not be written (a box
+    // tells why; the file there before stays as it was), else 0, also for a kind outside 1 to
+    // 10, which gives an empty document.
     int Print(int kind);
     // Prints the kind on a device whose first page is open.
     void Print(CPrintDC &dc, int kind);
@@ -54,6 +55,8 @@ public:
     static PrintSetupHook SetPrintSetupHook(PrintSetupHook hook);
 
 private:
+    // A printout to a file goes in place of the file only once it is whole.
+    int PrintToFile(const QPrinter &printer, int kind);
     void PrintPlace(CPrintDC &dc, CReportPage &page, bool all);
     void PrintQualify(CPrintDC &dc, CReportPage &page, bool all);
     void PrintPlaceOverall(CPrintDC &dc, CReportPage &page, bool all);

@@ -2,6 +2,7 @@
 
 #include "reports/print/resultsprinter.h"
 
+#include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
 #include "reports/print/printoutframe.h"
@@ -78,9 +79,7 @@ void CResultsPrinter::PrintPlace(CPrintDC &dc, CReportPage &page, bool all)
         [&](std::size_t i, const RacerRecord &racer) {
             const auto laps = static_cast<int>(racer.m_laps);
             const int shownLaps = data.countFirstCross || laps == 0 ? laps : laps - 1;
-            const std::string lag = racer.m_laps == leader.m_laps
-                ? Seconds(leader.m_totalTime - racer.m_totalTime, data, 3)
-                : FormatC("%i Laps", laps - static_cast<int>(leader.m_laps));
+            const std::string lag = LagText(leader, racer, 3, "%lli Laps", data.ticksPerSecond);
             return std::vector<std::string>{Place(i), racer.m_carNo, RacerName(racer),
                                             std::to_string(racer.m_txId), std::to_string(shownLaps), lag,
                                             Seconds(racer.m_lapTimeSum, data, data.precision),

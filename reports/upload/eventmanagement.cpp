@@ -3,6 +3,7 @@
 #include "platform/cformat.h"
 #include "platform/fileerrors.h"
 #include "platform/files.h"
+#include "platform/ftplisting.h"
 #include "platform/messagebox.h"
 #include "platform/namedsync.h"
 #include "reports/ftp/uploadserver.h"
@@ -23,6 +24,16 @@ std::string Details(const FtpClient &connection)
 {
     const std::string &reply = connection.LastResponse();
     return WithoutLineBreaks(reply.empty() ? connection.ErrorText() : reply);
+}
+
+// A request that failed without a refusal (a time-out, a lost connection): the server's last
+// reply, which was a good one, and the error, as the connect shows them.
+std::string FailureDetails(const FtpClient &connection)
+{
+    if (connection.LastResponseCode() >= 400 || connection.ErrorText().empty())
+        return Details(connection);
+    const std::string reply = WithoutLineBreaks(connection.LastResponse());
+    return reply + (reply.empty() ? "" : "\r\n") + WithoutLineBreaks(connection.ErrorText());
 }
 
 std::string Joined(const std::vector<std::string> &names)
@@ -76,7 +87,41 @@ FtpClient *CEventManagement::Connection()
     return nullptr;
 }
 
-std::vector<std::string> CEventManagement::ListEvents()
+bool CEventManagement::ListFolder(FtpClient &connection, const std::string &folder,
+                                  std::vector<FtpEntry> &entries)
+{
+    const bool listed = connection.List(entries, folder);
+    for (const std::string &name : connection.LeftOut())
+        m_leftOut.push_back(name);
+    return listed;
+}
+
+void CEventManagement::ShowListError(const char *caption, const char *text,
+                                     const FtpClient *connection)
+{
+    const std::string &reconnect = m_server.ReconnectFailure();
+    ShowErrorBox(caption, text,
+                 connection         ? FailureDetails(*connection)
+                 : reconnect.empty() ? std::string("There is no connection to the server.")
+                                     : reconnect);
+}
+
+void CEventManagement::TellLeftOut()
+{
+    std::vector<std::string> names;
+    for (const std::string &name : m_leftOut)
+        if (m_toldLeftOut.insert(name).second)
+            names.push_back(name);
+    m_leftOut.clear();
+    if (names.empty())
+        return;
+    ShowMessageBox("The server listed names that are not plain names of the folder listed. They "
+                   "were left out, and nothing was done with them:\r\n" +
+                       LeftOutNamesText(names),
+                   "Names Left Out", MB_OK, MB_ICONWARNING);
+}
+
+std::optional<std::vector<std::string>> CEventManagement::ListEvents()
 {
     std::vector<std::string> events;
     if (IsUploading())
@@ -86,8 +131,11 @@ std::vector<std::string> CEventManagement::ListEvents()
     // there): the listing after it makes the connection again.
     FtpClient *connection = Connection();
     std::vector<FtpEntry> entries;
-    if (!connection || !connection->SetCurrentDirectory(m_strRoot) || !connection->List(entries))
-        return events;
+    if (!connection || !ListFolder(*connection, m_strRoot, entries)) {
+        ShowListError("Event List Error", "An Error Occurred Listing the Events", connection);
+        return std::nullopt;
+    }
+    TellLeftOut();
     for (const FtpEntry &entry : entries)
         if (entry.type == FtpEntryType::Folder)
             events.push_back(entry.name);
@@ -95,21 +143,26 @@ std::vector<std::string> CEventManagement::ListEvents()
     return events;
 }
 
-std::vector<RaceEntry> CEventManagement::ListRaces(const std::string &event)
+std::optional<std::vector<RaceEntry>> CEventManagement::ListRaces(const std::string &event)
 {
     if (IsUploading())
         return Races();
     ClearRaces();
     if (!RemoteNameProblem(event).empty())
-        return {};
+        return std::vector<RaceEntry>{};
     std::vector<RaceEntry> races;
     {
         std::lock_guard lock(m_connectionMutex);
         FtpClient *connection = Connection();
         std::vector<FtpEntry> entries;
-        if (!connection || !connection->SetCurrentDirectory(JoinPath(m_strRoot, event)) ||
-            !connection->List(entries))
-            return {};
+        const std::string folder = JoinPath(m_strRoot, event);
+        // The folder is entered as well: Delete Race(s) deletes in the folder last listed.
+        if (!connection || !connection->SetCurrentDirectory(folder) ||
+            !ListFolder(*connection, folder, entries)) {
+            ShowListError("Race List Error", "An Error Occurred Listing the Races", connection);
+            return std::nullopt;
+        }
+        TellLeftOut();
         for (const FtpEntry &entry : entries) {
             if (entry.type != FtpEntryType::File)
                 continue;
@@ -165,14 +218,16 @@ bool CEventManagement::DeleteEvent(const std::string &event)
     if (!connection || !connection->SetCurrentDirectory(m_strRoot))
         return false;
     m_treeError.clear();
-    if (DeleteTree(*connection, event, 0)) {
+    const bool deleted = DeleteTree(*connection, JoinPath(m_strRoot, event), 0);
+    TellLeftOut();
+    if (deleted) {
         std::lock_guard races(m_racesMutex);
         if (m_racesEvent == event)
             m_races.clear();
         return true;
     }
     ShowErrorBox("Delete Event Error", "An Error Occurred Deleting the Event",
-                 m_treeError.empty() ? Details(*connection) : m_treeError);
+                 m_treeError.empty() ? FailureDetails(*connection) : m_treeError);
     return false;
 }
 
@@ -181,10 +236,14 @@ bool CEventManagement::DeleteRemoteTree(const std::string &folder)
     std::lock_guard lock(m_connectionMutex);
     FtpClient *connection = m_server.UploadConnection();
     m_treeError.clear();
-    return connection && DeleteTree(*connection, folder, 0);
+    if (!connection || !IsPlainFtpName(folder))
+        return false;
+    const bool deleted = DeleteTree(*connection, JoinPath(connection->CurrentFolder(), folder), 0);
+    TellLeftOut();
+    return deleted;
 }
 
-bool CEventManagement::DeleteTree(FtpClient &connection, const std::string &folder, int depth)
+bool CEventManagement::DeleteTree(FtpClient &connection, const std::string &path, int depth)
 {
     // A tree that deep is no event's: stop rather than follow it (a server may even show a
     // folder inside itself).
@@ -194,23 +253,22 @@ bool CEventManagement::DeleteTree(FtpClient &connection, const std::string &fold
                               kMaxTreeDepth);
         return false;
     }
-    std::string current;
-    if (!connection.GetCurrentDirectory(current) || !connection.SetCurrentDirectory(folder))
-        return false;
+    // Every request names its path whole, the folder being deleted and a plain name in it, so
+    // that nothing the server lists can lead outside it.
     std::vector<FtpEntry> entries;
-    if (!connection.List(entries))
+    if (!ListFolder(connection, path, entries))
         return false;
     std::vector<std::string> folders;
     for (const FtpEntry &entry : entries) {
         if (entry.type == FtpEntryType::Folder)
             folders.push_back(entry.name);
-        else if (!connection.Remove(entry.name))
+        else if (!connection.Remove(JoinPath(path, entry.name)))
             return false;
     }
     for (const std::string &inner : folders)
-        if (!DeleteTree(connection, inner, depth + 1))
+        if (!DeleteTree(connection, JoinPath(path, inner), depth + 1))
             return false;
-    return connection.SetCurrentDirectory(current) && connection.RemoveDirectory(folder);
+    return connection.RemoveDirectory(path);
 }
 
 int CEventManagement::DeleteRaces(const std::string &event,

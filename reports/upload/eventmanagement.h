@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 class CUploadServer;
 class FtpClient;
+struct FtpEntry;
 class NamedEvent;
 
 // A race of an event folder as the race list shows it: its row and the file on the server,
@@ -51,6 +54,11 @@ public:
 // One thread at a time uses the connection: every operation holds the connection's lock, and
 // the dialog's own operations are refused while an upload runs (the dialog lists the races of
 // a newly selected event once the upload has ended).
+//
+// The server's word is never taken as a path: a name from a listing is used only as a plain
+// name inside the folder listed (platform/ftplisting.h), every remote path is the root or an
+// event folder joined with such a name, and the names a listing had to leave out are told to
+// the operator once, in one box.
 class CEventManagement
 {
 public:
@@ -63,14 +71,13 @@ public:
     CEventManagement(const CEventManagement &) = delete;
     CEventManagement &operator=(const CEventManagement &) = delete;
 
-    // The event folders of the root in text order (by month, then day, then year). Empty,
-    // without a message, when the root cannot be listed; the connection is made again when it
-    // does not answer.
-    std::vector<std::string> ListEvents();
+    // The event folders of the root in text order (by month, then day, then year). When the
+    // root cannot be listed, the "Event List Error" box with the server's answer and the
+    // error, and nothing; the connection is made again when it does not answer.
+    std::optional<std::vector<std::string>> ListEvents();
     // The races of the event's folder, in row order, and they become the race list the
-    // upload adds to. Empty, without a message, when the folder cannot be listed; the
-    // connection is made again when it does not answer.
-    std::vector<RaceEntry> ListRaces(const std::string &event);
+    // upload adds to. When the folder cannot be listed, the "Race List Error" box and nothing.
+    std::optional<std::vector<RaceEntry>> ListRaces(const std::string &event);
     std::vector<RaceEntry> Races() const;
     void ClearRaces();
 
@@ -80,7 +87,7 @@ public:
     // Deletes the event's folder with all its files and folders; a failure shows the "Delete
     // Event Error" box (what was deleted before stays deleted).
     bool DeleteEvent(const std::string &event);
-    // Deletes a folder, relative to the current remote folder, with all its files and
+    // Deletes a folder of the current remote folder (a plain name) with all its files and
     // sub-folders, depth first; false at the first failure.
     bool DeleteRemoteTree(const std::string &folder);
     // Deletes the race files of the event by the names the listing gave; the names that could
@@ -112,7 +119,14 @@ private:
     // The connection, checked, and made again when it does not answer; null when there is
     // none. The caller holds the lock.
     FtpClient *Connection();
-    bool DeleteTree(FtpClient &connection, const std::string &folder, int depth);
+    // The entries of the folder (absolute); the names left out are gathered for TellLeftOut.
+    bool ListFolder(FtpClient &connection, const std::string &folder,
+                    std::vector<FtpEntry> &entries);
+    // The box of a listing that failed.
+    void ShowListError(const char *caption, const char *text, const FtpClient *connection);
+    // One box with the names left out since the last one and not told before.
+    void TellLeftOut();
+    bool DeleteTree(FtpClient &connection, const std::string &path, int depth);
     void UploadRaces();
     void JoinWorker();
     void Wait(const std::function<void()> &serve);
@@ -141,4 +155,8 @@ private:
     mutable std::mutex m_errorMutex;
     std::string m_uploadError;
     std::string m_treeError;
+
+    // Guarded by the connection's lock.
+    std::vector<std::string> m_leftOut;
+    std::set<std::string> m_toldLeftOut;
 };

@@ -1,5 +1,7 @@
 #include "reports/upload/resultsconversion.h"
 
+#include "core/resultscommandpage.h"
+#include "core/resultsfilecommands.h"
 #include "engine/racedata.h"
 #include "engine/resultsfiles.h"
 #include "platform/fileerrors.h"
@@ -7,9 +9,7 @@
 #include "platform/messagebox.h"
 #include "reports/resultsxml.h"
 #include "reports/upload/uploadfolder.h"
-#include "ui/core/optiontable.h"
-#include "ui/core/resultscommandpage.h"
-#include "ui/core/resultsfilecommands.h"
+#include "options/optiontable.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -90,7 +90,7 @@ void CResultsFileConversion::CloseResults()
 ResultsConversion ConvertResultsFolder(const std::string &folder, CResultsConversionPage &page)
 {
     const std::string uploadFolder = MadeUploadFolder();
-    SetOptionText("Miscl", "AddRacesPath", folder);
+    Option::AddRacesPath.Set(folder);
     std::vector<std::string> names = ListFilesWithExtension(folder, kResultsExtension);
     std::sort(names.begin(), names.end());
     ResultsConversion result;

@@ -1,6 +1,7 @@
 #include "reports/upload/uploadnames.h"
 
 #include "platform/cformat.h"
+#include "platform/ftplisting.h"
 
 
 namespace {
@@ -71,13 +72,37 @@ std::string EventFolderName(const EventDate &date, const std::string &name)
            UpperLatin1(Trimmed(name));
 }
 
-std::string EventNameProblem(const std::string &name)
+namespace {
+
+// What in the name could end an FTP command or lead out of the folder it is meant for.
+std::string CharactersProblem(const std::string &name)
 {
     if (name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         return "The name holds a line break or a NUL character.";
     if (name.find('/') != std::string::npos)
         return "The name holds a \"/\".";
+    if (name.find('\\') != std::string::npos)
+        return "The name holds a \"\\\".";
+    if (name.find("..") != std::string::npos)
+        return "The name holds \"..\".";
     return {};
+}
+
+std::string LengthProblem(std::size_t length, std::size_t most)
+{
+    return length > most ? FormatC("The name is longer than %zu characters.", most) : std::string();
+}
+
+} // namespace
+
+std::string EventNameProblem(const std::string &name)
+{
+    const std::string problem = CharactersProblem(name);
+    // The folder's name is the date, a blank and the name.
+    const std::size_t datePart = EventFolderName({2000, 1, 1}, "").size();
+    return !problem.empty() ? problem
+                            : LengthProblem(UpperLatin1(Trimmed(name)).size(),
+                                            kMaxFtpNameLength - datePart);
 }
 
 std::string RemoteNameProblem(const std::string &name)
@@ -86,7 +111,8 @@ std::string RemoteNameProblem(const std::string &name)
         return "No name was given.";
     if (name == "." || name == "..")
         return "\"" + name + "\" names no event or race.";
-    return EventNameProblem(name);
+    const std::string problem = CharactersProblem(name);
+    return !problem.empty() ? problem : LengthProblem(name.size(), kMaxFtpNameLength);
 }
 
 std::string RaceRowOfRemoteFile(const std::string &fileName)

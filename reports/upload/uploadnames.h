@@ -26,8 +26,9 @@ bool ParseEventDate(const std::string &text, EventDate &date);
 std::string EventFolderName(const EventDate &date, const std::string &name);
 
 // Why the text cannot name an event folder or a race file on the server: it would end an FTP
-// command (CR, LF, NUL) or leave the folder it is meant for ("/", "." or ".."). Empty when it
-// can. An event's name as entered may be empty; a folder's or a file's name may not.
+// command (CR, LF, NUL), could leave the folder it is meant for ("/", "\\" or ".."), or is
+// longer than a folder's name can be. Empty when it can. An event's name as entered may be
+// empty; a folder's or a file's name may not.
 std::string EventNameProblem(const std::string &name);
 std::string RemoteNameProblem(const std::string &name);
 

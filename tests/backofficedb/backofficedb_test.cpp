@@ -205,11 +205,15 @@ TEST_F(BackOfficeDbTest, AFileThatCannotBeUsedLeavesThePreviousDatabaseOpen)
         {dir.File("noise.mdb"), {"Unrecognized database format '" + dir.File("noise.mdb") + "'.", "Unable to Open Database"}, MB_OKCANCEL},
         {dir.File("empty.mdb"), {"Unrecognized database format '" + dir.File("empty.mdb") + "'.", "Unable to Open Database"}, MB_OKCANCEL},
         {dir.File("missing.mdb"), {"Unable to Open Database"}, MB_OK},
-        // A real Jet file, but not a back-office database.
+        // Real Jet files, but no back-office database.
+        {m_samples.Debian(), {"no such table: event_data", "Unable to Open Database"}, MB_OK},
         {m_samples.Jet3(), {"no such table: event_data", "Unable to Open Database"}, MB_OK},
         {m_samples.Jet4(), {"no such table: event_data", "Unable to Open Database"}, MB_OK},
     };
+    ASSERT_TRUE(m_samples.DebianPresent()) << JetSamples::DebianSource() << " is missing";
     for (const auto &c : cases) {
+        if ((c.path == m_samples.Jet3() || c.path == m_samples.Jet4()) && !m_samples.SharedPresent())
+            continue; // the shared samples are further cases where they exist
         SCOPED_TRACE(c.path);
         MessageBoxRecorder boxes;
         EXPECT_FALSE(ChooseBackOfficeFile(m_db, c.path));

@@ -24,14 +24,14 @@ std::vector<std::string> Command(ShellProcess &shell, const std::string &command
 TEST(BackOfficeShell, FilesThatCannotBeUsedAreReportedAndListNothing)
 {
     JetSamples samples;
-    ASSERT_TRUE(samples.Present());
+    ASSERT_TRUE(samples.DebianPresent()) << JetSamples::DebianSource() << " is missing";
     const TempDir &dir = samples.Dir();
     WriteFileBytes(dir.File("noise.mdb"), std::string(5000, '\x5a'));
     {
         ShellProcess shell(TAVRICK_SH, dir);
         ASSERT_TRUE(shell.Started());
         using Lines = std::vector<std::string>;
-        EXPECT_EQ(Command(shell, "backoffice open nwind.mdb", 3),
+        EXPECT_EQ(Command(shell, "backoffice open Monitor.mdb", 3),
                   (Lines{"BOX no such table: event_data", "BOX Unable to Open Database", "BACKOFFICE open=0 database="}));
         EXPECT_EQ(Command(shell, "backoffice open noise.mdb", 3),
                   (Lines{"BOX Unrecognized database format 'noise.mdb'.", "BOX Unable to Open Database",

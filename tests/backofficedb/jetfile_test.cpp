@@ -1,5 +1,5 @@
-// The Jet file reader on public sample files that this project did not write, checked against
-// what mdbtools' own programs print of them.
+// The Jet file reader on real files that this project did not write, checked against what
+// mdbtools' own programs print of them.
 
 #include "platform/mdbfile.h"
 #include "tests/backofficedb/jetsamples.h"
@@ -88,14 +88,30 @@ bool IsExportPlaceholder(const std::string &text)
 class JetFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_samples.Present()) << "the shared sample .mdb files are missing"; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_samples.DebianPresent())
+            << JetSamples::DebianSource() << " is missing: scripts/install-deps unpacks it from Debian's mrtg-contrib";
+    }
 
     JetSamples m_samples;
 };
 
+// The further samples of the shared test data, where that folder exists.
+class SharedJetFileTest : public JetFileTest
+{
+protected:
+    void SetUp() override
+    {
+        JetFileTest::SetUp();
+        if (!m_samples.SharedPresent())
+            GTEST_SKIP() << "no shared sample .mdb files in " << JetSamples::SharedFolder();
+    }
+};
+
 TEST_F(JetFileTest, TableNamesAndColumnKindsAreThoseTheToolsShow)
 {
-    for (const std::string &path : {m_samples.Jet4(), m_samples.Jet3()}) {
+    for (const std::string &path : m_samples.All()) {
         SCOPED_TRACE(path);
         JetFile file;
         std::string error;
@@ -119,73 +135,102 @@ TEST_F(JetFileTest, TableNamesAndColumnKindsAreThoseTheToolsShow)
     }
 }
 
-// Every row and every value of every table, as mdb-export prints them: the row counts, texts
-// with their accented letters and line breaks, nulls, numbers and dates.
-TEST_F(JetFileTest, EveryValueIsWhatMdbExportPrints)
+// What the comparison of one file met, so that a test can tell that the file held it.
+struct ValuesMet
 {
-    std::size_t nulls = 0, accented = 0, dates = 0;
-    for (const std::string &path : {m_samples.Jet4(), m_samples.Jet3()}) {
-        JetFile file;
-        std::string error;
-        ASSERT_TRUE(file.Open(path, error)) << error;
-        for (const std::string &name : file.TableNames()) {
-            SCOPED_TRACE(name);
-            DbTable table;
-            ASSERT_TRUE(file.ReadTable(name, table, error)) << error;
-            const auto records = Export(path, name);
-            ASSERT_FALSE(records.empty());
-            ASSERT_EQ(table.rows.size(), records.size() - 1); // the first record is the heading
-            for (std::size_t r = 0; r < table.rows.size(); ++r) {
-                const std::vector<CsvField> &fields = records[r + 1];
-                ASSERT_EQ(fields.size(), table.columns.size()) << "row " << r;
-                for (std::size_t c = 0; c < fields.size(); ++c) {
-                    const DbValue &value = table.rows[r][c];
-                    const CsvField &field = fields[c];
-                    SCOPED_TRACE(table.columns[c].name + " row " + std::to_string(r) + ": " + field.text);
-                    if (table.columns[c].kind == DbColumnKind::Blob)
-                        continue; // pictures are not copied
-                    if (!field.quoted && field.text == "NULL") {
-                        EXPECT_TRUE(std::holds_alternative<std::monostate>(value));
-                        ++nulls;
-                        continue;
-                    }
-                    switch (table.columns[c].kind) {
-                    case DbColumnKind::Integer:
-                        ASSERT_TRUE(std::holds_alternative<std::int64_t>(value));
-                        EXPECT_EQ(std::get<std::int64_t>(value), std::strtoll(field.text.c_str(), nullptr, 10));
-                        break;
-                    case DbColumnKind::Real: {
-                        ASSERT_TRUE(std::holds_alternative<double>(value));
-                        const double expected = std::strtod(field.text.c_str(), nullptr);
-                        EXPECT_NEAR(std::get<double>(value), expected, 1e-6 * std::max(1.0, std::fabs(expected)));
-                        break;
-                    }
-                    case DbColumnKind::DateTime:
-                        ASSERT_TRUE(std::holds_alternative<std::string>(value));
-                        if (!IsExportPlaceholder(field.text)) {
-                            EXPECT_EQ(std::get<std::string>(value), field.text);
-                            ++dates;
-                        }
-                        break;
-                    default:
-                        ASSERT_TRUE(std::holds_alternative<std::string>(value));
+    std::size_t values = 0, nulls = 0, accented = 0, dates = 0, reals = 0;
+};
+
+// Every row and every value of one file, as mdb-export prints them: the row counts, texts with
+// their accented letters and line breaks, nulls, numbers and dates.
+void CompareWithMdbExport(const std::string &path, ValuesMet &met)
+{
+    JetFile file;
+    std::string error;
+    EXPECT_TRUE(file.Open(path, error)) << error;
+    for (const std::string &name : file.TableNames()) {
+        SCOPED_TRACE(name);
+        DbTable table;
+        EXPECT_TRUE(file.ReadTable(name, table, error)) << error;
+        const auto records = Export(path, name);
+        if (records.empty() || table.rows.size() != records.size() - 1) { // the first record is the heading
+            ADD_FAILURE() << table.rows.size() << " rows read, mdb-export printed " << records.size() << " records";
+            continue;
+        }
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            const std::vector<CsvField> &fields = records[r + 1];
+            if (fields.size() != table.columns.size()) {
+                ADD_FAILURE() << "row " << r << " has " << fields.size() << " fields";
+                continue;
+            }
+            for (std::size_t c = 0; c < fields.size(); ++c) {
+                const DbValue &value = table.rows[r][c];
+                const CsvField &field = fields[c];
+                SCOPED_TRACE(table.columns[c].name + " row " + std::to_string(r) + ": " + field.text);
+                if (table.columns[c].kind == DbColumnKind::Blob)
+                    continue; // pictures are not copied
+                ++met.values;
+                if (!field.quoted && field.text == "NULL") {
+                    EXPECT_TRUE(std::holds_alternative<std::monostate>(value));
+                    ++met.nulls;
+                    continue;
+                }
+                switch (table.columns[c].kind) {
+                case DbColumnKind::Integer:
+                    ASSERT_TRUE(std::holds_alternative<std::int64_t>(value));
+                    EXPECT_EQ(std::get<std::int64_t>(value), std::strtoll(field.text.c_str(), nullptr, 10));
+                    break;
+                case DbColumnKind::Real: {
+                    ASSERT_TRUE(std::holds_alternative<double>(value));
+                    const double expected = std::strtod(field.text.c_str(), nullptr);
+                    EXPECT_NEAR(std::get<double>(value), expected, 1e-6 * std::max(1.0, std::fabs(expected)));
+                    ++met.reals;
+                    break;
+                }
+                case DbColumnKind::DateTime:
+                    ASSERT_TRUE(std::holds_alternative<std::string>(value));
+                    if (!IsExportPlaceholder(field.text)) {
                         EXPECT_EQ(std::get<std::string>(value), field.text);
-                        if (field.text.find_first_of("\xc3") != std::string::npos)
-                            ++accented;
-                        break;
+                        ++met.dates;
                     }
+                    break;
+                default:
+                    ASSERT_TRUE(std::holds_alternative<std::string>(value));
+                    EXPECT_EQ(std::get<std::string>(value), field.text);
+                    if (field.text.find_first_of("\xc3") != std::string::npos)
+                        ++met.accented;
+                    break;
                 }
             }
         }
     }
+}
+
+TEST_F(JetFileTest, EveryValueIsWhatMdbExportPrints)
+{
+    ValuesMet met;
+    CompareWithMdbExport(m_samples.Debian(), met);
+    // Its one row: integers, numerics, texts, booleans and a date.
+    EXPECT_EQ(met.values, 12u);
+    EXPECT_EQ(met.reals, 2u);
+    EXPECT_EQ(met.dates, 1u);
+}
+
+TEST_F(SharedJetFileTest, EveryValueIsWhatMdbExportPrints)
+{
+    ValuesMet shared;
+    for (const std::string &path : {m_samples.Jet4(), m_samples.Jet3()}) {
+        SCOPED_TRACE(path);
+        CompareWithMdbExport(path, shared);
+    }
     // The files do hold what the comparison is about.
-    EXPECT_GT(nulls, 100u);
-    EXPECT_GT(accented, 10u);
-    EXPECT_GT(dates, 1000u);
+    EXPECT_GT(shared.nulls, 100u);
+    EXPECT_GT(shared.accented, 10u);
+    EXPECT_GT(shared.dates, 1000u);
 }
 
 // The days that mdbtools' own date conversion cannot place are read as the calendar has them.
-TEST_F(JetFileTest, OddDatesOfTheJet4FileAreTheirTrueDays)
+TEST_F(SharedJetFileTest, OddDatesOfTheJet4FileAreTheirTrueDays)
 {
     JetFile file;
     std::string error;
@@ -241,26 +286,41 @@ TEST(JetDate, DaysAndTimesAsIsoText)
 }
 
 // A German locale changes no number read: the reals come from the file's bytes.
-TEST_F(JetFileTest, NumbersDoNotDependOnTheLocale)
+void ReadTwiceUnderTwoLocales(const std::string &path, const std::string &name, DbTable &table)
 {
     JetFile file;
     std::string error;
-    DbTable plain, german;
-    ASSERT_TRUE(file.Open(m_samples.Jet3(), error)) << error;
-    ASSERT_TRUE(file.ReadTable("Order Details", plain, error)) << error;
+    DbTable german;
+    ASSERT_TRUE(file.Open(path, error)) << error;
+    ASSERT_TRUE(file.ReadTable(name, table, error)) << error;
     {
         GermanLocale locale;
-        ASSERT_TRUE(file.ReadTable("Order Details", german, error)) << error;
+        ASSERT_TRUE(file.ReadTable(name, german, error)) << error;
     }
-    ASSERT_EQ(plain.rows.size(), 2155u);
-    EXPECT_EQ(plain.rows, german.rows);
-    EXPECT_DOUBLE_EQ(std::get<double>(plain.rows[0][2]), 14.0);           // currency
-    EXPECT_NEAR(std::get<double>(plain.rows[6][4]), 0.15, 1e-7);          // single
+    EXPECT_EQ(table.rows, german.rows);
+}
+
+TEST_F(JetFileTest, NumbersDoNotDependOnTheLocale)
+{
+    DbTable table;
+    ReadTwiceUnderTwoLocales(m_samples.Debian(), "Monitor_Authenticate", table);
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::get<double>(table.rows[0][1]), 1234567890.0); // numeric (18, 0)
+    EXPECT_DOUBLE_EQ(std::get<double>(table.rows[0][3]), 33600.0);
+}
+
+TEST_F(SharedJetFileTest, NumbersDoNotDependOnTheLocale)
+{
+    DbTable table;
+    ReadTwiceUnderTwoLocales(m_samples.Jet3(), "Order Details", table);
+    ASSERT_EQ(table.rows.size(), 2155u);
+    EXPECT_DOUBLE_EQ(std::get<double>(table.rows[0][2]), 14.0);           // currency
+    EXPECT_NEAR(std::get<double>(table.rows[6][4]), 0.15, 1e-7);          // single
 }
 
 TEST_F(JetFileTest, TheFileIsOnlyRead)
 {
-    const std::string path = m_samples.Jet3();
+    const std::string path = m_samples.Debian();
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
@@ -270,9 +330,10 @@ TEST_F(JetFileTest, TheFileIsOnlyRead)
         std::string error;
         DbTable table;
         ASSERT_TRUE(file.Open(path, error)) << error;
-        ASSERT_TRUE(file.ReadTable("Customers", table, error)) << error;
-        EXPECT_EQ(table.rows.size(), 91u);
-        EXPECT_EQ(std::get<std::string>(table.rows[4][1]), "Berglunds snabbk\xc3\xb6p");
+        ASSERT_TRUE(file.ReadTable("Monitor_Authenticate", table, error)) << error;
+        ASSERT_EQ(table.rows.size(), 1u);
+        EXPECT_EQ(std::get<std::string>(table.rows[0][4]), "nobody@sunnyline.co.za");
+        EXPECT_EQ(std::get<std::string>(table.rows[0][10]), "2000-06-17 20:36:24");
     }
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
@@ -286,23 +347,33 @@ TEST_F(JetFileTest, TablesAskedForAreFoundWithoutCaseAndMissingOnesLeftOut)
     JetTableLoader loader;
     std::vector<DbTable> tables;
     std::string error;
+    ASSERT_TRUE(loader.LoadTables(m_samples.Debian(), {"monitor_AUTHENTICATE", "event_data"}, tables, error)) << error;
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].name, "Monitor_Authenticate");
+    EXPECT_EQ(tables[0].rows.size(), 1u);
+
+    JetFile file;
+    DbTable table;
+    ASSERT_TRUE(file.Open(m_samples.Debian(), error));
+    EXPECT_FALSE(file.ReadTable("event_data", table, error));
+    EXPECT_EQ(error, "The database has no table 'event_data'.");
+}
+
+TEST_F(SharedJetFileTest, TablesAskedForAreFoundWithoutCaseAndMissingOnesLeftOut)
+{
+    JetTableLoader loader;
+    std::vector<DbTable> tables;
+    std::string error;
     ASSERT_TRUE(loader.LoadTables(m_samples.Jet3(), {"shippers", "event_data", "UMSÄTZE"}, tables, error)) << error;
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(tables[0].name, "Shippers");
     EXPECT_EQ(tables[0].rows.size(), 3u);
     EXPECT_EQ(tables[1].name, "Ums\xc3\xa4tze");
-
-    JetFile file;
-    DbTable table;
-    ASSERT_TRUE(file.Open(m_samples.Jet3(), error));
-    EXPECT_FALSE(file.ReadTable("event_data", table, error));
-    EXPECT_EQ(error, "The database has no table 'event_data'.");
 }
 
 // Files that are no Jet database, or only the start of one: a description, never a crash.
 TEST_F(JetFileTest, DamagedFilesGiveADescription)
 {
-    const std::string whole = ReadFileBytes(m_samples.Jet3());
     std::mt19937 random(20240611);
     std::string noise(8192, '\0');
     for (char &c : noise)
@@ -310,7 +381,7 @@ TEST_F(JetFileTest, DamagedFilesGiveADescription)
     const TempDir &dir = m_samples.Dir();
     WriteFileBytes(dir.File("noise.mdb"), noise);
     WriteFileBytes(dir.File("empty.mdb"), "");
-    WriteFileBytes(dir.File("header.mdb"), whole.substr(0, 1000));
+    WriteFileBytes(dir.File("header.mdb"), ReadFileBytes(m_samples.Debian()).substr(0, 1000));
     for (const char *name : {"noise.mdb", "empty.mdb", "header.mdb"}) {
         JetFile file;
         std::string error;
@@ -326,20 +397,25 @@ TEST_F(JetFileTest, DamagedFilesGiveADescription)
     EXPECT_FALSE(error.empty());
 
     // Cut short, or with bytes changed on its first pages: whatever can be read, read safely.
-    for (const std::size_t size : {std::size_t{4096}, std::size_t{40000}, std::size_t{600000}}) {
-        WriteFileBytes(dir.File("cut.mdb"), whole.substr(0, size));
-        JetTableLoader loader;
-        std::vector<DbTable> tables;
-        loader.LoadTables(dir.File("cut.mdb"), {"Customers", "Orders"}, tables, error);
-    }
-    for (int round = 0; round < 12; ++round) {
-        std::string changed = whole;
-        for (int i = 0; i < 16; ++i)
-            changed[random() % 65536] = static_cast<char>(random());
-        WriteFileBytes(dir.File("changed.mdb"), changed);
-        JetTableLoader loader;
-        std::vector<DbTable> tables;
-        loader.LoadTables(dir.File("changed.mdb"), {"Customers", "Employees", "Order Details"}, tables, error);
+    const std::vector<std::string> wanted = {"Monitor_Authenticate", "Customers", "Employees", "Order Details"};
+    for (const std::string &path : m_samples.All()) {
+        SCOPED_TRACE(path);
+        const std::string whole = ReadFileBytes(path);
+        for (const std::size_t size : {std::size_t{4096}, std::size_t{40000}, whole.size() * 5 / 6}) {
+            WriteFileBytes(dir.File("cut.mdb"), whole.substr(0, size));
+            JetTableLoader loader;
+            std::vector<DbTable> tables;
+            loader.LoadTables(dir.File("cut.mdb"), wanted, tables, error);
+        }
+        for (int round = 0; round < 12; ++round) {
+            std::string changed = whole;
+            for (int i = 0; i < 16; ++i)
+                changed[random() % 65536] = static_cast<char>(random());
+            WriteFileBytes(dir.File("changed.mdb"), changed);
+            JetTableLoader loader;
+            std::vector<DbTable> tables;
+            loader.LoadTables(dir.File("changed.mdb"), wanted, tables, error);
+        }
     }
 }
 

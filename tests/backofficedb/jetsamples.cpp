@@ -4,15 +4,47 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+// Copies a file into the folder; false when there is nothing to copy.
+bool CopyInto(const std::string &from, const std::string &to)
+{
+    const std::string bytes = ReadFileBytes(from);
+    if (bytes.empty())
+        return false;
+    WriteFileBytes(to, bytes);
+    return true;
+}
+
+} // namespace
+
 JetSamples::JetSamples()
 {
-    const std::string source = TAVRICK_TESTDATA "/mdb/";
-    m_present = true;
-    for (const char *name : {"DateTestDatabase.mdb", "nwind.mdb"}) {
-        const std::string bytes = ReadFileBytes(source + name);
-        m_present = m_present && !bytes.empty();
-        WriteFileBytes(m_dir.File(name), bytes);
+    m_debianPresent = CopyInto(DebianSource(), Debian());
+    m_sharedPresent = CopyInto(SharedFolder() + "/DateTestDatabase.mdb", Jet4());
+    m_sharedPresent = CopyInto(SharedFolder() + "/nwind.mdb", Jet3()) && m_sharedPresent;
+}
+
+std::string JetSamples::DebianSource()
+{
+    return TAVRICK_DEBIAN_SAMPLES "/Monitor.mdb";
+}
+
+std::string JetSamples::SharedFolder()
+{
+    return TAVRICK_TESTDATA "/mdb";
+}
+
+std::vector<std::string> JetSamples::All() const
+{
+    std::vector<std::string> all;
+    if (m_debianPresent)
+        all.push_back(Debian());
+    if (m_sharedPresent) {
+        all.push_back(Jet4());
+        all.push_back(Jet3());
     }
+    return all;
 }
 
 std::string RunProgram(const std::vector<std::string> &argv)

@@ -4,7 +4,8 @@
 
 #include <atomic>
 
-// The Timing page as the results files see it: a decoder kind and sequence counter to set,
+// The Timing page as the results files see it: a decoder kind, sequence counter and session's
+// first sequence to set,
 // and counts of what a read asked of the grids. With a race given, the qualifying order is
 // rebuilt as the page does.
 class FakeResultsPage : public CResultsFilePage
@@ -14,6 +15,7 @@ public:
 
     int DecoderType() const override { return decoderType; }
     std::uint32_t DecoderSequence() const override { return sequence; }
+    std::uint32_t SessionFirstSequence() const override { return firstSequence; }
     void ClearPlaceGrid() override { ++placeGridCleared; }
     void ClearCrossingGrids() override { ++crossingGridsCleared; }
     void GrowAllCrossingsGrid(std::size_t crossingsRead) override { grownTo = crossingsRead; }
@@ -25,6 +27,7 @@ public:
 
     int decoderType = 1;
     std::atomic<std::uint32_t> sequence{0};
+    std::atomic<std::uint32_t> firstSequence{0};
     int placeGridCleared = 0;
     int crossingGridsCleared = 0;
     std::size_t grownTo = 0;

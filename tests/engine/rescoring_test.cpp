@@ -158,12 +158,7 @@ TEST_F(Rescoring, UntouchedRaceRescoresAsScoredLive)
 
     race.Rescore(false);
     EXPECT_EQ(Standings(), live);
-    // One difference: a crossing that does not count takes the racer's counted laps as its
-    // lap, so the pre-start crossings of racers without laps yet get lap 0 instead of 1.
-    std::vector<Entry> expectedLog = liveLog;
-    for (std::size_t i = 0; i < 4; ++i)
-        expectedLog[i].lap = 0;
-    EXPECT_EQ(Log(), expectedLog);
+    EXPECT_EQ(Log(), liveLog);
 
     const RacerList first = race.m_racers;
     const CrossingArray firstLog = race.m_crossings;

@@ -9,6 +9,7 @@
 #include "tests/support/tempdir.h"
 
 #include <clocale>
+#include <filesystem>
 #include <ctime>
 #include <functional>
 #include <mutex>
@@ -153,7 +154,9 @@ TEST_P(GoldenFileTest, RecoveryFileIsWrittenByteForByte)
     FillGoldenSession();
     race.m_officialList.AddTail(race.m_racers[0]);
     race.m_bTiming = 1;
+    race.m_bCaution = 1;
     page.sequence = 8;
+    page.firstSequence = 5;
     files.WriteRecoveryFile();
     EXPECT_EQ(ReadFileBytes(dir.File("recovery.csv")), GoldenFile("recovery_golden.csv"));
 }
@@ -168,7 +171,7 @@ TEST_F(ResultsFileTest, DecoderLineFollowsTheDecoderType)
     page.sequence = 1;
     files.WriteRecoveryFile();
     ASSERT_TRUE(files.WriteResultsFile(dir.File("q.csv")));
-    EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv")).starts_with("SEQ_NUM,1\r\nClass,Q1\r\n"));
+    EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv")).starts_with("SEQ_NUM,1,FIRST,0,FLAGS,-\r\nClass,Q1\r\n"));
     EXPECT_TRUE(ReadFileBytes(dir.File("q.csv")).starts_with("DECODER_TYPE,HXA\r\nClass,Q1,QUALIFY\r\n"));
 }
 
@@ -258,7 +261,7 @@ TEST_F(ResultsFileTest, SavedSessionReadsBackWithTheSameStandings)
         EXPECT_EQ(now.m_fullName, before.m_fullName);
         EXPECT_EQ(now.m_misc, before.m_misc);
         EXPECT_EQ(now.m_adjust, before.m_adjust);
-        EXPECT_EQ(now.m_notes, before.m_notes.empty() ? "" : "Spun\r\n twice\r\nOK");
+        EXPECT_EQ(now.m_notes, before.m_notes.empty() ? "" : "Spun  twice\r\nOK");
     }
     ASSERT_EQ(race.m_crossings.size(), log.size());
     for (std::size_t i = 0; i < log.size(); ++i) {
@@ -275,6 +278,59 @@ TEST_F(ResultsFileTest, SavedSessionReadsBackWithTheSameStandings)
     EXPECT_EQ(page.crossingGridsCleared, 1);
     EXPECT_EQ(page.grownTo, log.size());
     EXPECT_EQ(race.m_sortedRacers.GetSize(), 3u);
+}
+
+// Commas in the session's texts become blanks in both files, so that no field moves: class,
+// names, misc, qualifying time and notes come back as written, and the crossings keep their
+// rows.
+TEST_F(ResultsFileTest, TextsWithCommasComeBackWithBlanks)
+{
+    for (const bool recovery : {false, true}) {
+        SCOPED_TRACE(recovery ? "recovery file" : "results file");
+        race.Reset();
+        race.m_assignments.clear();
+        race.m_strClass = "Pro & Am, Final";
+        race.SetFlagState(FlagState::Green);
+        for (double at : {10.0, 70.0})
+            Cross(21, at);
+        {
+            std::lock_guard lock(race.Mutex());
+            RacerRecord &racer = race.m_racers.At(race.m_racers.FindPosition(21));
+            racer.m_carNo = "7,A";
+            racer.m_lastName = "Smith&Jones,Jr";
+            racer.m_firstName = "Al,B";
+            racer.m_misc = "Pro,Am";
+            racer.m_qualifyTime = 55;
+            racer.m_notes = "Spun, twice\r\nOK";
+        }
+        const std::string path = dir.File(recovery ? "recovery.csv" : "final.csv");
+        if (recovery)
+            ASSERT_EQ(files.WriteRecoveryFileTo(path, 2), 0);
+        else
+            ASSERT_TRUE(files.WriteResultsFile(path));
+        race.SetFlagState(FlagState::Stopped);
+        ASSERT_TRUE(Read(path));
+
+        EXPECT_EQ(race.m_strClass, "Pro & Am  Final");
+        EXPECT_EQ(files.m_bResultsQualify, 0);
+        ASSERT_EQ(race.m_racers.GetCount(), 1u);
+        const RacerRecord &racer = race.m_racers[0];
+        EXPECT_EQ(racer.m_carNo, "7 A");
+        EXPECT_EQ(racer.m_lastName, "Smith&Jones Jr");
+        EXPECT_EQ(racer.m_firstName, "Al B");
+        EXPECT_EQ(racer.m_fullName, "Al B Smith&Jones Jr");
+        EXPECT_EQ(racer.m_misc, "Pro Am");
+        EXPECT_EQ(racer.m_qualifyTime, recovery ? 0 : 55);
+        EXPECT_EQ(racer.m_notes, "Spun  twice\r\nOK");
+        EXPECT_EQ(racer.m_laps, 2u);
+        EXPECT_EQ(race.m_crossings.size(), 2u);
+        // The results file builds the official list it writes; the recovery file writes it as
+        // it stands.
+        ASSERT_EQ(race.m_officialList.GetCount(), recovery ? 0u : 1u);
+        if (!recovery) {
+            EXPECT_EQ(race.m_officialList[0].m_fullName, "Al B Smith&Jones Jr");
+        }
+    }
 }
 
 struct ReaderCase
@@ -453,6 +509,90 @@ TEST_F(ResultsFileTest, RecoveryFileIsRewrittenOnlyAfterNewCrossings)
     page.sequence = 2;
     files.WriteRecoveryFile();
     EXPECT_NE(ReadFileBytes(dir.File("recovery.csv")), first);
+}
+
+// A recovery file written before the session's marks were kept reads as it always did; one
+// that keeps them reads the same session, and its head tells them.
+TEST_F(ResultsFileTest, RecoveryFilesWithAndWithoutTheSessionsMarksReadTheSameSession)
+{
+    const std::string kept = GoldenFile("recovery_golden.csv");
+    std::string before = kept;
+    const std::string markedLine = "SEQ_NUM,8,FIRST,5,FLAGS,C\r\n";
+    ASSERT_NE(before.find(markedLine), std::string::npos);
+    before.replace(before.find(markedLine), markedLine.size(), "SEQ_NUM,8\r\n");
+
+    std::vector<std::string> logs;
+    for (const std::string &text : {before, kept}) {
+        WriteFileBytes(dir.File("recovery.csv"), text);
+        race.Reset();
+        ASSERT_TRUE(Read(dir.File("recovery.csv")));
+        EXPECT_EQ(race.m_nextSeq, 9u);
+        EXPECT_EQ(race.m_bCaution, 0) << "reading sets no flag";
+        std::string log;
+        for (const CrossingRecord &c : race.m_crossings)
+            log += std::to_string(c.m_txId) + ":" + std::to_string(c.m_lap) + ":" +
+                   std::to_string(c.m_bCaution) + ";";
+        logs.push_back(log + std::to_string(Racer(101).m_laps));
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+
+    WriteFileBytes(dir.File("before.csv"), before);
+    const auto head = ReadRecoveryFileHead(dir.File("before.csv"));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->sequence, 8u);
+    EXPECT_EQ(head->className, "Heat 3");
+    EXPECT_FALSE(head->marks);
+
+    struct Case
+    {
+        const char *line;
+        bool marked;
+        std::uint32_t first;
+        const char *flags; // pre-start, caution, caution-score, red flag
+    };
+    const Case cases[] = {
+        {"SEQ_NUM,8,FIRST,5,FLAGS,C", true, 5, "0100"},
+        {"SEQ_NUM,8,FIRST,0,FLAGS,-", true, 0, "0000"},
+        {"SEQ_NUM,8,FIRST,41,FLAGS,PR", true, 41, "1001"},
+        {"seq_num,8,flags,s,first,7", true, 7, "0000"}, // letters are capitals
+        {"SEQ_NUM,8,FLAGS,S", false, 0, ""},
+        {"SEQ_NUM,8,FIRST,3", false, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFileBytes(dir.File("marks.csv"), std::string(c.line) + "\r\nClass,A\r\n");
+        const auto marks = ReadRecoveryFileHead(dir.File("marks.csv"));
+        ASSERT_TRUE(marks);
+        EXPECT_EQ(marks->sequence, 8u);
+        ASSERT_EQ(marks->marks.has_value(), c.marked);
+        if (!c.marked)
+            continue;
+        EXPECT_EQ(marks->marks->firstSequence, c.first);
+        const RecoveryMarks &m = *marks->marks;
+        EXPECT_EQ(std::to_string(m.preStart) + std::to_string(m.caution) +
+                      std::to_string(m.cautionScore) + std::to_string(m.redFlag),
+                  c.flags);
+    }
+    EXPECT_FALSE(ReadRecoveryFileHead(dir.File("missing.csv")));
+}
+
+TEST_F(ResultsFileTest, RecoveryFileIsRewrittenAtOnceWhileTimingAlsoWithoutCrossings)
+{
+    page.sequence = 20;
+    files.RewriteRecoveryFile(); // not timing
+    EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
+
+    race.m_bTiming = 1;
+    race.m_bRedFlag = 1;
+    files.RewriteRecoveryFile();
+    EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv"))
+                    .starts_with("DECODER_TYPE,ZARN\r\nSEQ_NUM,20,FIRST,0,FLAGS,R\r\n"));
+    EXPECT_EQ(race.m_recoverToSeq, 20u);
+    // The timer waits for a crossing after it.
+    std::filesystem::remove(dir.File("recovery.csv"));
+    AddCrossing(1, 100, 9, 9, "", 1, 1, true, 20);
+    files.WriteRecoveryFile();
+    EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
 }
 
 TEST_F(ResultsFileTest, RecoveryFileKeepsTheNameItHasOnDiskAndIsFoundByAnyCase)

@@ -1,7 +1,6 @@
 // Live scoring and the full rescore agree on every log the decoders can deliver. Each case is
 // scored crossing by crossing through the hand-off, under the flag bytes as the flag buttons set
-// them, and then rescored twice: the standings and the log come out the same all three times,
-// but for the two lap numberings in which the rescore differs by design.
+// them, and then rescored twice: the standings and the log come out the same all three times.
 
 #include "tests/engine/racefixture.h"
 
@@ -14,14 +13,15 @@
 namespace {
 
 // What live scoring and the rescore share: per racer in place order his laps, counted laps,
-// total time, best laps and finish; per log entry its lap and its counted and deleted flags.
+// total time, best, second best and slowest laps, lap-time sum and finish; per log entry the
+// time its lap is timed from, its lap and its counted and deleted flags.
 struct Outcome
 {
     struct Racer
     {
         std::int32_t tx;
         std::uint32_t laps, countedLaps;
-        std::int64_t total, best, secondBest;
+        std::int64_t total, best, secondBest, slowest, lapTimeSum;
         std::uint8_t finished;
 
         bool operator==(const Racer &) const = default;
@@ -29,7 +29,7 @@ struct Outcome
     struct Entry
     {
         std::int32_t tx;
-        std::int64_t time;
+        std::int64_t time, prevTime;
         std::uint32_t lap;
         std::uint8_t counted, deleted;
 
@@ -46,11 +46,11 @@ std::ostream &operator<<(std::ostream &out, const Outcome &o)
     out << "\n standings:";
     for (const Outcome::Racer &r : o.standings)
         out << "\n  tx " << r.tx << " laps " << r.laps << " counted " << r.countedLaps << " total "
-            << r.total << " best " << r.best << " second " << r.secondBest << " fin "
-            << int(r.finished);
+            << r.total << " best " << r.best << " second " << r.secondBest << " slowest "
+            << r.slowest << " sum " << r.lapTimeSum << " fin " << int(r.finished);
     out << "\n log:";
     for (const Outcome::Entry &e : o.log)
-        out << "\n  tx " << e.tx << " at " << e.time << " lap " << e.lap << " counted "
+        out << "\n  tx " << e.tx << " at " << e.time << " from " << e.prevTime << " lap " << e.lap << " counted "
             << int(e.counted) << " deleted " << int(e.deleted);
     return out;
 }
@@ -170,9 +170,10 @@ public:
         for (const RacerRecord &r : race.m_racers)
             outcome.standings.push_back({r.m_txId, r.m_laps, r.m_countedLaps,
                                          r.m_totalTime, r.m_bestLap,
-                                         r.m_secondBestLap, r.m_bFinished});
+                                         r.m_secondBestLap, r.m_slowestLap, r.m_lapTimeSum,
+                                         r.m_bFinished});
         for (const CrossingRecord &c : race.m_crossings)
-            outcome.log.push_back({c.m_txId, c.m_time, c.m_lap, c.m_bCounted, c.m_bDeleted});
+            outcome.log.push_back({c.m_txId, c.m_time, c.m_prevTime, c.m_lap, c.m_bCounted, c.m_bDeleted});
         return outcome;
     }
 
@@ -185,34 +186,20 @@ private:
     }
 };
 
-// The two ways in which the rescore numbers a live log differently by design, since it keeps
-// every racer's record and scores his first crossing as that of a racer without laps: a first
-// crossing that did not count takes lap 0 (live scoring gives a first crossing lap 1), and the
-// re-timed crossing that gives a racer without laps his first lap is marked counted.
-Outcome AsTheRescoreNumbersIt(Outcome live)
-{
-    std::map<std::int32_t, bool> seen, counted;
-    for (Outcome::Entry &entry : live.log) {
-        if (entry.tx == kCounterMarkerTx || entry.tx == kFinishMarkerTx)
-            continue;
-        if (!entry.counted && !seen[entry.tx])
-            entry.lap = 0;
-        else if (!entry.counted && !counted[entry.tx] && entry.lap == 1)
-            entry.counted = 1;
-        seen[entry.tx] = true;
-        counted[entry.tx] = counted[entry.tx] || entry.counted;
-    }
-    return live;
-}
-
 TEST_P(Agreement, LiveScoringAndRescoreAgree)
 {
     GetParam().run(*this);
     const Outcome live = Capture();
     ASSERT_FALSE(live.standings.empty());
+    // Every crossing is timed from one of its racer's own, never from the clock's zero.
+    for (const Outcome::Entry &entry : live.log) {
+        if (entry.tx != kCounterMarkerTx && entry.tx != kFinishMarkerTx) {
+            EXPECT_GT(entry.prevTime, 0) << "tx " << entry.tx << " at " << entry.time;
+        }
+    }
     race.Rescore(false);
     const Outcome rescored = Capture();
-    EXPECT_EQ(rescored, AsTheRescoreNumbersIt(live));
+    EXPECT_EQ(rescored, live);
     race.Rescore(false);
     EXPECT_EQ(Capture(), rescored);
 }

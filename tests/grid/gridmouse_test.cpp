@@ -190,6 +190,19 @@ TEST(GridMouse, TitleTipShowsACutTextWithoutTakingTheMouse)
 
     QTest::mouseMove(shown.Viewport(), shown.CentreOf(2, 2));
     EXPECT_FALSE(shownTip->isVisible());
+
+    // The pointer leaving the cells takes the tip away, and so does a grid hidden (its page
+    // gave way to another).
+    QTest::mouseMove(shown.Viewport(), shown.CentreOf(1, 1));
+    ASSERT_TRUE(shownTip->isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(shown.Viewport(), &leave);
+    EXPECT_FALSE(shownTip->isVisible());
+    QTest::mouseMove(shown.Viewport(), shown.CentreOf(2, 2));
+    QTest::mouseMove(shown.Viewport(), shown.CentreOf(1, 1));
+    ASSERT_TRUE(shownTip->isVisible());
+    grid.hide();
+    EXPECT_FALSE(shownTip->isVisible());
 }
 
 } // namespace

@@ -118,6 +118,31 @@ TEST_F(HandOff, FirstZarnCrossingOfASessionIsKeptInTheSequenceFile)
     EXPECT_EQ(Logged().size(), 3u);
 }
 
+// After a restart the file names the session that the decoder holds; a read-back goes on with
+// that session and leaves the file as it is, so that a second restart still finds it.
+TEST_F(HandOff, ARestartsSessionKeepsItsFirstCrossingInTheSequenceFile)
+{
+    StandIn(DecoderZarn);
+    link.m_decoderType = DecoderZarn;
+    WriteFileBytes(m_dir.File("CurSeqNum.DAT"), "21");
+    EXPECT_EQ(link.ReadCurrentSequence(), 21u);
+    EXPECT_EQ(link.SessionFirstSequence(), 21u);
+
+    race.m_nextSeq = 31; // the recovery file held the session up to 30
+    link.StartRecovery();
+    EXPECT_EQ(link.LoggedSequence(), 30u);
+    race.m_recoverToSeq = 33;
+    Timed(31, 7, 40, 100);
+    EXPECT_EQ(SequenceFile(), "21");
+    EXPECT_EQ(link.LoggedSequence(), 31u);
+
+    link.StartTiming(false);
+    EXPECT_EQ(link.SessionFirstSequence(), 0u);
+    Timed(40, 7, 40, 200);
+    EXPECT_EQ(SequenceFile(), "40");
+    EXPECT_EQ(link.SessionFirstSequence(), 40u);
+}
+
 TEST_F(HandOff, SequenceFileThatCannotBeWrittenLosesNoCrossing)
 {
     g_WorkingDir = m_dir.File("gone");

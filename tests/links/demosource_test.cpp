@@ -265,3 +265,56 @@ TEST_F(DemoSource, ViewSwitchedDuringASessionLeavesItAsItRuns)
             EXPECT_EQ(racer.m_laps, live[racer.m_txId]) << racer.m_txId;
     }
 }
+
+// A session read from a file and continued: the cars come round again one pause after the
+// session's newest crossing or its elapsed time, whichever is later, and the clocks run on
+// from there, in a race as in qualifying; a session stopped and continued in the same run
+// runs on its own clock.
+TEST_F(DemoSource, ASessionBegunElsewhereGoesOnFromWhereItStands)
+{
+    constexpr double kStart = 700000000;
+    for (const bool qualifying : {false, true}) {
+        for (const double newest : {120.0, 90.0}) {
+            SCOPED_TRACE(std::string(qualifying ? "qualifying" : "race") + ", newest " +
+                         std::to_string(newest));
+            CRaceData data;
+            handed.clear();
+            g_DecoderSeq = 0;
+            clockMs = 123456; // the stopwatch of an earlier session of the run
+            DemoCrossingSource source(data, Environment());
+            data.m_bQualify = qualifying;
+            data.m_startTimeDec = kStart;
+            data.m_elapsed = 100.0;
+            CrossingRecord last;
+            last.m_txId = 1003;
+            last.m_time = static_cast<std::int64_t>((kStart + newest) * 65536);
+            data.m_crossings.push_back(last);
+            data.m_bTiming = 1;
+            Run(source, 2000);
+            ASSERT_FALSE(handed.empty());
+            const double standsAt = std::max(newest, 100.0);
+            EXPECT_EQ(handed[0].time, static_cast<std::int64_t>((kStart + standsAt + 5) * 65536));
+            EXPECT_NEAR(data.m_elapsed.load(), standsAt + 5 + 2, 0.1);
+            EXPECT_EQ(data.m_startTimeDec.load(), kStart);
+            for (std::size_t i = 1; i < handed.size(); ++i)
+                EXPECT_GT(handed[i].time, handed[i - 1].time);
+        }
+    }
+
+    // Stopped and continued in the same run: the clock of the session's start runs on.
+    CRaceData data;
+    handed.clear();
+    g_DecoderSeq = 0;
+    DemoCrossingSource source(data, Environment());
+    data.m_bTiming = 1;
+    Run(source, 1000);
+    const double start = data.m_startTimeDec.load();
+    data.m_bTiming = 0;
+    Run(source, 60000);
+    handed.clear();
+    g_DecoderSeq = 0;
+    data.m_bTiming = 1;
+    Run(source, 100);
+    ASSERT_FALSE(handed.empty());
+    EXPECT_NEAR(static_cast<double>(handed[0].time) / 65536 - start, 61.0, 0.2);
+}

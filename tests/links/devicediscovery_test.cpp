@@ -314,6 +314,6 @@ TEST_F(NamespaceDiscovery, LocalAddressesAreListedInOrderUntilTheListerStops)
         EXPECT_TRUE(all.EnumLocalAddresses());
         EXPECT_TRUE(first.EnumLocalAddresses());
     }));
-    EXPECT_EQ(all.seen, (std::vector<std::string>{"0:10.77.1.1", "1:192.168.40.7"}));
+    EXPECT_EQ(all.seen, (std::vector<std::string>{"0:10.77.1.1", "1:192.168.40.7", "2:127.0.0.1"}));
     EXPECT_EQ(first.seen, std::vector<std::string>{"0:10.77.1.1"});
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 #include <chrono>
 #include <functional>
@@ -406,7 +407,7 @@ TEST(MessageServerSlowReader, ViewerThatNeverReadsIsDroppedAndTheOtherKeepsUp)
 
 // More connections than the limit: the surplus is closed at once, the viewers inside keep
 // getting every message.
-TEST(MessageServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce)
+TEST(MessageServerLimits, BeyondTheLimitTheViewerThatTookLeastGivesWay)
 {
     MessageConnectionLimits limits = FastLimits();
     limits.maxConnections = 8;
@@ -414,6 +415,14 @@ TEST(MessageServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce)
     ASSERT_TRUE(server.Start(0));
     ViewerClient inside;
     ASSERT_NE(server.Connect(inside), 0);
+    // The viewer that reads has taken something by the time the flood comes, as every viewer
+    // does from the feed's first messages; the sender thread has looked at it since.
+    CNDKMessage hello(7);
+    hello.AddElement(0);
+    server.SendToAll(hello);
+    for (int i = 0; i < 300 && inside.ReadAvailable().empty(); ++i)
+        server.Pump(1ms);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(2 * PeerIntake::kLookIntervalNs));
     std::vector<std::unique_ptr<ViewerClient>> flood;
     for (int i = 0; i < 40; ++i) {
         flood.push_back(std::make_unique<ViewerClient>());
@@ -428,7 +437,10 @@ TEST(MessageServerLimits, ConnectionsBeyondTheLimitAreClosedAtOnce)
         client->ReadUntilClosed(20ms);
         closed += client->IsClosedByServer() ? 1 : 0;
     }
+    // Each new one made the oldest of those that took nothing give way.
     EXPECT_EQ(closed, 33);
+    for (std::size_t i = 33; i < flood.size(); ++i)
+        EXPECT_FALSE(flood[i]->IsClosedByServer()) << i;
 
     for (int n = 1; n <= 20; ++n) {
         CNDKMessage line(7);

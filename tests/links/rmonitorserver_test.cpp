@@ -139,27 +139,46 @@ TEST_F(RMonitorServerTest, EveryClientFollowsEachCountedCrossing)
     }
 }
 
-TEST_F(RMonitorServerTest, TwentyFirstClientIsServedOnceAnotherLeaves)
+TEST_F(RMonitorServerTest, ATwentyFirstClientMakesTheOneThatTookLeastGiveWay)
 {
     ASSERT_TRUE(feed.StartRMonitorServer(port));
+    // Nineteen scoreboards that read, and one client that took nothing after its connect.
     std::vector<std::unique_ptr<RMonitorClient>> clients;
     for (int n = 0; n < CRMonitorFeed::kSlotCount - 1; ++n) {
         clients.push_back(std::make_unique<RMonitorClient>());
         ASSERT_TRUE(Join(*clients.back())) << "client " << n + 1;
     }
-    // The twentieth takes the last slot: nothing listens any more.
-    clients.push_back(std::make_unique<RMonitorClient>());
-    ASSERT_TRUE(clients.back()->Connect(port));
-    ASSERT_TRUE(owner.PumpUntil([&] { return feed.ClientCount() == 20; }, 3s));
-    EXPECT_FALSE(feed.IsListening());
-    RMonitorClient late;
-    EXPECT_FALSE(late.Connect(port));
+    RMonitorClient idle;
+    ASSERT_TRUE(Join(idle, 2048));
+    std::atomic<bool> reading{true};
+    std::thread readers([&] {
+        while (reading)
+            for (auto &client : clients)
+                client->Discard(1ms);
+    });
+    const std::string misc(200, 'm');
+    for (int i = 0; i < 200; ++i) {
+        feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc);
+        owner.Pump();
+        std::this_thread::sleep_for(2ms);
+    }
+    // Every slot is held, and still one listens; the workers have looked at their clients.
+    EXPECT_EQ(feed.ClientCount(), CRMonitorFeed::kSlotCount);
+    EXPECT_TRUE(feed.IsListening());
+    std::this_thread::sleep_for(500ms);
 
-    clients.front()->Close();
-    ASSERT_TRUE(owner.PumpUntil([&] { return feed.IsListening(); }, 3s));
+    RMonitorClient late;
     ASSERT_TRUE(late.Connect(port));
-    ASSERT_TRUE(owner.PumpUntil([&] { return feed.ClientCount() == 20; }, 3s));
+    // The idle client is not read from before it is let go: that would be taking.
+    owner.PumpUntil([] { return false; }, 500ms);
+    EXPECT_TRUE(idle.WaitClosed(5s));
     EXPECT_EQ(late.ReadCount(5, 3s).front().tag, "$I");
+    EXPECT_EQ(feed.ClientCount(), CRMonitorFeed::kSlotCount);
+    EXPECT_TRUE(feed.IsListening());
+    reading = false;
+    readers.join();
+    for (auto &client : clients)
+        EXPECT_FALSE(client->IsClosedByServer());
 }
 
 TEST_F(RMonitorServerTest, ClientThatNeverReadsHoldsUpNeitherTheRaceNorTheOthers)
@@ -301,12 +320,9 @@ TEST_F(RMonitorServerTest, ClientsThatNeverReadGiveTheirSlotsBack)
     feed.SetClientStallLimit(500ms);
     ASSERT_TRUE(feed.StartRMonitorServer(port));
     std::array<RMonitorClient, CRMonitorFeed::kSlotCount> silent;
-    for (std::size_t i = 0; i + 1 < silent.size(); ++i)
-        ASSERT_TRUE(Join(silent[i], 2048));
-    // The twentieth takes the last slot, and nothing listens any more.
-    ASSERT_TRUE(silent.back().Connect(port, 2048));
-    ASSERT_TRUE(owner.PumpUntil([&] { return feed.ClientCount() == CRMonitorFeed::kSlotCount; }, 3s));
-    EXPECT_FALSE(feed.IsListening());
+    for (RMonitorClient &client : silent)
+        ASSERT_TRUE(Join(client, 2048));
+    ASSERT_EQ(feed.ClientCount(), CRMonitorFeed::kSlotCount);
 
     // Records at a brisk race rate until every silent client is gone.
     const std::string misc(100, 'm');

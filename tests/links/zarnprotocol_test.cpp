@@ -304,6 +304,37 @@ TEST_F(Zarn, StoredRangeEndsARecoveryWithNothingToFetch)
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
 }
 
+// A read-back asks only for crossings the decoder holds: none held ends it, and a next
+// sequence before the first one held starts from that one. Without this the request would
+// never be answered and the read-back would never end.
+TEST_F(Zarn, AReadBackAsksOnlyForCrossingsTheDecoderHolds)
+{
+    engine.m_bRecovering = 1;
+    race.m_nextSeq = 0;
+    Play(*zarn, Frame(257, std::string(8, '\0')));
+    EXPECT_EQ(engine.m_bRecovering.load(), 0);
+
+    engine.m_bRecovering = 1;
+    race.m_nextSeq = 3;
+    Play(*zarn, Frame(257, std::string("\x14\x00\x00\x00\xE9\x03\x00\x00", 8))); // 20 from 1001
+    EXPECT_EQ(race.m_nextSeq.load(), 1001u);
+    EXPECT_EQ(engine.m_bRecovering.load(), 1);
+}
+
+// A session's start takes the decoder's crossings before it for none of its own: the link's
+// logged sequence starts at the last one reported, and follows the crossings scored.
+TEST_F(Zarn, TimingStartsAfterTheLastCrossingTheDecoderReported)
+{
+    link.StopTiming();
+    Play(*zarn, Crossing(40, 7) + Crossing(41, 8)); // not timing: dropped
+    EXPECT_TRUE(Logged().empty());
+    link.StartTiming(false);
+    EXPECT_EQ(link.LoggedSequence(), 41u);
+    Play(*zarn, Crossing(42, 7));
+    EXPECT_EQ(link.LoggedSequence(), 42u);
+    EXPECT_EQ(Logged().size(), 1u);
+}
+
 namespace {
 
 class ZarnFirstPass : public LinkFixture

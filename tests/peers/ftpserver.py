@@ -2,7 +2,7 @@
 """An FTP server on 127.0.0.1 for the tests of the FTP client, the upload session and the feed.
 
     ftpserver.py --root DIR --log FILE [--port N] [--user NAME:PASSWORD:PERM ...]
-                 [--throttle BYTES] [--silent]
+                 [--throttle BYTES] [--silent] [--listed FILE] [--unanswered-listing TEXT]
 
 Serves DIR to each user (PERM as pyftpdlib's permission letters: "elradfmw" may write, "elr"
 may only read). Prints "READY <port>" on standard output once it listens (port 0 takes a free
@@ -10,6 +10,11 @@ one). Every command a client sends is appended to the log as "CMD <command> <arg
 argument of PASS is never written), and the server's own events as "EVENT <name> <detail>".
 --throttle limits the data connections to BYTES per second each way. --silent accepts
 connections and never answers, as a server that hangs.
+
+--listed FILE adds entries that are not on the disk to the listings, as a hostile or broken
+server sends them: each line of FILE is "d" or "f", the folder (as the client sees it) and the
+name, both in hex, separated by blanks. --unanswered-listing TEXT never answers a LIST of a
+folder whose path holds TEXT.
 """
 
 import argparse
@@ -32,6 +37,46 @@ def run_silent(port):
     while True:
         client, _ = listener.accept()
         held.append(client)
+
+
+def read_listed(path):
+    listed = {}
+    if not path:
+        return listed
+    with open(path, encoding="ascii") as lines:
+        for line in lines:
+            kind, folder, name = line.split()
+            folder = bytes.fromhex(folder).decode("latin-1")
+            name = bytes.fromhex(name).decode("latin-1")
+            listed.setdefault(folder, []).append((name, kind == "d"))
+    return listed
+
+
+def listing_filesystem(listed):
+    import os
+    import stat
+    import time
+    from pyftpdlib.filesystems import AbstractedFS
+
+    class ListingFS(AbstractedFS):
+        # The paths the listing of a folder will ask about for the entries it adds.
+        fake = {}
+
+        def listdir(self, path):
+            names = AbstractedFS.listdir(self, path)
+            extra = listed.get(self.fs2ftp(path), [])
+            for name, is_folder in extra:
+                ListingFS.fake[os.path.join(path, name)] = is_folder
+            return names + [name for name, _ in extra]
+
+        def lstat(self, path):
+            if path in ListingFS.fake:
+                mode = (stat.S_IFDIR | 0o755) if ListingFS.fake[path] else (stat.S_IFREG | 0o644)
+                now = int(time.time())
+                return os.stat_result((mode, 0, 0, 1, os.getuid(), os.getgid(), 10, now, now, now))
+            return AbstractedFS.lstat(self, path)
+
+    return ListingFS
 
 
 def run_ftp(args):
@@ -62,7 +107,14 @@ def run_ftp(args):
         def on_file_received(self, file):
             log_line(args.log, "EVENT RECEIVED " + file)
 
+        def ftp_LIST(self, path):
+            if args.unanswered_listing and args.unanswered_listing in path:
+                return
+            return FTPHandler.ftp_LIST(self, path)
+
     LoggingHandler.authorizer = authorizer
+    if args.listed:
+        LoggingHandler.abstracted_fs = listing_filesystem(read_listed(args.listed))
     LoggingHandler.banner = "test server ready"
     # Failed logins are answered at once, so that retries are not slowed down.
     LoggingHandler.auth_failed_timeout = 0
@@ -85,6 +137,8 @@ def main():
     parser.add_argument("--user", action="append", default=[])
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--listed", default="")
+    parser.add_argument("--unanswered-listing", default="")
     args = parser.parse_args()
     # The server's own chatter would mix with READY; the log file says what happened.
     import logging

@@ -68,6 +68,29 @@ bool FtpServerPeer::Start()
     }
     if (m_options.silent)
         args.push_back("--silent");
+    if (!m_options.listed.empty()) {
+        const auto hex = [](const std::string &text) {
+            static const char kDigits[] = "0123456789abcdef";
+            std::string out;
+            for (const unsigned char c : text) {
+                out += kDigits[c >> 4];
+                out += kDigits[c & 15];
+            }
+            return out;
+        };
+        std::ostringstream lines;
+        for (const ListedEntry &entry : m_options.listed)
+            lines << (entry.isFolder ? "d " : "f ") << hex(entry.folder) << ' ' << hex(entry.name)
+                  << '\n';
+        const std::string path = m_work.File("listed.txt");
+        WriteFileBytes(path, lines.str());
+        args.push_back("--listed");
+        args.push_back(path);
+    }
+    if (!m_options.unansweredListing.empty()) {
+        args.push_back("--unanswered-listing");
+        args.push_back(m_options.unansweredListing);
+    }
 
     // Made before the fork: the child of a process with threads may only exec.
     std::vector<char *> argv;

@@ -23,6 +23,15 @@ public:
         bool mayWrite = true;
     };
 
+    // An entry the listings show that is not on the disk.
+    struct ListedEntry
+    {
+        // As the client sees it: "/" or "/EVENT".
+        std::string folder;
+        std::string name;
+        bool isFolder = false;
+    };
+
     struct Options
     {
         std::vector<User> users;
@@ -30,6 +39,9 @@ public:
         int throttle = 0;
         // Accepts connections and never says a word, as a server that hangs.
         bool silent = false;
+        std::vector<ListedEntry> listed = {};
+        // A LIST of a folder whose path holds this text is never answered.
+        std::string unansweredListing = {};
     };
 
     explicit FtpServerPeer(Options options);

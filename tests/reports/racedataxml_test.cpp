@@ -3,6 +3,8 @@
 // the live file's conditions and its replacement as a whole.
 
 #include "reports/racedataxml.h"
+
+#include "engine/raceengine.h"
 #include "tests/reports/exportfixture.h"
 
 #include <atomic>
@@ -131,6 +133,42 @@ struct LapsCase
     const char *lap;
     const char *lapsToGo;
 };
+
+// A racer's crossings scored live on the decoder's clock (noon): the lap shown after a caution
+// or a red flag is timed from one of his own crossings, never from the clock's zero. After the
+// caution it is the lap from his crossing under caution; after the red flag, whose crossings
+// time nothing, the time since his last counted crossing. The feed shows the last counted lap.
+TEST_F(RaceDataXmlTest, LastLapAfterACautionOrARedFlagIsTimedFromTheRacersCrossing)
+{
+    CRaceEngine engine{race};
+    std::uint32_t seq = 0;
+    const auto cross = [&](double at) {
+        CrossingRecord crossing;
+        crossing.m_seq = ++seq;
+        crossing.m_txId = 11;
+        crossing.m_time = Ticks(kNoonJune1 + at);
+        crossing.m_power = 100;
+        crossing.m_hits = 100;
+        engine.TakeCrossing(crossing);
+        race.BuildDisplayList(0);
+    };
+    const auto lastLaps = [&] { return ElementText(Live(), "LASTLAP") + " " + ElementText(Feed(), "LASTLAP"); };
+    race.SetFlagState(FlagState::Green);
+    for (double at : {10.0, 45.0, 80.0})
+        cross(at);
+    race.SetFlagState(FlagState::Caution);
+    cross(116.5);
+    race.SetFlagState(FlagState::Green);
+    cross(151.75);
+    EXPECT_EQ(lastLaps(), "35.250 35.000");
+    race.SetFlagState(FlagState::RedFlag);
+    cross(190);
+    race.SetFlagState(FlagState::Green);
+    cross(400);
+    EXPECT_EQ(lastLaps(), "04:08.250 35.000");
+    cross(436);
+    EXPECT_EQ(lastLaps(), "36.000 36.000");
+}
 
 TEST_F(RaceDataXmlTest, LeadersLapAndLapsToGo)
 {

@@ -76,6 +76,33 @@ TEST_F(CrossingsPrintouts, FooterIsOnEveryPageOfALongLog)
     EXPECT_TRUE(Has(pdf.pageTexts.back(), "120 "));
 }
 
+// Every page's footer stands below the last rule of its table, on paper long enough for the
+// table to reach past the footer's usual place: the standings, the crossings, the lap chart
+// and the race order.
+TEST_F(CrossingsPrintouts, TheFooterStandsBelowTheLastRuleOfEveryPage)
+{
+    m_paper = QPageSize::A4;
+    race.m_bCountFirstCross = 1;
+    Race(3, 40);
+    for (int kind : {1, 4, 9, 10}) {
+        const PdfFile pdf = Print(kind);
+        int footers = 0;
+        for (int page = 1; page <= pdf.pages; ++page) {
+            const std::vector<PdfWord> words = ReadPdfWords(m_lastPdf, page);
+            for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+                if (words[i].text != "By" || words[i + 1].text != "Corvanel")
+                    continue;
+                ++footers;
+                // Rules run across the table: at least three inches.
+                const double rule = LowestRule(m_lastPdf, page, 216);
+                ASSERT_GT(rule, 0) << "kind " << kind << ", page " << page;
+                EXPECT_GT(words[i].yMin, rule) << "kind " << kind << ", page " << page;
+            }
+        }
+        EXPECT_GT(footers, 0) << "kind " << kind;
+    }
+}
+
 // One racer's crossings: exactly a first page of them prints one page; one more starts a second
 // page whose rows are numbered from 1 again.
 TEST_F(CrossingsPrintouts, SingleRacerRowsFillTheFirstPageExactly)

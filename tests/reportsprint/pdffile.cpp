@@ -1,7 +1,10 @@
 #include "tests/reportsprint/pdffile.h"
 
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -48,4 +51,40 @@ PdfFile ReadPdf(const std::string &path)
         lines += c == '\n';
     pdf.images = lines > 2 ? lines - 2 : 0;
     return pdf;
+}
+
+std::vector<PdfWord> ReadPdfWords(const std::string &path, int page)
+{
+    const QString number = QString::number(page);
+    const QString xhtml = QString::fromStdString(
+        Run("pdftotext", {"-bbox", "-f", number, "-l", number, QString::fromStdString(path), "-"}));
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<PdfWord> words;
+    for (auto match = word.globalMatch(xhtml); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        words.push_back({m.captured(5).toStdString(), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+double LowestRule(const std::string &path, int page, int width)
+{
+    QTemporaryDir dir;
+    const QString number = QString::number(page);
+    const QString picture = dir.filePath(QStringLiteral("page"));
+    Run("pdftoppm", {"-r", "72", "-gray", "-singlefile", "-f", number, "-l", number,
+                     QString::fromStdString(path), picture});
+    const QImage image(picture + QStringLiteral(".pgm"));
+    // A rule is a row with a long run of dark pixels; text never makes one.
+    for (int y = image.height() - 1; y >= 0; --y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = qGray(image.pixel(x, y)) < 128 ? run + 1 : 0;
+            if (run >= width)
+                return y;
+        }
+    }
+    return -1;
 }

@@ -16,3 +16,19 @@ struct PdfFile
 };
 
 PdfFile ReadPdf(const std::string &path);
+
+// A word of a page as pdftotext -bbox places it, in points from the page's top left.
+struct PdfWord
+{
+    std::string text;
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+};
+std::vector<PdfWord> ReadPdfWords(const std::string &path, int page);
+
+// The y, in points from the top, of the lowest horizontal rule on the page that is drawn across
+// at least `width` points, found in the page's picture (pdftoppm at 72 dots an inch); -1 when
+// there is none.
+double LowestRule(const std::string &path, int page, int width);

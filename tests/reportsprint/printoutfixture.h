@@ -7,6 +7,8 @@
 #include "tests/reportsprint/pdffile.h"
 #include "tests/support/tempdir.h"
 
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 
 #include <cstdio>
@@ -43,14 +45,18 @@ protected:
         CResultsPrinter printer(race);
         printer.m_strSession = session;
         printer.m_selectedTx = tx;
-        const auto previous = CResultsPrinter::SetPrintSetupHook([&path](QPrinter &pdf) {
+        const auto previous = CResultsPrinter::SetPrintSetupHook([this, &path](QPrinter &pdf) {
             SetUpPdfPrinter(pdf, path);
+            if (m_paper != QPageSize::Letter)
+                pdf.setPageLayout(QPageLayout(QPageSize(m_paper), QPageLayout::Portrait,
+                                              QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
             return true;
         });
         const int result = printer.Print(kind);
         CResultsPrinter::SetPrintSetupHook(previous);
         EXPECT_EQ(result, 0);
         m_layout = printer.LastLayout();
+        m_lastPdf = path;
         return ReadPdf(path);
     }
 
@@ -96,6 +102,9 @@ protected:
 
     TempDir m_dir;
     CResultsPrinter::Layout m_layout;
+    // The file of the last printout, and the paper it is printed on.
+    std::string m_lastPdf;
+    QPageSize::PageSizeId m_paper = QPageSize::Letter;
 
 private:
     struct Saved

@@ -12,7 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ShellProcess::ShellProcess(const std::string &program, const TempDir &dir)
+ShellProcess::ShellProcess(const std::string &program, const TempDir &dir,
+                           const std::vector<std::string> &arguments)
 {
     int input[2];
     int output[2];
@@ -23,7 +24,12 @@ ShellProcess::ShellProcess(const std::string &program, const TempDir &dir)
         close(input[1]);
         return;
     }
-    const std::string settings = dir.File("tavrick.QSX");
+    std::vector<std::string> words{program, "--settings", dir.File("tavrick.QSX")};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     m_pid = fork();
     if (m_pid == 0) {
         dup2(input[0], STDIN_FILENO);
@@ -31,7 +37,7 @@ ShellProcess::ShellProcess(const std::string &program, const TempDir &dir)
         close(input[1]);
         close(output[0]);
         if (chdir(dir.Path().c_str()) == 0)
-            execl(program.c_str(), program.c_str(), "--settings", settings.c_str(), nullptr);
+            execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(input[0]);
@@ -49,6 +55,15 @@ ShellProcess::~ShellProcess()
     }
     if (m_output >= 0)
         close(m_output);
+}
+
+void ShellProcess::Kill()
+{
+    if (m_pid <= 0 || m_reaped)
+        return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_reaped = true;
 }
 
 void ShellProcess::Send(const std::string &line)

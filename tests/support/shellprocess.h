@@ -13,8 +13,10 @@ class TempDir;
 class ShellProcess
 {
 public:
-    // Runs "program --settings <dir>/tavrick.QSX" with the folder as its working directory.
-    ShellProcess(const std::string &program, const TempDir &dir);
+    // Runs "program --settings <dir>/tavrick.QSX [arguments...]" with the folder as its working
+    // directory.
+    ShellProcess(const std::string &program, const TempDir &dir,
+                 const std::vector<std::string> &arguments = {});
     // Closes the input and waits a little for the program to end, then ends it.
     ~ShellProcess();
     ShellProcess(const ShellProcess &) = delete;
@@ -29,6 +31,8 @@ public:
     std::string ReadLine(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
     // The exit status once the program has ended within the time, else -1.
     int Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // Ends the program at once with SIGKILL, as a power cut would, and reaps it.
+    void Kill();
 
 private:
     pid_t m_pid = -1;

@@ -76,7 +76,9 @@ TEST(PrintShell, WrongArgumentsAndAFileThatCannotBeWrittenPrintNothing)
                                                           "print 5 single.pdf 21 22\n"
                                                           "print 2 no-such-folder/place.pdf\n");
     EXPECT_EQ(Starting(lines, "ERROR usage=print_KIND_PDFPATH_[TX]").size(), 4u);
-    EXPECT_EQ(Starting(lines, "BOX The printout could not be started").size(), 1u);
+    EXPECT_EQ(Starting(lines, "BOX The printout could not be written to no-such-folder/place.pdf: "
+                              "The file could not be located.").size(),
+              1u);
     EXPECT_TRUE(Starting(lines, "PRINTED").empty());
 }
 

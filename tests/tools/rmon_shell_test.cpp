@@ -154,28 +154,23 @@ TEST_F(RMonitorShellTest, ScriptedRaceReachesEveryClientAndTheSerialLine)
     EXPECT_GE(CountTag(serial, "$F"), 1);
 }
 
-TEST_F(RMonitorShellTest, TwentyFirstClientIsServedOnceAnotherLeaves)
+TEST_F(RMonitorShellTest, ATwentyFirstClientIsServedAndTheOneThatTookLeastGivesWay)
 {
     std::vector<std::unique_ptr<RMonitorClient>> clients;
     for (int n = 1; n <= 20; ++n) {
         clients.push_back(std::make_unique<RMonitorClient>());
         ASSERT_NO_FATAL_FAILURE(Join(*clients.back(), n));
     }
+    // Every client slot is held, and still one listens.
     shell.Send("rmon clients");
-    EXPECT_EQ(WaitFor("RMON clients="), "RMON clients=20 listening=0");
+    EXPECT_EQ(WaitFor("RMON clients="), "RMON clients=20 listening=1");
+    // Each took its opening burst alike: of those, the one connected longest gives way.
     RMonitorClient late;
-    EXPECT_FALSE(late.Connect(port));
-
-    clients.front()->Close();
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    std::string state;
-    do {
-        shell.Send("rmon clients");
-        state = WaitFor("RMON clients=");
-    } while (state != "RMON clients=19 listening=1" && std::chrono::steady_clock::now() < deadline);
-    ASSERT_EQ(state, "RMON clients=19 listening=1");
     ASSERT_NO_FATAL_FAILURE(Join(late, 20));
     EXPECT_EQ(late.ReadCount(1, 3s).front().tag, "$I");
+    EXPECT_TRUE(clients.front()->WaitClosed(3s));
+    for (std::size_t i = 1; i < clients.size(); ++i)
+        EXPECT_FALSE(clients[i]->IsClosedByServer()) << i;
 }
 
 TEST_F(RMonitorShellTest, LongMiscAndQuotedNameKeepEveryRecordOnItsLine)

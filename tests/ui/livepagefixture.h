@@ -87,6 +87,7 @@ protected:
         passing.m_loop = 1;
         TheRaceEngine().TakeCrossing(passing);
         g_DecoderSeq = m_seq;
+        TheRaceData().m_loggedSeq = m_seq;
         PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
         PumpUntilPassingsShown();
     }

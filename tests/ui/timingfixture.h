@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sessioncommandtable.h"
 #include "engine/options.h"
 #include "grid/gridctrl.h"
 #include "links/signwriter.h"
@@ -144,13 +145,8 @@ protected:
     std::string Buttons() const
     {
         std::string pattern;
-        for (const QWidget *button :
-             {static_cast<QWidget *>(page->Button(CDlgTiming::kPreStartId)), static_cast<QWidget *>(page->Button(CDlgTiming::kStartId)),
-              static_cast<QWidget *>(page->Button(CDlgTiming::kCautionId)), static_cast<QWidget *>(page->Button(CDlgTiming::kCautionScoreId)),
-              static_cast<QWidget *>(page->Button(CDlgTiming::kRedFlagId)), static_cast<QWidget *>(page->Button(CDlgTiming::kFinishId)),
-              static_cast<QWidget *>(page->Button(CDlgTiming::kStopId)), static_cast<QWidget *>(page->Button(CDlgTiming::kContinueId)),
-              static_cast<QWidget *>(page->Button(CDlgTiming::kLineupId)), static_cast<QWidget *>(page->Button(CDlgTiming::kRefreshNetworkId))})
-            pattern += button->isEnabled() ? '1' : '0';
+        for (const SessionCommandRow &row : kSessionCommandRows)
+            pattern += page->Button(row.id)->isEnabled() ? '1' : '0';
         return pattern;
     }
 

@@ -6,7 +6,7 @@
 #include "engine/windowmessages.h"
 #include "links/decoderlink.h"
 #include "platform/files.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"

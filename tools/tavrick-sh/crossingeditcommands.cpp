@@ -1,9 +1,9 @@
 #include "tools/tavrick-sh/crossingeditcommands.h"
 
+#include "core/crossingedits.h"
+#include "core/sessioncommands.h"
 #include "engine/racedata.h"
 #include "tools/tavrick-sh/shell.h"
-#include "ui/core/crossingedits.h"
-#include "ui/core/sessioncommands.h"
 
 #include <algorithm>
 #include <mutex>

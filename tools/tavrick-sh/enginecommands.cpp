@@ -1,11 +1,12 @@
 #include "tools/tavrick-sh/enginecommands.h"
 
+#include "core/placegridcells.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "tools/tavrick-sh/shell.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 
 #include <cmath>
 #include <mutex>
@@ -25,10 +26,10 @@ std::string Number(long long value)
 
 // An option of the table is set as the operator's change sets it (range, store, mirror);
 // any other value is only written to the store.
-void SetThroughTable(const OptionRow &row, const std::string &text)
+void SetThroughTable(const OptionHandle &option, const std::string &text)
 {
     std::string error;
-    if (!SetOption(row, text, &error))
+    if (!option.SetFromText(text, &error))
         Shell::Error(error);
 }
 
@@ -36,8 +37,8 @@ void SetText(Shell &shell, const ShellArgs &args)
 {
     if (args.Count() < 4)
         return shell.UsageError();
-    if (const OptionRow *row = FindOption(args[1], args[2]))
-        return SetThroughTable(*row, args.Rest(3));
+    if (const OptionHandle *option = FindOption(args[1], args[2]))
+        return SetThroughTable(*option, args.Rest(3));
     if (WriteSettingString(kSettingsRoot, args[1], args[2], args.Rest(3)) != 0)
         Shell::Error("cannot write the settings store");
 }
@@ -47,8 +48,8 @@ void SetNumber(Shell &shell, const ShellArgs &args)
     const auto number = args.Count() == 4 ? Shell::ParseInteger(args[3]) : std::nullopt;
     if (!number)
         return shell.UsageError();
-    if (const OptionRow *row = FindOption(args[1], args[2]))
-        return SetThroughTable(*row, args[3]);
+    if (const OptionHandle *option = FindOption(args[1], args[2]))
+        return SetThroughTable(*option, args[3]);
     if (WriteSettingDword(kSettingsRoot, args[1], args[2], static_cast<std::uint32_t>(*number)) != 0)
         Shell::Error("cannot write the settings store");
 }
@@ -57,13 +58,12 @@ void SetOptionCommand(Shell &shell, const ShellArgs &args)
 {
     if (args.Count() < 3)
         return shell.UsageError();
-    const OptionRow *row = FindOption(args[1]);
-    if (!row)
+    const OptionHandle *option = FindOption(args[1]);
+    if (!option)
         return Shell::Error("unknown option " + args[1]);
-    const bool isNumber = IsNumberOption(*row);
-    if (isNumber && args.Count() != 3)
+    if (IsNumberOption(option->Row()) && args.Count() != 3)
         return shell.UsageError();
-    SetThroughTable(*row, args.Rest(2));
+    SetThroughTable(*option, args.Rest(2));
 }
 
 void Assign(Shell &shell, const ShellArgs &args)
@@ -87,7 +87,8 @@ void Assign(Shell &shell, const ShellArgs &args)
     assignment.m_qualifyTime = std::llround(*qualify * g_TicksPerSecond);
 
     // As the Assign page edits its list while a session may be timed: the working list takes
-    // the change at once and the racers their names.
+    // the change at once and the racers their names; while timed the crossings are scored
+    // again under it, so that a racer seen under his backup transponder joins his racer.
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     for (AssignmentList *list : {&race.m_savedAssignments, &race.m_assignments}) {
@@ -102,7 +103,10 @@ void Assign(Shell &shell, const ShellArgs &args)
         if (!replaced)
             list->push_back(assignment);
     }
-    race.RefreshRacerNames();
+    if (race.m_bTiming)
+        race.Rescore(true);
+    else
+        race.RefreshRacerNames();
 }
 
 void SetClass(Shell &shell, const ShellArgs &args)
@@ -189,10 +193,35 @@ void DumpLeaders(const CRaceData &race)
     }
 }
 
+// The rows of the place grid with the texts its cells show, in the view of the session's mode.
+void DumpPlaceGrid(const CRaceData &race)
+{
+    static const char *const kRaceKeys[kPlaceGridColumnCount] = {
+        "place", "car", "name", "tx", "laps", "lag", "scored", "total", "adjust"};
+    static const char *const kQualifyKeys[kQualifyGridColumnCount] = {
+        "place", "car", "name", "tx", "laps", "fastlap", "fasttime", "lasttime"};
+    const bool qualifying = race.m_bQualify != 0;
+    const std::size_t rows = qualifying ? race.m_sortedRacers.GetSize() : race.m_racers.GetCount();
+    for (std::size_t row = 1; row <= rows; ++row) {
+        const int r = static_cast<int>(row);
+        std::vector<ShellField> fields;
+        for (int col = 0; col < (qualifying ? kQualifyGridColumnCount : kPlaceGridColumnCount); ++col) {
+            const PlaceGridCell cell = qualifying ? QualifyViewCell(race, r, col) : RaceViewCell(race, r, col);
+            fields.push_back({qualifying ? kQualifyKeys[col] : kRaceKeys[col], Shell::Value(cell.text)});
+            if (!qualifying && col == 0)
+                fields.push_back({"mark", cell.image == kFinishedImage            ? "finished"
+                                          : cell.image == kCountedSinceLeaderImage ? "lap"
+                                                                                   : "-"});
+        }
+        if (!fields.front().second.empty())
+            Shell::Print("G" + Number(r), fields);
+    }
+}
+
 void Dump(Shell &shell, const ShellArgs &args)
 {
     static const std::pair<const char *, void (*)(const CRaceData &)> kDumps[] = {
-        {"standings", DumpStandings}, {"log", DumpLog}, {"leaders", DumpLeaders}};
+        {"standings", DumpStandings}, {"log", DumpLog}, {"leaders", DumpLeaders}, {"place", DumpPlaceGrid}};
     for (const auto &[name, dump] : kDumps) {
         if (args.Count() == 2 && args[1] == name) {
             const CRaceData &race = TheRaceData();
@@ -222,7 +251,7 @@ void RegisterEngineCommands(Shell &shell)
                      [&shell](const ShellArgs &args) { SetClock(shell, args, false); });
     shell.AddCommand("starttime", "starttime S",
                      [&shell](const ShellArgs &args) { SetClock(shell, args, true); });
-    shell.AddCommand("dump", "dump standings|log|leaders", bind(Dump));
+    shell.AddCommand("dump", "dump standings|log|leaders|place", bind(Dump));
 
     shell.OnMessage(WM_LAST_CROSSING, [](WPARAM, LPARAM) -> LRESULT {
         const CrossingRecord crossing = TheRaceEngine().m_lastCrossing.Load();

@@ -129,7 +129,12 @@ bool EventCommands::Connected()
 
 std::optional<std::string> EventCommands::FindEvent(const std::string &word)
 {
-    const std::optional<std::string> event = FindName(m_events.ListEvents(), word);
+    const std::optional<std::vector<std::string>> events = m_events.ListEvents();
+    if (!events) {
+        Shell::Print("EVENTS", {{"listed", "0"}});
+        return std::nullopt;
+    }
+    const std::optional<std::string> event = FindName(*events, word);
     if (!event)
         Shell::Error("no event " + word);
     return event;
@@ -162,10 +167,12 @@ void EventCommands::Event(Shell &shell, const ShellArgs &args)
 
 void EventCommands::List()
 {
-    const std::vector<std::string> events = m_events.ListEvents();
-    for (const std::string &event : events)
+    const std::optional<std::vector<std::string>> events = m_events.ListEvents();
+    if (!events)
+        return Shell::Print("EVENTS", {{"listed", "0"}});
+    for (const std::string &event : *events)
         Shell::Print("EVENT", {{"name", event}});
-    Shell::Print("EVENTS", {{"count", std::to_string(events.size())}});
+    Shell::Print("EVENTS", {{"count", std::to_string(events->size())}});
 }
 
 void EventCommands::New(const std::string &date, const std::string &name)
@@ -191,10 +198,12 @@ void EventCommands::Races(const std::string &word)
     const std::optional<std::string> event = FindEvent(word);
     if (!event)
         return;
-    const std::vector<RaceEntry> races = m_events.ListRaces(*event);
-    for (const RaceEntry &race : races)
+    const std::optional<std::vector<RaceEntry>> races = m_events.ListRaces(*event);
+    if (!races)
+        return Shell::Print("RACES", {{"event", *event}, {"listed", "0"}});
+    for (const RaceEntry &race : *races)
         Shell::Print("RACE", {{"row", race.row}, {"file", race.remoteName}});
-    Shell::Print("RACES", {{"event", *event}, {"count", std::to_string(races.size())}});
+    Shell::Print("RACES", {{"event", *event}, {"count", std::to_string(races->size())}});
 }
 
 void EventCommands::Upload(const ShellArgs &args)
@@ -224,8 +233,11 @@ void EventCommands::DeleteRaces(const ShellArgs &args)
     const std::optional<std::string> event = FindEvent(args[2]);
     if (!event)
         return;
+    const std::optional<std::vector<RaceEntry>> races = m_events.ListRaces(*event);
+    if (!races)
+        return Shell::Print("RACES", {{"event", *event}, {"listed", "0"}});
     std::vector<std::string> listed;
-    for (const RaceEntry &race : m_events.ListRaces(*event))
+    for (const RaceEntry &race : *races)
         listed.push_back(race.remoteName);
     std::vector<std::string> names;
     for (std::size_t i = 3; i < args.Count(); ++i)

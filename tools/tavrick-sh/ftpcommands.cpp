@@ -8,9 +8,9 @@
 #include "reports/ftp/ftpsettings.h"
 #include "reports/racedataxml.h"
 #include "tools/tavrick-sh/shell.h"
-#include "ui/core/optiontable.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,6 +59,27 @@ FtpCommands::FtpCommands(Shell &shell) : m_feed(RaceDataXml, this)
     shell.AddPump([this] { Pump(); });
 }
 
+void FtpCommands::Login(const std::string &server, const std::string &user,
+                        const std::string &password)
+{
+    // The feed's settings dialog opened, the three fields typed over and OK pressed.
+    FeedSettings settings = FeedSettingsForDialog();
+    settings.login.server = server;
+    settings.login.user = user;
+    settings.login.password = password;
+    settings.path.reset();
+    const FeedSettingsProblem problem = StoreFeedSettings(settings);
+    if (problem != FeedSettingsProblem::None)
+        return ShowFeedSettingsProblem(problem);
+    // As the dialog's OK: the next feed cycle connects with the new login, once the upload
+    // that may be under way (its waits are bounded) has ended.
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerWait;
+    while (m_feed.IsFtpXmlWorkerRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!m_feed.IsFtpXmlWorkerRunning())
+        m_feed.DisconnectFtpXml();
+}
+
 void FtpCommands::OnFtpFeedEvent(const FtpFeedEvent &event)
 {
     std::lock_guard lock(m_eventsMutex);
@@ -69,26 +90,21 @@ void FtpCommands::Feed(Shell &shell, const ShellArgs &args)
 {
     const std::string verb = args.Count() >= 2 ? args[1] : std::string();
     if (verb == "start" && args.Count() == 2) {
-        SetOptionNumber("Miscl", "EnableFtp", 1);
+        Option::EnableFtp.Set(1);
         m_timerOn = true;
         m_interval = std::chrono::milliseconds(CFtpFeed::FtpTimerIntervalMs());
         m_nextTick = std::chrono::steady_clock::now() + m_interval;
         Shell::Print("FEED", {{"state", "on"},
                               {"interval", std::to_string(m_interval.count() / 1000)}});
     } else if (verb == "stop" && args.Count() == 2) {
-        SetOptionNumber("Miscl", "EnableFtp", 0);
+        Option::EnableFtp.Set(0);
         if (TheRaceData().m_bTiming)
             m_feed.RequestFtpClose();
         Shell::Print("FEED", {{"state", "off"}});
     } else if (verb == "port" && args.Count() == 3 && Shell::ParseInteger(args[2])) {
         m_feed.SetServerPort(static_cast<int>(*Shell::ParseInteger(args[2])));
     } else if (verb == "login" && args.Count() >= 5) {
-        FtpServerSettings server = ReadFtpServerSettings(kFeedServerKeys);
-        server.server = args[2];
-        server.user = args[3];
-        server.password = args.Rest(4);
-        if (!WriteFtpServerSettings(kFeedServerKeys, server))
-            Shell::Error("the password cannot be stored protected");
+        Login(args[2], args[3], args.Rest(4));
     } else {
         shell.UsageError();
     }

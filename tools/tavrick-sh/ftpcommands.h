@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <string>
 
 class Shell;
 class ShellArgs;
@@ -30,12 +31,18 @@ public:
 private:
     void Feed(Shell &shell, const ShellArgs &args);
     void Ftp(Shell &shell, const ShellArgs &args);
+    // "feed login": what the feed's settings dialog stores for the server, user name and
+    // password typed into it.
+    void Login(const std::string &server, const std::string &user, const std::string &password);
     // A connection to the upload server, made or made again as the event management does.
     bool UploadConnection();
     void Pump();
 
     std::mutex m_eventsMutex;
     std::deque<FtpFeedEvent> m_events;
+
+    // How long a login waits for an upload under way before it drops the connection.
+    static constexpr std::chrono::seconds kWorkerWait{60};
 
     bool m_timerOn = false;
     std::chrono::milliseconds m_interval{0};

@@ -5,11 +5,7 @@
 #include "links/decoderlink.h"
 #include "links/devicediscovery.h"
 #include "links/hxaprotocol.h"
-#include "links/recoveryrequest.h"
 #include "tools/tavrick-sh/shell.h"
-
-#include <limits>
-#include <mutex>
 
 namespace {
 
@@ -33,26 +29,6 @@ void Discover(CDecoderLink &link)
     Shell::Print("DISCOVER", {{"found", found ? "1" : "0"}});
 }
 
-void Recover(CDecoderLink &link, std::uint32_t count, bool clear)
-{
-    CRaceEngine &engine = link.Engine();
-    CRaceData &race = engine.RaceData();
-    const int recover = RecoverStoredCrossings(link, count, clear);
-    Shell::Print("RECOVER", {{"flag", std::to_string(recover)},
-                             {"nextseq", std::to_string(race.m_nextSeq.load())}});
-    // The Timing page after the dialog's OK: the ZARN decoder re-sends from the next sequence;
-    // otherwise the session is read back from the recovery file (in the shell: read-results)
-    // and the decoder re-read from it.
-    if (recover == 1 && link.m_decoderType.load() == DecoderZarn) {
-        race.m_recoverToSeq = 0;
-    } else {
-        engine.m_bRecoveryPromptPending = 1;
-        std::lock_guard lock(race.Mutex());
-        race.RestoreAssignments();
-    }
-    link.StartRecovery();
-}
-
 } // namespace
 
 void RegisterHxaCommands(Shell &shell, CDecoderLink &link)
@@ -65,14 +41,5 @@ void RegisterHxaCommands(Shell &shell, CDecoderLink &link)
         if (args.Count() != 1)
             return shell.UsageError();
         Discover(link);
-    });
-    shell.AddCommand("recover", "recover N [clear]", [&shell, &link](const ShellArgs &args) {
-        const bool clear = args.Count() == 3 && args[2] == "clear";
-        const auto count = args.Count() == 2 || clear ? Shell::ParseInteger(args[1]) : std::nullopt;
-        if (!count || *count < 0 || *count > std::numeric_limits<std::uint32_t>::max())
-            return shell.UsageError();
-        if (g_DemoMode.load())
-            return Shell::Error("Recover does nothing in demo mode");
-        Recover(link, static_cast<std::uint32_t>(*count), clear);
     });
 }

@@ -1,9 +1,9 @@
 #include "tools/tavrick-sh/lineupcommands.h"
 
+#include "core/lineup.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "tools/tavrick-sh/shell.h"
-#include "ui/core/lineup.h"
 
 #include <mutex>
 

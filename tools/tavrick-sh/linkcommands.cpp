@@ -5,7 +5,7 @@
 #include "links/decoderlink.h"
 #include "tools/tavrick-sh/hxacommands.h"
 #include "tools/tavrick-sh/shell.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -15,7 +15,7 @@
 #include "tools/tavrick-sh/crossingeditcommands.h"
 #include "tools/tavrick-sh/enginecommands.h"
 #include "tools/tavrick-sh/eventcommands.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "tools/tavrick-sh/ftpcommands.h"
 #include "tools/tavrick-sh/exportcommands.h"
 #include "tools/tavrick-sh/linkcommands.h"

@@ -10,7 +10,7 @@
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 #include "tools/tavrick-sh/shell.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 
 #include <algorithm>
 #include <ctime>
@@ -70,7 +70,7 @@ void Server(Shell &shell, CRMonitorFeed &feed, const ShellArgs &args)
 {
     const std::string what = args.Count() == 2 ? args[1] : std::string();
     if (what == "start") {
-        const std::uint32_t port = OptionNumber("RMonitor", "Port");
+        const std::uint32_t port = Option::RMonitorPort.Get();
         if (!feed.StartRMonitorServer(static_cast<int>(port))) {
             feed.StopRMonitorServer();
             g_RMonitorTcpOn = 0;

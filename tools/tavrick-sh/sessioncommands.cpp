@@ -1,31 +1,41 @@
 #include "tools/tavrick-sh/sessioncommands.h"
 
+#include "core/sessioncommandtable.h"
+#include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 #include "links/decoderlink.h"
 #include "links/lapreceiverport.h"
+#include "links/recoveryrequest.h"
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <string>
 
 namespace {
 
-const char *const kCommandNames[kSessionCommandCount] = {
-    "prestart", "start", "caution", "cautionscore", "red",
-    "finish",   "stop",  "continue", "lineup",      "refreshnetwork",
-};
-
 void PrintStates(const CommandStates &states)
 {
     std::vector<ShellField> fields;
-    for (std::size_t i = 0; i < kSessionCommandCount; ++i)
-        fields.emplace_back(kCommandNames[i], states[i] ? "1" : "0");
+    for (const SessionCommandRow &row : kSessionCommandRows)
+        fields.emplace_back(row.shellName, states.IsEnabled(row.command) ? "1" : "0");
     Shell::Print("STATES", fields);
+}
+
+// "flag" and the shell names of the flag commands, as its usage gives them.
+std::string FlagUsage()
+{
+    std::string usage = "flag ";
+    for (const SessionCommandRow &row : kSessionCommandRows) {
+        if (row.flag)
+            usage += std::string(usage.back() == ' ' ? "" : "|") + row.shellName;
+    }
+    return usage;
 }
 
 } // namespace
@@ -55,10 +65,16 @@ std::uint32_t SessionShell::DecoderSequence() const
 {
     const CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
-    std::uint32_t highest = 0;
+    // The crossings of "x" reach the log without the link.
+    std::uint32_t highest = TheDecoderLink().LoggedSequence();
     for (const CrossingRecord &crossing : race.m_crossings)
         highest = std::max(highest, crossing.m_seq);
     return highest;
+}
+
+std::uint32_t SessionShell::SessionFirstSequence() const
+{
+    return TheDecoderLink().SessionFirstSequence();
 }
 
 void SessionShell::RebuildQualifyingOrder()
@@ -71,29 +87,43 @@ void SessionShell::UpdateLapsToGo()
     m_session.UpdateLapsToGo();
 }
 
+// After the program stopped while a session was timed: the main window's recovery question and
+// the Recover command with its dialog's RECOVER.
+void SessionShell::RegisterRecovery(Shell &shell)
+{
+    shell.AddCommand("has-data", "has-data", [this, &shell](const ShellArgs &args) {
+        if (args.Count() != 1)
+            return shell.UsageError();
+        static const char *const kAnswers[] = {"none", "recover", "keep"};
+        const SessionCommands::RecoveryAnswer answer = m_session.AskRecoveryQuestion();
+        Shell::Print("RECOVERY", {{"answer", kAnswers[static_cast<int>(answer)]}});
+        if (answer == SessionCommands::RecoveryAnswer::Recover)
+            m_session.RecoverSession();
+    });
+    shell.AddCommand("recover", "recover N [clear]", [this, &shell](const ShellArgs &args) {
+        const bool clear = args.Count() == 3 && args[2] == "clear";
+        const auto count = args.Count() == 2 || clear ? Shell::ParseInteger(args[1]) : std::nullopt;
+        if (!count || *count < 0 || *count > std::numeric_limits<std::uint32_t>::max())
+            return shell.UsageError();
+        if (g_DemoMode.load())
+            return Shell::Error("Recover does nothing in demo mode");
+        CDecoderLink &link = TheDecoderLink();
+        m_recoverFlag = RecoverStoredCrossings(link, static_cast<std::uint32_t>(*count), clear);
+        Shell::Print("RECOVER", {{"flag", std::to_string(m_recoverFlag)},
+                                 {"nextseq", std::to_string(TheRaceData().m_nextSeq.load())}});
+        m_session.FileRecover();
+    });
+}
+
 void SessionShell::Register(Shell &shell)
 {
-    // The flag buttons, by the names the shell has always given them.
-    shell.AddCommand("flag", "flag prestart|green|caution|cautionscore|red|finish|stopped|continue",
-                     [this, &shell](const ShellArgs &args) {
-                         static const std::pair<const char *, void (SessionCommands::*)()> kFlags[] = {
-                             {"prestart", &SessionCommands::PreStart},
-                             {"green", &SessionCommands::Start},
-                             {"caution", &SessionCommands::Caution},
-                             {"cautionscore", &SessionCommands::CautionScore},
-                             {"red", &SessionCommands::RedFlag},
-                             {"finish", &SessionCommands::Finish},
-                             {"stopped", &SessionCommands::Stop},
-                             {"continue", &SessionCommands::Continue},
-                         };
-                         for (const auto &[name, command] : kFlags) {
-                             if (args.Count() == 2 && args[1] == name) {
-                                 (m_session.*command)();
-                                 return;
-                             }
-                         }
-                         shell.UsageError();
-                     });
+    // The flag buttons, by their shell names.
+    shell.AddCommand("flag", FlagUsage(), [this, &shell](const ShellArgs &args) {
+        const SessionCommandRow *row = args.Count() == 2 ? FindSessionCommand(args[1]) : nullptr;
+        if (!row || !row->flag)
+            return shell.UsageError();
+        (m_session.*row->run)();
+    });
     shell.AddCommand("states", "states", [this](const ShellArgs &) { PrintStates(m_session.States()); });
     shell.AddCommand("qualify", "qualify on|off", [this, &shell](const ShellArgs &args) {
         if (args.Count() != 2 || (args[1] != "on" && args[1] != "off"))
@@ -122,6 +152,7 @@ void SessionShell::Register(Shell &shell)
             Shell::Error("no lap for " + args[1]);
     });
     RegisterResultsCommands(shell, m_files, *this);
+    RegisterRecovery(shell);
 
     // In place of the main window: the outputs of every crossing handed to it.
     shell.OnMessage(WM_LAST_CROSSING, [this](WPARAM number, LPARAM) -> LRESULT {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/resultscommandpage.h"
+#include "core/resultsfilecommands.h"
+#include "core/sessioncommands.h"
+#include "core/sessionview.h"
 #include "engine/resultsfiles.h"
 #include "links/crossingoutputs.h"
-#include "ui/core/resultscommandpage.h"
-#include "ui/core/resultsfilecommands.h"
-#include "ui/core/sessioncommands.h"
-#include "ui/core/sessionview.h"
 
 class CDecoderLink;
 class CRMonitorFeed;
@@ -32,6 +32,7 @@ public:
     // sequence counter the highest decoder sequence number handed off; there are no grids.
     int DecoderType() const override;
     std::uint32_t DecoderSequence() const override;
+    std::uint32_t SessionFirstSequence() const override;
     void ClearPlaceGrid() override {}
     void ClearCrossingGrids() override {}
     void GrowAllCrossingsGrid(std::size_t) override {}
@@ -49,15 +50,18 @@ public:
     void ResizeResultsRows() override {}
     void ExportXmlFile(const std::string &) override {}
     const void *ChooserOwner() const override { return nullptr; }
-    int RunRecoveryDialog() override { return kRecoveryCancelled; }
+    // The Recovery dialog's RECOVER as the "recover" command gave it.
+    int RunRecoveryDialog() override { return m_recoverFlag; }
     void ShowTransponderCheck(bool) override {}
     void UpdateFtpControls() override {}
 
 private:
     void Register(Shell &shell);
+    void RegisterRecovery(Shell &shell);
 
     CResultsFiles m_files;
     CResultsFileCommands m_fileCommands;
+    int m_recoverFlag = kRecoveryCancelled;
     SessionView m_view;
     SessionCommands m_session;
     CrossingOutputs m_outputs;

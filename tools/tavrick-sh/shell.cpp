@@ -58,14 +58,20 @@ Shell::Shell() : m_thread(std::this_thread::get_id())
         m_wakeRead = fds[0];
         m_wakeWrite = fds[1];
     }
-    // A message box becomes a line; the script gets the box's default answer.
-    SetMessageBoxHook([](const MessageBoxRequest &request) {
+    // A message box becomes a line; the script gets the answer it gave with "answer", else
+    // the box's default answer.
+    SetMessageBoxHook([this](const MessageBoxRequest &request) {
         std::string text;
         for (char c : request.text)
             text += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
         std::printf("BOX %s\n", text.c_str());
         std::fflush(stdout);
-        return DefaultMessageBoxAnswer(request.buttons);
+        std::lock_guard lock(m_answerMutex);
+        if (m_answers.empty())
+            return DefaultMessageBoxAnswer(request.buttons);
+        const int answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
     });
     // A file chooser becomes a line too, and is cancelled: a script names its files itself.
     // Its path is given from the data root, so that a script's output does not depend on where
@@ -79,6 +85,18 @@ Shell::Shell() : m_thread(std::this_thread::get_id())
         return FileChooserAnswer{};
     });
     AddCommand("quit", "quit", [this](const ShellArgs &) { Quit(); });
+    AddCommand("answer", "answer yes|no|ok|cancel", [this](const ShellArgs &args) {
+        static const std::pair<const char *, int> kAnswers[] = {
+            {"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}};
+        for (const auto &[word, answer] : kAnswers) {
+            if (args.Count() == 2 && args[1] == word) {
+                std::lock_guard lock(m_answerMutex);
+                m_answers.push_back(answer);
+                return;
+            }
+        }
+        UsageError();
+    });
     RegisterMessageTarget(this);
 }
 

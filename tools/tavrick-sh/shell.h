@@ -102,6 +102,9 @@ private:
 
     std::mutex m_queueMutex;
     std::deque<AppMessage> m_queue;
+    // The answers "answer" gave for the next message boxes, in order.
+    std::mutex m_answerMutex;
+    std::deque<int> m_answers;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
 };

@@ -10,7 +10,7 @@
 #include "links/signwriter.h"
 #include "platform/messagebox.h"
 #include "tools/tavrick-sh/shell.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 
 #include <algorithm>
 #include <mutex>
@@ -54,14 +54,14 @@ void Sign(Shell &shell, const ShellArgs &args)
         const auto type = Number(args, 2);
         if (!type)
             return shell.UsageError();
-        SetOptionNumber("Miscl", "SignType", static_cast<std::uint32_t>(*type));
+        Option::SignType.Set(static_cast<std::uint32_t>(*type));
         Shell::Print("SIGN", {{"type", std::to_string(*type)},
                               {"name", CSignWriter::SignTypeName(static_cast<int>(*type))}});
     } else if (what == "positions") {
         const auto positions = Number(args, 2);
         if (!positions || *positions < 0 || *positions > CSignWriter::kMostPositions)
             return shell.UsageError();
-        SetOptionNumber("Miscl", "NSignPos", static_cast<std::uint32_t>(*positions));
+        Option::NSignPos.Set(static_cast<std::uint32_t>(*positions));
     } else if (what == "refresh" && args.Count() == 2) {
         std::lock_guard lock(TheRaceData().Mutex());
         sign.RefreshBoard();

@@ -5,7 +5,7 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "tools/tavrick-sh/shell.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 
 #include <string>
 
@@ -23,7 +23,7 @@ ViewerCommands::ViewerCommands(Shell &shell, CRaceEngine &engine)
 
 void ViewerCommands::Switch(Shell &shell, bool on)
 {
-    if (!SetOptionNumber("Network", "EnableServer", on ? 1 : 0))
+    if (!Option::ViewerEnableServer.Set(on ? 1 : 0))
         Shell::Error("cannot write the settings store");
     if (!on) {
         m_feed.StopViewerServer();
@@ -33,12 +33,12 @@ void ViewerCommands::Switch(Shell &shell, bool on)
     }
     // As the Setup page does, the output counts as on whether or not the server could start.
     const bool started = m_feed.StartViewerServer(
-                             true, static_cast<int>(OptionNumber("Network", "Port"))) == 0;
+                             true, static_cast<int>(Option::ViewerPort.Get())) == 0;
     g_ViewerServerOn = 1;
     if (started) {
         Shell::Print("VIEWER", {{"state", "started"}, {"port", std::to_string(m_feed.GetPort())}});
     } else {
-        const std::uint32_t port = OptionNumber("Network", "Port");
+        const std::uint32_t port = Option::ViewerPort.Get();
         Shell::Print("VIEWER", {{"state", "failed"}, {"port", std::to_string(port)}});
     }
 }

@@ -12,9 +12,9 @@
 #include "platform/files.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "ui/assign/assigngrid.h"
-#include "ui/core/optiontable.h"
-#include "ui/dialogs/commandtable.h"
+#include "options/optiontable.h"
 #include "widgets/browseedit.h"
+#include "widgets/commandtable.h"
 #include "widgets/styledlabel.h"
 
 #include <QApplication>
@@ -68,7 +68,7 @@ void CDlgAssign::OnInitDialog()
         m_dbOpen = OpenBackOfficeFile(m_db, g_BackOfficeDbPath);
         m_commands->Refresh();
     }
-    const bool autoRefresh = OptionNumber("Miscl", "AssignAutoRefresh") != 0;
+    const bool autoRefresh = Option::AssignAutoRefresh.IsOn();
     m_chkAutoRefresh->setChecked(autoRefresh);
     EnableAutoRefresh(autoRefresh);
 }
@@ -107,12 +107,15 @@ bool CDlgAssign::OnCommand(int id)
 
 void CDlgAssign::OnPageShown()
 {
+    FillGridWidth();
     RefreshAssignmentList();
 }
 
 void CDlgAssign::OnPageHidden()
 {
     m_model.OnPageHidden();
+    // The widths are the operator's from now on.
+    m_fillGridPending = false;
     SaveColumnWidths();
 }
 
@@ -133,7 +136,7 @@ void CDlgAssign::OnAutoRefresh()
 {
     const bool on = m_chkAutoRefresh->isChecked();
     EnableAutoRefresh(on);
-    SetOptionNumber("Miscl", "AssignAutoRefresh", on ? 1 : 0);
+    Option::AssignAutoRefresh.SetOn(on);
 }
 
 void CDlgAssign::StopRefreshTimer()
@@ -193,7 +196,7 @@ bool CDlgAssign::PreTranslateMessage(QKeyEvent *event)
 
 void CDlgAssign::SwitchDatabaseMode()
 {
-    SetOptionNumber("Miscl", "UseDB", g_UseBackOfficeDb == 1 ? 0 : 1);
+    Option::UseDB.SetOn(g_UseBackOfficeDb != 1);
     const bool databaseMode = g_UseBackOfficeDb != 0;
     ShowDatabaseControls(databaseMode);
     DeclareLayout(databaseMode);

@@ -112,6 +112,9 @@ public:
 
     // The grid.
     void ResetAssignGrid();
+    // The columns sized to their headings on a first run fill the grid's width once it is
+    // shown.
+    void FillGridWidth();
     void SaveColumnWidths();
     int RestoreColumnWidths();
     LRESULT OnGridNotify(int controlId, GridNotifyHeader *header) override;
@@ -178,6 +181,7 @@ private:
     CAssignModel m_model;
     std::unique_ptr<CommandTable> m_commands;
     QTimer *m_refreshTimer;
+    bool m_fillGridPending = false;
 
     QCheckBox *m_chkAutoRefresh = nullptr;
     QLineEdit *m_editBreakout = nullptr;

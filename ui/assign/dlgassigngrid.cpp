@@ -10,8 +10,8 @@
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "ui/assign/assigngrid.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/dialogs/gridcolumnwidths.h"
+#include "widgets/commandtable.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -56,9 +56,22 @@ void CDlgAssign::ResetAssignGrid()
     m_sortAscending = true;
     if (RestoreColumnWidths() == 0) {
         grid.AutoSizeColumns();
-        grid.ExpandColumnsToFit();
+        // Widened to the grid's width once it has one: a grid not yet laid out would squeeze
+        // the columns below their headings.
+        m_fillGridPending = true;
+        FillGridWidth();
     }
     ShowGrid();
+}
+
+void CDlgAssign::FillGridWidth()
+{
+    CGridCtrl &grid = *m_grid;
+    if (!m_fillGridPending || !grid.isVisible())
+        return;
+    m_fillGridPending = false;
+    if (grid.GetClientRect().Width() > grid.GetTotalWidth())
+        grid.ExpandColumnsToFit();
 }
 
 void CDlgAssign::SaveColumnWidths()

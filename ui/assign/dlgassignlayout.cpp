@@ -6,8 +6,8 @@
 
 #include "platform/qt/dialogunits.h"
 #include "ui/assign/assigngrid.h"
-#include "ui/dialogs/commandtable.h"
 #include "widgets/browseedit.h"
+#include "widgets/commandtable.h"
 #include "widgets/dialogtemplate.h"
 #include "widgets/styledlabel.h"
 

@@ -1,8 +1,8 @@
 #include "ui/assign/pageoutputs.h"
 
+#include "core/pagehost.h"
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
-#include "ui/core/pagehost.h"
 
 void PageAssignOutputs::ShowTransponderCheck(bool reset)
 {

@@ -1,5 +1,6 @@
 #include "ui/main/dlgmain.h"
 
+#include "core/resultsfilecommands.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -14,13 +15,12 @@
 #include "resources/images.h"
 #include "resources/resourceids.h"
 #include "ui/assign/dlgassign.h"
-#include "ui/core/optiontable.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/core/resultsfilecommands.h"
+#include "options/optiontable.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
+#include "widgets/commandtable.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -36,11 +36,6 @@ constexpr int kDialogHeight = 414;
 constexpr int kViewerPumpMs = 20;
 // New crossings and decoder errors are shown at most 25 times a second.
 constexpr std::chrono::milliseconds kPassingsShownEvery{40};
-
-std::int32_t ReadWindowValue(const char *name)
-{
-    return static_cast<std::int32_t>(OptionNumber("Miscl", name));
-}
 
 } // namespace
 
@@ -103,9 +98,9 @@ bool CDlgMain::OnInitDialog()
     LayoutClientArea();
     CreatePages();
 
-    if (OptionNumber("Network", "EnableServer") != 0)
+    if (Option::ViewerEnableServer.IsOn())
         StartViewerServer();
-    if (OptionNumber("RMonitor", "EnableServer") != 0)
+    if (Option::RMonitorEnableServer.IsOn())
         m_pTiming->StartRMonitorServer();
 
     // Where the results XML files wait for their upload. A failure is not reported here; the
@@ -135,11 +130,14 @@ void CDlgMain::CreatePages()
 
 void CDlgMain::RestoreWindowRect()
 {
-    const std::int32_t top = ReadWindowValue("WndTop");
-    const std::int32_t left = ReadWindowValue("WndLeft");
-    const std::int32_t bottom = ReadWindowValue("WndBottom");
-    const std::int32_t right = ReadWindowValue("WndRight");
-    const std::int32_t maximized = ReadWindowValue("Maximized");
+    const auto read = [](const char *name) {
+        return static_cast<std::int32_t>(ReadSettingDword(kSettingsRoot, kPlaceSection, name, 0));
+    };
+    const std::int32_t top = read("WndTop");
+    const std::int32_t left = read("WndLeft");
+    const std::int32_t bottom = read("WndBottom");
+    const std::int32_t right = read("WndRight");
+    const std::int32_t maximized = read("Maximized");
     // A new installation, or a window last left partly off the screen, opens maximised.
     if (maximized != 1 && bottom - top != 0 && right - left != 0) {
         setGeometry(left, top, right - left, bottom - top);
@@ -193,8 +191,8 @@ void CDlgMain::closeEvent(QCloseEvent *event)
 
 int CDlgMain::StartViewerServer()
 {
-    const int result = m_viewerFeed.StartViewerServer(OptionNumber("Network", "EnableServer") != 0,
-                                                      static_cast<int>(OptionNumber("Network", "Port")));
+    const int result = m_viewerFeed.StartViewerServer(Option::ViewerEnableServer.IsOn(),
+                                                      static_cast<int>(Option::ViewerPort.Get()));
     if (m_viewerFeed.IsRunning())
         m_viewerPump->start(kViewerPumpMs);
     else
@@ -287,7 +285,7 @@ void CDlgMain::StopRMonitorServer()
 void CDlgMain::StopSession()
 {
     if (m_pTiming)
-        m_pTiming->OnStop();
+        m_pTiming->Session().Stop();
 }
 
 void CDlgMain::ResizePlaceGridRows()

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/decodercontrol.h"
+#include "core/pagehost.h"
 #include "links/crossingoutputs.h"
 #include "links/viewerfeed.h"
 #include "platform/appmessages.h"
 #include "reports/ftp/uploadserver.h"
-#include "ui/core/decodercontrol.h"
-#include "ui/core/pagehost.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -24,7 +24,7 @@ class QtMessageTarget;
 
 inline constexpr std::uint32_t WM_CLOSE = 0x0010;
 
-// Commands of the main menu (the results files' are in ui/core/resultsfilecommands.h).
+// Commands of the main menu (the results files' are in core/resultsfilecommands.h).
 inline constexpr int ID_FILE_EXIT = 32771;
 inline constexpr int ID_FILE_CLEAR_UPLOAD_DIRECTORY = 32842;
 inline constexpr int ID_FILE_UPLOAD_RESULTS = 32840;
@@ -164,6 +164,9 @@ private:
     void BuildMenuCommands();
     QWidget *Page(int page) const;
     void CreatePages();
+    // The window's place, kept in the settings beside the options ("Miscl"/"WndTop", "WndLeft",
+    // "WndBottom", "WndRight", "Maximized"); a window place is no option.
+    static constexpr const char *kPlaceSection = "Miscl";
     void RestoreWindowRect();
     void SaveWindowRect();
     void LayoutClientArea();

@@ -11,7 +11,7 @@
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 #include "ui/assign/dlgassign.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
@@ -25,7 +25,7 @@ bool CDlgMain::OnClose()
         return false;
 
     SaveWindowRect();
-    SetOptionText("Miscl", "TimeCorrection", FormatC("%.17f", race.m_timeCorrection.load()));
+    Option::TimeCorrection.Set(FormatC("%.17f", race.m_timeCorrection.load()));
     race.Reset();
     TheLapReceiverPort().Close();
     // The race engine's outputs: the RMonitor serial sender, then the decoder link.
@@ -53,11 +53,14 @@ void CDlgMain::SaveWindowRect()
     // A window left partly off the screen opens maximised next time.
     if (top < 0 || left < 0 || bottom < 0 || right < 0)
         top = left = bottom = right = 0;
-    SetOptionNumber("Miscl", "WndTop", static_cast<std::uint32_t>(top));
-    SetOptionNumber("Miscl", "WndLeft", static_cast<std::uint32_t>(left));
-    SetOptionNumber("Miscl", "WndBottom", static_cast<std::uint32_t>(bottom));
-    SetOptionNumber("Miscl", "WndRight", static_cast<std::uint32_t>(right));
-    SetOptionNumber("Miscl", "Maximized", isMaximized() ? 1 : 0);
+    const auto write = [](const char *name, std::int32_t value) {
+        WriteSettingDword(kSettingsRoot, kPlaceSection, name, static_cast<std::uint32_t>(value));
+    };
+    write("WndTop", top);
+    write("WndLeft", left);
+    write("WndBottom", bottom);
+    write("WndRight", right);
+    write("Maximized", isMaximized() ? 1 : 0);
 }
 
 void CDlgMain::DeletePages()

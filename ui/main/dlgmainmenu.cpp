@@ -7,16 +7,15 @@
 #include "engine/options.h"
 #include "platform/controlnotify.h"
 #include "platform/fileerrors.h"
-#include "platform/files.h"
 #include "platform/messagebox.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "backoffice/dialogs/dlgnewevent.h"
 #include "reports/dialogs/uploadcommands.h"
 #include "ui/assign/dlgassign.h"
-#include "ui/core/commandrouting.h"
-#include "ui/core/resultsfilecommands.h"
-#include "ui/core/uploadfolder.h"
-#include "ui/dialogs/commandtable.h"
+#include "core/commandrouting.h"
+#include "core/resultsfilecommands.h"
+#include "reports/upload/uploadfolder.h"
+#include "widgets/commandtable.h"
 #include "ui/main/dlgabout.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgtiming.h"
@@ -192,7 +191,7 @@ void CDlgMain::OnFileRecover()
 
 void CDlgMain::OnFileClearUploadDirectory()
 {
-    const int error = ClearUploadFolder(FindFileNoCase(g_WorkingDir, "UploadXML"));
+    const int error = ClearUploadFolder(UploadXmlFolder());
     if (error != 0)
         ShowMessageBox(FileErrorText(error));
 }

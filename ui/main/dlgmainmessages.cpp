@@ -5,19 +5,17 @@
 
 #include "engine/options.h"
 #include "engine/raceengine.h"
-#include "engine/resultsfiles.h"
 #include "engine/windowmessages.h"
 #include "links/decoderconnect.h"
 #include "links/decoderlink.h"
 #include "platform/controlnotify.h"
 #include "platform/messagebox.h"
+#include "options/optiontable.h"
 #include "platform/qt/coalescedcall.h"
-#include "ui/core/optiontable.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 
-#include <mutex>
 
 LRESULT CDlgMain::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
@@ -116,30 +114,12 @@ LRESULT CDlgMain::OnSignPortLost(WPARAM, LPARAM)
 
 LRESULT CDlgMain::OnDecoderHasData(WPARAM, LPARAM)
 {
-    CRaceData &race = TheRaceData();
-    CRaceEngine &engine = TheRaceEngine();
-    if (race.m_bTiming)
+    if (!m_pTiming || m_pTiming->Session().AskRecoveryQuestion() !=
+                          SessionCommands::RecoveryAnswer::Recover)
         return 0;
-    const int answer =
-        ShowMessageBox("VKT Currently Contains Data.  Attempt to Recover Data?", "Tavrick", MB_YESNO);
-    // Only the first answer after start-up (or after "Recover") may recover; a Yes to a later
-    // question would fetch the same crossings into the session a second time.
-    const bool recover = answer == IDYES && engine.m_bRecoveryPromptPending == 1;
-    engine.m_bRecoveryPromptPending = 0;
-    if (!recover)
-        return 0;
-    {
-        std::lock_guard lock(race.Mutex());
-        race.RestoreAssignments();
-    }
     m_tabCtrl->SelectTab(2);
     m_tabCtrl->update();
-    if (m_pTiming) {
-        m_pTiming->ResultsFiles().m_strResultsPath = RecoveryFilePath();
-        m_pTiming->ReadResultsFile(false);
-    }
-    TheDecoderLink().StartRecovery();
-    if (m_pTiming)
-        m_pTiming->StartFtpTimer();
+    m_pTiming->Session().RecoverSession();
+    m_pTiming->StartFtpTimer();
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "ui/setup/dlgsetup.h"
 
+#include "core/decodercontrol.h"
+#include "core/pagehost.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "links/decoderlink.h"
@@ -10,9 +12,7 @@
 #include "platform/cformat.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "resources/resourceids.h"
-#include "ui/core/decodercontrol.h"
-#include "ui/core/optiontable.h"
-#include "ui/core/pagehost.h"
+#include "options/optiontable.h"
 #include "widgets/browseedit.h"
 #include "widgets/ledbutton.h"
 #include "widgets/styledlabel.h"
@@ -81,11 +81,11 @@ void CDlgSetup::InitDecoder()
     for (int id : {kT1Radio, kT2Radio, kT3Radio})
         Control(id)->setVisible(type >= DecoderT1);
     ShowDecoderType(type, true);
-    LoadOption("Miscl", "DemoMode");
+    Option::DemoMode.Load();
     const bool demo = g_DemoMode != 0;
     Check(kDemoModeCheck)->setChecked(demo);
     m_host.EnableRecoverCommand(!demo);
-    Check(kMacCheck)->setChecked(TheDecoderLink().m_headerExtLen > 0);
+    Check(kMacCheck)->setChecked(Option::UseMac.InEffect() != 0);
 }
 
 void CDlgSetup::InitOutputs()
@@ -93,18 +93,18 @@ void CDlgSetup::InitOutputs()
     // The scoreboard: its board as the options give it, its port opened when switched on.
     ApplySignOptions();
     CSignWriter &sign = TheSignWriter();
-    Text(kSignPortText)->setText(QString::number(OptionNumber("Miscl", "SignPort")));
+    Text(kSignPortText)->setText(QString::number(Option::SignPort.Get()));
     auto *spin = static_cast<CUpDownCtrl *>(Control(kSignPositionsSpin));
     spin->SetRange(0, static_cast<int>(CSignWriter::kMostPositions));
-    m_signPositions->setText(QString::number(OptionNumber("Miscl", "NSignPos")));
+    m_signPositions->setText(QString::number(Option::NSignPos.Get()));
     // A port that does not open leaves the output unchecked, without a message; "SignOn" stays
     // as it is, so that the next start tries again.
-    const bool signOn = OptionNumber("Miscl", "SignOn") != 0;
+    const bool signOn = Option::SignOn.IsOn();
     Check(kScoreboardOutputCheck)->setChecked(
-        signOn && sign.OpenPort(static_cast<int>(OptionNumber("Miscl", "SignPort"))) != 0);
+        signOn && sign.OpenPort(static_cast<int>(Option::SignPort.Get())) != 0);
     for (int type = 0; type < CSignWriter::kSignTypeCount; ++type)
         List(kSignTypeList)->addItem(Latin1(CSignWriter::SignTypeName(type)));
-    const int signType = static_cast<int>(OptionNumber("Miscl", "SignType"));
+    const int signType = static_cast<int>(Option::SignType.Get());
     List(kSignTypeList)->setCurrentIndex(
         List(kSignTypeList)->findText(Latin1(CSignWriter::SignTypeName(signType))));
     Check(kLeadingZerosCheck)->setVisible(signType == 3 || signType == 4);
@@ -112,26 +112,26 @@ void CDlgSetup::InitOutputs()
     Check(kSendSpCheck)->setChecked(g_SendDakSP != 0);
 
     // The two servers: the main window starts them after the page has set their switches.
-    Text(kViewerPortText)->setText(QString::number(OptionNumber("Network", "Port")));
-    g_ViewerServerOn = OptionNumber("Network", "EnableServer") != 0 ? 1 : 0;
+    Text(kViewerPortText)->setText(QString::number(Option::ViewerPort.Get()));
+    g_ViewerServerOn = Option::ViewerEnableServer.IsOn() ? 1 : 0;
     Check(kViewerServerCheck)->setChecked(g_ViewerServerOn != 0);
-    Text(kRMonitorPortText)->setText(QString::number(OptionNumber("RMonitor", "Port")));
-    g_RMonitorTcpOn = OptionNumber("RMonitor", "EnableServer") != 0 ? 1 : 0;
+    Text(kRMonitorPortText)->setText(QString::number(Option::RMonitorPort.Get()));
+    g_RMonitorTcpOn = Option::RMonitorEnableServer.IsOn() ? 1 : 0;
     Check(kRMonitorServerCheck)->setChecked(g_RMonitorTcpOn != 0);
 
     // The RMonitor serial line and the lap receiver: a port that does not open switches its
     // output off.
-    const int rmonPort = static_cast<int>(OptionNumber("RMonitor", "Comm Port"));
+    const int rmonPort = static_cast<int>(Option::RMonitorCommPort.Get());
     Text(kRMonitorSerialPortText)->setText(QString::number(rmonPort));
     g_RMonitorSerialOn =
-        OptionNumber("RMonitor", "EnableSerial") != 0 && TheRaceEngine().StartRMonitorSerial(rmonPort) == 0
+        Option::RMonitorEnableSerial.IsOn() && TheRaceEngine().StartRMonitorSerial(rmonPort) == 0
             ? 1
             : 0;
     Check(kRMonitorSerialCheck)->setChecked(g_RMonitorSerialOn != 0);
-    const int lapPort = static_cast<int>(OptionNumber("PELLORIX", "Comm Port"));
+    const int lapPort = static_cast<int>(Option::LapReceiverCommPort.Get());
     Text(kLapReceiverPortText)->setText(QString::number(lapPort));
     g_LapReceiverOn = 0;
-    if (OptionNumber("PELLORIX", "EnableSerial") != 0)
+    if (Option::LapReceiverEnableSerial.IsOn())
         OpenLapReceiver(lapPort);
     Check(kLapReceiverCheck)->setChecked(g_LapReceiverOn != 0);
 }
@@ -139,20 +139,20 @@ void CDlgSetup::InitOutputs()
 void CDlgSetup::InitOptions()
 {
     for (const OptionCheck &option : OptionChecks())
-        Check(option.id)->setChecked(OptionNumber(option.section, option.key) != 0);
+        Check(option.id)->setChecked(option.option.IsOn());
     Check(kLapFromFirstCrossCheck)->setChecked(TheRaceData().m_bLapFromStart != 0);
     ShowTrackLength();
     Check(kLiveWebDataCheck)->setChecked(TheRaceData().m_bExportXML != 0);
     for (const PrecisionList &precision : PrecisionLists())
         List(precision.id)->setCurrentIndex(
-            List(precision.id)->findText(QString::number(OptionNumber("Miscl", precision.key))));
+            List(precision.id)->findText(QString::number(precision.option.Get())));
     // A folder chooser with the search glyph on a flat button.
     m_webFolder->ModifyBrowseStyle(BES_GLYPH_ARROW | BES_GLYPH_FOLDER,
                                    BES_GLYPH | BES_FLAT | BES_GLYPH_SEARCH | BES_FOLDER);
     m_webFolder->SetNotifyMessage(WM_BROWSE_CHANGED);
     m_webFolder->SetPathName(QFile::decodeName(g_SaveWebPath.c_str()));
     m_orgName->setText(Latin1(g_OrgName));
-    LoadOption("RMonitor", "RMonRegField");
+    Option::RMonRegField.Load();
     Check(kRMonRegFieldCheck)->setChecked(g_RMonRegField != 0);
     Check(kEnableFtpCheck)->setChecked(g_EnableFtp != 0);
     Control(kTimeDisplayButton)->setVisible(g_ShowTOD != 0);
@@ -194,7 +194,7 @@ bool CDlgSetup::PreTranslateMessage(QKeyEvent *event)
         const bool shown = !Control(kT1Radio)->isHidden();
         for (int id : {kT1Radio, kT2Radio, kT3Radio})
             Control(id)->setVisible(!shown);
-        SetOptionNumber("Miscl", "ReceiverTypeOn", shown ? 0 : 1);
+        Option::ReceiverTypeOn.Set(shown ? 0 : 1);
         return true;
     }
     case Qt::Key_T:

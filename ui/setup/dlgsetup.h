@@ -1,6 +1,7 @@
 #pragma once
 
 #include "links/devicediscovery.h"
+#include "options/option.h"
 #include "links/winsockstartup.h"
 #include "platform/appmessages.h"
 #include "reports/ftp/ftpfeedlistener.h"
@@ -219,8 +220,7 @@ private:
     struct OptionCheck
     {
         int id;
-        const char *section;
-        const char *key;
+        const NumberOption &option;
         Refresh refresh;
     };
     static std::span<const OptionCheck> OptionChecks();
@@ -228,7 +228,7 @@ private:
     struct PrecisionList
     {
         int id;
-        const char *key;
+        const NumberOption &option;
     };
     static std::span<const PrecisionList> PrecisionLists();
 
@@ -283,7 +283,7 @@ private:
     void RefreshAfterRescore(Refresh refresh);
     void ShowFilterValues();
     void ShowTrackLength();
-    void OnPrecisionListChange(int id, const char *key);
+    void OnPrecisionListChange(const PrecisionList &precision);
     // The scoreboard's port opened on the number: "SignOn" follows; a failure unchecks the
     // output with the message.
     void OpenSignPort(int port, const char *failure);

@@ -59,15 +59,20 @@ Widget *CDlgSetup::Add(Widget *control, int id)
 
 void CDlgSetup::BuildControls()
 {
+    // Three columns, so that every text has its room on a 1101 pixel wide window: the decoder
+    // with the web data and FTP below it, the caution handling with the display options, the
+    // scoreboard with the two servers.
     auto *page = new QGridLayout(this);
-    page->addWidget(BuildDecoderGroup(), 0, 0, 2, 1);
+    page->addWidget(BuildDecoderGroup(), 0, 0);
+    page->addWidget(BuildWebAndFtpGroups(), 1, 0);
     page->addWidget(BuildCautionGroup(), 0, 1);
     page->addWidget(BuildDisplayGroup(), 1, 1);
     page->addWidget(BuildScoreboardGroup(), 0, 2);
     page->addWidget(BuildNetworkGroups(), 1, 2);
-    page->addWidget(BuildWebAndFtpGroups(), 0, 3, 2, 1);
     page->addWidget(BuildLapReceiverGroup(), 2, 0);
     page->setRowStretch(2, 1);
+    for (int column = 0; column < 3; ++column)
+        page->setColumnStretch(column, 1);
     for (int id : {kPrecisionList, kPrecisionXmlList, kPrecisionRMonList}) {
         for (int digits = 0; digits < kPrecisions; ++digits)
             List(id)->addItem(QString::number(digits));
@@ -267,6 +272,7 @@ QWidget *CDlgSetup::BuildDisplayGroup()
     grid->addWidget(Add(new QPushButton(QStringLiteral("Default Track Length"), box), kTrackLengthButton),
                     6, 0);
     grid->addWidget(Add(ValueText(box), kTrackLengthText), 6, 1);
+    grid->setRowStretch(7, 1);
     return box;
 }
 
@@ -368,5 +374,5 @@ void CDlgSetup::ConnectHandlers()
     connect(m_orgName, &QLineEdit::editingFinished, this, &CDlgSetup::OnOrgNameChange);
     for (const PrecisionList &precision : PrecisionLists())
         connect(List(precision.id), &QComboBox::currentIndexChanged, this,
-                [this, precision] { OnPrecisionListChange(precision.id, precision.key); });
+                [this, &precision] { OnPrecisionListChange(precision); });
 }

@@ -10,10 +10,10 @@
 #include "links/decoderlink.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
-#include "ui/core/decodercontrol.h"
-#include "ui/core/optiontable.h"
-#include "ui/core/pagehost.h"
-#include "ui/dialogs/dlgselectport.h"
+#include "core/decodercontrol.h"
+#include "options/optiontable.h"
+#include "core/pagehost.h"
+#include "ui/setup/dialogs/dlgselectport.h"
 #include "ui/setup/dialogs/dlgtcpipsettings.h"
 #include "widgets/colorref.h"
 #include "widgets/dialogrunner.h"
@@ -84,13 +84,13 @@ int DefaultTcpPort(int type)
 
 bool TcpMode(int type)
 {
-    return type != DecoderHxa && OptionNumber("Miscl", "ZARNCommType") != 0;
+    return type != DecoderHxa && Option::ZARNCommType.IsOn();
 }
 
 // "ZARN"/"IPPort"; a port of 0 is the decoder type's default port.
 int DecoderTcpPort(int type)
 {
-    const int port = static_cast<int>(OptionNumber("ZARN", "IPPort"));
+    const int port = static_cast<int>(Option::ZarnIPPort.Get());
     return port != 0 ? port : DefaultTcpPort(type);
 }
 
@@ -150,10 +150,10 @@ void CDlgSetup::ShowDecoderPort(bool defaultPort)
     Button(kDecoderPortButton)
         ->setText(tcp ? QStringLiteral("Set TCP/IP") : QStringLiteral("Set Comm Port"));
     const int port = defaultPort ? DecoderTcpPort(type)
-                                 : static_cast<int>(OptionNumber("ZARN", "IPPort"));
+                                 : static_cast<int>(Option::ZarnIPPort.Get());
     const std::string text =
-        tcp ? FormatC("%s:%i", OptionText("ZARN", "IPAddress").c_str(), port)
-            : FormatC("%i", static_cast<int>(OptionNumber("Miscl", "ComPort")));
+        tcp ? FormatC("%s:%i", Option::ZarnIPAddress.Get().c_str(), port)
+            : FormatC("%i", static_cast<int>(Option::ComPort.Get()));
     Text(kDecoderPortText)->setText(QString::fromLatin1(text));
 }
 
@@ -192,7 +192,7 @@ void CDlgSetup::OnDecoderType(int type)
         Button(RadioOf(previous))->setChecked(true);
         return;
     }
-    SetOptionNumber("Miscl", "DecoderType", static_cast<std::uint32_t>(type));
+    Option::DecoderType.Set(static_cast<std::uint32_t>(type));
     ShowDecoderType(type, false);
     if (g_DemoMode)
         return;
@@ -213,14 +213,14 @@ void CDlgSetup::OnDecoderType(int type)
 void CDlgSetup::ReopenDecoder(bool tcp, const DecoderOpenFailures *failures)
 {
     if (tcp) {
-        const std::string address = OptionText("ZARN", "IPAddress");
+        const std::string address = Option::ZarnIPAddress.Get();
         if (address.empty())
             return;
         if (m_decoder.StartTcpReader(address, DecoderTcpPort(DecoderTypeNow())) != 0 && failures)
             Tell(failures->readerFails);
         return;
     }
-    const int port = static_cast<int>(OptionNumber("Miscl", "ComPort"));
+    const int port = static_cast<int>(Option::ComPort.Get());
     if (port == 0 && failures && failures->noPort) {
         Tell(failures->noPort);
         return;
@@ -247,13 +247,13 @@ void CDlgSetup::OnTcpIp()
     const bool tcp = Check(kTcpIpCheck)->isChecked();
     const int type = DecoderTypeNow();
     // Checked, the link is opened again only to an address and port that are set.
-    const bool reopen = !g_DemoMode && (!tcp || (!OptionText("ZARN", "IPAddress").empty() &&
+    const bool reopen = !g_DemoMode && (!tcp || (!Option::ZarnIPAddress.Get().empty() &&
                                                  DecoderTcpPort(type) != 0));
     if (reopen && !MayStopTimedSession()) {
         Check(kTcpIpCheck)->setChecked(!tcp);
         return;
     }
-    SetOptionNumber("Miscl", "ZARNCommType", tcp ? 1 : 0);
+    Option::ZARNCommType.SetOn(tcp);
     ShowDecoderPort(true);
     Control(kAutoDiscoverButton)->setVisible(tcp && type == DecoderZarn);
     if (!reopen)
@@ -268,14 +268,14 @@ void CDlgSetup::OnSetDecoderPort()
     const int type = DecoderTypeNow();
     if (Check(kTcpIpCheck)->isChecked()) {
         CDlgTcpIpSettings dialog(this);
-        dialog.m_strAddress = QString::fromLatin1(OptionText("ZARN", "IPAddress"));
+        dialog.m_strAddress = QString::fromLatin1(Option::ZarnIPAddress.Get());
         dialog.m_strPort = QString::number(DecoderTcpPort(type));
         if (RunDialog(dialog) != QDialog::Accepted)
             return;
         if (!g_DemoMode && !MayStopTimedSession())
             return;
-        SetOptionNumber("ZARN", "IPPort", LeadingNumber(dialog.m_strPort.toLatin1().toStdString()));
-        SetOptionText("ZARN", "IPAddress", dialog.m_strAddress.toLatin1().toStdString());
+        Option::ZarnIPPort.Set(LeadingNumber(dialog.m_strPort.toLatin1().toStdString()));
+        Option::ZarnIPAddress.Set(dialog.m_strAddress.toLatin1().toStdString());
         ShowDecoderPort(true);
         if (g_DemoMode)
             return;
@@ -285,12 +285,12 @@ void CDlgSetup::OnSetDecoderPort()
         return;
     }
     CDlgSelectPort dialog(this);
-    dialog.m_nPort = static_cast<int>(OptionNumber("Miscl", "ComPort"));
+    dialog.m_nPort = static_cast<int>(Option::ComPort.Get());
     if (RunDialog(dialog) != QDialog::Accepted || dialog.m_nPort <= 0)
         return;
     if (!g_DemoMode && !MayStopTimedSession())
         return;
-    SetOptionNumber("Miscl", "ComPort", static_cast<std::uint32_t>(dialog.m_nPort));
+    Option::ComPort.Set(static_cast<std::uint32_t>(dialog.m_nPort));
     ShowDecoderPort(true);
     if (g_DemoMode)
         return;
@@ -308,16 +308,16 @@ void CDlgSetup::OnDemoMode()
     m_decoder.StopTiming();
     m_decoder.Close();
     if (demo) {
-        SetOptionNumber("Miscl", "DemoMode", 1);
+        Option::DemoMode.Set(1);
         m_host.EnableRecoverCommand(false);
-        ApplyOptionText("Miscl", "TimeCorrection", "0");
+        Option::TimeCorrection.Apply("0");
         if (m_decoder.StartReader() != 0)
             PostToMain(WM_DECODER_NOT_FOUND);
         PostToMain(WM_DECODER_PASSINGS);
         PostToMain(WM_DECODER_STATUS);
         return;
     }
-    SetOptionNumber("Miscl", "DemoMode", 0);
+    Option::DemoMode.Set(0);
     ShowDecoderStatus();
     if (OpenStoredDecoder()) {
         m_host.EnableRecoverCommand(true);
@@ -325,7 +325,7 @@ void CDlgSetup::OnDemoMode()
     }
     // No decoder: the demo source runs again, as the box shows, while the store keeps demo
     // mode off so that the next start tries the decoder.
-    ApplyOptionNumber("Miscl", "DemoMode", 1);
+    Option::DemoMode.Apply(1);
     Check(kDemoModeCheck)->setChecked(true);
     m_decoder.Close();
     m_decoder.StartReader();
@@ -334,7 +334,7 @@ void CDlgSetup::OnDemoMode()
 
 void CDlgSetup::OnMacEnabled()
 {
-    SetOptionNumber("Miscl", "UseMac", Check(kMacCheck)->isChecked() ? 6 : 0);
+    Option::UseMac.SetOn(Check(kMacCheck)->isChecked());
 }
 
 void CDlgSetup::OnAutoDiscover()

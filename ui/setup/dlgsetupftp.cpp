@@ -3,12 +3,12 @@
 
 #include "ui/setup/dlgsetup.h"
 
+#include "core/pagehost.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "reports/dialogs/dlgftpxmlupload.h"
 #include "reports/ftp/ftpfeed.h"
-#include "ui/core/optiontable.h"
-#include "ui/core/pagehost.h"
+#include "options/optiontable.h"
 #include "widgets/dialogrunner.h"
 #include "widgets/ledbutton.h"
 
@@ -19,13 +19,13 @@ void CDlgSetup::OnEnableFtp()
 {
     const bool timing = TheRaceData().m_bTiming != 0;
     if (Check(kEnableFtpCheck)->isChecked()) {
-        SetOptionNumber("Miscl", "EnableFtp", 1);
+        Option::EnableFtp.Set(1);
         if (timing)
             Control(kFtpSettingsButton)->setEnabled(false);
         m_host.StartFtpTimer();
         return;
     }
-    SetOptionNumber("Miscl", "EnableFtp", 0);
+    Option::EnableFtp.Set(0);
     if (CFtpFeed *feed = m_host.FtpFeed(); feed && timing)
         feed->RequestFtpClose();
     Control(kFtpSettingsButton)->setEnabled(true);

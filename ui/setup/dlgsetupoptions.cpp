@@ -12,8 +12,8 @@
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 #include "reports/webpageset.h"
-#include "ui/core/optiontable.h"
-#include "ui/core/pagehost.h"
+#include "options/optiontable.h"
+#include "core/pagehost.h"
 #include "ui/setup/dialogs/dlgbackupinterval.h"
 #include "ui/setup/dialogs/dlgminhits.h"
 #include "ui/setup/dialogs/dlgminpower.h"
@@ -36,26 +36,26 @@
 std::span<const CDlgSetup::OptionCheck> CDlgSetup::OptionChecks()
 {
     static const OptionCheck checks[] = {
-        {kScoreCautionCheck, "Miscl", "CountCaution", Refresh::Counting},
-        {kScoreRedFlagCheck, "Miscl", "CountRestart", Refresh::CountingAndViews},
-        {kCountFirstCrossCheck, "Miscl", "CountFirstCross", Refresh::CountingAndViews},
-        {kCountFirstCrossGreenCheck, "Miscl", "CountFirstCrossOnGreen", Refresh::CountingAndViews},
-        {kAutoDeleteRedFlagCheck, "Miscl", "AutoDeleteRestart", Refresh::None},
-        {kFinishLapOnCautionCheck, "Miscl", "RaceToYellow", Refresh::None},
-        {kAutoDeleteCautionCheck, "Miscl", "AutoCaution", Refresh::None},
-        {kRaceResultsLineupCheck, "Miscl", "UseRaceResultsForLineup", Refresh::None},
-        {kUpdateScoreboardCautionCheck, "Miscl", "UpdateScoreboardScoredCaution", Refresh::None},
-        {kShowCautionTimeSpeedCheck, "Miscl", "ShowCautionTimeSpeed", Refresh::None},
-        {kFreezePlaceCheck, "Miscl", "FreezePlaceScoredCaution", Refresh::None},
-        {kAutoFinishCheck, "Miscl", "AutoFinish", Refresh::None},
-        {kLastLapCheck, "Miscl", "LastLap", Refresh::None},
-        {kTwoToGoCheck, "Miscl", "2ToGo", Refresh::None},
-        {kSoundCheck, "Miscl", "Sound", Refresh::None},
-        {kCountUpTimerCheck, "Miscl", "CountUpTimer", Refresh::None},
-        {kIncludeTimesCheck, "Miscl", "WriteXmlTimes", Refresh::None},
-        {kSendSpCheck, "Miscl", "SendDakSP", Refresh::None},
-        {kRMonNonStandardCheck, "RMonitor", "RMonNonStandard", Refresh::None},
-        {kRMonRegFieldCheck, "RMonitor", "RMonRegField", Refresh::None},
+        {kScoreCautionCheck, Option::CountCaution, Refresh::Counting},
+        {kScoreRedFlagCheck, Option::CountRestart, Refresh::CountingAndViews},
+        {kCountFirstCrossCheck, Option::CountFirstCross, Refresh::CountingAndViews},
+        {kCountFirstCrossGreenCheck, Option::CountFirstCrossOnGreen, Refresh::CountingAndViews},
+        {kAutoDeleteRedFlagCheck, Option::AutoDeleteRestart, Refresh::None},
+        {kFinishLapOnCautionCheck, Option::RaceToYellow, Refresh::None},
+        {kAutoDeleteCautionCheck, Option::AutoCaution, Refresh::None},
+        {kRaceResultsLineupCheck, Option::UseRaceResultsForLineup, Refresh::None},
+        {kUpdateScoreboardCautionCheck, Option::UpdateScoreboardScoredCaution, Refresh::None},
+        {kShowCautionTimeSpeedCheck, Option::ShowCautionTimeSpeed, Refresh::None},
+        {kFreezePlaceCheck, Option::FreezePlaceScoredCaution, Refresh::None},
+        {kAutoFinishCheck, Option::AutoFinish, Refresh::None},
+        {kLastLapCheck, Option::LastLap, Refresh::None},
+        {kTwoToGoCheck, Option::TwoToGo, Refresh::None},
+        {kSoundCheck, Option::Sound, Refresh::None},
+        {kCountUpTimerCheck, Option::CountUpTimer, Refresh::None},
+        {kIncludeTimesCheck, Option::WriteXmlTimes, Refresh::None},
+        {kSendSpCheck, Option::SendDakSP, Refresh::None},
+        {kRMonNonStandardCheck, Option::RMonNonStandard, Refresh::None},
+        {kRMonRegFieldCheck, Option::RMonRegField, Refresh::None},
     };
     return checks;
 }
@@ -63,16 +63,16 @@ std::span<const CDlgSetup::OptionCheck> CDlgSetup::OptionChecks()
 std::span<const CDlgSetup::PrecisionList> CDlgSetup::PrecisionLists()
 {
     static const PrecisionList lists[] = {
-        {kPrecisionList, "Precision"},
-        {kPrecisionXmlList, "PrecisionXML"},
-        {kPrecisionRMonList, "PrecisionRMon"},
+        {kPrecisionList, Option::Precision},
+        {kPrecisionXmlList, Option::PrecisionXML},
+        {kPrecisionRMonList, Option::PrecisionRMon},
     };
     return lists;
 }
 
 void CDlgSetup::OnOptionCheck(const OptionCheck &option)
 {
-    SetOptionNumber(option.section, option.key, Check(option.id)->isChecked() ? 1 : 0);
+    option.option.SetOn(Check(option.id)->isChecked());
     if (option.refresh != Refresh::None)
         RefreshAfterRescore(option.refresh);
 }
@@ -97,13 +97,18 @@ void CDlgSetup::RefreshAfterRescore(Refresh refresh)
 
 void CDlgSetup::ShowFilterValues()
 {
-    const CRaceData &race = TheRaceData();
-    m_valueLabels[0]->SetText(QString::fromLatin1(FormatC("%u secs", race.m_minLapSeconds.load())));
-    m_valueLabels[1]->SetText(QString::fromLatin1(FormatC("%u hits", race.m_minHits.load())));
-    m_valueLabels[2]->SetText(
-        QString::fromLatin1(FormatC("%u dB", static_cast<unsigned>(race.m_minPower.load() / 2))));
-    m_valueLabels[3]->SetText(
-        QString::fromLatin1(FormatC("%u secs", race.m_backupIntervalSec.load())));
+    const struct {
+        const NumberOption &option;
+        const char *format;
+    } values[] = {
+        {Option::MinTime, "%u secs"},
+        {Option::MinHits, "%u hits"},
+        {Option::MinPower, "%u dB"},
+        {Option::BackupInterval, "%u secs"},
+    };
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        m_valueLabels[i]->SetText(
+            QString::fromLatin1(FormatC(values[i].format, values[i].option.InEffect())));
 }
 
 // The four filter buttons refresh whether the dialog ended with OK or Cancel: a cancelled
@@ -162,7 +167,7 @@ void CDlgSetup::OnTimeDisplayOptions()
 
 void CDlgSetup::OnOrgNameChange()
 {
-    SetOptionText("Miscl", "OrgName", m_orgName->text().toLatin1().toStdString());
+    Option::OrgName.Set(m_orgName->text().toLatin1().toStdString());
 }
 
 void CDlgSetup::ShowTrackLength()
@@ -170,7 +175,8 @@ void CDlgSetup::ShowTrackLength()
     const CRaceData &race = TheRaceData();
     const double length = race.m_defaultTrackLength;
     Text(kTrackLengthText)
-        ->setText(QString::fromLatin1(FormatC(race.m_bMetric ? "%.3f KM" : "%.3f Miles", length)));
+        ->setText(QString::fromLatin1(
+            FormatC("%.3f %s", length, CDlgTrackLength::UnitText(race.m_bMetric != 0))));
 }
 
 void CDlgSetup::OnDefaultTrackLength()
@@ -180,10 +186,10 @@ void CDlgSetup::OnDefaultTrackLength()
     ShowTrackLength();
 }
 
-void CDlgSetup::OnPrecisionListChange(int id, const char *key)
+void CDlgSetup::OnPrecisionListChange(const PrecisionList &precision)
 {
-    const std::string text = List(id)->currentText().toLatin1().toStdString();
-    SetOptionNumber("Miscl", key, LeadingNumber(text));
+    const std::string text = List(precision.id)->currentText().toLatin1().toStdString();
+    precision.option.Set(LeadingNumber(text));
 }
 
 void CDlgSetup::OnEnableLiveWebData()
@@ -195,7 +201,7 @@ void CDlgSetup::OnEnableLiveWebData()
         Check(kLiveWebDataCheck)->setChecked(false);
         return;
     }
-    SetOptionNumber("Miscl", "ExportXML", on ? 1 : 0);
+    Option::ExportXML.SetOn(on);
 }
 
 LRESULT CDlgSetup::OnWebDataFolderChanged(WPARAM wParam)

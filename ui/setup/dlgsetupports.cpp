@@ -9,10 +9,10 @@
 #include "links/lapreceiverport.h"
 #include "links/signwriter.h"
 #include "platform/messagebox.h"
-#include "ui/core/optiontable.h"
-#include "ui/core/pagehost.h"
-#include "ui/dialogs/dlgportentry.h"
-#include "ui/dialogs/dlgselectport.h"
+#include "options/optiontable.h"
+#include "core/pagehost.h"
+#include "ui/setup/dialogs/dlgportentry.h"
+#include "ui/setup/dialogs/dlgselectport.h"
 #include "widgets/dialogrunner.h"
 
 #include <QCheckBox>
@@ -30,10 +30,10 @@ const std::string kLapReceiverPreamble("\xFF\xFF", 2);
 
 // A COM port chosen with the Select Port dialog, preset with the option's number; 0 when the
 // dialog was cancelled or no port was chosen.
-int ChooseSerialPort(QWidget *parent, const char *section, const char *key)
+int ChooseSerialPort(QWidget *parent, const NumberOption &option)
 {
     CDlgSelectPort dialog(parent);
-    dialog.m_nPort = static_cast<int>(OptionNumber(section, key));
+    dialog.m_nPort = static_cast<int>(option.Get());
     if (RunDialog(dialog) != QDialog::Accepted || dialog.m_nPort <= 0)
         return 0;
     return dialog.m_nPort;
@@ -41,10 +41,10 @@ int ChooseSerialPort(QWidget *parent, const char *section, const char *key)
 
 // A TCP port entered with the port entry dialog, preset with the option's number; false when
 // the dialog was cancelled.
-bool EnterTcpPort(QWidget *parent, const char *section, int &port)
+bool EnterTcpPort(QWidget *parent, const NumberOption &option, int &port)
 {
     CDlgPortEntry dialog(parent);
-    dialog.m_nPort = static_cast<int>(OptionNumber(section, "Port"));
+    dialog.m_nPort = static_cast<int>(option.Get());
     if (RunDialog(dialog) != QDialog::Accepted)
         return false;
     port = dialog.m_nPort;
@@ -57,10 +57,10 @@ void CDlgSetup::OpenSignPort(int port, const char *failure)
 {
     CSignWriter &sign = TheSignWriter();
     if (sign.OpenPort(port) != 0) {
-        SetOptionNumber("Miscl", "SignOn", 1);
+        Option::SignOn.Set(1);
         return;
     }
-    SetOptionNumber("Miscl", "SignOn", 0);
+    Option::SignOn.Set(0);
     Check(kScoreboardOutputCheck)->setChecked(false);
     ShowMessageBox(failure);
 }
@@ -68,33 +68,33 @@ void CDlgSetup::OpenSignPort(int port, const char *failure)
 void CDlgSetup::OnSetSignPort()
 {
     CDlgSelectPort dialog(this);
-    dialog.m_nPort = static_cast<int>(OptionNumber("Miscl", "SignPort"));
+    dialog.m_nPort = static_cast<int>(Option::SignPort.Get());
     if (RunDialog(dialog) != QDialog::Accepted)
         return;
     if (dialog.m_nPort > 0) {
-        SetOptionNumber("Miscl", "SignPort", static_cast<std::uint32_t>(dialog.m_nPort));
+        Option::SignPort.Set(static_cast<std::uint32_t>(dialog.m_nPort));
         Text(kSignPortText)->setText(QString::number(dialog.m_nPort));
     }
     if (!Check(kScoreboardOutputCheck)->isChecked())
         return;
     TheSignWriter().ClosePort();
-    OpenSignPort(static_cast<int>(OptionNumber("Miscl", "SignPort")), "Please Select Another Port");
+    OpenSignPort(static_cast<int>(Option::SignPort.Get()), "Please Select Another Port");
 }
 
 void CDlgSetup::OnEnableScoreboard()
 {
     if (Check(kScoreboardOutputCheck)->isChecked()) {
-        OpenSignPort(static_cast<int>(OptionNumber("Miscl", "SignPort")), kPortFailure);
+        OpenSignPort(static_cast<int>(Option::SignPort.Get()), kPortFailure);
         return;
     }
     TheSignWriter().ClosePort();
-    SetOptionNumber("Miscl", "SignOn", 0);
+    Option::SignOn.Set(0);
 }
 
 void CDlgSetup::OnSignPositionsChange()
 {
     const std::uint32_t typed = LeadingNumber(m_signPositions->text().toLatin1().toStdString());
-    SetOptionNumber("Miscl", "NSignPos", typed);
+    Option::NSignPos.Set(typed);
     // A board has no more positions than the spin offers: the edit shows what was kept.
     const std::uint32_t kept = TheSignWriter().m_positions;
     if (kept != typed && !m_signPositions->text().isEmpty()) {
@@ -111,12 +111,12 @@ void CDlgSetup::OnSignTypeChange()
     if (type != 0)
         Control(kSendSpCheck)->hide();
     Control(kLeadingZerosCheck)->setVisible(type == 3 || type == 4);
-    SetOptionNumber("Miscl", "SignType", static_cast<std::uint32_t>(type));
+    Option::SignType.Set(static_cast<std::uint32_t>(type));
 }
 
 void CDlgSetup::OnLeadingZeros()
 {
-    SetOptionNumber("Miscl", "ShowLeadingZeros", Check(kLeadingZerosCheck)->isChecked() ? 1 : 0);
+    Option::ShowLeadingZeros.SetOn(Check(kLeadingZerosCheck)->isChecked());
     CSignWriter &sign = TheSignWriter();
     sign.SetLeadingZeros(static_cast<int>(g_ShowLeadingZeros.load()));
     CRaceData &race = TheRaceData();
@@ -128,21 +128,21 @@ void CDlgSetup::OnLeadingZeros()
 void CDlgSetup::OnSetViewerPort()
 {
     int port = 0;
-    if (!EnterTcpPort(this, "Network", port))
+    if (!EnterTcpPort(this, Option::ViewerPort, port))
         return;
-    SetOptionNumber("Network", "Port", static_cast<std::uint32_t>(port));
+    Option::ViewerPort.Set(static_cast<std::uint32_t>(port));
     // A server the operator switched off stays off.
     if (g_ViewerServerOn) {
         m_host.StopViewerServer();
         m_host.StartViewerServer();
     }
-    Text(kViewerPortText)->setText(QString::number(OptionNumber("Network", "Port")));
+    Text(kViewerPortText)->setText(QString::number(Option::ViewerPort.Get()));
 }
 
 void CDlgSetup::OnEnableViewerServer()
 {
     const bool on = Check(kViewerServerCheck)->isChecked();
-    SetOptionNumber("Network", "EnableServer", on ? 1 : 0);
+    Option::ViewerEnableServer.SetOn(on);
     if (on) {
         m_host.StartViewerServer();
         g_ViewerServerOn = 1;
@@ -155,18 +155,18 @@ void CDlgSetup::OnEnableViewerServer()
 void CDlgSetup::OnEnableRMonitorServer()
 {
     if (!Check(kRMonitorServerCheck)->isChecked()) {
-        SetOptionNumber("RMonitor", "EnableServer", 0);
+        Option::RMonitorEnableServer.Set(0);
         g_RMonitorTcpOn = 0;
         m_host.StopRMonitorServer();
         return;
     }
-    SetOptionNumber("RMonitor", "EnableServer", 1);
+    Option::RMonitorEnableServer.Set(1);
     g_RMonitorTcpOn = 1;
     if (m_host.StartRMonitorServer())
         return;
     // A port that cannot be listened on leaves the output off, as a serial port that does not
     // open does.
-    SetOptionNumber("RMonitor", "EnableServer", 0);
+    Option::RMonitorEnableServer.Set(0);
     g_RMonitorTcpOn = 0;
     Check(kRMonitorServerCheck)->setChecked(false);
     ShowMessageBox(kPortFailure);
@@ -175,25 +175,25 @@ void CDlgSetup::OnEnableRMonitorServer()
 void CDlgSetup::OnSetRMonitorPort()
 {
     int port = 0;
-    if (!EnterTcpPort(this, "RMonitor", port))
+    if (!EnterTcpPort(this, Option::RMonitorPort, port))
         return;
-    SetOptionNumber("RMonitor", "Port", static_cast<std::uint32_t>(port));
+    Option::RMonitorPort.Set(static_cast<std::uint32_t>(port));
     if (g_RMonitorTcpOn) {
         m_host.StopRMonitorServer();
         m_host.StartRMonitorServer();
     }
-    Text(kRMonitorPortText)->setText(QString::number(OptionNumber("RMonitor", "Port")));
+    Text(kRMonitorPortText)->setText(QString::number(Option::RMonitorPort.Get()));
 }
 
 bool CDlgSetup::StartRMonitorSerial(int port)
 {
     if (TheRaceEngine().StartRMonitorSerial(port) == 0) {
-        SetOptionNumber("RMonitor", "EnableSerial", 1);
+        Option::RMonitorEnableSerial.Set(1);
         g_RMonitorSerialOn = 1;
         return true;
     }
     Check(kRMonitorSerialCheck)->setChecked(false);
-    SetOptionNumber("RMonitor", "EnableSerial", 0);
+    Option::RMonitorEnableSerial.Set(0);
     g_RMonitorSerialOn = 0;
     ShowMessageBox(kPortFailure);
     return false;
@@ -201,10 +201,10 @@ bool CDlgSetup::StartRMonitorSerial(int port)
 
 void CDlgSetup::OnSetRMonitorSerialPort()
 {
-    const int port = ChooseSerialPort(this, "RMonitor", "Comm Port");
+    const int port = ChooseSerialPort(this, Option::RMonitorCommPort);
     if (port == 0)
         return;
-    SetOptionNumber("RMonitor", "Comm Port", static_cast<std::uint32_t>(port));
+    Option::RMonitorCommPort.Set(static_cast<std::uint32_t>(port));
     // The running line is replaced; while the output is off only the number is kept.
     if (g_RMonitorSerialOn)
         StartRMonitorSerial(port);
@@ -214,10 +214,10 @@ void CDlgSetup::OnSetRMonitorSerialPort()
 void CDlgSetup::OnEnableRMonitorSerial()
 {
     if (Check(kRMonitorSerialCheck)->isChecked()) {
-        StartRMonitorSerial(static_cast<int>(OptionNumber("RMonitor", "Comm Port")));
+        StartRMonitorSerial(static_cast<int>(Option::RMonitorCommPort.Get()));
         return;
     }
-    SetOptionNumber("RMonitor", "EnableSerial", 0);
+    Option::RMonitorEnableSerial.Set(0);
     g_RMonitorSerialOn = 0;
     TheRaceEngine().StopRMonitorSerial();
 }
@@ -237,13 +237,13 @@ bool CDlgSetup::OpenLapReceiver(int port)
 
 void CDlgSetup::OnSetLapReceiverPort()
 {
-    const int port = ChooseSerialPort(this, "PELLORIX", "Comm Port");
+    const int port = ChooseSerialPort(this, Option::LapReceiverCommPort);
     if (port == 0)
         return;
-    SetOptionNumber("PELLORIX", "Comm Port", static_cast<std::uint32_t>(port));
+    Option::LapReceiverCommPort.Set(static_cast<std::uint32_t>(port));
     if (g_LapReceiverOn) {
         const bool opened = OpenLapReceiver(port);
-        SetOptionNumber("PELLORIX", "EnableSerial", opened ? 1 : 0);
+        Option::LapReceiverEnableSerial.SetOn(opened);
         if (!opened) {
             Check(kLapReceiverCheck)->setChecked(false);
             ShowMessageBox(kPortFailure);
@@ -255,13 +255,13 @@ void CDlgSetup::OnSetLapReceiverPort()
 void CDlgSetup::OnEnableLapReceiver()
 {
     if (!Check(kLapReceiverCheck)->isChecked()) {
-        SetOptionNumber("PELLORIX", "EnableSerial", 0);
+        Option::LapReceiverEnableSerial.Set(0);
         g_LapReceiverOn = 0;
         TheLapReceiverPort().Close();
         return;
     }
-    const bool opened = OpenLapReceiver(static_cast<int>(OptionNumber("PELLORIX", "Comm Port")));
-    SetOptionNumber("PELLORIX", "EnableSerial", opened ? 1 : 0);
+    const bool opened = OpenLapReceiver(static_cast<int>(Option::LapReceiverCommPort.Get()));
+    Option::LapReceiverEnableSerial.SetOn(opened);
     if (!opened) {
         Check(kLapReceiverCheck)->setChecked(false);
         ShowMessageBox(kPortFailure);

@@ -1,12 +1,15 @@
 #include "ui/timing/clockband.h"
 
+#include "core/resultscommandpage.h"
+#include "core/sessioncommandtable.h"
 #include "grid/gridtypes.h"
-#include "ui/core/resultscommandpage.h"
-#include "ui/dialogs/commandtable.h"
+#include "platform/qt/dialogunits.h"
 #include "ui/timing/timingwidgets.h"
+#include "widgets/commandtable.h"
 #include "widgets/styledlabel.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,10 +18,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Template sizes in dialog units.
-constexpr QSize kCheckBoxSize(70, 12);
 constexpr QSize kClockLabelSize(62, 14);
 constexpr COLORREF kTimeLeft = RGB(0, 255, 0);
 constexpr COLORREF kTimeUp = RGB(255, 0, 0);
@@ -40,7 +44,7 @@ TimingClockBand::TimingClockBand(const CommandTable &commands, QWidget *parent)
       m_lblTimeRemaining(TimingLabel(this, 1208, "")),
       m_chkHideFiltered(TimingCheckBox(this, 1260, "Hide Filtered")),
       m_chkHideDeleted(TimingCheckBox(this, 1342, "Hide Deleted")),
-      m_btnRefreshNetwork(new QPushButton(QStringLiteral("Refresh Network"), this)),
+      m_btnRefreshNetwork(new QPushButton(this)),
       m_chkScrollLock(TimingCheckBox(this, 1030, "Scroll Lock")),
       m_editTitle(Named(new QLineEdit(this), kTitleEditId)),
       m_lblLapOffset(Named(new QLabel(QStringLiteral("0"), this), 1206)),
@@ -49,21 +53,39 @@ TimingClockBand::TimingClockBand(const CommandTable &commands, QWidget *parent)
     m_lblLaps->SetFontName(QStringLiteral("MS Sans Serif")).SetFontSize(14).SetFontBold(true);
     m_lblLap->SetFontName(QStringLiteral("MS Sans Serif")).SetFontSize(12).SetFontBold(true);
     m_lblSessionName->SetFontName(QStringLiteral("MS Sans Serif")).SetFontSize(14).SetFontBold(true);
+    // The clocks as wide as their longest time with a character's room on each side (the
+    // template's width leaves the band too wide for a 1101 pixel window), as high as the
+    // template gives them.
     for (CStyledLabel *clock : {m_lblElapsedTotal, m_lblElapsedGreen, m_lblTimeRemaining}) {
         clock->SetStaticStyle(SS_CENTER);
         clock->SetSunkenEdge(true);
-        SizeFromTemplate(clock, kClockLabelSize);
+        const QFontMetrics metrics(clock->GetLabelFont());
+        const QSize fromTemplate = DialogUnitsToPixels(font(), kClockLabelSize.width(), kClockLabelSize.height());
+        clock->setFixedSize(metrics.horizontalAdvance(QStringLiteral("-00:00:00")) + 2 * metrics.averageCharWidth()
+                                + 2 * clock->frameWidth(),
+                            std::max(fromTemplate.height(), clock->sizeHint().height()));
     }
     m_lblLaps->SetStaticStyle(SS_CENTER);
-    // The lap display and the view buttons keep room for their texts whatever the band's width.
-    for (QWidget *shown : {static_cast<QWidget *>(m_lblLap), static_cast<QWidget *>(m_lblLaps),
-                           static_cast<QWidget *>(m_chkQualifyView), static_cast<QWidget *>(m_chkScoreboard),
-                           static_cast<QWidget *>(m_btnIdCheck)})
+    // The lap display keeps the room of three digits, so that nothing beside it moves as the
+    // laps count up; the session name takes the room its row leaves, whatever its length.
+    m_lblLaps->SetText(QStringLiteral("000"));
+    m_lblLaps->setFixedSize(m_lblLaps->sizeHint());
+    m_lblLaps->SetText(QStringLiteral("0"));
+    m_lblSessionName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_lblSessionName->setFixedHeight(m_lblSessionName->sizeHint().height());
+    // "Refresh Network" is captioned as its command.
+    const int refreshNetwork = SessionCommandId(SessionCommand::RefreshNetwork);
+    if (const CommandRow *row = commands.Row(refreshNetwork))
+        m_btnRefreshNetwork->setText(QString::fromLatin1(row->caption));
+    // The view buttons and the check boxes keep room for their texts whatever the band's width.
+    for (QWidget *shown : {static_cast<QWidget *>(m_lblLap), static_cast<QWidget *>(m_chkQualifyView),
+                           static_cast<QWidget *>(m_chkScoreboard), static_cast<QWidget *>(m_btnIdCheck),
+                           static_cast<QWidget *>(m_btnRefreshNetwork)})
         shown->setMinimumSize(shown->sizeHint());
     for (QCheckBox *box : {m_chkLapCountdown, m_chkRMonPractice, m_chkHideFiltered, m_chkHideDeleted,
                            m_chkScrollLock})
-        SizeFromTemplate(box, kCheckBoxSize);
-    commands.Bind(m_btnRefreshNetwork, kRefreshNetworkId);
+        box->setFixedSize(box->sizeHint());
+    commands.Bind(m_btnRefreshNetwork, refreshNetwork);
     const struct {
         QAbstractButton *control;
         int id;
@@ -87,10 +109,13 @@ TimingClockBand::TimingClockBand(const CommandTable &commands, QWidget *parent)
 
 void TimingClockBand::BuildLayout()
 {
+    // Close spacing: the band holds its controls whole on a 1101 pixel wide window.
     auto *top = new QHBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(4);
     auto *displays = new QVBoxLayout;
     auto *firstRow = new QHBoxLayout;
+    firstRow->setSpacing(3);
     firstRow->addWidget(m_lblLap);
     firstRow->addWidget(m_lblLaps, 0, Qt::AlignCenter);
     firstRow->addWidget(m_chkLapCountdown);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/raceclock.h"
+#include "core/raceclock.h"
 
 #include <QWidget>
 
@@ -23,7 +23,6 @@ class TimingClockBand : public QWidget
 {
 public:
     static constexpr int kTitleEditId = 1050;
-    static constexpr int kRefreshNetworkId = 1184;
     static constexpr int kIdCheckId = 1330;
 
     TimingClockBand(const CommandTable &commands, QWidget *parent);

@@ -7,12 +7,12 @@
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "resources/resourceids.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/crossingcells.h"
 #include "ui/timing/crossingpanehost.h"
 #include "ui/timing/gridimages.h"
 #include "ui/timing/panegrid.h"
+#include "widgets/commandtable.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <QAction>
 #include <QCursor>
@@ -20,6 +20,7 @@
 #include <QMetaObject>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,6 +34,10 @@ constexpr int kRowHeightFor12 = 18;
 // Add Driver, the last item of the menu.
 constexpr int kAddDriverMenuId = 32835;
 // Menu 142 "Race" in its order; 0 is a separator.
+// The widest text each column shows at once: the row with its tags, a transponder without a
+// racer, the names, the lap, the times, the hits and power.
+const std::vector<std::string> kSamples = {"000-L-YS", "ID=00000", "Firstname Last", "0000000",
+                                           "000", "00:00.000", "000.000", "255/100.0", ""};
 constexpr int kMenuItems[] = {32806, 32791, 32788, 32805, 32801, 32823, 0,     32803, 32804,
                               0,     32821, 32822, 0,     32832, 32833, 0,     kAddDriverMenuId};
 
@@ -89,8 +94,10 @@ void CDlgAllCrossings::SetupGrid(bool loadWidths)
     grid.AllowHiddenColumnUnhide(true);
     m_rowsHidden = false;
     ChooseImages();
-    if (loadWidths && LoadColumnWidths() < 1)
+    if (loadWidths && LoadColumnWidths() < 1) {
         grid.AutoSizeColumns();
+        FitColumnsToSamples(grid, kSamples);
+    }
 }
 
 void CDlgAllCrossings::ChooseImages()
@@ -283,7 +290,10 @@ LRESULT CDlgAllCrossings::OnGridNotify(int controlId, GridNotifyHeader *header)
         return 0;
     const GridNotify *notify = NotifyRecord<GridNotify>(header);
     switch (header->code) {
-    case NM_RCLICK: OpenMenu(); break;
+    case NM_RCLICK:
+        SelectRowUnderMenu(notify->row);
+        OpenMenu();
+        break;
     case GN_SELCHANGING: OnSelChanging(notify->row, notify->col); break;
     case GN_SELCHANGED:
         if (m_bDraggingFinish == 1 && notify->row > 0)
@@ -320,6 +330,18 @@ void CDlgAllCrossings::OnSelChanging(int row, int col)
     } else {
         m_grid->SetFocusCell(row, col);
     }
+}
+
+void CDlgAllCrossings::SelectRowUnderMenu(int row)
+{
+    // The commands act on what the operator points at: a row outside the selection is taken
+    // alone, a row inside it keeps the selection of several rows.
+    if (row < 1)
+        return;
+    const CellRange selected = m_grid->GetSelectedCellRange();
+    if (selected.IsValid() && row >= selected.GetMinRow() && row <= selected.GetMaxRow())
+        return;
+    m_grid->SelectCells(row, 1, row, m_grid->GetColumnCount() - 1, true);
 }
 
 void CDlgAllCrossings::OpenMenu()

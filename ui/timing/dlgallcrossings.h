@@ -23,9 +23,10 @@ inline constexpr std::uint32_t WM_CROSSINGS_CHANGED = 0x9236;
 // cell is made on demand from the race data (crossingcells.h); the pane stores nothing of the
 // log but its row count and the rows the hide options hide. The page sets it up for each new
 // session and brings it up to date after new crossings; the pane's right click opens the
-// crossing commands of the page (menu 142 "Race") on the rows selected, a double click while
-// timing and F10 add a driver, and the finish flag's row can be dragged to another place in
-// the log. Enter and Escape do nothing here. The column widths live under "TRaceAllGrid".
+// crossing commands of the page (menu 142 "Race") on the rows selected (a right click outside
+// the selection selects the row clicked first), a double click while timing and F10 add a
+// driver, and the finish flag's row can be dragged to another place in the log. Enter and
+// Escape do nothing here. The column widths live under "TRaceAllGrid".
 class CDlgAllCrossings : public QWidget, public CGridOwner
 {
 public:
@@ -84,6 +85,7 @@ private:
     LRESULT OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam);
     void OnCrossingsChanged(int row);
     void OnSelChanging(int row, int col);
+    void SelectRowUnderMenu(int row);
     void OpenMenu();
     void ChooseImages();
 

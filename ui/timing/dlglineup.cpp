@@ -1,5 +1,6 @@
 #include "ui/timing/dlglineup.h"
 
+#include "core/printnames.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
@@ -7,11 +8,11 @@
 #include "grid/griddefaultcell.h"
 #include "platform/cformat.h"
 #include "platform/qt/dialogunits.h"
-#include "ui/core/printnames.h"
-#include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/movebuttons.h"
-#include "ui/dialogs/windowplace.h"
+#include "ui/timing/timingwidgets.h"
+#include "widgets/gridcolumnwidths.h"
 #include "widgets/iconbutton.h"
+#include "widgets/windowplace.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,9 @@ constexpr QSize kDialogSize(300, 200);
 constexpr QSize kButtonSize(50, 16);
 constexpr QSize kTallButtonSize(50, 22);
 constexpr QSize kLabelSize(60, 8);
+// The widest text each column shows: the place, a transponder without a car number, the laps
+// and the lag to the leader.
+const std::vector<std::string> kSamples = {"000", "ID=00000", "000", "-00:00.000"};
 
 QString Name(int id)
 {
@@ -71,8 +77,8 @@ CDlgLineup::~CDlgLineup()
 
 void CDlgLineup::OnInitDialog()
 {
-    const auto sized = [this](QWidget *control, QSize size) {
-        control->setFixedSize(DialogUnitsToPixels(font(), size.width(), size.height()));
+    const auto sized = [](QWidget *control, QSize size) {
+        SizeFromTemplate(control, size);
         return control;
     };
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
@@ -148,21 +154,36 @@ void CDlgLineup::SetUpGrid(CGridCtrl &grid, bool selectable)
     grid.SetListMode(selectable);
     grid.LimitSelectionToOneRow(selectable);
     grid.AllowRowResize(false);
-    grid.ExpandColumnsToFit();
     for (int col = 0; col < CLineup::kColumnCount; ++col)
         grid.SetItemText(0, col, QString::fromLatin1(CLineup::Heading(col)));
+    // Every column as wide as its heading and its widest text, whatever it was made to fill
+    // before.
+    for (int col = 0; col < CLineup::kColumnCount; ++col)
+        grid.SetColumnWidth(col, 1);
+    FitColumnsToSamples(grid, kSamples);
 }
 
 void CDlgLineup::SetupOriginalGrid()
 {
     SetUpGrid(*m_gridOriginal, false);
     LoadColumnWidths(*m_gridOriginal, kOriginalKey);
+    KeepAllColumnsShown(*m_gridOriginal);
 }
 
 void CDlgLineup::SetupModifiedGrid()
 {
     SetUpGrid(*m_gridModified, true);
     LoadColumnWidths(*m_gridModified, kModifiedKey);
+    KeepAllColumnsShown(*m_gridModified);
+}
+
+void CDlgLineup::KeepAllColumnsShown(CGridCtrl &grid)
+{
+    // The window is never narrower than its grids' columns: Lap and Lag are read at a glance.
+    // Then the columns fill the grid when it has the room (they are never narrowed to it).
+    grid.setMinimumWidth(WidthForAllColumns(grid));
+    if (grid.GetClientRect().Width() > grid.GetTotalWidth())
+        grid.ExpandColumnsToFit();
 }
 
 void CDlgLineup::LoadColumnWidths(CGridCtrl &grid, const char *keyPath)
@@ -196,13 +217,20 @@ void CDlgLineup::BuildLineup()
 {
     const int rows = static_cast<int>(m_lineup.BuildLineup()) + 1;
     for (CGridCtrl *grid : {m_gridOriginal, m_gridModified}) {
+        // The rows are made anew; the columns keep their widths.
+        std::vector<int> widths;
+        for (int col = 0; col < grid->GetColumnCount(); ++col)
+            widths.push_back(grid->GetColumnWidth(col));
         grid->DeleteAllItems();
         grid->SetFixedRowCount(1);
         grid->SetFixedColumnCount(1);
         grid->SetColumnCount(CLineup::kColumnCount);
         grid->SetRowCount(rows);
-        for (int col = 0; col < CLineup::kColumnCount; ++col)
+        for (int col = 0; col < CLineup::kColumnCount; ++col) {
             grid->SetItemText(0, col, QString::fromLatin1(CLineup::Heading(col)));
+            if (static_cast<std::size_t>(col) < widths.size())
+                grid->SetColumnWidth(col, widths[static_cast<std::size_t>(col)]);
+        }
     }
     {
         std::lock_guard lock(m_race.Mutex());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/lineup.h"
+#include "core/lineup.h"
 
 #include <QDialog>
 
@@ -86,6 +86,7 @@ private:
     void Move(ListMove move);
     void SetUpGrid(CGridCtrl &grid, bool selectable);
     void LoadColumnWidths(CGridCtrl &grid, const char *keyPath);
+    static void KeepAllColumnsShown(CGridCtrl &grid);
     // Columns 0 to 3 of every place of the order. The caller holds the race-data mutex.
     void WriteRows(CGridCtrl &grid, const std::vector<RacerRecord> &order, int firstCol);
 

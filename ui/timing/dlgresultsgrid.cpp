@@ -1,19 +1,19 @@
 #include "ui/timing/dlgresultsgrid.h"
 
+#include "core/officialresults.h"
+#include "core/printnames.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
 #include "platform/controlnotify.h"
 #include "platform/messagebox.h"
-#include "platform/qt/dialogunits.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/print/resultsprinter.h"
-#include "ui/core/officialresults.h"
-#include "ui/core/optiontable.h"
-#include "ui/core/printnames.h"
-#include "ui/dialogs/gridcolumnwidths.h"
+#include "options/optiontable.h"
 #include "ui/timing/movebuttons.h"
+#include "ui/timing/timingwidgets.h"
+#include "widgets/gridcolumnwidths.h"
 #include "widgets/iconbutton.h"
 
 #include <QCheckBox>
@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,10 @@ constexpr const char *kWidthsKey = "TRaceResultsGrid";
 constexpr const char *kUndoQuestion = "This will undo your modifications.  Continue?";
 constexpr int kBorder = 5;
 constexpr int kExtraRows = 10;
+// The widest text each column of a view shows at once.
+const std::vector<std::string> kRaceSamples = {"000", "ID=00000", "Firstname Last", "000", ""};
+const std::vector<std::string> kQualifySamples = {"000", "ID=00000", "Firstname Last", "000",
+                                                  "00:00.000", ""};
 // Template sizes in dialog units.
 constexpr QSize kMoveButtonSize(44, 18);
 constexpr QSize kCheckBoxSize(52, 10);
@@ -117,7 +123,7 @@ void CDlgResultsGrid::OnInitDialog()
     column->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     column->addStretch(1);
     const auto place = [&](QWidget *control, QSize size) {
-        control->setFixedSize(DialogUnitsToPixels(font(), size.width(), size.height()));
+        SizeFromTemplate(control, size);
         column->addWidget(control, 0, Qt::AlignHCenter);
     };
     for (QWidget *button : {m_btnTop, m_btnUp, m_btnDown, m_btnBottom, m_btnReset})
@@ -131,7 +137,7 @@ void CDlgResultsGrid::OnInitDialog()
 
     // The template keeps "Show DNS" hidden; its option still decides what the list holds.
     m_chkShowDns->hide();
-    LoadOption("TRaceResultsGrid", "ShowDNS");
+    Option::ShowDNS.Load();
     m_chkShowDns->setChecked(g_ShowDns != 0);
     SetupGrid();
 }
@@ -176,8 +182,11 @@ void CDlgResultsGrid::SetupGrid()
         grid.AllowRowResize(false);
         grid.AllowHiddenColumnUnhide(true);
     }
-    if (LoadColumnWidths() == 0)
+    // The widths stored are those of one view's columns: the other view's are sized anew.
+    if (LoadColumnWidths() != m_grid->GetColumnCount()) {
         m_grid->AutoSizeColumns();
+        FitColumnsToSamples(*m_grid, qualify ? kQualifySamples : kRaceSamples);
+    }
 }
 
 void CDlgResultsGrid::ResizeRows()
@@ -298,7 +307,7 @@ void CDlgResultsGrid::OnShowDns()
         m_chkShowDns->setChecked(g_ShowDns != 0);
         return;
     }
-    SetOptionNumber("TRaceResultsGrid", "ShowDNS", m_chkShowDns->isChecked() ? 1 : 0);
+    Option::ShowDNS.SetOn(m_chkShowDns->isChecked());
     TheRaceData().BuildOfficialList(g_ShowDns != 0);
     m_grid->Refresh();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/listmoves.h"
 #include "grid/gridnotify.h"
 #include "platform/appmessages.h"
-#include "ui/core/listmoves.h"
 
 #include <QWidget>
 

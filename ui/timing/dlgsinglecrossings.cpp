@@ -5,12 +5,14 @@
 #include "links/decoderlink.h"
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/crossingcells.h"
 #include "ui/timing/crossingpanehost.h"
 #include "ui/timing/panegrid.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 std::atomic<std::int32_t> g_SingleTx{0};
 
@@ -18,6 +20,9 @@ namespace {
 
 constexpr const char *kWidthsKey = "TRaceSingleGrid";
 constexpr int kRows = 10;
+// The widest text each column shows at once, as in the all-crossings pane.
+const std::vector<std::string> kSamples = {"000-YS-B", "ID=00000", "Firstname Last", "0000000",
+                                           "000", "00:00.000", "000.000", "255/100.0"};
 
 bool IsEntryOf(const CrossingRecord &entry, std::int32_t txId)
 {
@@ -74,7 +79,11 @@ void CDlgSingleCrossings::SetupGrid()
     grid.SetHeadingSelectsRow(true);
     grid.AllowRowResize(false);
     grid.AllowHiddenColumnUnhide(true);
-    LoadColumnWidths();
+    // Nothing stored: every column as wide as its heading and its widest text.
+    if (LoadColumnWidths() < 1) {
+        grid.AutoSizeColumns();
+        FitColumnsToSamples(grid, kSamples);
+    }
 }
 
 void CDlgSingleCrossings::ClearGrid()

@@ -3,6 +3,7 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "engine/backgroundtask.h"
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
@@ -13,15 +14,13 @@
 #include "platform/qt/qtmessagetarget.h"
 #include "reports/ftp/ftpfeed.h"
 #include "reports/racedataxml.h"
-#include "ui/core/optiontable.h"
-#include "ui/core/pagehost.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/dialogs/dlglastlap.h"
-#include "ui/dialogs/dlgsign.h"
-#include "ui/dialogs/dlgstatistics.h"
-#include "ui/dialogs/dlgtranspondercheck.h"
-#include "ui/dialogs/dlgtwotogo.h"
+#include "options/optiontable.h"
 #include "ui/timing/clockband.h"
+#include "ui/timing/dialogs/dlglastlap.h"
+#include "ui/timing/dialogs/dlgsign.h"
+#include "ui/timing/dialogs/dlgstatistics.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
+#include "ui/timing/dialogs/dlgtwotogo.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -30,6 +29,7 @@
 #include "ui/timing/placegrid.h"
 #include "ui/timing/timingexports.h"
 #include "widgets/colortabctrl.h"
+#include "widgets/commandtable.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -90,8 +90,7 @@ CDlgTiming::~CDlgTiming()
             delete floating;
         }
     }
-    SetOptionText("Miscl", "SplitterLocation",
-                  FormatC("%.3f", static_cast<double>(m_splitter->Percent())));
+    Option::SplitterLocation.Set(FormatC("%.3f", static_cast<double>(m_splitter->Percent())));
     // The panes go while the page they report to is whole: the tab control would only let go
     // of them, and a message still posted to one would reach a page that is gone.
     m_paneTabs->DeleteAllTabs();
@@ -195,7 +194,7 @@ bool CDlgTiming::eventFilter(QObject *watched, QEvent *event)
 
 bool CDlgTiming::StartRMonitorServer()
 {
-    return m_rmonFeed.StartRMonitorServer(static_cast<int>(OptionNumber("RMonitor", "Port")));
+    return m_rmonFeed.StartRMonitorServer(static_cast<int>(Option::RMonitorPort.Get()));
 }
 
 void CDlgTiming::StopRMonitorServer()

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/resultscommandpage.h"
+#include "core/resultsfilecommands.h"
+#include "core/sessioncommands.h"
+#include "core/sessionview.h"
 #include "engine/resultsfiles.h"
 #include "grid/gridlogfont.h"
 #include "grid/gridnotify.h"
 #include "links/rmonitorfeed.h"
 #include "platform/appmessages.h"
-#include "ui/core/resultscommandpage.h"
-#include "ui/core/resultsfilecommands.h"
-#include "ui/core/sessioncommands.h"
-#include "ui/core/sessionview.h"
 #include "ui/timing/crossingpanehost.h"
 #include "ui/timing/dlgresultsgrid.h"
 
@@ -59,15 +59,16 @@ inline constexpr std::uint32_t WM_TIMING_LAYOUT = 0x9235;
 // buttons at the bottom (TimingFlagBar). Every command of the page is a row of its command
 // table, from which its button, its key and its enable state are made.
 //
-// The page keeps the handlers by their names and forwards them to the parts that do the work:
-// the session's commands and clocks (SessionCommands, shared with tavrick-sh), the results
+// The page forwards its commands to the parts that do the work: the session's commands and
+// clocks (SessionCommands, shared with tavrick-sh, which runs the same rows of the session's
+// commands as the page's buttons and keys), the results
 // file commands, and the RMonitor feed it owns. What those show comes back through the
 // SessionView and results-page interfaces it implements. It owns its timers (the one-second
 // timer keeps the decoder polled from the moment the main window has connected it, and the
 // recovery file current while a session is timed).
 //
-// A function key acts only while its command is enabled, and one key handler serves the page
-// and everything in it, so that a key never runs its command twice.
+// A flag key (F1 to F7) runs its command whether or not its button is enabled, and one key
+// handler serves the page and everything in it, so that a key never runs its command twice.
 class CDlgTiming : public QWidget,
                    public CResultsFilePage,
                    public CResultsCommandPage,
@@ -80,17 +81,8 @@ public:
     static constexpr int kDialogId = 132;
     static constexpr int kPaneTabsId = 1066;
 
-    // The page's commands, by the ids of their buttons.
-    static constexpr int kPreStartId = 1175;
-    static constexpr int kStartId = 1021;
-    static constexpr int kCautionId = 1022;
-    static constexpr int kCautionScoreId = 1176;
-    static constexpr int kRedFlagId = 1028;
-    static constexpr int kFinishId = 1179;
-    static constexpr int kStopId = 1023;
-    static constexpr int kContinueId = 1320;
-    static constexpr int kLineupId = 1070;
-    static constexpr int kRefreshNetworkId = 1184;
+    // The page's other commands, by the ids of their buttons; the session's commands have theirs
+    // in their own description (SessionCommandId).
     static constexpr int kPrintPlaceId = 1031;
     static constexpr int kPrintAllId = 1034;
     static constexpr int kIdCheckId = 1330;
@@ -120,6 +112,7 @@ public:
     SessionCommands &Session() { return m_session; }
     // The button of a command, wherever on the page it is.
     QAbstractButton *Button(int id) const;
+    QAbstractButton *Button(SessionCommand command) const;
     // The floating windows: made hidden at initialisation, or on first use (null before).
     CDlgLastLap *LastLapWindow() const { return m_pLastLapWnd; }
     CDlgTwoToGo *TwoToGoWindow() const { return m_pTwoToGoWnd; }
@@ -147,15 +140,6 @@ public:
     void UpdateFlagButtons();
     void OnDecoderErrors();
 
-    // The flag buttons.
-    void OnPreStart();
-    void OnStart();
-    void OnCaution();
-    void OnCautionScore();
-    void OnRedFlag();
-    void OnFinish();
-    void OnStop();
-    void OnContinue();
     // The crossings since the leader last led a lap are re-tagged as caution, or as red-flag,
     // crossings, and the session is rescored.
     void AutoDeleteCautionLaps();
@@ -218,6 +202,7 @@ public:
     // What the results files need of the page.
     int DecoderType() const override;
     std::uint32_t DecoderSequence() const override;
+    std::uint32_t SessionFirstSequence() const override;
     void ClearCrossingGrids() override;
     void GrowAllCrossingsGrid(std::size_t crossingsRead) override;
     void RebuildQualifyingOrder() override { m_rmonFeed.RebuildQualifyingOrder(); }
@@ -249,10 +234,8 @@ public:
     // boxes, the network refresh and the commands on racers.
     void OnPrintPlace();
     void OnPrintAll();
-    void OnLineup() { ShowLineupWindow(false); }
     void OnIdCheck();
     void OnScoreboard();
-    void OnRefreshNetwork();
     void OnLapCountDown();
     void OnScrollLock();
     void OnRMonPractice();

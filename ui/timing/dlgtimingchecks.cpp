@@ -1,14 +1,14 @@
 // The Timing page's check boxes that steer its displays and outputs (lap count down, Scroll
-// Lock, RMonitor practice, the two hide filters) and the refresh of every network output.
+// Lock, RMonitor practice, the two hide filters).
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
-#include "ui/core/optiontable.h"
-#include "ui/core/pagehost.h"
+#include "options/optiontable.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 
@@ -18,7 +18,7 @@
 
 void CDlgTiming::OnLapCountDown()
 {
-    SetOptionNumber("Miscl", "LapCountdown", m_clocks->LapCountdown()->isChecked() ? 1 : 0);
+    Option::LapCountdown.SetOn(m_clocks->LapCountdown()->isChecked());
     UpdateLapsToGo();
     {
         std::lock_guard lock(TheRaceData().Mutex());
@@ -44,7 +44,7 @@ void CDlgTiming::OnHideFiltered()
     const std::uint32_t hide = m_clocks->HideFiltered()->isChecked() ? 1 : 0;
     g_HideFiltered = hide;
     ApplyHideFilters();
-    SetOptionNumber("Miscl", "HideFiltered", hide);
+    Option::HideFiltered.Set(hide);
 }
 
 void CDlgTiming::OnHideDeleted()
@@ -52,22 +52,12 @@ void CDlgTiming::OnHideDeleted()
     const std::uint32_t hide = m_clocks->HideDeleted()->isChecked() ? 1 : 0;
     g_HideDeleted = hide;
     ApplyHideFilters();
-    SetOptionNumber("Miscl", "HideDeleted", hide);
+    Option::HideDeleted.Set(hide);
 }
 
 void CDlgTiming::ApplyHideFilters()
 {
     m_pAllPane->ApplyRowHiding();
-}
-
-void CDlgTiming::OnRefreshNetwork()
-{
-    CRaceData &race = TheRaceData();
-    m_host.Viewers().SendRunningOrder(true, 0);
-    m_rmonFeed.SendRMonitorRefresh();
-    race.BuildDisplayList(race.m_bQualify ? 1 : 0);
-    SetFtpUploadPending(true);
-    WriteLiveRaceData();
 }
 
 void CDlgTiming::PublishOfficialResults()

@@ -6,24 +6,24 @@
 
 #include "backoffice/dialogs/dlgassignracer.h"
 #include "backoffice/dialogs/dlgquickadd.h"
+#include "core/pagehost.h"
+#include "core/quickadd.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
 #include "platform/messagebox.h"
-#include "ui/core/pagehost.h"
-#include "ui/core/quickadd.h"
-#include "ui/dialogs/dlgsign.h"
-#include "ui/dialogs/dlgstatistics.h"
-#include "ui/dialogs/dlgtranspondercheck.h"
-#include "ui/dialogs/windowplace.h"
 #include "ui/timing/clockband.h"
+#include "ui/timing/dialogs/dlgsign.h"
+#include "ui/timing/dialogs/dlgstatistics.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlglineup.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
+#include "widgets/windowplace.h"
 
 #include <mutex>
 
@@ -231,5 +231,5 @@ void CDlgTiming::OnSaveResultsAs()
 
 void CDlgTiming::OnFileRecover()
 {
-    m_resultsCommands.OnFileRecover(TheDecoderLink());
+    m_session.FileRecover();
 }

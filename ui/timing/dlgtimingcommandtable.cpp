@@ -1,15 +1,14 @@
-// The Timing page's command table: every button and key of the page is made from its row, and
-// each is enabled as the session's state says. A function key runs its command only while the
-// command is enabled, so a key can never do what the button in the same state could not (empty
-// the official results after STOP, put a finish marker into a stopped session, send flags with
-// no session running).
+// The Timing page's command table: every button and key of the page is made from its row. The
+// session's commands come from their one description with what the page adds to each; they are
+// enabled as the session's state says, and a flag command's key runs it whatever the state of
+// its button.
 
 #include "ui/timing/dlgtiming.h"
 
 #include "engine/racedata.h"
-#include "resources/resourceids.h"
-#include "ui/dialogs/commandtable.h"
 #include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/sessionbuttons.h"
+#include "widgets/commandtable.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -18,27 +17,14 @@
 
 void CDlgTiming::BuildCommands()
 {
-    const auto when = [this](SessionCommand command) {
-        return [this, command] { return m_session.CanRun(command); };
-    };
-    m_commands = std::make_unique<CommandTable>(this, std::vector<CommandRow>{
-        {kContinueId, "CONTINUE", {}, IDI_CONTINUE, [this] { OnContinue(); },
-         when(SessionCommand::Continue)},
-        {kPreStartId, "PRE-         START (F1)", Qt::Key_F1, IDI_PRE_START, [this] { OnPreStart(); },
-         when(SessionCommand::PreStart)},
-        {kStartId, "START (F2)", Qt::Key_F2, IDI_START, [this] { OnStart(); }, when(SessionCommand::Start)},
-        {kCautionId, "CAUTION (F3)", Qt::Key_F3, IDI_CAUTION, [this] { OnCaution(); },
-         when(SessionCommand::Caution)},
-        {kCautionScoreId, "CAUTION -  SCORE (F4)", Qt::Key_F4, IDI_CAUTION_SCORE,
-         [this] { OnCautionScore(); }, when(SessionCommand::CautionScore)},
-        {kRedFlagId, "RED FLAG (F5)", Qt::Key_F5, IDI_RED_FLAG, [this] { OnRedFlag(); },
-         when(SessionCommand::RedFlag)},
-        {kFinishId, "FINISH (F6)", Qt::Key_F6, IDI_FINISH, [this] { OnFinish(); },
-         when(SessionCommand::Finish)},
-        {kStopId, "STOP (F7)", Qt::Key_F7, IDI_STOP, [this] { OnStop(); }, when(SessionCommand::Stop)},
-        {kLineupId, "LINEUP", {}, 0, [this] { OnLineup(); }, when(SessionCommand::Lineup)},
-        {kRefreshNetworkId, "Refresh Network", {}, 0, [this] { OnRefreshNetwork(); },
-         when(SessionCommand::RefreshNetwork)},
+    std::vector<CommandRow> rows;
+    for (const SessionButton &button : kSessionButtons) {
+        const SessionCommandRow &command = SessionCommandRowOf(button.command);
+        rows.push_back({command.id, button.caption, button.key ? QKeySequence(button.key) : QKeySequence(),
+                        button.icon, [this, run = command.run] { (m_session.*run)(); },
+                        [this, which = command.command] { return m_session.CanRun(which); }, command.flag});
+    }
+    rows.insert(rows.end(), {
         {kPrintPlaceId, "PLACE", {}, 0, [this] { OnPrintPlace(); }, nullptr},
         {kPrintAllId, "ALL", {}, 0, [this] { OnPrintAll(); }, nullptr},
         {kIdCheckId, "ID Check", {}, 0, [this] { OnIdCheck(); }, nullptr},
@@ -65,6 +51,7 @@ void CDlgTiming::BuildCommands()
          },
          nullptr},
     });
+    m_commands = std::make_unique<CommandTable>(this, std::move(rows));
 }
 
 bool CDlgTiming::PreTranslateMessage(QKeyEvent *event)
@@ -80,4 +67,9 @@ void CDlgTiming::ApplyCommandStates()
 QAbstractButton *CDlgTiming::Button(int id) const
 {
     return findChild<QAbstractButton *>(QStringLiteral("id%1").arg(id));
+}
+
+QAbstractButton *CDlgTiming::Button(SessionCommand command) const
+{
+    return Button(SessionCommandId(command));
 }

@@ -5,18 +5,20 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/crossingedits.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "ui/core/crossingedits.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/dialogs/dlgadjustlaps.h"
+#include "ui/timing/dialogs/dlgadjustlaps.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
 #include "widgets/colortabctrl.h"
+#include "widgets/commandtable.h"
 
 #include <QAbstractButton>
+
+#include <mutex>
 
 namespace {
 
@@ -192,4 +194,7 @@ void CDlgTiming::SelectPlaceGridRow(int row)
 {
     CGridCtrl &grid = *m_places->Grid();
     grid.SelectCells(row, 1, row, grid.GetColumnCount() - 1, true);
+    CRaceData &race = TheRaceData();
+    std::lock_guard lock(race.Mutex());
+    m_places->NoteSelectedRacer();
 }

@@ -3,9 +3,9 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/placegridcells.h"
 #include "engine/racedata.h"
 #include "grid/gridnotify.h"
-#include "ui/core/placegridcells.h"
 
 #include <mutex>
 

@@ -23,17 +23,24 @@ void CDlgTiming::ClearPlaceGrid()
 void CDlgTiming::ResizePlaceGridRows()
 {
     int racers = 0;
+    int racerRow = 0;
     {
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());
         racers = static_cast<int>(race.m_racers.GetCount());
+        racerRow = m_places->SelectedRacerRow();
     }
     m_places->ResizeRows(racers);
+    // The highlight stays on the racer the operator chose, whose crossings the single pane
+    // shows, wherever the new standings put him.
+    m_places->KeepRacerSelected(racerRow);
 }
 
 void CDlgTiming::SavePlaceGridWidths()
 {
-    m_places->SaveWidths(false);
+    // The widths of the view shown, under that view's key: STOP in the qualifying view must not
+    // give the race view the qualifying columns' widths.
+    m_places->SaveWidths(m_places->ShowsQualifying());
 }
 
 int CDlgTiming::LoadPlaceGridWidths()

@@ -4,16 +4,16 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "platform/controlnotify.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "ui/core/pagehost.h"
-#include "ui/dialogs/commandtable.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
+#include "widgets/commandtable.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -39,6 +39,12 @@ LRESULT CDlgTiming::OnGridNotify(int controlId, GridNotifyHeader *header)
     case NM_CLICK: OnPlaceGridClick(); break;
     case NM_DBLCLK: OnPlaceGridDoubleClick(NotifyRecord<GridNotify>(header)->row); break;
     case NM_RCLICK: OnPlaceGridRightClick(); break;
+    case GN_SELCHANGED: {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        m_places->NoteSelectedRacer();
+        break;
+    }
     default: break;
     }
     return 0;

@@ -4,14 +4,14 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/printnames.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "platform/messagebox.h"
 #include "reports/print/dlgprintnotes.h"
 #include "reports/print/resultsprinter.h"
-#include "ui/core/optiontable.h"
-#include "ui/core/printnames.h"
+#include "options/optiontable.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/flagbar.h"
@@ -51,13 +51,12 @@ SessionNames ReadSessionNames()
 
 // The print options dialog; whatever its end, the layout chosen is kept in the option. True
 // when the print is to go on.
-bool RunPrintNotes(bool showFormats, const char *layoutKey, std::uint32_t layout,
-                   CDlgPrintNotes &dialog)
+bool RunPrintNotes(bool showFormats, const NumberOption &layout, CDlgPrintNotes &dialog)
 {
     dialog.m_bShowFormats = showFormats ? 1 : 0;
-    dialog.m_bGridFormat = static_cast<int>(layout);
+    dialog.m_bGridFormat = static_cast<int>(layout.InEffect());
     const int result = dialog.exec();
-    SetOptionNumber("Miscl", layoutKey, dialog.m_bGridFormat != 0 ? 1 : 0);
+    layout.SetOn(dialog.m_bGridFormat != 0);
     return result == QDialog::Accepted;
 }
 
@@ -87,7 +86,7 @@ void PrintResults(const std::string &session, const std::string &docName, int ki
 void CDlgTiming::OnPrintPlace()
 {
     CDlgPrintNotes dialog(TheRaceData(), this);
-    if (!RunPrintNotes(false, "PrintWysiwyg1", g_PrintWysiwyg1, dialog))
+    if (!RunPrintNotes(false, Option::PrintWysiwyg1, dialog))
         return;
     const SessionNames names = ReadSessionNames();
     const std::string docName = PlacePrintDocName(names.className, names.qualify);
@@ -105,7 +104,7 @@ void CDlgTiming::OnPrintAll()
 {
     const int tab = m_paneTabs->GetCurSel();
     CDlgPrintNotes dialog(TheRaceData(), this);
-    if (!RunPrintNotes(tab == kAllCrossingsTab, "PrintWysiwyg2", g_PrintWysiwyg2, dialog))
+    if (!RunPrintNotes(tab == kAllCrossingsTab, Option::PrintWysiwyg2, dialog))
         return;
     const SessionNames names = ReadSessionNames();
     const bool gridFormat = g_PrintWysiwyg2 == 1;

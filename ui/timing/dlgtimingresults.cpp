@@ -3,11 +3,11 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "links/decoderlink.h"
 #include "reports/timeremaining.h"
-#include "ui/dialogs/dlgrecovery.h"
-#include "ui/core/pagehost.h"
 #include "ui/timing/clockband.h"
+#include "ui/timing/dialogs/dlgrecovery.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -28,7 +28,12 @@ int CDlgTiming::DecoderType() const
 
 std::uint32_t CDlgTiming::DecoderSequence() const
 {
-    return g_DecoderSeq.load();
+    return TheDecoderLink().LoggedSequence();
+}
+
+std::uint32_t CDlgTiming::SessionFirstSequence() const
+{
+    return TheDecoderLink().SessionFirstSequence();
 }
 
 void CDlgTiming::ClearCrossingGrids()

@@ -3,15 +3,15 @@
 
 #include "ui/timing/dlgtiming.h"
 
+#include "core/pagehost.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "grid/gridtypes.h"
 #include "reports/timeremaining.h"
-#include "ui/core/pagehost.h"
-#include "ui/dialogs/dlglastlap.h"
-#include "ui/dialogs/dlgtranspondercheck.h"
-#include "ui/dialogs/dlgtwotogo.h"
 #include "ui/timing/clockband.h"
+#include "ui/timing/dialogs/dlglastlap.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
+#include "ui/timing/dialogs/dlgtwotogo.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -31,14 +31,6 @@ void ShowFlagWindow(QWidget *window)
 
 } // namespace
 
-void CDlgTiming::OnPreStart() { m_session.PreStart(); }
-void CDlgTiming::OnStart() { m_session.Start(); }
-void CDlgTiming::OnCaution() { m_session.Caution(); }
-void CDlgTiming::OnCautionScore() { m_session.CautionScore(); }
-void CDlgTiming::OnRedFlag() { m_session.RedFlag(); }
-void CDlgTiming::OnFinish() { m_session.Finish(); }
-void CDlgTiming::OnStop() { m_session.Stop(); }
-void CDlgTiming::OnContinue() { m_session.Continue(); }
 void CDlgTiming::AutoDeleteCautionLaps() { m_session.AutoDeleteCautionLaps(); }
 void CDlgTiming::AutoDeleteRedFlagLaps() { m_session.AutoDeleteRedFlagLaps(); }
 void CDlgTiming::UpdateFlagButtons() { m_session.UpdateFlagButtons(); }

@@ -8,7 +8,7 @@
 #include "engine/settingsstore.h"
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgresultsgrid.h"
@@ -76,17 +76,16 @@ void WriteFont(const GridLogFont &font)
 void CDlgTiming::ReadCheckBoxOptions()
 {
     const struct {
-        const char *key;
-        std::atomic<std::uint32_t> &mirror;
+        const NumberOption &option;
         QCheckBox *box;
-    } options[] = {
-        {"LapCountdown", g_LapCountdown, m_clocks->LapCountdown()},
-        {"HideFiltered", g_HideFiltered, m_clocks->HideFiltered()},
-        {"HideDeleted", g_HideDeleted, m_clocks->HideDeleted()},
+    } checks[] = {
+        {Option::LapCountdown, m_clocks->LapCountdown()},
+        {Option::HideFiltered, m_clocks->HideFiltered()},
+        {Option::HideDeleted, m_clocks->HideDeleted()},
     };
-    for (const auto &option : options) {
-        LoadOption("Miscl", option.key);
-        option.box->setChecked(option.mirror != 0);
+    for (const auto &check : checks) {
+        check.option.Load();
+        check.box->setChecked(check.option.InEffect() != 0);
     }
 }
 

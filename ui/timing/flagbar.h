@@ -6,9 +6,10 @@ class CommandTable;
 class QAbstractButton;
 class QPushButton;
 
-// The Timing page's bottom band: CONTINUE and the seven flag buttons with their icons, LINEUP,
-// and the print buttons PLACE and ALL in their group. Every button is made from its row of the
-// page's command table, and so runs and is enabled with its command.
+// The Timing page's bottom band: the session's commands that the page puts on it (CONTINUE and
+// the seven flag buttons with their icons, LINEUP), and the print buttons PLACE and ALL in their
+// group. Every button is made from its row of the page's command table, and so runs and is
+// enabled with its command.
 class TimingFlagBar : public QWidget
 {
 public:

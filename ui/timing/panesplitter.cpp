@@ -3,7 +3,8 @@
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
 #include "platform/controlnotify.h"
-#include "ui/core/optiontable.h"
+#include "platform/qt/dialogunits.h"
+#include "options/optiontable.h"
 #include "ui/timing/splitbandlayout.h"
 #include "widgets/colortabctrl.h"
 #include "widgets/splitterbar.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-// The template widths of the place grid and the pane tabs, whose proportion the middle band
-// keeps until the splitter is placed.
+// The template widths of the place grid and the pane tabs in dialog units, which the middle
+// band gives them until the splitter is placed (in their proportion when the page is narrower).
 constexpr int kPlaceGridWidth = 360;
 constexpr int kPaneTabsWidth = 240;
 // The splitter's drag range stays this many pixels inside the grid's and the tabs' outer edges.
@@ -56,7 +57,9 @@ PaneSplitter::PaneSplitter(QWidget *page, QWidget *left, QWidget *right)
     m_mark->setObjectName(QStringLiteral("id%1").arg(kSplitterId));
     m_mark->setFixedWidth(5);
     m_mark->hide();
-    m_band = new SplitBandLayout(left, m_mark, right, kPlaceGridWidth, kPaneTabsWidth);
+    m_band = new SplitBandLayout(left, m_mark, right,
+                                 DialogUnitsToPixels(page->font(), kPlaceGridWidth, 0).width(),
+                                 DialogUnitsToPixels(page->font(), kPaneTabsWidth, 0).width());
     new ShownPaneSizer(right);
 }
 
@@ -77,7 +80,7 @@ void PaneSplitter::Layout()
     m_band->SetFollower(m_bar);
     m_bar->SetRange(m_left->geometry().left() + kSplitterMargin,
                     m_right->geometry().right() + 1 - kSplitterMargin);
-    const std::string stored = OptionText("Miscl", "SplitterLocation");
+    const std::string stored = Option::SplitterLocation.Get();
     const double percent = IsNumericText(stored) ? ParseDoubleC(stored) : 0.0;
     if (percent > 0) {
         m_percent = static_cast<float>(percent);

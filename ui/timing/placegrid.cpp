@@ -1,16 +1,16 @@
 #include "ui/timing/placegrid.h"
 
+#include "core/crossingedits.h"
+#include "core/placegridcells.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
 #include "resources/resourceids.h"
-#include "ui/core/placegridcells.h"
-#include "ui/dialogs/gridcolumnwidths.h"
 #include "ui/timing/gridimages.h"
+#include "widgets/gridcolumnwidths.h"
 
-#include <QFontMetrics>
-
-#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,11 +23,11 @@ constexpr int kRowHeightFor12 = 25;
 
 // The widest value each column of a view is to show at once, so that a first start does not
 // cut them at the width of their headings.
-const char *const kRaceSamples[kPlaceGridColumnCount] = {
-    "000", "0000", "Lastname, Firstname", "0000000", "000*", "-00 Laps", "00:00:00.000",
-    "00:00:00.000", "-000"};
-const char *const kQualifySamples[kQualifyGridColumnCount] = {
-    "000", "0000", "Lastname, Firstname", "0000000", "000*", "000", "00:00.000", "00:00.000"};
+const std::vector<std::string> kRaceSamples = {
+    "000", "0000", "Firstname Last", "0000000", "000*", "-00 Laps", "00:00.000", "00:00.000",
+    "-000"};
+const std::vector<std::string> kQualifySamples = {
+    "000", "0000", "Firstname Last", "0000000", "000*", "000", "00:00.000", "00:00.000"};
 
 } // namespace
 
@@ -49,6 +49,7 @@ TimingPlaceGrid::TimingPlaceGrid(QWidget *parent, CGridOwner *owner, GridCellCal
 void TimingPlaceGrid::Setup(bool qualify)
 {
     m_qualifyView = qualify;
+    m_selectedRacer = 0;
     CGridCtrl &grid = *m_grid;
     grid.SetVirtualMode(true);
     grid.SetCellCallback(qualify ? m_qualifyCells : m_raceCells);
@@ -74,13 +75,7 @@ void TimingPlaceGrid::Setup(bool qualify)
     if (LoadWidths(qualify) != 0)
         return;
     grid.AutoSizeColumns();
-    const QFontMetrics metrics(grid.font());
-    const char *const *samples = qualify ? kQualifySamples : kRaceSamples;
-    const int margin = 2 * metrics.averageCharWidth();
-    for (int col = 0; col < grid.GetColumnCount(); ++col) {
-        const int needed = metrics.horizontalAdvance(QString::fromLatin1(samples[col])) + margin;
-        grid.SetColumnWidth(col, std::max(grid.GetColumnWidth(col), needed));
-    }
+    FitColumnsToSamples(grid, qualify ? kQualifySamples : kRaceSamples);
 }
 
 void TimingPlaceGrid::ChooseImages()
@@ -93,6 +88,7 @@ void TimingPlaceGrid::ChooseImages()
 
 void TimingPlaceGrid::Clear()
 {
+    m_selectedRacer = 0;
     m_grid->SetRowCount(1);
     m_grid->EnsureVisible(0, 0);
     m_grid->Refresh();
@@ -132,4 +128,26 @@ int TimingPlaceGrid::SelectedRow() const
 {
     const CellRange range = m_grid->GetSelectedCellRange();
     return range.GetMinRow() > 0 && range.GetMinRow() == range.GetMaxRow() ? range.GetMinRow() : 0;
+}
+
+void TimingPlaceGrid::NoteSelectedRacer()
+{
+    m_selectedRacer = RacerAt(SelectedRow());
+}
+
+int TimingPlaceGrid::SelectedRacerRow() const
+{
+    return m_selectedRacer != 0 ? PlaceGridRowOf(TheRaceData(), m_selectedRacer) : 0;
+}
+
+void TimingPlaceGrid::KeepRacerSelected(int row)
+{
+    const int selected = SelectedRow();
+    if (row < 1 || selected == 0 || selected == row)
+        return;
+    CGridCtrl &grid = *m_grid;
+    grid.SelectCells(row, 1, row, grid.GetColumnCount() - 1, true);
+    const CellId focus = grid.GetFocusCell();
+    if (focus.row == selected)
+        grid.SetFocusCell(row, focus.col);
 }

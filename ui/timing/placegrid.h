@@ -45,6 +45,16 @@ public:
     const CellRange &Selection() const { return m_selection; }
     void SetSelection(const CellRange &range) { m_selection = range; }
 
+    // The racer of the row the operator selected, taken when the selection changes, so that
+    // the selection stays on him as the standings re-sort. The caller holds the race-data
+    // mutex.
+    void NoteSelectedRacer();
+    // The row the noted racer stands on now, 0 when there is none. The caller holds the
+    // race-data mutex.
+    int SelectedRacerRow() const;
+    // A selection of one row moves to the row (of the noted racer); no selection stays none.
+    void KeepRacerSelected(int row);
+
 private:
     CGridCtrl *m_grid;
     GridCellCallback m_raceCells;
@@ -54,4 +64,5 @@ private:
     GridImageList m_images8;
     bool m_qualifyView = false;
     CellRange m_selection{-1, -1, -1, -1};
+    std::int32_t m_selectedRacer = 0;
 };

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-SplitBandLayout::SplitBandLayout(QWidget *left, QWidget *bar, QWidget *right, int leftWeight,
-                                 int rightWeight)
-    : m_leftWeight(std::max(leftWeight, 1)), m_rightWeight(std::max(rightWeight, 1))
+SplitBandLayout::SplitBandLayout(QWidget *left, QWidget *bar, QWidget *right, int leftWidth,
+                                 int rightWidth)
+    : m_leftWidth(std::max(leftWidth, 1)), m_rightWidth(std::max(rightWidth, 1))
 {
     setContentsMargins(0, 0, 0, 0);
     for (QWidget *widget : {left, bar, right}) {
@@ -92,7 +92,8 @@ void SplitBandLayout::setGeometry(const QRect &rect)
     QWidget *bar = m_items[1]->widget();
     const int barWidth = bar->width();
     const int free = std::max(rect.width() - barWidth, 0);
-    const int shared = free * m_leftWeight / (m_leftWeight + m_rightWeight);
+    const int shared = free >= m_leftWidth + m_rightWidth ? m_leftWidth
+                                                           : free * m_leftWidth / (m_leftWidth + m_rightWidth);
     const int left = std::clamp(shared + m_shift, 0, free);
     m_items[0]->widget()->setGeometry(rect.x(), rect.y(), left, rect.height());
     bar->setGeometry(rect.x() + left, rect.y(), barWidth, rect.height());

@@ -6,14 +6,17 @@
 #include <vector>
 
 // The Timing page's middle band: a pane on the left, a thin bar, a pane on the right, all of
-// the band's height. The band's own rule shares the width between the panes in proportion to
-// their weights, with the bar between them; the page moves the bar from there by a shift of
-// its own (the splitter), which every later layout keeps. A follower (the splitter bar the
-// operator drags) is laid over the bar once the page has placed it.
+// the band's height. The band's own rule gives the left pane its width from the template when
+// the band has room for both panes' template widths (the right pane takes the rest), and
+// shares the width in their proportion when it has not, with the bar between them; the page
+// moves the bar from there by a shift of its own (the splitter), which every later layout
+// keeps. A follower (the splitter bar the operator drags) is laid over the bar once the page
+// has placed it.
 class SplitBandLayout : public QLayout
 {
 public:
-    SplitBandLayout(QWidget *left, QWidget *bar, QWidget *right, int leftWeight, int rightWeight);
+    // The template widths in pixels.
+    SplitBandLayout(QWidget *left, QWidget *bar, QWidget *right, int leftWidth, int rightWidth);
     ~SplitBandLayout() override;
 
     // Moves the bar, and the panes' edges beside it, by the distance (positive to the right),
@@ -33,8 +36,8 @@ public:
 
 private:
     std::vector<QLayoutItem *> m_items; // left, bar, right
-    int m_leftWeight;
-    int m_rightWeight;
+    int m_leftWidth;
+    int m_rightWidth;
     int m_shift = 0;
     QPointer<QWidget> m_follower;
 };

@@ -5,11 +5,11 @@
 #include "backoffice/dialogs/dlgdeleteassign.h"
 #include "backoffice/dialogs/dlgnewassignment.h"
 #include "backoffice/dialogs/dlgquickadd.h"
+#include "core/quickadd.h"
 #include "grid/gridctrl.h"
 #include "tests/backoffice/dialogs/dialogsfixture.h"
-#include "ui/core/quickadd.h"
-#include "ui/dialogs/windowplace.h"
 #include "widgets/styledlabel.h"
+#include "widgets/windowplace.h"
 
 #include <QLineEdit>
 #include <QListWidget>

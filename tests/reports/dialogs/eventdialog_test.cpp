@@ -293,3 +293,38 @@ TEST_F(EventDialogTest, UploadResultsConnectsRunsTheDialogAndClosesTheConnection
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(m_boxes.Texts().back(), "Unable to establish connection with server.");
 }
+
+TEST_F(EventDialogTest, ClosingTheConnectingWindowGivesTheConnectUp)
+{
+    // A server that takes the connection and never greets: each attempt would wait 30 s.
+    FtpServerPeer silent{{.users = {}, .silent = true}};
+    ASSERT_TRUE(silent.Running());
+    CUploadServer upload;
+    upload.SetServerPort(silent.Port());
+    QTimer closer;
+    closer.setInterval(50);
+    int closed = 0;
+    QObject::connect(&closer, &QTimer::timeout, [&closed] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == "id223" && window->isVisible()) {
+                ++closed;
+                // The window's own close button, as the operator ends it.
+                window->close();
+            }
+    });
+    closer.start();
+    const auto started = std::chrono::steady_clock::now();
+    RunUploadResults(upload, false, &m_page.Conversion(), {}, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(upload.UploadConnection(), nullptr);
+    EXPECT_FALSE(upload.HasUploadSession());
+    // Given up is no failure to report.
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    // The next connect is not given up: it reaches the real server.
+    upload.SetServerPort(m_server.Port());
+    upload.SetTimeouts({5000, 5000, 5000});
+    EXPECT_TRUE(upload.ConnectUploadServer());
+}

@@ -13,7 +13,7 @@
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "widgets/browseedit.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ TEST_F(UploadDialogTest, TheChooserListsTheUploadFolderAndGivesTheTickedRows)
 {
     for (const char *name : {"race1.xml", "report.XML", "Heat 3.xml"})
         WriteFileBytes(ScopedDataRoot::UploadFile(name), "x");
-    SetOptionText("Miscl", "SavePath", m_dir.File("results"));
+    Option::SavePath.Set(m_dir.File("results"));
     CDlgUploadFiles dialog(&m_page.Conversion());
     dialog.m_strPattern = UploadXmlPattern();
     dialog.open();
@@ -241,7 +241,7 @@ TEST_F(UploadDialogTest, TheStatusWindowShowsWhileTheConnectRuns)
                                       Qt::BlockingQueuedConnection);
             return true;
         },
-        nullptr);
+        {}, nullptr);
     EXPECT_TRUE(result);
     EXPECT_NE(connectThread, std::this_thread::get_id());
     EXPECT_EQ(seen, "Connecting... (modal)");

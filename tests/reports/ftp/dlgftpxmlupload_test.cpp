@@ -1,13 +1,14 @@
 // The FTP XML Upload dialog against a real FTP server on 127.0.0.1: its folder tree from the
-// server's folders, the folder chosen and stored, the feed then writing there, and the refused
-// host.
+// server's folders, the folder chosen and stored, the feed then writing there, the refused
+// host, and tavrick-sh's "feed login" storing what the dialog's OK stores.
 
 #include "reports/dialogs/dlgftpxmlupload.h"
 
 #include "reports/ftp/ftpfeed.h"
 #include "reports/ftp/ftpsettings.h"
 #include "tests/reports/ftp/ftpfixture.h"
-#include "ui/core/optiontable.h"
+#include "tests/support/shellprocess.h"
+#include "options/optiontable.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,10 +33,10 @@ protected:
     {
         for (const char *folder : {"live", "live/a", "live/b", "other"})
             mkdir(m_server.RootFile(folder).c_str(), 0755);
-        SetOptionText("Miscl", "FtpXmlServerIP", "127.0.0.1");
-        SetOptionText("Miscl", "FtpXmlUsername", "timer");
-        SetOptionText("Miscl", "FtpXmlPassword", kPassword);
-        SetOptionText("Miscl", "FtpXmlPath", "/live/b");
+        Option::FtpXmlServerIP.Set("127.0.0.1");
+        Option::FtpXmlUsername.Set("timer");
+        Option::FtpXmlPassword.Set(kPassword);
+        Option::FtpXmlPath.Set("/live/b");
         m_feed.SetServerPort(m_server.Port());
         m_feed.SetTimeouts({5000, 5000, 5000});
         m_dialog.show();
@@ -69,6 +70,15 @@ protected:
             if (item->child(i)->text(0) == QLatin1String(name))
                 return item->child(i);
         return nullptr;
+    }
+
+    // The feed's stored settings, the password as it reads unprotected.
+    static std::vector<std::string> StoredFeedSettings()
+    {
+        return {Option::FtpXmlServer.Get(),   Option::FtpXmlServerIP.Get(),
+                Option::FtpXmlUsername.Get(), Option::FtpXmlPassword.Get(),
+                Option::FtpXmlPath.Get(),     std::to_string(Option::FtpXmlUpdateInterval.Get()),
+                std::to_string(Option::WriteFtpXmlTimes.Get())};
     }
 
     CFtpFeed m_feed{[] { return std::string("<RACEDATA/>\r\n"); }, nullptr};
@@ -147,4 +157,63 @@ TEST_F(DlgFtpXmlUploadTest, AServerThatRefusesTheLoginIsTold)
     EXPECT_EQ(Tree()->topLevelItemCount(), 0);
     m_dialog.reject();
     EXPECT_EQ(StoredText("FtpXmlPath"), "/live/b");
+}
+
+TEST_F(DlgFtpXmlUploadTest, TheShellsFeedLoginStoresWhatTheDialogsOkStores)
+{
+    struct Case
+    {
+        const char *server;
+        const char *storedServer;
+        const char *user;
+        const char *password;
+    };
+    const Case cases[] = {
+        // Typed in mixed case: stored in lower case.
+        {"Feed.Example.ORG", "feed.example.org", "pit", "crew 4"},
+        // The refused host: a box, and the login left as it was.
+        {"Upload.Tavrick.Example", "", "pit", "crew 4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.server);
+        // What both start from.
+        Option::FtpXmlServer.Set("");
+        Option::FtpXmlUsername.Set("timer");
+        Option::FtpXmlPassword.Set(kPassword);
+
+        // The dialog, opened on the stored settings, the three fields typed over, OK.
+        const std::size_t boxesBefore = m_boxes.Texts().size();
+        CDlgFtpXmlUpload dialog(m_feed);
+        dialog.show();
+        QApplication::processEvents();
+        const auto edit = [&dialog](int id) {
+            return dialog.findChild<QLineEdit *>(QStringLiteral("id%1").arg(id));
+        };
+        edit(CDlgFtpXmlUpload::kServerEdit)->setText(QString::fromLatin1(c.server));
+        edit(CDlgFtpXmlUpload::kUserEdit)->setText(QString::fromLatin1(c.user));
+        edit(CDlgFtpXmlUpload::kPasswordEdit)->setText(QString::fromLatin1(c.password));
+        dialog.accept();
+        const std::vector<std::string> dialogStored = StoredFeedSettings();
+        EXPECT_EQ(dialogStored.front(), c.storedServer);
+        std::vector<std::string> dialogBoxes;
+        const std::vector<std::string> texts = m_boxes.Texts();
+        for (std::size_t i = boxesBefore; i < texts.size(); ++i)
+            dialogBoxes.push_back("BOX " + texts[i]);
+
+        // The shell on a store that holds what this one held before OK.
+        TempDir shellDir;
+        const std::vector<std::string> printed = RunShellScript(
+            TAVRICK_SH, shellDir,
+            "set Miscl FtpXmlServerIP 127.0.0.1\nset Miscl FtpXmlUsername timer\n"
+            "set Miscl FtpXmlPassword " + std::string(kPassword) +
+                "\nset Miscl FtpXmlPath /live/b\nfeed login " + c.server + " " + c.user + " " +
+                c.password + "\n");
+        EXPECT_EQ(printed, dialogBoxes);
+        CSettingsStore shellStore(shellDir.File("tavrick.QSX"));
+        ASSERT_EQ(shellStore.Load(), 0);
+        SetSettingsStore(&shellStore);
+        const std::vector<std::string> shellStored = StoredFeedSettings();
+        SetSettingsStore(m_store.get());
+        EXPECT_EQ(shellStored, dialogStored);
+    }
 }

@@ -24,7 +24,7 @@ EventDate Date(int year, int month, int day)
 
 TEST_F(EventManagementTest, NewEventsAreFoldersListedInTextOrder)
 {
-    EXPECT_TRUE(m_events.ListEvents().empty());
+    EXPECT_EQ(m_events.ListEvents(), std::vector<std::string>{});
     ASSERT_TRUE(m_events.NewEvent(Date(2024, 3, 2), "spring"));
     EXPECT_TRUE(RemoteExists("03-02-2024 SPRING"));
     ASSERT_TRUE(m_events.NewEvent(Date(2023, 11, 5), " Autumn Cup "));
@@ -52,7 +52,7 @@ TEST_F(EventManagementTest, NamesThatCannotBeSentAreRefusedBeforeAnythingIsSent)
     EXPECT_FALSE(m_events.DeleteEvent(".."));
     EXPECT_FALSE(m_events.DeleteEvent("a/b"));
     EXPECT_EQ(m_events.DeleteRaces("..", {"RACE1.XML"}), 0);
-    EXPECT_TRUE(m_events.ListRaces("../etc").empty());
+    EXPECT_EQ(m_events.ListRaces("../etc"), std::vector<RaceEntry>{});
     EXPECT_FALSE(m_events.StartUploadThread("EVENT", {"../RACE1.XML"}));
     EXPECT_FALSE(m_events.StartUploadThread("A/B", {"RACE1.XML"}));
     EXPECT_EQ(m_server.Count("CMD "), before);
@@ -85,7 +85,7 @@ TEST_F(EventManagementTest, RacesAreListedByTheirRowsAndDeletedByTheirExactNames
     for (const char *name : {"RACE1.XML", "RACE1.PDF", "race2.xml", "heat.xml.bak", ".XML",
                              "notes.txt"})
         WriteFileBytes(m_server.RootFile(std::string("03-02-2024 SPRING/") + name), "x");
-    const std::vector<RaceEntry> races = m_events.ListRaces("03-02-2024 SPRING");
+    const std::vector<RaceEntry> races = m_events.ListRaces("03-02-2024 SPRING").value();
     EXPECT_EQ(races, (std::vector<RaceEntry>{{"HEAT", "heat.xml.bak"},
                                              {"RACE1", "RACE1.PDF"},
                                              {"RACE1", "RACE1.XML"},
@@ -106,7 +106,14 @@ TEST_F(EventManagementTest, RacesAreListedByTheirRowsAndDeletedByTheirExactNames
         << m_boxes.Texts()[0];
     EXPECT_EQ(m_events.ListRaces("03-02-2024 SPRING"),
               (std::vector<RaceEntry>{{"HEAT", "heat.xml.bak"}, {"RACE1", "RACE1.PDF"}}));
-    EXPECT_TRUE(m_events.ListRaces("no such event").empty());
+    // A folder that is not there is no empty race list.
+    EXPECT_FALSE(m_events.ListRaces("no such event"));
+    EXPECT_EQ(m_boxes.Boxes().back().caption, "Race List Error");
+    EXPECT_EQ(m_boxes.Texts().back().rfind("An Error Occurred Listing the Races\r\n\r\n"
+                                           "Details:\r\n550 ",
+                                           0),
+              0u)
+        << m_boxes.Texts().back();
 }
 
 TEST_F(EventManagementTest, DeletingAnEventRemovesItsWholeTree)
@@ -117,7 +124,7 @@ TEST_F(EventManagementTest, DeletingAnEventRemovesItsWholeTree)
     WriteFileBytes(m_server.RootFile("03-02-2024 SPRING/RACE1.XML"), "1");
     WriteFileBytes(m_server.RootFile("03-02-2024 SPRING/heats/HEAT1.XML"), "h");
     WriteFileBytes(m_server.RootFile("03-02-2024 SPRING/heats/final/FINAL.XML"), "f");
-    ASSERT_EQ(m_events.ListRaces("03-02-2024 SPRING").size(), 1u);
+    ASSERT_EQ(m_events.ListRaces("03-02-2024 SPRING").value().size(), 1u);
 
     ASSERT_TRUE(m_events.DeleteEvent("03-02-2024 SPRING"));
     EXPECT_FALSE(RemoteExists("03-02-2024 SPRING"));
@@ -160,16 +167,21 @@ TEST_F(EventManagementTest, TheDeletionStopsAtTheDepthLimit)
     EXPECT_FALSE(RemoteExists("SHALLOW"));
 }
 
-TEST_F(EventManagementTest, ADeadServerLeavesTheListsEmptyWithoutAMessage)
+TEST_F(EventManagementTest, ADeadServerIsToldOfNotShownAsEmptyLists)
 {
     MakeRemoteFolder("03-02-2024 SPRING");
     m_server.Stop();
-    EXPECT_TRUE(m_events.ListEvents().empty());
-    EXPECT_TRUE(m_events.ListRaces("03-02-2024 SPRING").empty());
+    EXPECT_FALSE(m_events.ListEvents());
+    EXPECT_FALSE(m_events.ListRaces("03-02-2024 SPRING"));
     EXPECT_FALSE(m_events.NewEvent(Date(2024, 3, 2), "SPRING"));
-    EXPECT_TRUE(m_boxes.Texts().empty());
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(m_boxes.Boxes()[0].caption, "Event List Error");
+    EXPECT_EQ(m_boxes.Boxes()[1].caption, "Race List Error");
+    // Why no connection could be made again, as the connect tells it.
+    EXPECT_NE(m_boxes.Texts()[0].find("Details:\r\n"), std::string::npos);
+    EXPECT_NE(m_boxes.Texts()[0].find("onnect"), std::string::npos) << m_boxes.Texts()[0];
     // Back again: the next listing makes the connection again.
     ASSERT_TRUE(m_server.Start());
-    EXPECT_TRUE(m_events.ListRaces("03-02-2024 SPRING").empty());
+    EXPECT_EQ(m_events.ListRaces("03-02-2024 SPRING"), std::vector<RaceEntry>{});
     EXPECT_EQ(m_events.ListEvents(), std::vector<std::string>{"03-02-2024 SPRING"});
 }

@@ -175,7 +175,7 @@ TEST_F(EventUploadTest, ACancelTakesEffectWhenTheFileBeingSentIsComplete)
     // While it runs the connection is the worker's: nothing else is asked of the server.
     EXPECT_TRUE(events.IsUploading());
     EXPECT_FALSE(events.StartUploadThread(kEvent, names));
-    EXPECT_TRUE(events.ListEvents().empty());
+    EXPECT_EQ(events.ListEvents(), std::vector<std::string>{});
     EXPECT_FALSE(events.NewEvent({2024, 3, 3}, "OTHER"));
     int served = 0;
     events.CancelUpload([&served] { ++served; });

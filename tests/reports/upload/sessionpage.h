@@ -2,8 +2,8 @@
 
 #include "engine/resultsfiles.h"
 #include "tests/engine/fakeresultspage.h"
-#include "ui/core/resultscommandpage.h"
-#include "ui/core/resultsfilecommands.h"
+#include "core/resultscommandpage.h"
+#include "core/resultsfilecommands.h"
 #include "reports/upload/resultsconversion.h"
 
 // The Timing page without its grids, as the conversion sees it: only its results files and

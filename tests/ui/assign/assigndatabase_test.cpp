@@ -7,8 +7,8 @@
 
 #include "backoffice/dialogs/dlgselectevent.h"
 #include "engine/racedata.h"
-#include "ui/dialogs/commandtable.h"
 #include "widgets/browseedit.h"
+#include "widgets/commandtable.h"
 #include "widgets/styledlabel.h"
 
 #include <QAction>
@@ -76,8 +76,8 @@ TEST_F(AssignDatabase, CtrlAltXTwiceLeavesUseDbAndTheListAsTheyWere)
 
 TEST_F(AssignDatabase, TheChosenEventsMotosAreListedAndTakenOverAsTheClass)
 {
-    SetOptionText("Miscl", "DorvoDBPath", m_meeting);
-    SetOptionNumber("Miscl", "UseDB", 1);
+    Option::BackOfficeDbPath.Set(m_meeting);
+    Option::UseDB.Set(1);
     Open();
     EXPECT_TRUE(page->DatabaseControlsShown());
     EXPECT_TRUE(SelectEventEnabled());
@@ -126,7 +126,7 @@ TEST_F(AssignDatabase, AFileThatIsNoDatabaseIsRefusedAndSelectEventWaits)
 
 TEST_F(AssignDatabase, AStoredFileThatCannotBeOpenedIsToldAtStart)
 {
-    SetOptionText("Miscl", "DorvoDBPath", m_dir.File("gone.mdb"));
+    Option::BackOfficeDbPath.Set(m_dir.File("gone.mdb"));
     Open();
     EXPECT_EQ(m_boxes.Texts().back(), "Unable to Open Database");
     EXPECT_FALSE(SelectEventEnabled());

@@ -9,7 +9,7 @@
 #include "engine/racedata.h"
 #include "engine/raceengine.h"
 #include "grid/gridcellnumeric.h"
-#include "ui/dialogs/commandtable.h"
+#include "widgets/commandtable.h"
 #include "widgets/styledlabel.h"
 
 #include <QAction>

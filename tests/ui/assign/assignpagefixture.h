@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backoffice/db/backofficedb.h"
+#include "core/pagehost.h"
 #include "grid/gridctrl.h"
 #include "links/viewerfeed.h"
 #include "platform/files.h"
@@ -9,7 +10,6 @@
 #include "tests/ui/uifixture.h"
 #include "ui/assign/assigngrid.h"
 #include "ui/assign/dlgassign.h"
-#include "ui/core/pagehost.h"
 
 #include <QCoreApplication>
 #include <QListWidget>

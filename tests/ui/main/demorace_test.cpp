@@ -84,7 +84,7 @@ protected:
 TEST_F(DemoRace, EveryCountedCrossingReachesTheViewersRMonitorAndTheLapReceiver)
 {
     rmonitor.ReadFor(100ms);
-    QTest::mouseClick(page->Button(CDlgTiming::kStartId), Qt::LeftButton);
+    QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
 
     // Two bursts of the demo decoder: every racer has his two laps, the leader finished first.
     std::vector<ViewerMessage> lines;

@@ -4,13 +4,13 @@
 
 #include "tests/ui/timingfixture.h"
 
+#include "core/resultsfilecommands.h"
 #include "reports/print/dlgprintnotes.h"
 #include "reports/print/pdfprinter.h"
 #include "reports/print/resultsprinter.h"
 #include "tests/reportsprint/pdffile.h"
-#include "ui/core/resultsfilecommands.h"
-#include "ui/dialogs/commandtable.h"
 #include "ui/main/dlgabout.h"
+#include "widgets/commandtable.h"
 
 #include <QAction>
 #include <QLabel>
@@ -152,13 +152,13 @@ TEST_F(MainMenu, ASessionFromStartToItsExportsAndPrintout)
         race.m_minHits = 0;
         race.m_minPower = 0;
     }
-    QTest::mouseClick(page->Button(CDlgTiming::kStartId), Qt::LeftButton);
+    QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
     ASSERT_TRUE(WaitForRacers(kRacers));
-    QTest::mouseClick(page->Button(CDlgTiming::kFinishId), Qt::LeftButton);
+    QTest::mouseClick(page->Button(SessionCommand::Finish), Qt::LeftButton);
     PumpFor(50ms);
     const std::string results = g_WorkingDir + "/final heat.csv";
     m_choosers.Choose({results});
-    QTest::mouseClick(page->Button(CDlgTiming::kStopId), Qt::LeftButton);
+    QTest::mouseClick(page->Button(SessionCommand::Stop), Qt::LeftButton);
     ASSERT_TRUE(std::filesystem::exists(results));
     EXPECT_EQ(TheRaceData().m_bTiming, 0);
     std::string leader;

@@ -125,7 +125,7 @@ TEST_F(SetupOutputs, OutputsSwitchedOnInTheStoreRunFromTheFirstSession)
     ASSERT_TRUE(client.Connect(m_rmonitorPort));
     EXPECT_GT(CountTag(ReadUntil(client, "$F", 3s), "$F"), 0) << "the heartbeat";
 
-    QTest::mouseClick(page->Button(CDlgTiming::kStartId), Qt::LeftButton);
+    QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
     EXPECT_GT(CountTag(ReadUntil(client, "$J", 10s), "$J"), 0) << "the demo's passings";
     EXPECT_FALSE(receiver.ReadAvailable(2000).empty()) << "the lap receiver's first lines";
     EXPECT_FALSE(sign.ReadAvailable(2000).empty()) << "the scoreboard's first records";
@@ -160,7 +160,7 @@ TEST_F(SetupOutputs, APreStartedSessionSendsNoTimeBeyondItsElapsedTimeAndWholeFi
     RMonitorClient client;
     ASSERT_TRUE(client.Connect(m_rmonitorPort));
     const auto started = std::chrono::steady_clock::now();
-    QTest::mouseClick(page->Button(CDlgTiming::kPreStartId), Qt::LeftButton);
+    QTest::mouseClick(page->Button(SessionCommand::PreStart), Qt::LeftButton);
     // The demo's racers cross while the session waits for its start.
     std::vector<RMonitorRecord> records;
     const auto waiting = std::chrono::steady_clock::now() + 10s;
@@ -168,7 +168,7 @@ TEST_F(SetupOutputs, APreStartedSessionSendsNoTimeBeyondItsElapsedTimeAndWholeFi
         for (RMonitorRecord &record : ReadUntil(client, "$J", 100ms))
             records.push_back(std::move(record));
     ASSERT_GT(CrossingCount(), 0u);
-    QTest::mouseClick(page->Button(CDlgTiming::kStartId), Qt::LeftButton);
+    QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
     // The green flag's first crossings: each racer's first lap from a start that exists.
     const std::size_t before = records.size();
     const auto more = std::chrono::steady_clock::now() + 10s;

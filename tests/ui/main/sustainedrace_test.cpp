@@ -78,10 +78,10 @@ TEST_F(SustainedRace, The350CrossingsASecondOfALongRaceNeverHoldUpTheWindow)
     // The window connects the decoder as it starts; the decoder tells who it is.
     m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-TEST-0000001", "0417", "12:00:00 Jun 01, 2024",
                                                        "", false));
-    for (int i = 0; i < 100 && !page->Button(CDlgTiming::kStartId)->isEnabled(); ++i)
+    for (int i = 0; i < 100 && !page->Button(SessionCommand::Start)->isEnabled(); ++i)
         PumpFor(20ms);
-    ASSERT_TRUE(page->Button(CDlgTiming::kStartId)->isEnabled());
-    QTest::mouseClick(page->Button(CDlgTiming::kStartId), Qt::LeftButton);
+    ASSERT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
+    QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
     PumpFor(200ms);
     ASSERT_EQ(TheRaceData().m_bTiming, 1);
 
@@ -121,11 +121,11 @@ TEST_F(SustainedRace, The350CrossingsASecondOfALongRaceNeverHoldUpTheWindow)
     QObject::connect(&operatorLooks, &QTimer::timeout, [&] {
         const std::size_t logged = Logged();
         if (!cautionPressed && logged >= kCautionFrom) {
-            QTest::mouseClick(page->Button(CDlgTiming::kCautionId), Qt::LeftButton);
+            QTest::mouseClick(page->Button(SessionCommand::Caution), Qt::LeftButton);
             cautionPressed = true;
         }
         if (cautionPressed && !greenPressed && logged >= kCautionTo) {
-            QTest::mouseClick(page->Button(CDlgTiming::kStartId), Qt::LeftButton);
+            QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
             greenPressed = true;
         }
         if ((sent == kCrossings && logged >= kCrossings) || std::chrono::steady_clock::now() >= end)

@@ -5,7 +5,7 @@
 #include "tests/ui/setup/setupfixture.h"
 
 #include "engine/racedata.h"
-#include "ui/dialogs/dlgselectport.h"
+#include "ui/setup/dialogs/dlgselectport.h"
 #include "ui/setup/dialogs/dlgtcpipsettings.h"
 #include "widgets/styledlabel.h"
 
@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPixmap>
+#include <QRegularExpression>
 
 namespace {
 
@@ -273,7 +274,7 @@ TEST_F(SetupPageTest, TheStatusLabelsShowDemoModeMissingUnitsAndVersions)
         EXPECT_EQ(Background(Control<CStyledLabel>(CDlgSetup::kStatusLabel1 + i)), QColor(255, 255, 0));
     }
 
-    ApplyOptionNumber("Miscl", "DemoMode", 0);
+    Option::DemoMode.Apply(0);
     page->ShowDecoderStatus();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Status(i), "Not Found");
@@ -285,7 +286,7 @@ TEST_F(SetupPageTest, TheStatusLabelsShowDemoModeMissingUnitsAndVersions)
     EXPECT_EQ(Status(2), "v3.1");
 
     // The bus decoder's units each answer with their serial number and version.
-    ApplyOptionNumber("Miscl", "DecoderType", 0);
+    Option::DecoderType.Apply(0);
     CRaceEngine &engine = TheRaceEngine();
     engine.m_interfaceVerMajor = 2;
     engine.m_interfaceVerMinor = 5;
@@ -366,8 +367,15 @@ TEST_F(SetupPageTest, TheComputersOwnAddressesAreListed)
     Open();
     auto *list = Control<QListWidget>(CDlgSetup::kAddressList);
     ASSERT_NE(list, nullptr);
+    QStringList texts;
     for (int i = 0; i < list->count(); ++i)
-        EXPECT_EQ(list->item(i)->text().count('.'), 3) << list->item(i)->text().toStdString();
+        texts << list->item(i)->text();
+    // Every computer has its loopback, listed last after the addresses others reach it by.
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), "127.0.0.1");
+    const QRegularExpression dottedQuad("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$");
+    for (const QString &text : texts)
+        EXPECT_TRUE(dottedQuad.match(text).hasMatch()) << text.toStdString();
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "links/signwriter.h"
 #include "reports/ftp/ftpfeed.h"
 #include "tests/ui/uifixture.h"
-#include "ui/core/decodercontrol.h"
-#include "ui/core/pagehost.h"
+#include "core/decodercontrol.h"
+#include "core/pagehost.h"
 #include "ui/setup/dlgsetup.h"
 #include "widgets/dialogrunner.h"
 

@@ -88,9 +88,12 @@ TEST_F(SetupOptionsTest, TheTrackLengthConvertsWithItsUnitAndCancelRestoresBoth)
     WriteSettingString(kSettingsRoot, "Miscl", "TrackLength", "10");
     Open();
     std::vector<std::string> shown;
-    m_script = [&shown](QDialog &dialog) {
+    std::string selected;
+    m_script = [&shown, &selected](QDialog &dialog) {
         auto *metric = DialogControl<QCheckBox>(dialog, CDlgTrackLength::kMetricCheck);
         auto *length = DialogControl<QLineEdit>(dialog, CDlgTrackLength::kLengthEdit);
+        // The length opens selected, so that typing replaces it.
+        selected = length->selectedText().toStdString();
         shown.push_back(length->text().toStdString());
         metric->click();
         shown.push_back(length->text().toStdString());
@@ -101,6 +104,7 @@ TEST_F(SetupOptionsTest, TheTrackLengthConvertsWithItsUnitAndCancelRestoresBoth)
         return dialog.result();
     };
     Click(CDlgSetup::kTrackLengthButton);
+    EXPECT_EQ(selected, "10.000");
     EXPECT_EQ(shown, (std::vector<std::string>{"10.000", "16.093", "10.000"}));
     EXPECT_EQ(StoredNumber("Miscl", "Metric"), 1);
     EXPECT_EQ(StoredText("Miscl", "TrackLength"), "16.093");

@@ -1,7 +1,8 @@
 // The crossing commands as the operator reaches them on the Timing page: the all-crossings
-// pane's menu, the finish flag dragged with the mouse, "No Crossings Selected!", a deleted
-// crossing's row hidden, the Notes of the place grid with the Adjust Laps dialog, and what an
-// edit publishes to the viewers and the RMonitor clients.
+// pane's menu on the rows right-clicked, while crossings arrive, the finish flag dragged with
+// the mouse, the boxes of edits that change nothing and of a manual crossing that does not
+// count, a deleted crossing's row hidden, the Notes of the place grid with the Adjust Laps
+// dialog, and what an edit publishes to the viewers and the RMonitor clients.
 
 #include "tests/ui/livepagefixture.h"
 #include "tests/support/modaldriver.h"
@@ -9,7 +10,7 @@
 
 #include "backoffice/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
-#include "ui/dialogs/dlgadjustlaps.h"
+#include "ui/timing/dialogs/dlgadjustlaps.h"
 #include "ui/timing/placegrid.h"
 
 #include <QAction>
@@ -124,10 +125,107 @@ TEST_F(CrossingCommands, ReTaggingRowsOutsideTheLogSaysNoCrossingsSelectedAndCha
     EXPECT_TRUE(All().IsCellSelected(5, 1));
     EXPECT_TRUE(All().IsCellSelected(6, 1));
 
-    // With an empty log nothing happens at all.
+    // With an empty log nothing happens but the box.
     TheRaceData().Reset();
     page->OnSetGreen();
-    EXPECT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes(), (Strings{"No Crossings Selected!", "No Crossings Selected!",
+                                "No Crossings Selected!"}));
+}
+
+TEST_F(CrossingCommands, EveryEditThatChangesNothingSaysWhy)
+{
+    struct Case
+    {
+        int first;
+        int last;
+        void (CDlgTiming::*command)();
+        const char *box;
+    };
+    const Case cases[] = {
+        {8, 9, &CDlgTiming::OnDeleteCrossing, "No Crossings Selected!"},
+        {8, 8, &CDlgTiming::OnInsertLap, "No Crossings Selected!"},
+        {9, 9, &CDlgTiming::OnInsertFinishFlag, "No Crossings Selected!"},
+        {1, 6, &CDlgTiming::OnDeleteLap, "No Inserted Laps Selected!"},
+        {1, 6, &CDlgTiming::OnDeleteFinishFlag, "No Finish Flag Selected!"},
+        {2, 2, &CDlgTiming::OnInsertManualCrossing,
+         "No Racer Selected!\nClick the racer's row in the place grid first."},
+    };
+    const Strings log = Log();
+    for (const Case &c : cases) {
+        const std::size_t before = m_boxes.Texts().size();
+        Select(c.first, c.last);
+        (page->*c.command)();
+        const Strings texts = m_boxes.Texts();
+        ASSERT_EQ(texts.size(), before + 1) << c.box;
+        EXPECT_EQ(texts.back(), c.box);
+        EXPECT_EQ(Log(), log) << c.box;
+    }
+}
+
+TEST_F(CrossingCommands, ARightClickOutsideTheSelectionTakesThatRowForTheMenusCommand)
+{
+    // Row 1 selected by a click, then a right click on row 3: Delete Crossing acts on row 3.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(1, 2));
+    QTest::mouseClick(Viewport(), Qt::RightButton, {}, CentreOf(3, 2));
+    Pump();
+    EXPECT_EQ(All().GetSelectedCellRange().GetMinRow(), 3);
+    EXPECT_EQ(All().GetSelectedCellRange().GetMaxRow(), 3);
+    auto *menu = page->AllPane().findChild<QMenu *>("id142");
+    ASSERT_NE(menu, nullptr);
+    menu->actions()[8]->trigger();
+    Pump();
+    menu->close();
+    EXPECT_EQ(Log(), (Strings{"101", "102", "101D", "102", "101", "102"}));
+}
+
+TEST_F(CrossingCommands, AManualCrossingGoesWhereTheOperatorPointedWhileCrossingsArrive)
+{
+    // The racer from the place grid (102 is second), then the row of the all-crossings pane.
+    GridRect place;
+    page->Places().Grid()->GetCellRectangle(2, 2, place);
+    QTest::mouseClick(page->Places().Grid()->viewport(), Qt::LeftButton, {},
+                      QPoint((place.left + place.right) / 2, (place.top + place.bottom) / 2));
+    Pump();
+    ASSERT_EQ(page->SinglePane().m_selectedTx, 102);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(6, 2));
+    QTest::mouseClick(Viewport(), Qt::RightButton, {}, CentreOf(4, 2));
+    Pump();
+    auto *menu = page->AllPane().findChild<QMenu *>("id142");
+    ASSERT_NE(menu, nullptr);
+    // The field goes on crossing while the menu is open; the pane refills under it.
+    Cross(101, 100);
+    Cross(102, 101);
+    EXPECT_EQ(All().GetSelectedCellRange().GetMinRow(), 4) << "the selection survives the refill";
+    EXPECT_EQ(All().GetSelectedCellRange().GetMaxRow(), 4);
+    menu->actions()[7]->trigger();
+    Pump();
+    menu->close();
+    EXPECT_EQ(Log(), (Strings{"101", "102", "101", "102", "102", "101", "102", "101", "102"}));
+    EXPECT_EQ(LapsOf(102), 5u);
+}
+
+TEST_F(CrossingCommands, AManualCrossingTheRulesDoNotCountIsInsertedAndTheOperatorToldWhy)
+{
+    TheRaceData().m_minLapSeconds = 20;
+    TheRaceData().Rescore(false);
+    ASSERT_EQ(LapsOf(102), 3u);
+    page->SinglePane().m_selectedTx = 102;
+    // Halfway between 102's first crossing and 101's second: 14.5 s after 102's last lap.
+    Select(3, 3);
+    page->OnInsertManualCrossing();
+    EXPECT_EQ(Log(), (Strings{"101", "102", "102", "101", "102", "101", "102"}));
+    EXPECT_EQ(LapsOf(102), 3u);
+    ASSERT_FALSE(m_boxes.Texts().empty());
+    EXPECT_EQ(m_boxes.Texts().back(),
+              "The manual crossing was inserted, but it does not count:\nit comes less than the "
+              "minimum lap time (20 secs) after the racer's last counted crossing.");
+    // One that counts says nothing: at 70.5 s, 29.5 s after 102's lap at 41 s (which leaves
+    // his crossing at 71 s uncounted).
+    const std::size_t boxes = m_boxes.Texts().size();
+    Select(7, 7);
+    page->OnInsertManualCrossing();
+    EXPECT_EQ(LapsOf(102), 3u);
+    EXPECT_EQ(m_boxes.Texts().size(), boxes);
 }
 
 TEST_F(CrossingCommands, AManualCrossingGoesToTheSinglePanesRacerAndSelectsHisPlace)

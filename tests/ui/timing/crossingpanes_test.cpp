@@ -94,7 +94,7 @@ TEST_F(CrossingPanes, EachRowShowsHowItsCrossingWasScored)
     page->Session().InsertManualCrossing(12, 101);
     Select(13, 13);
     page->OnInsertLap();
-    page->OnFinish();
+    page->Session().Finish();
     {
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());

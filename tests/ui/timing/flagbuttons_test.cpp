@@ -6,10 +6,11 @@
 #include "backoffice/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
 #include "reports/ftp/ftpfeed.h"
-#include "ui/dialogs/commandtable.h"
-#include "ui/dialogs/dlgstatistics.h"
+#include "widgets/commandtable.h"
+#include "ui/timing/dialogs/dlgstatistics.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/setup/dlgsetup.h"
+#include "ui/timing/sessionbuttons.h"
 #include "tests/support/modaldriver.h"
 #include "widgets/colortabctrl.h"
 
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <regex>
@@ -80,7 +82,7 @@ TEST_F(FlagButtons, EachCommandLeavesTheStatesPatternWhichTheStatusReportKeeps)
     EXPECT_EQ(Buttons(), "1100000100");
     for (const Step &step : steps) {
         if (step.key == Qt::Key_unknown)
-            QTest::mouseClick(page->Button(CDlgTiming::kContinueId), Qt::LeftButton);
+            QTest::mouseClick(page->Button(SessionCommand::Continue), Qt::LeftButton);
         else
             Key(step.key);
         EXPECT_EQ(Buttons(), step.buttons) << step.command;
@@ -89,20 +91,90 @@ TEST_F(FlagButtons, EachCommandLeavesTheStatesPatternWhichTheStatusReportKeeps)
     }
 }
 
-TEST_F(FlagButtons, WithoutDemoOrDecoderNothingCanBeStartedUntilTheDecoderAnswers)
+TEST_F(FlagButtons, EveryCommandOfTheSessionHasOneButtonAndTheBandShowsThemInItsOrder)
+{
+    // The flag band's buttons left to right: the session's commands the page puts on it, then
+    // the print buttons.
+    QList<QAbstractButton *> band = page->Flags().findChildren<QAbstractButton *>();
+    std::sort(band.begin(), band.end(), [](const QWidget *a, const QWidget *b) {
+        return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+    });
+    std::vector<QString> shown;
+    int left = -1;
+    for (const QAbstractButton *button : band) {
+        shown.push_back(button->objectName());
+        const int x = button->mapTo(button->window(), QPoint()).x();
+        EXPECT_GT(x, left) << "side by side";
+        left = x;
+    }
+    std::vector<QString> expected;
+    for (const SessionButton &button : kSessionButtons) {
+        if (button.onFlagBand)
+            expected.push_back(QStringLiteral("id%1").arg(SessionCommandId(button.command)));
+    }
+    expected.push_back(QStringLiteral("id%1").arg(CDlgTiming::kPrintPlaceId));
+    expected.push_back(QStringLiteral("id%1").arg(CDlgTiming::kPrintAllId));
+    EXPECT_EQ(shown, expected);
+
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F3);
+    for (const SessionCommandRow &row : kSessionCommandRows) {
+        SCOPED_TRACE(row.shellName);
+        // One button on the whole page, enabled as the session says, its key running it always
+        // for a flag command.
+        const QString name = QStringLiteral("id%1").arg(row.id);
+        EXPECT_EQ(page->findChildren<QAbstractButton *>(name).size(), 1);
+        EXPECT_EQ(page->Button(row.command)->isEnabled(), page->Session().CanRun(row.command));
+        const CommandRow *command = page->Commands().Row(row.id);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->keyAlwaysRuns, row.flag);
+        EXPECT_EQ(!command->key.isEmpty(), row.flag && row.command != SessionCommand::Continue);
+    }
+}
+
+TEST_F(FlagButtons, WithoutDemoOrDecoderTheButtonsWaitForTheDecoderButTheKeysAct)
 {
     window->close();
     window.reset();
     WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
     Open();
     EXPECT_EQ(Buttons().substr(0, 8), "00000000");
+    // A decoder that answers but has not reported itself leaves every flag button disabled; the
+    // keys still give the session the race director's flags.
+    const auto disableFlags = [this] {
+        for (const SessionCommandRow &row : kSessionCommandRows)
+            if (row.flag)
+                page->Commands().Action(row.id)->setEnabled(false);
+        ASSERT_EQ(Buttons().substr(0, 8), "00000000");
+    };
     Key(Qt::Key_F2);
-    EXPECT_EQ(FlagBytes(), "000000") << "START is not enabled";
+    EXPECT_EQ(FlagBytes(), "100000") << "F2 starts a session";
+    EXPECT_EQ(page->TimerInterval(kTimerSession), 100);
+    disableFlags();
+    Key(Qt::Key_F3);
+    EXPECT_EQ(FlagBytes(), "101000") << "F3 shows the caution";
+    disableFlags();
+    Key(Qt::Key_F6);
+    EXPECT_EQ(FlagBytes(), "101001") << "F6 finishes";
+    EXPECT_EQ(FinishMarkers(), 1u);
+    disableFlags();
+    Key(Qt::Key_F7);
+    EXPECT_EQ(TheRaceData().m_bTiming.load(), 0) << "F7 stops";
+    EXPECT_EQ(page->TimerInterval(kTimerSession), -1);
+    std::size_t saved = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(g_WorkingDir + "/AutoSave"))
+        saved += entry.path().extension() == ".csv";
+    EXPECT_EQ(saved, 1u) << "with its autosave";
+    EXPECT_EQ(m_choosers.Requests().size(), 1u);
+
+    // STOP again while stopped saves again and asks again for the name.
+    Key(Qt::Key_F7);
+    EXPECT_EQ(m_choosers.Requests().size(), 2u);
 
     TheRaceEngine().m_interfaceSerial = 5;
     TheRaceEngine().m_decoderSerial = 6;
     Status();
-    EXPECT_EQ(Buttons().substr(0, 8), "11000001");
+    EXPECT_EQ(Buttons().substr(0, 8), "11000001") << "the buttons once the decoder has answered";
     TheRaceEngine().m_interfaceSerial = 0;
     TheRaceEngine().m_decoderSerial = 0;
 }
@@ -128,17 +200,20 @@ TEST_F(FlagButtons, FlagBytesAfterKeySequences)
         {{Qt::Key_F2, Qt::Key_F3, Qt::Key_F6}, "101001"},
         {{Qt::Key_F2, Qt::Key_F6, Qt::Key_F2}, "100000"},
         {{Qt::Key_F2, Qt::Key_F7}, "000000"},
-        // A key whose button is disabled does nothing: no flags with no session running, no
-        // caution in the pre-start, no flag over the finish, no second STOP.
-        {{Qt::Key_F3}, "000000"},
-        {{Qt::Key_F4}, "000000"},
-        {{Qt::Key_F5}, "000000"},
-        {{Qt::Key_F6}, "000000"},
+        // A key whose button is disabled does what the flag does in that state: its byte is set
+        // with no session running, the caution is shown during the pre-start and over the
+        // finish, the finish marker goes into a stopped session, STOP while stopped stays
+        // stopped.
+        {{Qt::Key_F3}, "001000"},
+        {{Qt::Key_F4}, "000100"},
+        {{Qt::Key_F5}, "000010"},
+        {{Qt::Key_F6}, "000001"},
         {{Qt::Key_F7}, "000000"},
-        {{Qt::Key_F1, Qt::Key_F3}, "110000"},
-        {{Qt::Key_F1, Qt::Key_F5}, "110000"},
-        {{Qt::Key_F2, Qt::Key_F5, Qt::Key_F3}, "100010"},
-        {{Qt::Key_F2, Qt::Key_F6, Qt::Key_F3}, "100001"},
+        {{Qt::Key_F1, Qt::Key_F3}, "111000"},
+        {{Qt::Key_F1, Qt::Key_F5}, "110010"},
+        {{Qt::Key_F1, Qt::Key_F3, Qt::Key_F1}, "110000"},
+        {{Qt::Key_F2, Qt::Key_F5, Qt::Key_F3}, "101000"},
+        {{Qt::Key_F2, Qt::Key_F6, Qt::Key_F3}, "101001"},
         {{Qt::Key_F2, Qt::Key_F6, Qt::Key_F6}, "100001"},
     };
     for (const Case &c : cases) {
@@ -158,9 +233,9 @@ TEST_F(FlagButtons, FlagBytesAfterKeySequences)
 
 TEST_F(FlagButtons, OneKeyHandlerServesThePageAndItsPanesEachKeyRunsOnce)
 {
-    QSignalSpy starts(page->Commands().Action(CDlgTiming::kStartId), &QAction::triggered);
-    QSignalSpy cautions(page->Commands().Action(CDlgTiming::kCautionId), &QAction::triggered);
-    QSignalSpy finishes(page->Commands().Action(CDlgTiming::kFinishId), &QAction::triggered);
+    QSignalSpy starts(page->Commands().Action(SessionCommandId(SessionCommand::Start)), &QAction::triggered);
+    QSignalSpy cautions(page->Commands().Action(SessionCommandId(SessionCommand::Caution)), &QAction::triggered);
+    QSignalSpy finishes(page->Commands().Action(SessionCommandId(SessionCommand::Finish)), &QAction::triggered);
 
     // The all-crossings pane's grid, the pane tabs, and the main window's tab bar, which hands
     // its keys to the page shown.
@@ -175,39 +250,6 @@ TEST_F(FlagButtons, OneKeyHandlerServesThePageAndItsPanesEachKeyRunsOnce)
     // Keys on another page are not the Timing page's.
     Key(Qt::Key_F7, window->SetupPage());
     EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
-}
-
-TEST_F(FlagButtons, AfterStopTheKeysLeaveTheSessionAsTheOperatorArrangedIt)
-{
-    Key(Qt::Key_F2);
-    CRaceData &race = TheRaceData();
-    ASSERT_TRUE(WaitForRacers(3));
-    Key(Qt::Key_F7);
-    std::vector<std::int32_t> arranged;
-    {
-        std::lock_guard lock(race.Mutex());
-        ASSERT_GE(race.m_officialList.GetCount(), 3u);
-        // The operator puts the last racer first in the results pane.
-        const std::size_t lastIndex = race.m_officialList.GetCount() - 1;
-        RacerRecord last = race.m_officialList[lastIndex];
-        race.m_officialList.RemoveAt(race.m_officialList.FindIndex(lastIndex));
-        race.m_officialList.InsertBefore(race.m_officialList.FindIndex(0), last);
-        for (const RacerRecord &racer : race.m_officialList)
-            arranged.push_back(racer.m_txId);
-    }
-    const std::size_t markers = FinishMarkers();
-
-    for (Qt::Key key : {Qt::Key_F7, Qt::Key_F6, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5})
-        Key(key);
-    std::vector<std::int32_t> after;
-    {
-        std::lock_guard lock(race.Mutex());
-        for (const RacerRecord &racer : race.m_officialList)
-            after.push_back(racer.m_txId);
-    }
-    EXPECT_EQ(after, arranged);
-    EXPECT_EQ(FinishMarkers(), markers) << "no finish marker in a stopped session";
-    EXPECT_EQ(FlagBytes(), "000000");
 }
 
 TEST_F(FlagButtons, TheResultsTabOpensAtTheFinishAndANewSessionClosesIt)

@@ -1,12 +1,13 @@
 // The place grid on the Timing page: its shape in each view, a click showing the row's racer
-// in the single pane, the menus of a right click, a double click adding a lap for the racer of
-// the row double-clicked, and "Qualify View" with and without the scoreboard question.
+// in the single pane, the selection following its racer as the standings re-sort, the menus of
+// a right click, a double click adding a lap for the racer of the row double-clicked, and
+// "Qualify View" with and without the scoreboard question.
 
 #include "tests/ui/livepagefixture.h"
 
+#include "core/placegridcells.h"
 #include "grid/gridctrl.h"
 #include "ui/timing/dlgsinglecrossings.h"
-#include "ui/core/placegridcells.h"
 
 #include <QAction>
 #include <QMenu>
@@ -81,6 +82,33 @@ TEST_F(PlaceGrid, AClickShowsTheRowsRacerInTheSinglePaneAndAnEmptyRowChangesNoth
     EXPECT_EQ(page->SinglePane().m_selectedTx, 102);
 }
 
+TEST_F(PlaceGrid, TheSelectionStaysOnTheRacerThroughEveryReSort)
+{
+    CGridCtrl &grid = *page->Places().Grid();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(2, 2));
+    Pump();
+    ASSERT_EQ(grid.GetItemText(2, 3), "102");
+    // 102 takes the lead, then falls back behind 101 again.
+    Cross(102, 72.0);
+    Cross(102, 74.0);
+    ASSERT_EQ(grid.GetItemText(1, 3), "102");
+    EXPECT_EQ(page->Places().SelectedRow(), 1);
+    EXPECT_EQ(grid.GetFocusCell().row, 1);
+    Cross(101, 100.0);
+    Cross(101, 102.0);
+    ASSERT_EQ(grid.GetItemText(2, 3), "102");
+    EXPECT_EQ(page->Places().SelectedRow(), 2);
+
+    // The keys move the selection to another racer, whom it follows from then on.
+    QTest::keyClick(&grid, Qt::Key_Up);
+    Pump();
+    ASSERT_EQ(page->Places().SelectedRow(), 1);
+    Cross(102, 104.0);
+    Cross(102, 106.0);
+    ASSERT_EQ(grid.GetItemText(2, 3), "101");
+    EXPECT_EQ(page->Places().SelectedRow(), 2);
+}
+
 TEST_F(PlaceGrid, ADoubleClickAddsALapForTheRacerOfThatRowOnly)
 {
     // The single pane shows the leader; the double click is on the second row.
@@ -112,7 +140,7 @@ TEST_F(PlaceGrid, ADoubleClickAddsALapForTheRacerOfThatRowOnly)
 
 TEST_F(PlaceGrid, ALapAddedAfterAFinishByHandFollowsTheLastPassingNotTheMarker)
 {
-    page->OnFinish();
+    page->Session().Finish();
     DoubleClick(1);
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());

@@ -1,12 +1,16 @@
-// One race, run twice: through tavrick-sh and through the Timing page offscreen, the flags
-// pressed as keys. Both must leave every crossing of the log with the same flags, lap and count,
-// and the same standings, for the shell runs the program's own commands.
+// One race, run twice: through tavrick-sh, each flag typed by its shell name, and through the
+// Timing page offscreen, each flag pressed as the key the page gives its command. Both must leave
+// every crossing of the log with the same flags, lap and count, and the same standings, and show
+// the same commands enabled after every flag, for the shell and the page run the same rows of
+// the session's commands.
 
 #include "tests/support/shellprocess.h"
 #include "tests/ui/timingfixture.h"
 
+#include "core/sessioncommandtable.h"
 #include "engine/crossingrecord.h"
 #include "platform/cformat.h"
+#include "widgets/commandtable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,33 +23,34 @@ namespace {
 struct Step
 {
     enum Kind { Flag, Crossing, Elapsed } kind;
-    const char *flag = "";   // the shell's flag word
-    Qt::Key key = Qt::Key_unknown;
+    SessionCommand flag = SessionCommand::Start;
     std::int32_t tx = 0;
     double seconds = 0.0;
 };
 
-Step FlagStep(const char *flag, Qt::Key key) { return {Step::Flag, flag, key}; }
-Step Cross(std::int32_t tx, double seconds) { return {Step::Crossing, "", Qt::Key_unknown, tx, seconds}; }
-Step Elapsed(double seconds) { return {Step::Elapsed, "", Qt::Key_unknown, 0, seconds}; }
+Step FlagStep(SessionCommand flag) { return {Step::Flag, flag}; }
+Step Cross(std::int32_t tx, double seconds) { return {Step::Crossing, {}, tx, seconds}; }
+Step Elapsed(double seconds) { return {Step::Elapsed, {}, 0, seconds}; }
 
 // Pre-start, the green flag, a caution whose partial laps are re-tagged, the green again, a
 // red flag with its re-tagging, the restart, the finish and crossings after it.
 const std::vector<Step> kRace = {
-    FlagStep("prestart", Qt::Key_F1),
+    FlagStep(SessionCommand::PreStart),
     Cross(11, 5), Cross(12, 6), Cross(13, 7),
-    Elapsed(10), FlagStep("green", Qt::Key_F2),
+    Elapsed(10), FlagStep(SessionCommand::Start),
     Cross(11, 60), Cross(12, 61), Cross(13, 63), Cross(11, 120), Cross(12, 122),
-    FlagStep("caution", Qt::Key_F3),
+    FlagStep(SessionCommand::Caution),
     Cross(13, 126), Cross(11, 180), Cross(12, 181),
-    FlagStep("green", Qt::Key_F2),
+    FlagStep(SessionCommand::CautionScore),
+    Cross(13, 190), Cross(11, 194),
+    FlagStep(SessionCommand::Start),
     Cross(13, 200), Cross(11, 240), Cross(12, 242), Cross(13, 262), Cross(11, 300),
     Cross(12, 302), Cross(11, 360),
-    FlagStep("red", Qt::Key_F5),
+    FlagStep(SessionCommand::RedFlag),
     Cross(13, 365), Cross(12, 366),
-    FlagStep("green", Qt::Key_F2),
+    FlagStep(SessionCommand::Start),
     Cross(11, 420), Cross(12, 421), Cross(13, 425),
-    Elapsed(450), FlagStep("finish", Qt::Key_F6),
+    Elapsed(450), FlagStep(SessionCommand::Finish),
     Cross(12, 480), Cross(11, 481), Cross(13, 485),
 };
 
@@ -86,7 +91,24 @@ std::vector<std::string> Dump()
     return lines;
 }
 
-std::vector<std::string> RunThroughShell(const TempDir &dir)
+// The "STATES" line of the shell, made from the page's buttons: each command by its shell name,
+// 1 when its button is enabled.
+std::string ButtonStates(const CDlgTiming &page)
+{
+    std::string line = "STATES";
+    for (const SessionCommandRow &row : kSessionCommandRows)
+        line += std::string(" ") + row.shellName + "=" + (page.Button(row.id)->isEnabled() ? "1" : "0");
+    return line;
+}
+
+// The log and standings lines, and the "STATES" line after each flag.
+struct Outcome
+{
+    std::vector<std::string> lines;
+    std::vector<std::string> states;
+};
+
+Outcome RunThroughShell(const TempDir &dir)
 {
     ShellProcess shell(TAVRICK_SH, dir);
     for (const char *option : kOptions)
@@ -96,13 +118,15 @@ std::vector<std::string> RunThroughShell(const TempDir &dir)
     int seq = 0;
     for (const Step &step : kRace) {
         switch (step.kind) {
-        case Step::Flag: shell.Send(std::string("flag ") + step.flag); break;
+        case Step::Flag:
+            shell.Send(std::string("flag ") + SessionCommandRowOf(step.flag).shellName + "\nstates");
+            break;
         case Step::Crossing: shell.Send(FormatC("x %d %d %.3f", ++seq, step.tx, step.seconds)); break;
         case Step::Elapsed: shell.Send(FormatC("elapsed %.3f", step.seconds)); break;
         }
     }
     shell.Send("dump log\ndump standings\nquit");
-    std::vector<std::string> lines;
+    Outcome outcome;
     int ends = 0;
     while (ends < 2) {
         const std::string line = shell.ReadLine();
@@ -111,9 +135,11 @@ std::vector<std::string> RunThroughShell(const TempDir &dir)
         if (line == "END")
             ++ends;
         else if ((line[0] == 'C' || line[0] == 'P') && line.size() > 1 && std::isdigit(line[1]))
-            lines.push_back(line);
+            outcome.lines.push_back(line);
+        else if (line.rfind("STATES ", 0) == 0)
+            outcome.states.push_back(line);
     }
-    return lines;
+    return outcome;
 }
 
 class SessionParity : public TimingPageFixture
@@ -161,7 +187,7 @@ protected:
 
 TEST_F(SessionParity, AScriptedRaceEndsTheSameThroughTheShellAndThroughThePage)
 {
-    const std::vector<std::string> shell = RunThroughShell(m_shellDir);
+    const Outcome shell = RunThroughShell(m_shellDir);
 
     Open();
     // A decoder has answered: the flag buttons, and so their keys, can be used.
@@ -171,9 +197,16 @@ TEST_F(SessionParity, AScriptedRaceEndsTheSameThroughTheShellAndThroughThePage)
     Pump();
     Assign();
     int seq = 0;
+    std::vector<std::string> states;
     for (const Step &step : kRace) {
         switch (step.kind) {
-        case Step::Flag: Key(step.key); break;
+        case Step::Flag: {
+            const CommandRow *row = page->Commands().Row(SessionCommandId(step.flag));
+            ASSERT_TRUE(row && row->key.count() == 1) << SessionCommandRowOf(step.flag).shellName;
+            Key(static_cast<Qt::Key>(row->key[0].key()));
+            states.push_back(ButtonStates(*page));
+            break;
+        }
         case Step::Crossing: HandOff(++seq, step.tx, step.seconds); break;
         case Step::Elapsed: TheRaceData().m_elapsed = step.seconds; break;
         }
@@ -184,7 +217,8 @@ TEST_F(SessionParity, AScriptedRaceEndsTheSameThroughTheShellAndThroughThePage)
     TheRaceEngine().m_decoderSerial = 0;
 
     ASSERT_FALSE(page.empty());
-    EXPECT_EQ(shell, page);
+    EXPECT_EQ(shell.lines, page);
+    EXPECT_EQ(shell.states, states);
     // The race went where the steps say: the finish marker is in the log, and laps were
     // re-tagged under the caution and the red flag.
     std::string flags;

@@ -9,8 +9,8 @@
 #include "links/rmonitorserial.h"
 #include "platform/files.h"
 #include "tests/peers/rmonitorclient.h"
-#include "ui/dialogs/dlglastlap.h"
-#include "ui/dialogs/dlgtwotogo.h"
+#include "ui/timing/dialogs/dlglastlap.h"
+#include "ui/timing/dialogs/dlgtwotogo.h"
 #include "widgets/styledlabel.h"
 
 #include <algorithm>

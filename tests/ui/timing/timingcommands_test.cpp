@@ -13,8 +13,8 @@
 #include "tests/peers/ftpserverpeer.h"
 #include "tests/reportsprint/pdffile.h"
 #include "tests/ui/livepeers.h"
-#include "ui/core/resultsfilecommands.h"
-#include "ui/dialogs/commandtable.h"
+#include "core/resultsfilecommands.h"
+#include "widgets/commandtable.h"
 #include "ui/timing/dlglineup.h"
 #include "ui/timing/dlgresultsgrid.h"
 
@@ -248,7 +248,7 @@ TEST_F(TimingCommands, TheLineUpWindowMovesItsOwnOrderAndKeepsItsPlace)
     EXPECT_FALSE(lineup->isVisible());
     EXPECT_EQ(StoredNumber("LineupWndSize", "Left"), 120);
     Standings({Racer(3, "9", 6)});
-    page->OnLineup();
+    page->Session().Lineup();
     EXPECT_TRUE(lineup->isVisible());
     EXPECT_EQ(page->LineupWindow(), lineup);
     EXPECT_EQ(Cell(modified, 1, 1), "7");
@@ -353,8 +353,8 @@ TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFil
 {
     const std::string web = m_dir.File("web");
     MakeFolder(web);
-    SetOptionText("Miscl", "SaveWebPath", web);
-    SetOptionNumber("Miscl", "ExportXML", 1);
+    Option::SaveWebPath.Set(web);
+    Option::ExportXML.Set(1);
     {
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());
@@ -362,7 +362,7 @@ TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFil
         race.m_displayList.RemoveAll();
     }
     Standings({Racer(1, "17", 5), Racer(2, "28", 4)});
-    page->OnRefreshNetwork();
+    page->Session().RefreshNetwork();
     {
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());
@@ -384,12 +384,12 @@ protected:
     TimingFtpFeed()
     {
         mkdir(m_server.RootFile("live").c_str(), 0755);
-        SetOptionText("Miscl", "FtpXmlServer", "127.0.0.1");
-        SetOptionText("Miscl", "FtpXmlUsername", "timer");
-        SetOptionText("Miscl", "FtpXmlPassword", "pit lane");
-        SetOptionText("Miscl", "FtpXmlPath", "/live");
-        SetOptionNumber("Miscl", "FtpXmlUpdateInterval", 1);
-        SetOptionNumber("Miscl", "EnableFtp", 1);
+        Option::FtpXmlServer.Set("127.0.0.1");
+        Option::FtpXmlUsername.Set("timer");
+        Option::FtpXmlPassword.Set("pit lane");
+        Option::FtpXmlPath.Set("/live");
+        Option::FtpXmlUpdateInterval.Set(1);
+        Option::EnableFtp.Set(1);
         page->FtpFeed().SetServerPort(m_server.Port());
         page->StartFtpTimer();
     }

@@ -3,15 +3,15 @@
 
 #include "tests/ui/timingfixture.h"
 
+#include "core/placegridcells.h"
 #include "engine/options.h"
 #include "grid/griddefaultcell.h"
 #include "platform/cformat.h"
 #include "resources/resourceids.h"
+#include "ui/timing/dialogs/dlglastlap.h"
+#include "ui/timing/dialogs/dlgtwotogo.h"
 #include "ui/timing/dlgallcrossings.h"
-#include "ui/dialogs/dlglastlap.h"
-#include "ui/dialogs/dlgtwotogo.h"
-#include "ui/dialogs/gridcolumnwidths.h"
-#include "ui/core/placegridcells.h"
+#include "widgets/gridcolumnwidths.h"
 #include "widgets/splitterbar.h"
 #include "widgets/styledlabel.h"
 
@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QTabBar>
 
 #include <cstdlib>
@@ -105,8 +106,36 @@ TEST_F(TimingLayout, AFirstStartKeepsTheTemplatesSplitterTheDefaultFontAndFitted
     EXPECT_EQ(page->PaneTabs().TabBar()->tabText(0), QStringLiteral("All"));
     EXPECT_EQ(page->PaneTabs().TabBar()->tabText(1), QStringLiteral("Single"));
     EXPECT_EQ(page->PaneTabs().TabBar()->tabText(2), QStringLiteral("Results"));
-    EXPECT_EQ(page->Button(CDlgTiming::kCautionScoreId)->text(), QStringLiteral("CAUTION -  SCORE (F4)"));
-    EXPECT_EQ(page->Button(CDlgTiming::kPreStartId)->text(), QStringLiteral("PRE-         START (F1)"));
+    EXPECT_EQ(page->Button(SessionCommand::CautionScore)->text(), QStringLiteral("CAUTION -  SCORE (F4)"));
+    EXPECT_EQ(page->Button(SessionCommand::PreStart)->text(), QStringLiteral("PRE-         START (F1)"));
+}
+
+TEST_F(TimingLayout, TheChangingTextsOfTheTopBandMoveNothing)
+{
+    Open();
+    // Room to spare, in which a growing text would push its neighbours along.
+    window->showNormal();
+    window->resize(1366, 768);
+    Pump();
+    // Where every control of the band stands, as the laps count up and the session is named.
+    const auto places = [this] {
+        std::vector<QRect> rects;
+        for (const QWidget *control : page->Clocks().findChildren<QWidget *>())
+            if (control->isVisible())
+                rects.push_back(control->geometry());
+        return rects;
+    };
+    const std::vector<QRect> before = places();
+    for (const char *laps : {"9", "10", "100"}) {
+        page->Clocks().ShowLaps(laps);
+        page->Clocks().ShowSessionName(std::string("Heat ") + laps + " of the Senior Open Championship Finals");
+        page->Clocks().ShowElapsed("10:00:00", "09:59:59");
+        // Laid out again, as the next change of any control of the band lays it out.
+        page->Clocks().layout()->invalidate();
+        page->Clocks().layout()->activate();
+        Pump();
+        EXPECT_EQ(places(), before) << laps << " laps";
+    }
 }
 
 TEST_F(TimingLayout, TheSplitterKeepsItsShareOfThePageAcrossResizesAndRuns)
@@ -312,10 +341,18 @@ TEST_F(TimingLayout, AtTheFirstSizeEveryControlShowsItsTextWhole)
         const QFontMetrics metrics(label->GetLabelFont());
         EXPECT_GE(label->width(), metrics.horizontalAdvance(label->GetText())) << label->GetText().toStdString();
     }
-    // Check boxes and buttons are never narrower than their texts.
+    // Check boxes and buttons are never narrower than their texts; a flag button's caption,
+    // broken into lines, fits the room beside its flag.
     for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
         if (!button->isVisible() || button->text().isEmpty())
             continue;
+        if (auto *flag = dynamic_cast<CIconButton *>(button)) {
+            const QRect room = flag->CaptionArea();
+            const QRect caption = flag->fontMetrics().boundingRect(room, CIconButton::kCaptionFlags, flag->text());
+            EXPECT_LE(caption.width(), room.width()) << flag->text().toStdString();
+            EXPECT_LE(caption.height(), room.height()) << flag->text().toStdString();
+            continue;
+        }
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
             << button->text().toStdString();
     }

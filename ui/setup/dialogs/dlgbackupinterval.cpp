@@ -1,15 +1,10 @@
 #include "ui/setup/dialogs/dlgbackupinterval.h"
 
-#include "engine/racedata.h"
+#include "options/optiontable.h"
 
 CDlgBackupInterval::CDlgBackupInterval(QWidget *parent)
     : CNumberEntryDialog({kDialogId, "Enter Backup Transponder Time Interval", kValueEdit,
-                          "Seconds", "BackupInterval", true, nullptr},
+                          "Seconds", Option::BackupInterval, true, nullptr},
                          parent)
 {
-}
-
-std::uint32_t CDlgBackupInterval::ShownValue() const
-{
-    return TheRaceData().m_backupIntervalSec.load();
 }

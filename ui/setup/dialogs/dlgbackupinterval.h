@@ -11,7 +11,4 @@ public:
     static constexpr int kValueEdit = 1234;
 
     explicit CDlgBackupInterval(QWidget *parent = nullptr);
-
-protected:
-    std::uint32_t ShownValue() const override;
 };

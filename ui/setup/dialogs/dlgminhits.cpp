@@ -1,6 +1,6 @@
 #include "ui/setup/dialogs/dlgminhits.h"
 
-#include "engine/racedata.h"
+#include "options/optiontable.h"
 
 namespace {
 
@@ -11,12 +11,7 @@ constexpr const char *kWarning = "Beware: any crossings with hits below this val
 
 CDlgMinHits::CDlgMinHits(QWidget *parent)
     : CNumberEntryDialog({kDialogId, "Enter Min Hits Accepted (Squelch)", kValueEdit,
-                          "Hits", "MinHits", false, kWarning},
+                          "Hits", Option::MinHits, false, kWarning},
                          parent)
 {
-}
-
-std::uint32_t CDlgMinHits::ShownValue() const
-{
-    return TheRaceData().m_minHits.load();
 }

@@ -10,7 +10,4 @@ public:
     static constexpr int kValueEdit = 1257;
 
     explicit CDlgMinHits(QWidget *parent = nullptr);
-
-protected:
-    std::uint32_t ShownValue() const override;
 };

@@ -1,15 +1,10 @@
 #include "ui/setup/dialogs/dlgminpower.h"
 
-#include "engine/racedata.h"
+#include "options/optiontable.h"
 
 CDlgMinPower::CDlgMinPower(QWidget *parent)
     : CNumberEntryDialog({kDialogId, "Enter Minimum Power (dB)", kValueEdit,
-                          "dB", "MinPower", true, nullptr},
+                          "dB", Option::MinPower, true, nullptr},
                          parent)
 {
-}
-
-std::uint32_t CDlgMinPower::ShownValue() const
-{
-    return TheRaceData().m_minPower.load() / 2u;
 }

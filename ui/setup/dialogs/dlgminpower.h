@@ -11,7 +11,4 @@ public:
     static constexpr int kValueEdit = 1053;
 
     explicit CDlgMinPower(QWidget *parent = nullptr);
-
-protected:
-    std::uint32_t ShownValue() const override;
 };

@@ -10,7 +10,4 @@ public:
     static constexpr int kValueEdit = 1039;
 
     explicit CDlgMinTime(QWidget *parent = nullptr);
-
-protected:
-    std::uint32_t ShownValue() const override;
 };

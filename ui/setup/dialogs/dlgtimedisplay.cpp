@@ -1,7 +1,7 @@
 #include "ui/setup/dialogs/dlgtimedisplay.h"
 
 #include "engine/options.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QCheckBox>
@@ -39,16 +39,15 @@ CDlgTimeDisplay::CDlgTimeDisplay(QWidget *parent)
 
     const struct {
         QCheckBox *box;
-        const char *key;
+        const NumberOption &option;
     } boxes[] = {
-        {m_chkShowTimeOfDay, "ShowTOD"},
-        {m_chkDecoderTime, "GMTTime"},
-        {m_chkIncludeDate, "ShowTODDate"},
+        {m_chkShowTimeOfDay, Option::ShowTOD},
+        {m_chkDecoderTime, Option::GMTTime},
+        {m_chkIncludeDate, Option::ShowTODDate},
     };
     for (const auto &entry : boxes) {
-        connect(entry.box, &QCheckBox::clicked, this, [key = entry.key](bool checked) {
-            SetOptionNumber("Miscl", key, checked ? 1 : 0);
-        });
+        connect(entry.box, &QCheckBox::clicked, this,
+                [&option = entry.option](bool checked) { option.SetOn(checked); });
     }
 }
 
@@ -66,5 +65,5 @@ void CDlgTimeDisplay::OnInitDialog()
 void CDlgTimeDisplay::OnPrecisionChange(int index)
 {
     if (index >= 0)
-        SetOptionNumber("Miscl", "PrecisionCrossTime", static_cast<std::uint32_t>(index));
+        Option::PrecisionCrossTime.Set(static_cast<std::uint32_t>(index));
 }

@@ -3,7 +3,7 @@
 #include "engine/racedata.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
-#include "ui/core/optiontable.h"
+#include "options/optiontable.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QCheckBox>
@@ -16,11 +16,6 @@ namespace {
 constexpr double kKmPerMile = 1.60934;
 constexpr double kMilesPerKm = 0.621371;
 
-const char *UnitText(bool metric)
-{
-    return metric ? "KM" : "Miles";
-}
-
 // The length as the option's text: every digit a float holds, so that putting it back gives
 // the same float.
 std::string LengthText(double length)
@@ -29,6 +24,11 @@ std::string LengthText(double length)
 }
 
 } // namespace
+
+const char *CDlgTrackLength::UnitText(bool metric)
+{
+    return metric ? "KM" : "Miles";
+}
 
 CDlgTrackLength::CDlgTrackLength(QWidget *parent)
     : CModalDialog(parent),
@@ -59,6 +59,9 @@ void CDlgTrackLength::OnInitDialog()
     m_chkMetric->setChecked(m_openedMetric != 0);
     m_unitText->setText(QString::fromLatin1(UnitText(m_openedMetric != 0)));
     ShowLength();
+    // Typing replaces the length, as in the other option dialogs.
+    m_lengthEdit->selectAll();
+    m_lengthEdit->setFocus();
 }
 
 void CDlgTrackLength::ShowLength()
@@ -70,10 +73,9 @@ void CDlgTrackLength::ShowLength()
 void CDlgTrackLength::OnMetric(bool checked)
 {
     const double factor = checked ? kKmPerMile : kMilesPerKm;
-    ApplyOptionText("Miscl", "TrackLength",
-                    LengthText(TheRaceData().m_defaultTrackLength * factor));
+    Option::TrackLength.Apply(LengthText(TheRaceData().m_defaultTrackLength * factor));
     ShowLength();
-    SetOptionNumber("Miscl", "Metric", checked ? 1 : 0);
+    Option::Metric.SetOn(checked);
     m_unitText->setText(QString::fromLatin1(UnitText(checked)));
 }
 
@@ -82,14 +84,14 @@ void CDlgTrackLength::accept()
     const std::string text = m_lengthEdit->text().trimmed().toLatin1().toStdString();
     // A length that is not a number is ignored; the dialog still closes.
     if (IsNumericText(text))
-        SetOptionText("Miscl", "TrackLength", text);
+        Option::TrackLength.Set(text);
     CModalDialog::accept();
 }
 
 void CDlgTrackLength::reject()
 {
-    if ((TheRaceData().m_bMetric != 0 ? 1u : 0u) != m_openedMetric)
-        SetOptionNumber("Miscl", "Metric", m_openedMetric);
-    ApplyOptionText("Miscl", "TrackLength", LengthText(m_openedLength));
+    if (Option::Metric.InEffect() != m_openedMetric)
+        Option::Metric.Set(m_openedMetric);
+    Option::TrackLength.Apply(LengthText(m_openedLength));
     CModalDialog::reject();
 }

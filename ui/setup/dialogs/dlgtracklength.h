@@ -23,6 +23,9 @@ public:
 
     explicit CDlgTrackLength(QWidget *parent = nullptr);
 
+    // The unit of a length: "KM" while "Metric" is on, else "Miles".
+    static const char *UnitText(bool metric);
+
     void accept() override;
     void reject() override;
 

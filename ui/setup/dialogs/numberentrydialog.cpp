@@ -1,7 +1,6 @@
 #include "ui/setup/dialogs/numberentrydialog.h"
 
 #include "engine/texthelpers.h"
-#include "ui/core/optiontable.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QLineEdit>
@@ -9,7 +8,7 @@
 #include <QRegularExpressionValidator>
 
 CNumberEntryDialog::CNumberEntryDialog(const Layout &layout, QWidget *parent)
-    : CModalDialog(parent), m_edit(new QLineEdit(this)), m_key(layout.key)
+    : CModalDialog(parent), m_edit(new QLineEdit(this)), m_option(layout.option)
 {
     setObjectName(ControlName(layout.dialogId));
     setWindowTitle(QString::fromLatin1(layout.caption));
@@ -32,13 +31,13 @@ CNumberEntryDialog::CNumberEntryDialog(const Layout &layout, QWidget *parent)
 
 void CNumberEntryDialog::OnInitDialog()
 {
-    m_edit->setText(QString::number(ShownValue()));
+    m_edit->setText(QString::number(m_option.InEffect()));
     m_edit->selectAll();
     m_edit->setFocus();
 }
 
 void CNumberEntryDialog::accept()
 {
-    SetOptionNumber("Miscl", m_key, LeadingNumber(m_edit->text().toLatin1().toStdString()));
+    m_option.Set(LeadingNumber(m_edit->text().toLatin1().toStdString()));
     CModalDialog::accept();
 }

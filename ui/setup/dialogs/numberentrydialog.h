@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/option.h"
 #include "widgets/modaldialog.h"
 
 #include <cstdint>
@@ -7,8 +8,8 @@
 class QLineEdit;
 
 // A small dialog that enters one whole number of an option: an edit, the unit beside it and OK
-// and Cancel. It opens with the option's value and on OK stores the number of the edit's text
-// through the option table (which keeps it in the option's range) and closes; Cancel changes
+// and Cancel. It opens with the option's value in effect and on OK stores the number of the
+// edit's text through the option (which keeps it in its range) and closes; Cancel changes
 // nothing.
 class CNumberEntryDialog : public CModalDialog
 {
@@ -22,7 +23,7 @@ protected:
         const char *caption;
         int editId;
         const char *unit;
-        const char *key;
+        const NumberOption &option;
         // Only digits can be typed.
         bool digitsOnly;
         // A line of warning under the edit, or null.
@@ -31,13 +32,10 @@ protected:
 
     CNumberEntryDialog(const Layout &layout, QWidget *parent);
 
-    // The value the dialog opens with, from the option's mirror.
-    virtual std::uint32_t ShownValue() const = 0;
-
     void OnInitDialog() override;
 
 private:
     QLineEdit *m_edit;
 
-    const char *m_key;
+    const NumberOption &m_option;
 };

@@ -1,0 +1,144 @@
+#include "core/flaglogedits.h"
+
+#include "engine/racedata.h"
+
+#include <mutex>
+
+namespace {
+
+RacerRecord *RacerOf(CRaceData &race, const CrossingRecord &crossing)
+{
+    const POSITION position = race.m_racers.FindPosition(crossing.m_txId);
+    return position ? &race.m_racers.At(position) : nullptr;
+}
+
+} // namespace
+
+void ResetRacersForGreen(CRaceData &race)
+{
+    std::lock_guard lock(race.Mutex());
+    for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i) {
+        RacerRecord &racer = race.m_racers[i];
+        racer.m_bRaceToYellowSeen = 1;
+        racer.m_bFinished = 0;
+        racer.m_bCountedSinceLeaderLap = 0;
+    }
+}
+
+void MarkRacersReachedYellow(CRaceData &race)
+{
+    std::lock_guard lock(race.Mutex());
+    for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i)
+        race.m_racers[i].m_bRaceToYellowSeen = 1;
+}
+
+void MarkRacersCrossedSinceLeaderLap(CRaceData &race)
+{
+    std::lock_guard lock(race.Mutex());
+    for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i)
+        race.m_racers[i].m_bRaceToYellowSeen = 0;
+    for (auto entry = race.m_crossings.rbegin(); entry != race.m_crossings.rend(); ++entry) {
+        RacerRecord *racer = RacerOf(race, *entry);
+        if (!racer)
+            continue;
+        racer->m_bRaceToYellowSeen = 1;
+        if (race.IsLapLeaderCrossing(*entry))
+            break;
+    }
+}
+
+void PutFinishMarker(CRaceData &race)
+{
+    std::lock_guard lock(race.Mutex());
+    const RacerRecord *finished = nullptr;
+    for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i) {
+        RacerRecord &racer = race.m_racers[i];
+        racer.m_bCountedSinceLeaderLap = 0;
+        if (racer.m_bFinished && !finished)
+            finished = &racer;
+    }
+    CrossingArray &log = race.m_crossings;
+    auto before = log.end();
+    if (finished) {
+        for (auto entry = log.end(); entry != log.begin();) {
+            --entry;
+            if (entry->m_txId == finished->m_txId) {
+                before = entry;
+                break;
+            }
+        }
+    }
+    const auto at = static_cast<std::size_t>(before - log.begin());
+    log.insert(before, MakeMarker(kFinishMarkerTx));
+    race.LogInserted(at);
+}
+
+bool RemoveNewestFinishMarker(CRaceData &race, bool restoreDeleted)
+{
+    std::lock_guard lock(race.Mutex());
+    CrossingArray &log = race.m_crossings;
+    for (auto entry = log.end(); entry != log.begin();) {
+        --entry;
+        if (entry->m_txId == kFinishMarkerTx) {
+            log.erase(entry);
+            return true;
+        }
+        // The rescore derives the finish's deletions again; kept, they become plain ones.
+        if (!restoreDeleted)
+            entry->m_bFinishDeleted = 0;
+    }
+    return false;
+}
+
+bool TagCautionLaps(CRaceData &race)
+{
+    std::lock_guard lock(race.Mutex());
+    CrossingArray &log = race.m_crossings;
+    if (log.empty() || race.m_racers.IsEmpty())
+        return true;
+    if (log.back().m_bCaution || log.back().m_bRestart)
+        return false;
+    bool tagged = false;
+    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
+        if (!RacerOf(race, *entry))
+            continue;
+        // The start or restart comes before the leader's lap: the crossings since are tagged,
+        // and the standings must follow them.
+        if (entry->m_bRestart || entry->m_bPreStart)
+            return tagged;
+        if (race.IsLapLeaderCrossing(*entry)) {
+            entry->m_bCaution = 1;
+            break;
+        }
+        if (entry->m_bCaution)
+            break;
+        entry->m_bCaution = 1;
+        entry->m_bCautionScore = 0;
+        tagged = true;
+    }
+    return true;
+}
+
+bool TagRedFlagLaps(CRaceData &race)
+{
+    std::lock_guard lock(race.Mutex());
+    CrossingArray &log = race.m_crossings;
+    if (log.empty() || race.m_racers.IsEmpty())
+        return true;
+    const CrossingRecord &newest = log.back();
+    if (newest.m_bRestart || newest.m_bCaution || newest.m_bPreStart)
+        return false;
+    bool tagged = false;
+    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
+        if (!RacerOf(race, *entry))
+            continue;
+        if (entry->m_bRestart || entry->m_bPreStart)
+            return tagged;
+        const bool leads = race.IsLapLeaderCrossing(*entry);
+        entry->m_bRestart = 1;
+        tagged = true;
+        if (leads)
+            break;
+    }
+    return true;
+}

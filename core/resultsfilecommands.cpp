@@ -1,0 +1,292 @@
+#include "core/resultsfilecommands.h"
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/racedata.h"
+#include "engine/resultsfiles.h"
+#include "engine/settingsstore.h"
+#include "engine/texthelpers.h"
+#include "links/decoderlink.h"
+#include "platform/cformat.h"
+#include "platform/filechooser.h"
+#include "platform/messagebox.h"
+#include "platform/files.h"
+#include "options/optiontable.h"
+#include "core/resultscommandpage.h"
+
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+const char *const kResultsFilter = "Results Files (*.csv)|*.csv||";
+const char *const kProgramTitle = "Tavrick";
+
+bool IsFolder(const std::string &path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+// A folder of the data root, made when it is missing. A folder that cannot be made is left to
+// the chooser or the write, which report it.
+std::string DataFolder(const char *name)
+{
+    const std::string folder = FindFileNoCase(g_WorkingDir, name);
+    if (!IsFolder(folder))
+        MakeFolder(folder);
+    return folder;
+}
+
+// The remembered folder when it is still there, else "Results".
+std::string StartFolder(const std::string &remembered)
+{
+    return IsFolder(remembered) ? remembered : DataFolder("Results");
+}
+
+// The name up to its first dot, as the title shows it.
+std::string TitleOf(const std::string &fileName)
+{
+    return fileName.substr(0, fileName.find('.'));
+}
+
+std::string WindowTitle(const std::string &path)
+{
+    return FormatC("%s - %s", kProgramTitle, path.c_str());
+}
+
+FileChooserAnswer ChooseFile(ChooserKind kind, const std::string &folder,
+                             const std::string &initialName, std::uint32_t flags,
+                             const void *owner)
+{
+    FileChooserRequest request;
+    request.kind = kind;
+    request.initialPath = initialName.empty() ? folder : JoinPath(folder, initialName);
+    request.defaultExt = "csv";
+    request.filter = kResultsFilter;
+    request.flags = flags | FC_HIDEREADONLY;
+    request.owner = owner;
+    return ShowFileChooser(request);
+}
+
+// A session being timed is replaced only when the operator says so.
+bool MayReplaceTimedSession(const CRaceData &race, const char *question)
+{
+    return !race.m_bTiming || ShowMessageBox(question, kProgramTitle, MB_YESNO, MB_ICONWARNING) == IDYES;
+}
+
+std::string ElapsedText(double seconds)
+{
+    return seconds > 0 ? FormatElapsedHms(seconds, 0) : std::string("---");
+}
+
+} // namespace
+
+CResultsFileCommands::CResultsFileCommands(CResultsCommandPage &page, CRaceData &race,
+                                           Clock clock)
+    : m_page(page), m_race(race), m_clock(std::move(clock))
+{
+    if (!m_clock)
+        m_clock = [] { return std::time(nullptr); };
+}
+
+void CResultsFileCommands::OnOpenResults()
+{
+    OpenOrMerge(false);
+}
+
+void CResultsFileCommands::OnMergeResults()
+{
+    OpenOrMerge(true);
+}
+
+void CResultsFileCommands::OpenOrMerge(bool merge)
+{
+    if (merge ? m_race.m_bTiming != 0
+              : !MayReplaceTimedSession(m_race, "A session is being timed.  Opening results replaces it.  Continue?"))
+        return;
+    for (int label : {CResultsCommandPage::kElapsedTotalLabel,
+                      CResultsCommandPage::kElapsedGreenLabel,
+                      CResultsCommandPage::kTimeRemainingLabel})
+        m_page.SetLabelText(label, "---");
+
+    const FileChooserAnswer answer =
+        ChooseFile(ChooserKind::OpenFile, StartFolder(g_OpenPath), ".csv", FC_FILEMUSTEXIST,
+                   m_page.ChooserOwner());
+    if (!answer.chosen)
+        return;
+    const std::string &path = answer.paths.front();
+    m_page.ResultsFiles().m_strResultsPath = path;
+    m_strResultsFile = PathFileName(path);
+    Option::OpenPath.Set(PathFolder(path));
+
+    ReadResultsFile(merge);
+    m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, true);
+    if (merge)
+        m_page.SetupResultsPane();
+    else
+        m_page.ResizeResultsRows();
+}
+
+bool CResultsFileCommands::ReadResultsFile(bool merge)
+{
+    CResultsFiles &files = m_page.ResultsFiles();
+    if (!files.ReadResultsFile(merge))
+        return false;
+    m_page.ResizePlaceGridRows();
+    m_page.UpdateLapsToGo();
+    ShowFileName();
+    m_page.SetMainWindowTitle(WindowTitle(files.m_strResultsPath));
+    m_page.SetLabelText(CResultsCommandPage::kElapsedTotalLabel, ElapsedText(m_race.m_elapsed));
+    const double finish = m_race.m_finishTime;
+    m_page.SetLabelText(CResultsCommandPage::kElapsedGreenLabel,
+                        finish > 0 ? FormatElapsedHms(finish - m_race.m_startTime, 0)
+                                   : std::string("---"));
+    return true;
+}
+
+void CResultsFileCommands::ShowFileName()
+{
+    const std::string title = TitleOf(m_strResultsFile);
+    m_page.SetTitleEdit(title);
+    m_strSessionTitle = title;
+    m_page.SetLabelText(CResultsCommandPage::kSessionNameLabel, title);
+}
+
+void CResultsFileCommands::OnCloseResults()
+{
+    if (m_race.m_bTiming)
+        return;
+    ClearSession();
+}
+
+void CResultsFileCommands::ClearSession()
+{
+    m_page.SetMainWindowTitle(kProgramTitle);
+    m_race.Reset();
+    {
+        std::lock_guard lock(m_race.Mutex());
+        m_race.RestoreAssignments();
+    }
+    m_page.ClearPlaceGrid();
+    m_page.SetupCrossingPanes();
+    m_page.SetupResultsPane();
+    m_page.SetLabelText(CResultsCommandPage::kLapsLabel, "0");
+    m_strResultsFile.clear();
+    m_strSessionTitle.clear();
+    m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, false);
+    m_page.SelectPaneTab(CResultsCommandPage::kAllCrossingsTab);
+    m_page.SetLabelText(CResultsCommandPage::kSessionNameLabel, "");
+}
+
+// The file in hand is let go before the chooser opens: cancelled, Save Results then asks for a
+// name again rather than rewriting the earlier file unasked.
+bool CResultsFileCommands::OnSaveResultsAs()
+{
+    m_strResultsFile.clear();
+    return WriteResultsFile(true);
+}
+
+bool CResultsFileCommands::WriteResultsFile(bool askForName)
+{
+    CResultsFiles &files = m_page.ResultsFiles();
+    if (m_strResultsFile.empty() || askForName) {
+        // The save chooser has no owner window.
+        const FileChooserAnswer answer =
+            ChooseFile(ChooserKind::SaveFile, StartFolder(g_SavePath), m_strSessionTitle,
+                       FC_OVERWRITEPROMPT, nullptr);
+        if (!answer.chosen)
+            return false;
+        const std::string &path = answer.paths.front();
+        files.m_strResultsPath = path;
+        m_strResultsFile = PathFileName(path);
+        g_OpenPath = PathFolder(path);
+        Option::SavePath.Set(g_OpenPath);
+        ShowFileName();
+        m_page.SetMainWindowTitle(WindowTitle(path));
+
+        files.m_bResultsQualify = m_race.m_bQualify;
+        const std::string xmlName = m_strResultsFile.substr(0, m_strResultsFile.find(".csv"));
+        m_page.ExportXmlFile(JoinPath(FindFileNoCase(g_WorkingDir, "UploadXML"), xmlName + ".xml"));
+    }
+    return files.WriteResultsFile(files.m_strResultsPath);
+}
+
+bool CResultsFileCommands::ReloadRecoveryFile()
+{
+    {
+        std::lock_guard lock(m_race.Mutex());
+        m_race.RestoreAssignments();
+    }
+    m_page.ResultsFiles().m_strResultsPath = RecoveryFilePath();
+    return ReadResultsFile(false);
+}
+
+std::string CResultsFileCommands::KeepRecoveryCopy(const std::string &className)
+{
+    std::string text;
+    if (ReadWholeFile(RecoveryFilePath(), text) != 0)
+        return {};
+    const std::string folder = DataFolder("AutoSave");
+    const std::string name = AutoSaveName(folder, className);
+    if (WriteFileAtomically(JoinPath(folder, name), text) != 0)
+        return {};
+    return PathFileName(folder) + "/" + name;
+}
+
+CResultsFileCommands::RecoverChoice CResultsFileCommands::OnFileRecover(CDecoderLink &link)
+{
+    if (g_DemoMode != 0 ||
+        !MayReplaceTimedSession(m_race, "A session is being timed.  Recovering replaces it.  Continue?"))
+        return RecoverChoice::None;
+    const int recover = m_page.RunRecoveryDialog();
+    if (recover == CResultsCommandPage::kRecoveryCancelled)
+        return RecoverChoice::None;
+    if (recover != 1 || link.m_decoderType != DecoderZarn) {
+        link.Engine().m_bRecoveryPromptPending = 1;
+        return RecoverChoice::FromFile;
+    }
+    m_page.ShowTransponderCheck(true);
+    m_race.m_recoverToSeq = 0;
+    link.StartRecovery();
+    m_page.UpdateFtpControls();
+    return RecoverChoice::FromDecoder;
+}
+
+// "<class> <local time>.csv"; two stops within one second get names of their own.
+std::string CResultsFileCommands::AutoSaveName(const std::string &folder,
+                                               const std::string &className) const
+{
+    const std::time_t now = m_clock();
+    struct tm local {};
+    localtime_r(&now, &local);
+    // Without a class the name would start with a blank.
+    std::string stem = FormatC("%s %s", FileNamePart(className).c_str(),
+                               FormatTimeC("%m-%d-%y %I%M%S%p", local).c_str());
+    stem.erase(0, stem.find_first_not_of(' '));
+    stem.erase(stem.find_last_not_of(' ') + 1);
+    std::string name = stem + ".csv";
+    for (int copy = 2; FileExists(FindFileNoCase(folder, name)); ++copy)
+        name = FormatC("%s (%d).csv", stem.c_str(), copy);
+    return name;
+}
+
+void CResultsFileCommands::SaveAtStop()
+{
+    std::string className;
+    {
+        std::lock_guard lock(m_race.Mutex());
+        className = m_race.m_strClass;
+    }
+    const std::string folder = DataFolder("AutoSave");
+    m_strResultsFile = AutoSaveName(folder, className);
+    m_page.ResultsFiles().m_strResultsPath = JoinPath(folder, m_strResultsFile);
+    WriteResultsFile(false);
+
+    m_strResultsFile.clear();
+    {
+        std::lock_guard lock(m_race.Mutex());
+        m_strSessionTitle = m_race.m_strSavedClass;
+    }
+    WriteResultsFile(false);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+class CDecoderLink;
+class CRaceData;
+class CResultsCommandPage;
+
+// Commands of the "&File" menu on results files.
+inline constexpr int ID_FILE_OPEN_RESULTS = 57601;
+inline constexpr int ID_FILE_MERGE_RESULTS = 32838;
+inline constexpr int ID_FILE_CLOSE_RESULTS = 57602;
+inline constexpr int ID_FILE_SAVE_RESULTS = 57603;
+inline constexpr int ID_FILE_SAVE_RESULTS_AS = 32786;
+inline constexpr int ID_FILE_RECOVER = 32826;
+
+// The operator's commands on results files, which the Timing page forwards here: open, merge,
+// close, save and save as, the reload of the recovery file, and the two saves at STOP. They
+// choose the file, keep track of the file in hand (its path is the results files' own) and
+// refresh the page around the reader and the writer.
+//
+// Merge and close do nothing while a session is timed; open and recover replace a timed session
+// only when the operator confirms it. The choosers start in the folder
+// last used when it still exists, else in "Results" of the data root.
+class CResultsFileCommands
+{
+public:
+    using Clock = std::function<std::time_t()>;
+
+    // The clock names the autosave copies; the computer's clock by default.
+    CResultsFileCommands(CResultsCommandPage &page, CRaceData &race, Clock clock = {});
+
+    void OnOpenResults();
+    void OnMergeResults();
+    void OnCloseResults();
+    // Save: asks for a name only when no file is in hand.
+    bool OnSaveResults() { return WriteResultsFile(false); }
+    // Save As from the menu: always asks, offering the session title, with no file in hand
+    // any more.
+    bool OnSaveResultsAs();
+    // With ask-for-name, or with no file in hand, the save chooser settles the path first and
+    // the page takes the new name; then the session is written. False when cancelled or when
+    // the write failed.
+    bool WriteResultsFile(bool askForName);
+    // Reads the file in hand (merge: adds it to the session), then refreshes the page. False
+    // when the file could not be read whole.
+    bool ReadResultsFile(bool merge);
+    // The session as the recovery file holds it, with the saved assignments restored; the
+    // decoder's read-back starts after it.
+    bool ReloadRecoveryFile();
+    // An empty session with the saved assignments restored, and the page with it.
+    void ClearSession();
+    // A copy of the recovery file in "AutoSave", named as the autosave copies are with the
+    // class name given: the copy's path under the data root ("AutoSave/..."), or empty when
+    // there is no recovery file or the copy could not be written.
+    std::string KeepRecoveryCopy(const std::string &className);
+
+    // What Recover's dialog left to do.
+    enum class RecoverChoice { None, FromDecoder, FromFile };
+    // Recover: nothing in demo mode. Otherwise (a timed session only when the operator confirms
+    // its replacement) the Recovery dialog; after RECOVER with a number and the ZARN decoder
+    // the decoder's stored crossings are fetched at once (FromDecoder); with none the session is
+    // to be rebuilt from the recovery file (FromFile), which the session's commands do.
+    RecoverChoice OnFileRecover(CDecoderLink &link);
+    // After STOP: an autosave copy in "AutoSave", then the save chooser offering the class name
+    // of the saved assignments. Cancelling the chooser keeps the autosave copy.
+    void SaveAtStop();
+
+    // The file in hand, with its extension; empty when there is none, which makes Save ask.
+    std::string m_strResultsFile;
+    // The "Title:" edit's text: the name the save chooser offers.
+    std::string m_strSessionTitle;
+
+private:
+    void OpenOrMerge(bool merge);
+    void ShowFileName();
+    std::string AutoSaveName(const std::string &folder, const std::string &className) const;
+
+    CResultsCommandPage &m_page;
+    CRaceData &m_race;
+    Clock m_clock;
+};

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "core/commandstates.h"
+#include "core/lapcountdown.h"
+#include "engine/backgroundtask.h"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+enum class CrossingTag;
+enum class RowsEdit;
+class CDecoderLink;
+class CRMonitorFeed;
+class CRaceData;
+class CRaceEngine;
+class CResultsFileCommands;
+class CResultsFiles;
+class CSignWriter;
+class SessionView;
+class ViewerFeed;
+
+// The operator's session without a window: the eight flag commands with their re-tagging of
+// partial laps, the finish marker and STOP's bookkeeping, the clocks and the lap countdown
+// with the finish by laps and by time, the scoreboard refresh and the Timing page's timers,
+// and the change between race and qualifying. The Timing page forwards its handlers here and
+// shows what the view is told; tavrick-sh runs the same commands with no view at all.
+//
+// The flag commands set the flag-state bytes of the race data, under which the decoder's
+// crossings are scored, start and stop timing on the decoder link and send the flag to the
+// scoreboard, the viewers and the RMonitor clients, in that order. Every edit of racers or
+// crossings is made under the race-data mutex; a rescore runs after it is released.
+class SessionCommands
+{
+public:
+    SessionCommands(CRaceData &race, CRaceEngine &engine, CDecoderLink &link, CSignWriter &sign,
+                    SessionView &view);
+
+    // The outputs and files the session reaches, each when there is one.
+    void SetViewerFeed(ViewerFeed *viewers) { m_viewers = viewers; }
+    void SetRMonitorFeed(CRMonitorFeed *rmonitor) { m_rmonitor = rmonitor; }
+    void SetResultsFiles(CResultsFiles *files, CResultsFileCommands *commands);
+
+    // The flag commands.
+    void PreStart();
+    void Start();
+    void Caution();
+    void CautionScore();
+    void RedFlag();
+    void Finish();
+    void Stop();
+    void Continue();
+    // LINEUP: the line-up window shown as it stands.
+    void Lineup();
+    // "Refresh Network": everything the network clients show sent again: the running order to
+    // the viewers, the RMonitor session and racers, and the live race data with one more
+    // upload of the FTP feed.
+    void RefreshNetwork();
+    // The crossings since the leader last led a lap re-tagged as caution, or as red-flag,
+    // crossings when the option is on, and the session rescored.
+    void AutoDeleteCautionLaps();
+    void AutoDeleteRedFlagLaps();
+
+    // Which commands can be used now; also put on the view's buttons by UpdateFlagButtons.
+    CommandStates States() const;
+    bool CanRun(SessionCommand command) const { return States().IsEnabled(command); }
+    // The states put on the view; while timing the clocks follow the session too. Run after
+    // every command and whenever the decoder reports its status.
+    void UpdateFlagButtons();
+
+    // The clocks, the laps display and the scoreboard.
+    void UpdateClockDisplay();
+    void UpdateRaceClock();
+    void UpdateLapsToGo();
+    void UpdateScoreboardOnce();
+    // New crossings have come in.
+    void OnPassingsChanged();
+    // The Timing page's one-second and 100 ms timers.
+    void OnOneSecond();
+    void OnSessionTick();
+    // What the time-remaining display shows; the RMonitor heartbeat and the feed carry it.
+    std::string TimeRemainingText() const;
+
+    // Race or qualifying: the scoreboard is asked first when it is there (false when the
+    // operator says no); whatever the answer, every output is given the view that holds.
+    bool ShowQualifying(bool qualify);
+    // A lap for the racer by hand, 1/16 s after the newest crossing; false when the racer has
+    // none or the log holds no crossing.
+    bool AddManualLap(std::int32_t txId);
+
+    // The crossing edits of the all-crossings pane (crossingedits.h), on rows of its grid: each
+    // edit is rescored and its new standings published to the page, the scoreboard, the
+    // viewers and the RMonitor clients. An edit that changes nothing says why in a message box
+    // ("No Crossings Selected!" when no selected row lies in the log, and the like) and
+    // publishes all the same; an empty log publishes nothing.
+    void TagCrossings(CrossingTag tag, int first, int last);
+    void ForceCount(int first, int last);
+    // False when nothing was inserted (no racer, an empty log, a row away from the log). A
+    // crossing that the rules do not count where it was put is inserted all the same, and the
+    // operator is told that it does not count and why.
+    bool InsertManualCrossing(int row, std::int32_t txId);
+    void DeleteCrossings(int first, int last);
+    void InsertLap(int row);
+    void DeleteLaps(int first, int last);
+    void InsertFinishFlag(int row);
+    // The finish flag dragged from one row to another.
+    void MoveFinishFlag(int fromRow, int toRow);
+    void DeleteFinishFlag(int first, int last);
+    // The Notes dialog's result: the racer's lap adjustment and note, his place taken again
+    // (no rescore) and the place grid fitted. False when the racer has gone.
+    bool StoreRacerNotes(std::int32_t txId, std::int32_t adjust, const std::string &note);
+    // The running order to every viewer.
+    void SendRunningOrder();
+
+    // After the program stopped while a session was timed. The recovery question of the
+    // start-up: NotAsked while timing, Recover for the first Yes since start-up or Recover,
+    // else Keep (a No keeps the session for later, KeepUnrecoveredSession).
+    enum class RecoveryAnswer { NotAsked, Recover, Keep };
+    RecoveryAnswer AskRecoveryQuestion();
+    // The session brought back: from the recovery file when it is the session the decoder
+    // holds (else from the decoder alone, the file kept in "AutoSave"), with the flag that was
+    // out when the program stopped; then the decoder's stored crossings after it are fetched
+    // and scored under that flag. The operator is told what could not come back.
+    void RecoverSession();
+    // A No to the question: a copy of the recovery file in "AutoSave"; the recovery file and
+    // "CurSeqNum.DAT" stay, and the next new session asks before it renews them.
+    void KeepUnrecoveredSession();
+    // Recover: the Recovery dialog (through the results file commands); then the session
+    // rebuilt from the recovery file as RecoverSession does, or the read-back of the number of
+    // stored crossings asked for followed until it ends.
+    void FileRecover();
+
+private:
+    void StartNewSession();
+    void AnnounceNewSession();
+    void AnnounceGreen();
+    void AnnounceCautionPeriod(int viewerState);
+    void ClearResultsNames();
+    void SendSignDisplayMode();
+    void SendSignDisplayModeBySession();
+    void PauseForSign();
+    void SendViewerNewSession();
+    void SendViewerRaceState(int state);
+    // A re-tag or a forced count rescored and published; a pre-start re-tag redraws the
+    // grids and the whole board, the others show the new standings as new crossings would.
+    void PublishRetag(RowsEdit edit, bool preStart);
+    void PublishFinishEdit();
+    void SendRMonitorPlaces();
+    void AnnounceLap(LapAnnouncement announcement);
+    void Rescore();
+    // The flag in force sent to the scoreboard and the viewers, as its command sends it.
+    void AnnounceFlagState();
+    // False when the operator keeps a session that was not recovered.
+    bool MayBeginNewSession();
+    // The recovery file rewritten at once after a change that no crossing brings.
+    void KeepRecoveryFileCurrent();
+    // At the one-second tick: the recovery file written once a read-back has ended.
+    void WriteRecoveryFileAfterReadBack();
+
+    CRaceData &m_race;
+    CRaceEngine &m_engine;
+    CDecoderLink &m_link;
+    CSignWriter &m_sign;
+    SessionView &m_view;
+    ViewerFeed *m_viewers = nullptr;
+    CRMonitorFeed *m_rmonitor = nullptr;
+    CResultsFiles *m_files = nullptr;
+    CResultsFileCommands *m_fileCommands = nullptr;
+    LapCountdown m_lapCountdown;
+    // A session has been stopped since the program started: a new one can always begin.
+    bool m_sessionStopped = false;
+    // The operator said no to recovering the session the decoder holds, and its copy.
+    bool m_unrecoveredSession = false;
+    std::string m_unrecoveredCopy;
+    // A read-back from the decoder was started and its end not yet seen.
+    bool m_readBackRunning = false;
+    mutable std::mutex m_clockTextLock;
+    std::string m_timeRemainingText;
+    // The recovery file is rewritten off the window's thread; last, so that it stops first.
+    // A stop waits at most this long for the rewrite under way.
+    static constexpr std::chrono::milliseconds kRecoveryWriteWait{5000};
+    BackgroundTask m_recoveryWrites;
+};

@@ -1,0 +1,164 @@
+// A session brought back after the program stopped while it was timed: from the recovery file
+// when it is the session the decoder holds, with the flag that was out, and the decoder's
+// stored crossings after it fetched again; or, when the operator says no, kept for later.
+
+#include "core/sessioncommands.h"
+
+#include "core/resultsfilecommands.h"
+#include "core/sessionview.h"
+#include "engine/raceengine.h"
+#include "engine/resultsfiles.h"
+#include "links/decoderlink.h"
+#include "platform/cformat.h"
+#include "platform/messagebox.h"
+
+namespace {
+
+const char *const kProgramTitle = "Tavrick";
+
+// Whether the recovery file is of the session whose first crossing the decoder link knows
+// (from "CurSeqNum.DAT"). A file that names its first crossing must name that one, or none
+// yet (it was renewed at the session's start, or at CONTINUE); an older file that names none
+// must have been written after the session's first crossing.
+bool FileBelongsToSession(const RecoveryFileHead &head, std::uint32_t sessionFirst)
+{
+    if (sessionFirst == 0)
+        return true;
+    if (head.marks)
+        return head.marks->firstSequence == 0 || head.marks->firstSequence == sessionFirst;
+    return !head.sequence || *head.sequence >= sessionFirst;
+}
+
+} // namespace
+
+SessionCommands::RecoveryAnswer SessionCommands::AskRecoveryQuestion()
+{
+    if (m_race.m_bTiming)
+        return RecoveryAnswer::NotAsked;
+    const int answer = ShowMessageBox("VKT Currently Contains Data.  Attempt to Recover Data?",
+                                      kProgramTitle, MB_YESNO);
+    // Only the first answer after start-up (or after "Recover") may recover; a Yes to a later
+    // question would fetch the same crossings into the session a second time.
+    const bool recover = answer == IDYES && m_engine.m_bRecoveryPromptPending == 1;
+    m_engine.m_bRecoveryPromptPending = 0;
+    if (recover)
+        return RecoveryAnswer::Recover;
+    if (answer != IDYES)
+        KeepUnrecoveredSession();
+    return RecoveryAnswer::Keep;
+}
+
+void SessionCommands::RecoverSession()
+{
+    const std::uint32_t sessionFirst = m_link.SessionFirstSequence();
+    const std::optional<RecoveryFileHead> head = ReadRecoveryFileHead(RecoveryFilePath());
+    std::string told;
+    if (head && !FileBelongsToSession(*head, sessionFirst)) {
+        const std::string copy = m_fileCommands ? m_fileCommands->KeepRecoveryCopy(head->className)
+                                                : std::string();
+        if (m_fileCommands)
+            m_fileCommands->ClearSession();
+        m_race.m_nextSeq = sessionFirst;
+        m_race.m_bPreStart = m_race.m_bCaution = m_race.m_bCautionScore = m_race.m_bRedFlag = 0;
+        told = "The recovery file holds another session" +
+               (copy.empty() ? std::string() : " (kept as \"" + copy + "\")") +
+               " and was not used.  The session is rebuilt from the decoder's crossings from "
+               "number " + std::to_string(sessionFirst) +
+               " on, under the green flag: set the flag if another is out.";
+    } else {
+        if (m_fileCommands)
+            m_fileCommands->ReloadRecoveryFile();
+        // The session's crossings begin with its first one, whatever the file said.
+        if (sessionFirst > m_race.m_nextSeq)
+            m_race.m_nextSeq = sessionFirst;
+        if (head && head->marks) {
+            const RecoveryMarks &marks = *head->marks;
+            m_race.m_bPreStart = marks.preStart;
+            m_race.m_bCaution = marks.caution;
+            m_race.m_bCautionScore = marks.cautionScore;
+            m_race.m_bRedFlag = marks.redFlag;
+        } else {
+            m_race.m_bPreStart = m_race.m_bCaution = m_race.m_bCautionScore = m_race.m_bRedFlag = 0;
+            if (head)
+                told = "The recovery file does not say which flag was out when the program "
+                       "stopped.  The session goes on under the green flag: set the flag if "
+                       "another is out.";
+        }
+    }
+    m_unrecoveredSession = false;
+    m_unrecoveredCopy.clear();
+    // The crossings fetched back are scored under the flag that was out when they were taken:
+    // the one in force when the program stopped.
+    m_link.StartRecovery();
+    m_readBackRunning = true;
+    AnnounceFlagState();
+    m_view.StartSessionTimer();
+    m_view.ApplyCommandStates();
+    if (!told.empty())
+        ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING);
+}
+
+void SessionCommands::FileRecover()
+{
+    if (!m_fileCommands)
+        return;
+    switch (m_fileCommands->OnFileRecover(m_link)) {
+    case CResultsFileCommands::RecoverChoice::FromFile:
+        RecoverSession();
+        m_view.UpdateFtpControls();
+        break;
+    case CResultsFileCommands::RecoverChoice::FromDecoder:
+        m_readBackRunning = true;
+        break;
+    case CResultsFileCommands::RecoverChoice::None:
+        break;
+    }
+}
+
+void SessionCommands::KeepUnrecoveredSession()
+{
+    if (m_unrecoveredSession)
+        return;
+    m_unrecoveredSession = true;
+    // The recovery file and "CurSeqNum.DAT" stay as they are, so that Recover still brings the
+    // session back; the copy outlives the next session's renewal of the recovery file.
+    const std::optional<RecoveryFileHead> head = ReadRecoveryFileHead(RecoveryFilePath());
+    if (head && m_fileCommands)
+        m_unrecoveredCopy = m_fileCommands->KeepRecoveryCopy(head->className);
+}
+
+bool SessionCommands::MayBeginNewSession()
+{
+    if (!m_unrecoveredSession)
+        return true;
+    // "CurSeqNum.DAT" names the session the decoder holds until a start of timing renews it.
+    if (m_link.ReadCurrentSequence() == 0) {
+        m_unrecoveredSession = false;
+        return true;
+    }
+    std::string text = "The decoder holds the crossings of the session that was not recovered.";
+    if (!m_unrecoveredCopy.empty())
+        text += FormatC("  Its recovery file is kept as \"%s\".", m_unrecoveredCopy.c_str());
+    text += "\n\nA new session renews the recovery file, and Recover can then no longer bring "
+            "that session back.  Start the new session?";
+    if (ShowMessageBox(text, kProgramTitle, MB_YESNO, MB_ICONWARNING) != IDYES)
+        return false;
+    m_unrecoveredSession = false;
+    return true;
+}
+
+void SessionCommands::KeepRecoveryFileCurrent()
+{
+    // During a read-back the file keeps the counter it had: the crossings after it are not
+    // all back yet. Its end writes the file.
+    if (m_files && !m_engine.m_bRecovering)
+        m_files->RewriteRecoveryFile();
+}
+
+void SessionCommands::WriteRecoveryFileAfterReadBack()
+{
+    if (!m_readBackRunning || m_engine.m_bRecovering)
+        return;
+    m_readBackRunning = false;
+    KeepRecoveryFileCurrent();
+}

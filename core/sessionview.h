@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/raceclock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The line-up window of the Timing page: not made yet, made but hidden, or on the screen.
+enum class LineupWindowState
+{
+    None,
+    Hidden,
+    Shown,
+};
+
+// What the session's commands and clocks show on the Timing page. The page implements it; a
+// session run without a window (tavrick-sh) leaves every step as it is, for there is nothing
+// to show.
+class SessionView
+{
+public:
+    virtual ~SessionView() = default;
+
+    // The commands' enable states have changed: the page puts them on its buttons and keys.
+    virtual void ApplyCommandStates() {}
+    virtual void EnableResultsTab(bool enable) {}
+    // The single pane forgets its racer and shows nothing.
+    virtual void ForgetSingleRacer() {}
+    // The hidden title edit empties and the session name label shows the class.
+    virtual void ShowNewSessionName(const std::string &className) {}
+    // The grids' widths saved and the place grid and crossing panes set up for a new session.
+    virtual void SetUpGridsForNewSession() {}
+    virtual void SetMainWindowTitle(const std::string &title) {}
+    // The session's 100 ms timer.
+    virtual void StartSessionTimer() {}
+    virtual void StopSessionTimer() {}
+    virtual void UpdateFtpControls() {}
+    // The FTP feed owes one upload while the session is not timed (after STOP), or no more.
+    virtual void SetFtpUploadPending(bool pending) {}
+    virtual void ResetTransponderCheck() {}
+    virtual void RefreshTransponderCheck() {}
+    // The all-crossings pane refilled from the log.
+    virtual void RefillCrossings() {}
+    // New crossings: the crossing panes and the place grid follow the log.
+    virtual void ShowNewCrossings() {}
+    // The single pane shows the racer.
+    virtual void ShowRacer(std::int32_t txId) {}
+    // What the crossing edits change: the all-crossings pane redrawn (its hidden rows taken
+    // again from the log), one of its rows changed, its rows grown to hold the log, the finish
+    // flag moved from one of its rows to another; the single pane filled again for its racer;
+    // the place grid's rows fitted to the standings, or one row of it selected.
+    virtual void RedrawAllCrossings() {}
+    virtual void CrossingRowChanged(int row) {}
+    virtual void GrowAllCrossings(std::size_t crossings) {}
+    virtual void ShowFinishFlagMoved(int fromRow, int flagRow) {}
+    virtual void RefillSingleRacer() {}
+    virtual void FitPlaceGridRows() {}
+    virtual void SelectPlaceGridRow(int row) {}
+    virtual void ShowLineupWindow(bool rebuild) {}
+    virtual LineupWindowState LineupState() const { return LineupWindowState::None; }
+    // The line-up window on the screen reads its racers again after new crossings.
+    virtual void RefreshLineupWindow() {}
+    virtual void Redraw() {}
+    virtual void WriteLiveRaceData() {}
+    // The results pane set up again, or only its rows fitted to the official list; the place
+    // grid's widths of its view saved.
+    virtual void SetupResultsPane() {}
+    virtual void ResizeResultsRows() {}
+    virtual void SavePlaceGridWidths() {}
+    // The place grid in the view of the session's kind, with the panes and results around it.
+    virtual void ShowSessionView(bool qualify) {}
+
+    // The displays.
+    virtual void ShowLaps(const std::string &laps) {}
+    virtual void ShowLapOffset(const std::string &offset) {}
+    virtual void ShowElapsed(const std::string &total, const std::string &green) {}
+    virtual void ShowTimeRemaining(const std::string &text, ClockBackground background) {}
+    // The time-remaining display keeps its text on the plain background of a stopped session.
+    virtual void ShowTimeRemainingStopped() {}
+    // The three clocks of a stopped demo session.
+    virtual void ShowNoClocks() {}
+    virtual void ShowLastLapWindow() {}
+    virtual void ShowTwoToGoWindow() {}
+    virtual void HideFlagWindows() {}
+};

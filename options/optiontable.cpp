@@ -1,0 +1,265 @@
+#include "options/optiontable.h"
+
+#include "engine/options.h"
+#include "engine/protectedsettings.h"
+#include "engine/settingsstore.h"
+#include "links/signwriter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// Filled as the handles are made, in the order the table defines them.
+std::vector<const OptionHandle *> &Handles()
+{
+    static std::vector<const OptionHandle *> handles;
+    return handles;
+}
+
+std::uint32_t InRange(const OptionRow &row, std::uint32_t number)
+{
+    if (row.type == OptionType::Either)
+        return number == row.low ? row.low : row.high;
+    return std::clamp(number, row.low, row.high);
+}
+
+OptionValue DefaultValue(const OptionRow &row)
+{
+    OptionValue value;
+    value.number = row.defaultNumber;
+    value.text = row.defaultText;
+    return value;
+}
+
+// The value an operator's text gives the option, brought into range; false when a number
+// option is given no number.
+bool ValueFromText(const OptionRow &row, const std::string &text, OptionValue &value,
+                   std::string *error)
+{
+    if (!IsNumberOption(row)) {
+        value.text = text;
+        return true;
+    }
+    char *end = nullptr;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || end == nullptr || *end != '\0') {
+        if (error)
+            *error = "not a number: " + text;
+        return false;
+    }
+    value.number =
+        InRange(row, static_cast<std::uint32_t>(std::clamp<long long>(number, 0, UINT32_MAX)));
+    return true;
+}
+
+bool StoreValue(const OptionRow &row, const OptionValue &value)
+{
+    switch (row.type) {
+    case OptionType::Number:
+    case OptionType::Flag:
+    case OptionType::Either:
+        return WriteSettingDword(kSettingsRoot, row.section, row.key, value.number) == 0;
+    case OptionType::Text:
+    case OptionType::Decimal:
+        return WriteSettingString(kSettingsRoot, row.section, row.key, value.text) == 0;
+    case OptionType::Password:
+        return WriteProtectedSetting(row.section, row.key, value.text);
+    }
+    return false;
+}
+
+// Reads the option from the store as the loader does: default stored when missing, range
+// applied and written back.
+OptionValue ReadValue(const OptionRow &row)
+{
+    OptionValue value;
+    switch (row.type) {
+    case OptionType::Number:
+    case OptionType::Flag:
+    case OptionType::Either: {
+        const std::uint32_t stored =
+            ReadSettingDword(kSettingsRoot, row.section, row.key, row.defaultNumber);
+        value.number = InRange(row, stored);
+        if (value.number != stored)
+            WriteSettingDword(kSettingsRoot, row.section, row.key, value.number);
+        break;
+    }
+    case OptionType::Text:
+    case OptionType::Decimal:
+        value.text = ReadSettingString(kSettingsRoot, row.section, row.key, row.defaultText);
+        break;
+    case OptionType::Password:
+        value.text = ReadProtectedSetting(row.section, row.key);
+        break;
+    }
+    return value;
+}
+
+void Mirror(const OptionRow &row, const OptionValue &value)
+{
+    if (row.apply)
+        row.apply(value);
+}
+
+bool Store(const OptionRow &row, const OptionValue &value)
+{
+    if (!StoreValue(row, value))
+        return false;
+    Mirror(row, value);
+    return true;
+}
+
+bool IsRegularFile(const std::string &path)
+{
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+bool IsNumberOption(const OptionRow &row)
+{
+    return row.type == OptionType::Number || row.type == OptionType::Flag ||
+           row.type == OptionType::Either;
+}
+
+OptionHandle::OptionHandle(const OptionRow &row) : m_row(row)
+{
+    Handles().push_back(this);
+}
+
+void OptionHandle::Load() const
+{
+    Mirror(m_row, ReadValue(m_row));
+}
+
+bool OptionHandle::SetFromText(const std::string &text, std::string *error) const
+{
+    OptionValue value;
+    if (!ValueFromText(m_row, text, value, error))
+        return false;
+    if (Store(m_row, value))
+        return true;
+    if (error)
+        *error = "cannot write the settings store";
+    return false;
+}
+
+std::uint32_t NumberOption::Get() const
+{
+    return ReadValue(m_row).number;
+}
+
+bool NumberOption::Set(std::uint32_t number) const
+{
+    OptionValue value;
+    value.number = InRange(number);
+    return Store(m_row, value);
+}
+
+void NumberOption::Apply(std::uint32_t number) const
+{
+    OptionValue value;
+    value.number = InRange(number);
+    Mirror(m_row, value);
+}
+
+std::uint32_t NumberOption::InEffect() const
+{
+    return m_row.inEffect ? m_row.inEffect() : Get();
+}
+
+std::uint32_t NumberOption::InRange(std::uint32_t number) const
+{
+    return ::InRange(m_row, number);
+}
+
+std::string TextOption::Get() const
+{
+    return ReadValue(m_row).text;
+}
+
+bool TextOption::Set(const std::string &text) const
+{
+    OptionValue value;
+    value.text = text;
+    return Store(m_row, value);
+}
+
+void TextOption::Apply(const std::string &text) const
+{
+    OptionValue value;
+    value.text = text;
+    Mirror(m_row, value);
+}
+
+std::span<const OptionHandle *const> AllOptions()
+{
+    return Handles();
+}
+
+const OptionHandle *FindOption(std::string_view section, std::string_view key)
+{
+    for (const OptionHandle *option : Handles())
+        if (section == option->Section() && key == option->Key())
+            return option;
+    return nullptr;
+}
+
+const OptionHandle *FindOption(std::string_view key)
+{
+    if (const OptionHandle *option = FindOption("Miscl", key))
+        return option;
+    const OptionHandle *found = nullptr;
+    for (const OptionHandle *option : Handles()) {
+        if (key != option->Key())
+            continue;
+        if (found)
+            return nullptr;
+        found = option;
+    }
+    return found;
+}
+
+void LoadOptions()
+{
+    for (const OptionHandle *option : Handles()) {
+        const OptionRow &row = option->Row();
+        if (!row.loadedAtStart)
+            continue;
+        // Printing a picture that is not there would fail every printout: the switch is not
+        // even read then.
+        if (option == &Option::PrintImage && !IsRegularFile(g_PrintImagePath)) {
+            Mirror(row, DefaultValue(row));
+            continue;
+        }
+        option->Load();
+    }
+}
+
+void ApplySignOptions()
+{
+    for (const NumberOption *option : {&Option::DisplayMode, &Option::SignType, &Option::NSignPos})
+        option->Load();
+    TheSignWriter().SetLeadingZeros(g_ShowLeadingZeros != 0);
+}
+
+DecoderEndpoint StoredDecoderEndpoint()
+{
+    DecoderEndpoint endpoint;
+    endpoint.comPort = static_cast<int>(Option::ComPort.Get());
+    endpoint.tcp = Option::ZARNCommType.IsOn();
+    endpoint.address = Option::ZarnIPAddress.Get();
+    endpoint.port = static_cast<int>(Option::ZarnIPPort.Get());
+    return endpoint;
+}
+
+void ResetOptionsToDefaults()
+{
+    for (const OptionHandle *option : Handles())
+        Mirror(option->Row(), DefaultValue(option->Row()));
+}

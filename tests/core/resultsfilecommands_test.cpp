@@ -1,0 +1,428 @@
+// The results file commands on a fake Timing page, with a fixed clock: which chooser each
+// command opens and where, what the page shows afterwards, and where the files land.
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "engine/racedata.h"
+#include "links/decoderlink.h"
+#include "platform/tonesink.h"
+#include "engine/resultsfiles.h"
+#include "engine/settingsstore.h"
+#include "platform/files.h"
+#include "tests/engine/fakeresultspage.h"
+#include "tests/support/filechooserrecorder.h"
+#include "tests/support/messageboxrecorder.h"
+#include "tests/support/tempdir.h"
+#include "core/resultscommandpage.h"
+#include "core/resultsfilecommands.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The Timing page as the commands see it: what they set is kept, what they ask of the grids
+// and the export is listed in order.
+class FakeCommandPage : public CResultsCommandPage
+{
+public:
+    explicit FakeCommandPage(CRaceData &race) : m_filePage(&race), m_files(m_filePage, race) {}
+
+    CResultsFiles &ResultsFiles() override { return m_files; }
+    void SetLabelText(int labelId, const std::string &text) override { labels[labelId] = text; }
+    void SetTitleEdit(const std::string &text) override { titleEdit = text; }
+    void SetMainWindowTitle(const std::string &title) override { windowTitle = title; }
+    void EnablePaneTab(int index, bool enable) override { tabEnabled[index] = enable; }
+    void SelectPaneTab(int index) override { selectedTab = index; }
+    void ClearPlaceGrid() override { calls.push_back("ClearPlaceGrid"); }
+    void ResizePlaceGridRows() override { calls.push_back("ResizePlaceGridRows"); }
+    void UpdateLapsToGo() override { calls.push_back("UpdateLapsToGo"); }
+    void SetupCrossingPanes() override { calls.push_back("SetupCrossingPanes"); }
+    void SetupResultsPane() override { calls.push_back("SetupResultsPane"); }
+    void ResizeResultsRows() override { calls.push_back("ResizeResultsRows"); }
+    void ExportXmlFile(const std::string &path) override { xmlExports.push_back(path); }
+    const void *ChooserOwner() const override { return this; }
+    int RunRecoveryDialog() override
+    {
+        calls.push_back("RunRecoveryDialog");
+        return recoveryAnswer;
+    }
+    void ShowTransponderCheck(bool reset) override
+    {
+        calls.push_back(reset ? "ShowTransponderCheck(reset)" : "ShowTransponderCheck");
+    }
+    void UpdateFtpControls() override { calls.push_back("UpdateFtpControls"); }
+
+    int recoveryAnswer = CResultsCommandPage::kRecoveryCancelled;
+
+    std::map<int, std::string> labels;
+    std::string titleEdit = "<unset>";
+    std::string windowTitle = "<unset>";
+    std::map<int, bool> tabEnabled;
+    int selectedTab = -1;
+    std::vector<std::string> calls;
+    std::vector<std::string> xmlExports;
+
+private:
+    FakeResultsPage m_filePage;
+    CResultsFiles m_files;
+};
+
+// Saturday 1 June 2024, 2:35:12 PM local time.
+std::time_t StopTime()
+{
+    struct tm local {};
+    local.tm_year = 124;
+    local.tm_mon = 5;
+    local.tm_mday = 1;
+    local.tm_hour = 14;
+    local.tm_min = 35;
+    local.tm_sec = 12;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+// A results file of one racer with one counted lap, written as the program writes them.
+const char *const kResultsText =
+    "DECODER_TYPE,ZARN\r\n"
+    "Class,Heat 3,RACE\r\n"
+    "Date,06/01/24\r\n"
+    "Time,02:35PM\r\n"
+    "Elapsed,125.000000\r\n"
+    "StartTime,5.000000\r\n"
+    "StartTimeDec,0.000000\r\n"
+    "FinishTime,65.000000\r\n"
+    "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\n"
+    "1,12,102,Smith,Ann,0,---,0\r\n"
+    "Official Results\r\n"
+    "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\n"
+    "Crossing Records\r\n"
+    "Tx ID,Time,Hits,Power,Caution(1=True),MinTime(1=Greater than Min),MinPower(1=Greater than "
+    "Min),Restart(1=True),Manual(1=True),PreStart(1=TRUE),CautionScore(1=TRUE),Delete(1=TRUE),"
+    "Batt(1=TRUE),ForceCount(1=TRUE),Loop,Lap,Misc\r\n"
+    "102,655360,20,100,0,1,1,0,0,0,0,0,0,0,0,-,---\r\n"
+    "102,3276800,20,100,0,1,1,0,0,0,0,0,0,0,0,1,---\r\n"
+    "\r\n"
+    "Car,ID,Notes\r\n"
+    "12,102,---\r\n";
+
+class ResultsCommandsTest : public ::testing::Test
+{
+protected:
+    ResultsCommandsTest() : m_store(m_dir.File("settings.QSX")), m_savedWorkingDir(g_WorkingDir)
+    {
+        SetSettingsStore(&m_store);
+        g_WorkingDir = m_dir.File("data");
+        MakeFolder(g_WorkingDir);
+        g_OpenPath.clear();
+        g_SavePath.clear();
+    }
+    ~ResultsCommandsTest() override
+    {
+        g_OpenPath.clear();
+        g_SavePath.clear();
+        g_WorkingDir = m_savedWorkingDir;
+        SetSettingsStore(nullptr);
+    }
+
+    std::string Data(const std::string &name) const { return g_WorkingDir + "/" + name; }
+    std::string ResultsFile(const std::string &name)
+    {
+        MakeFolder(Data("Results"));
+        WriteFileBytes(Data("Results/" + name), kResultsText);
+        return Data("Results/" + name);
+    }
+    std::string Stored(const char *name)
+    {
+        return ReadSettingString(kSettingsRoot, "Miscl", name, "<missing>");
+    }
+    std::vector<FileChooserRequest> Requests() const { return m_choosers.Requests(); }
+    std::size_t Racers()
+    {
+        std::lock_guard lock(m_race.Mutex());
+        return m_race.m_racers.GetCount();
+    }
+
+    TempDir m_dir;
+    CSettingsStore m_store;
+    std::string m_savedWorkingDir;
+    MessageBoxRecorder m_boxes;
+    FileChooserRecorder m_choosers;
+    CRaceData m_race;
+    FakeCommandPage m_page{m_race};
+    CResultsFileCommands m_commands{m_page, m_race, StopTime};
+};
+
+TEST_F(ResultsCommandsTest, StopSavesACopyInAutoSaveAndThenAsksForAName)
+{
+    m_race.m_strClass = "Heat 3";
+    m_race.m_strSavedClass = "Heat 3 saved";
+    m_choosers.Cancel();
+    m_commands.SaveAtStop();
+
+    const std::string autosave = Data("AutoSave/Heat 3 06-01-24 023512PM.csv");
+    EXPECT_TRUE(FileExists(autosave));
+    EXPECT_EQ(ReadFileBytes(autosave).substr(0, 31), "DECODER_TYPE,ZARN\r\nClass,Heat 3");
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0].kind, ChooserKind::SaveFile);
+    EXPECT_EQ(Requests()[0].initialPath, Data("Results/Heat 3 saved"));
+    // The copy is no file in hand, and nothing names it.
+    EXPECT_EQ(m_commands.m_strResultsFile, "");
+    EXPECT_EQ(m_page.windowTitle, "<unset>");
+    EXPECT_TRUE(m_page.xmlExports.empty());
+}
+
+TEST_F(ResultsCommandsTest, AutoSaveNamesStayInsideAutoSaveAndNeverOverwrite)
+{
+    m_race.m_strClass = "Pro/Am\\..\x01";
+    m_commands.SaveAtStop();
+    m_commands.SaveAtStop();
+    EXPECT_TRUE(FileExists(Data("AutoSave/Pro_Am_.._ 06-01-24 023512PM.csv")));
+    EXPECT_TRUE(FileExists(Data("AutoSave/Pro_Am_.._ 06-01-24 023512PM (2).csv")));
+    EXPECT_EQ(FileNamePart("Heat 3"), "Heat 3");
+
+    // A session without a class: the name starts with its date, not with a blank.
+    m_race.m_strClass.clear();
+    m_commands.SaveAtStop();
+    EXPECT_TRUE(FileExists(Data("AutoSave/06-01-24 023512PM.csv")));
+}
+
+TEST_F(ResultsCommandsTest, SaveWithoutAFileInHandAsksOfferingTheSessionTitle)
+{
+    m_commands.m_strSessionTitle = "Feature";
+    m_race.m_bQualify = 1;
+    const std::string chosen = Data("Results/Feature.csv");
+    m_choosers.Choose({chosen});
+    EXPECT_TRUE(m_commands.OnSaveResults());
+
+    ASSERT_EQ(Requests().size(), 1u);
+    const FileChooserRequest request = Requests()[0];
+    EXPECT_EQ(request.kind, ChooserKind::SaveFile);
+    EXPECT_EQ(request.initialPath, Data("Results/Feature"));
+    EXPECT_EQ(request.defaultExt, "csv");
+    EXPECT_EQ(request.filter, "Results Files (*.csv)|*.csv||");
+    EXPECT_TRUE(request.flags & FC_OVERWRITEPROMPT);
+    EXPECT_EQ(request.owner, nullptr);
+    EXPECT_TRUE(FileExists(chosen));
+
+    EXPECT_EQ(m_commands.m_strResultsFile, "Feature.csv");
+    EXPECT_EQ(m_page.titleEdit, "Feature");
+    EXPECT_EQ(m_page.labels[CResultsCommandPage::kSessionNameLabel], "Feature");
+    EXPECT_EQ(m_page.windowTitle, "Tavrick - " + chosen);
+    EXPECT_EQ(g_SavePath, Data("Results"));
+    EXPECT_EQ(g_OpenPath, Data("Results"));
+    EXPECT_EQ(Stored("SavePath"), Data("Results"));
+    EXPECT_EQ(m_page.xmlExports, std::vector<std::string>{Data("UploadXML/Feature.xml")});
+    EXPECT_EQ(m_page.ResultsFiles().m_bResultsQualify, 1);
+
+    // With the file in hand Save writes at once.
+    std::remove(chosen.c_str());
+    EXPECT_TRUE(m_commands.OnSaveResults());
+    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_TRUE(FileExists(chosen));
+    EXPECT_EQ(m_page.xmlExports.size(), 1u);
+}
+
+TEST_F(ResultsCommandsTest, SaveAsCancelledLeavesNoFileToOverwriteUnasked)
+{
+    m_choosers.Choose({Data("Results/First.csv")});
+    m_commands.OnSaveResults();
+    const std::string first = ReadFileBytes(Data("Results/First.csv"));
+    MakeFolder(Data("elsewhere"));
+    g_SavePath = Data("elsewhere");
+    EXPECT_FALSE(m_commands.OnSaveResultsAs()); // cancelled
+    ASSERT_EQ(Requests().size(), 2u);
+    EXPECT_EQ(Requests()[1].kind, ChooserKind::SaveFile);
+    EXPECT_EQ(Requests()[1].initialPath, Data("elsewhere/First"));
+    EXPECT_EQ(m_commands.m_strResultsFile, "");
+
+    // Save asks again, and cancelled it leaves the earlier file as it was.
+    EXPECT_FALSE(m_commands.OnSaveResults());
+    EXPECT_EQ(Requests().size(), 3u);
+    EXPECT_EQ(ReadFileBytes(Data("Results/First.csv")), first);
+}
+
+TEST_F(ResultsCommandsTest, OpenStartsInResultsWhenTheLastFolderIsGone)
+{
+    g_OpenPath = Data("gone");
+    m_choosers.Cancel();
+    m_commands.OnOpenResults();
+    ASSERT_EQ(Requests().size(), 1u);
+    const FileChooserRequest request = Requests()[0];
+    EXPECT_EQ(request.kind, ChooserKind::OpenFile);
+    EXPECT_EQ(request.initialPath, Data("Results/.csv"));
+    EXPECT_TRUE(request.flags & FC_FILEMUSTEXIST);
+    EXPECT_EQ(request.owner, &m_page);
+    EXPECT_TRUE(FileExists(Data("Results")));
+    // A cancelled open leaves only the three time labels reset.
+    EXPECT_EQ(m_page.labels, (std::map<int, std::string>{{1025, "---"}, {1202, "---"}, {1208, "---"}}));
+    EXPECT_TRUE(m_page.calls.empty());
+    EXPECT_TRUE(m_page.tabEnabled.empty());
+}
+
+TEST_F(ResultsCommandsTest, OpenReadsTheFileAndShowsIt)
+{
+    const std::string path = ResultsFile("Heat 3.final.csv");
+    MakeFolder(Data("last"));
+    g_OpenPath = Data("last");
+    m_choosers.Choose({path});
+    m_commands.OnOpenResults();
+
+    EXPECT_EQ(Requests()[0].initialPath, Data("last/.csv"));
+    EXPECT_EQ(Racers(), 1u);
+    EXPECT_EQ(m_commands.m_strResultsFile, "Heat 3.final.csv");
+    EXPECT_EQ(m_page.ResultsFiles().m_strResultsPath, path);
+    EXPECT_EQ(g_OpenPath, Data("Results"));
+    EXPECT_EQ(Stored("OpenPath"), Data("Results"));
+    EXPECT_EQ(m_page.titleEdit, "Heat 3");
+    EXPECT_EQ(m_commands.m_strSessionTitle, "Heat 3");
+    EXPECT_EQ(m_page.labels[CResultsCommandPage::kSessionNameLabel], "Heat 3");
+    EXPECT_EQ(m_page.windowTitle, "Tavrick - " + path);
+    EXPECT_EQ(m_page.labels[CResultsCommandPage::kElapsedTotalLabel], "00:02:05");
+    EXPECT_EQ(m_page.labels[CResultsCommandPage::kElapsedGreenLabel], "00:01:00");
+    EXPECT_EQ(m_page.labels[CResultsCommandPage::kTimeRemainingLabel], "---");
+    EXPECT_TRUE(m_page.tabEnabled[CResultsCommandPage::kResultsTab]);
+    EXPECT_EQ(m_page.calls,
+              (std::vector<std::string>{"ResizePlaceGridRows", "UpdateLapsToGo", "ResizeResultsRows"}));
+    // A file opened is no qualifying view: only the file's kind is noted.
+    EXPECT_EQ(m_race.m_bQualify, 0);
+
+    // Merge sets the results pane up again instead.
+    m_choosers.Choose({path});
+    m_page.calls.clear();
+    m_commands.OnMergeResults();
+    EXPECT_EQ(m_page.calls.back(), "SetupResultsPane");
+    EXPECT_EQ(Racers(), 1u);
+}
+
+TEST_F(ResultsCommandsTest, ATimedSessionIsReplacedOnlyWhenTheOperatorSaysSo)
+{
+    m_race.m_bTiming = 1;
+    m_boxes.Answer(IDNO);
+    m_commands.OnOpenResults();
+    m_commands.OnMergeResults();
+    m_commands.OnCloseResults();
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(m_page.labels.empty());
+    EXPECT_EQ(m_page.windowTitle, "<unset>");
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0], "A session is being timed.  Opening results replaces it.  Continue?");
+
+    const std::uint32_t savedDemo = g_DemoMode;
+    g_DemoMode = 0;
+    CRaceEngine engine(m_race);
+    CDecoderLink link(engine, MakeNullToneSink());
+    m_boxes.Answer(IDNO);
+    m_commands.OnFileRecover(link);
+    EXPECT_TRUE(m_page.calls.empty());
+    EXPECT_EQ(m_boxes.Texts().back(), "A session is being timed.  Recovering replaces it.  Continue?");
+
+    // Yes: the chooser of the file to open, which the operator cancels here.
+    m_boxes.Answer(IDYES);
+    m_commands.OnOpenResults();
+    EXPECT_EQ(Requests().size(), 1u);
+    g_DemoMode = savedDemo;
+}
+
+TEST_F(ResultsCommandsTest, CloseDropsTheSessionAndTheFileInHand)
+{
+    m_choosers.Choose({ResultsFile("Heat.csv")});
+    m_commands.OnOpenResults();
+    TxAssignment saved;
+    saved.m_txId = 555;
+    m_race.m_savedAssignments = {saved};
+    m_race.m_strSavedClass = "Saved";
+    m_page.calls.clear();
+
+    m_commands.OnCloseResults();
+    EXPECT_EQ(m_page.windowTitle, "Tavrick");
+    EXPECT_EQ(Racers(), 0u);
+    ASSERT_EQ(m_race.m_assignments.size(), 1u);
+    EXPECT_EQ(m_race.m_assignments[0].m_txId, 555);
+    EXPECT_EQ(m_race.m_strClass, "Saved");
+    EXPECT_EQ(m_page.calls,
+              (std::vector<std::string>{"ClearPlaceGrid", "SetupCrossingPanes", "SetupResultsPane"}));
+    EXPECT_EQ(m_page.labels[CResultsCommandPage::kLapsLabel], "0");
+    EXPECT_EQ(m_page.labels[CResultsCommandPage::kSessionNameLabel], "");
+    EXPECT_EQ(m_commands.m_strResultsFile, "");
+    EXPECT_EQ(m_commands.m_strSessionTitle, "");
+    EXPECT_FALSE(m_page.tabEnabled[CResultsCommandPage::kResultsTab]);
+    EXPECT_EQ(m_page.selectedTab, CResultsCommandPage::kAllCrossingsTab);
+    EXPECT_EQ(m_page.ResultsFiles().m_strResultsPath, Data("Results/Heat.csv"));
+
+    // The next Save asks.
+    m_commands.OnSaveResults();
+    EXPECT_EQ(Requests().size(), 2u);
+}
+
+TEST_F(ResultsCommandsTest, RecoverReadsTheRecoveryFileWhateverItsLetterCase)
+{
+    WriteFileBytes(Data("RECOVERY.CSV"), kResultsText);
+    m_commands.m_strResultsFile = "Before.csv";
+    EXPECT_TRUE(m_commands.ReloadRecoveryFile());
+    EXPECT_EQ(Racers(), 1u);
+    EXPECT_EQ(m_page.ResultsFiles().m_strResultsPath, Data("RECOVERY.CSV"));
+    // The file in hand stays the one named before.
+    EXPECT_EQ(m_commands.m_strResultsFile, "Before.csv");
+    EXPECT_EQ(m_page.labels[CResultsCommandPage::kSessionNameLabel], "Before");
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(ResultsCommandsTest, RecoverFetchesFromTheDecoderOrLeavesTheFileToTheSession)
+{
+    WriteFileBytes(Data("Recovery.CSV"), kResultsText);
+    CRaceEngine engine(m_race);
+    CDecoderLink link(engine, MakeNullToneSink());
+    const std::uint32_t savedDemo = g_DemoMode;
+
+    using Choice = CResultsFileCommands::RecoverChoice;
+    g_DemoMode = 1;
+    m_page.recoveryAnswer = 1;
+    EXPECT_EQ(m_commands.OnFileRecover(link), Choice::None);
+    EXPECT_TRUE(m_page.calls.empty()) << "demo mode never shows the dialog";
+    g_DemoMode = 0;
+
+    m_page.recoveryAnswer = CResultsCommandPage::kRecoveryCancelled;
+    EXPECT_EQ(m_commands.OnFileRecover(link), Choice::None);
+    EXPECT_EQ(m_page.calls, std::vector<std::string>{"RunRecoveryDialog"});
+    EXPECT_EQ(engine.m_bRecovering.load(), 0);
+
+    // A number entered on a ZARN decoder: its stored crossings are fetched.
+    m_page.calls.clear();
+    m_page.recoveryAnswer = 1;
+    link.m_decoderType = DecoderZarn;
+    m_race.m_recoverToSeq = 1500;
+    EXPECT_EQ(m_commands.OnFileRecover(link), Choice::FromDecoder);
+    EXPECT_EQ(m_page.calls, (std::vector<std::string>{"RunRecoveryDialog",
+                                                      "ShowTransponderCheck(reset)",
+                                                      "UpdateFtpControls"}));
+    EXPECT_EQ(m_race.m_recoverToSeq.load(), 0u);
+    EXPECT_EQ(engine.m_bRecovering.load(), 1);
+    EXPECT_EQ(Racers(), 0u);
+
+    // The most recent session: left to the session's commands to rebuild from the file.
+    m_page.calls.clear();
+    engine.m_bRecovering = 0;
+    engine.m_bRecoveryPromptPending = 0;
+    m_race.m_bTiming = 0;
+    m_page.recoveryAnswer = 0;
+    EXPECT_EQ(m_commands.OnFileRecover(link), Choice::FromFile);
+    EXPECT_EQ(engine.m_bRecoveryPromptPending.load(), 1);
+    EXPECT_EQ(engine.m_bRecovering.load(), 0);
+    EXPECT_EQ(m_page.calls, std::vector<std::string>{"RunRecoveryDialog"});
+    g_DemoMode = savedDemo;
+}
+
+TEST_F(ResultsCommandsTest, AFileThatCannotBeReadLeavesThePageAsItWas)
+{
+    m_page.ResultsFiles().m_strResultsPath = Data("missing.csv");
+    EXPECT_FALSE(m_commands.ReadResultsFile(false));
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_TRUE(m_page.calls.empty());
+    EXPECT_EQ(m_page.windowTitle, "<unset>");
+}
+
+} // namespace

@@ -1,0 +1,382 @@
+// The program killed at the timing desk (SIGKILL, as a power cut leaves it) and started again,
+// against a ZARN decoder on loopback that keeps timing while the program is down and stores
+// every crossing. Each race is run twice on the real program: once with the kills, once as
+// it would have gone without them, with the same crossings at the same times and the same
+// flags. The session that comes back must be that race: every crossing the decoder holds for
+// it exactly once, the same laps, standings and flags.
+
+#include "engine/settingsstore.h"
+#include "tests/peers/zarndecoderpeer.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/shellprocess.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kRaceStart = 780000000; // seconds since 2000 of the first crossing
+constexpr std::uint32_t kTransponders[] = {11, 22, 33};
+
+// One run of a race on the program, with or without the kills its script asks for.
+class Race
+{
+public:
+    explicit Race(bool withKills)
+        : m_withKills(withKills), m_platform("QT_QPA_PLATFORM", "offscreen"),
+          m_config("XDG_CONFIG_HOME", m_dir.File("config").c_str()),
+          m_decoder(DecoderPeerChannel::Kind::Tcp, false)
+    {
+        CSettingsStore store(m_dir.File("tavrick.QSX"));
+        SetSettingsStore(&store);
+        WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
+        WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1);
+        WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
+        WriteSettingDword(kSettingsRoot, "Miscl", "UseMac", 0);
+        WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
+        WriteSettingDword(kSettingsRoot, "ZARN", "IPPort",
+                          static_cast<std::uint32_t>(m_decoder.Channel().TcpPort()));
+        SetSettingsStore(nullptr);
+        // A decoder answers the status requests, so that the link never falls silent.
+        m_decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
+    }
+
+    bool WithKills() const { return m_withKills; }
+    const TempDir &Dir() const { return m_dir; }
+    const std::vector<std::string> &Boxes() const { return m_boxes; }
+
+    // The program started; the decoder tells it who it is, which lets a session begin. The
+    // answers are for the questions it asks first (the recovery question).
+    void Launch(const std::string &answers = "")
+    {
+        if (m_program)
+            return;
+        std::vector<std::string> arguments;
+        if (!answers.empty())
+            arguments = {"--answers", answers};
+        const std::size_t asked = StatusRequests(m_decoder.Requests());
+        m_program = std::make_unique<ShellProcess>(TAVRICK_DRIVER, m_dir, arguments);
+        ASSERT_TRUE(m_program->Started());
+        // The program's first request comes on its new connection; what went before it went
+        // to the connection of the program that was killed.
+        ASSERT_TRUE(m_decoder.WaitForRequest(
+            [asked](const auto &requests) { return StatusRequests(requests) > asked; }, 10000));
+        m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-DECODER-0042", "2.4A",
+                                                            "10:20:30 Jan 05, 2024", "", false));
+        EXPECT_EQ(Command("wait-units 10000", "UNITS"), "UNITS ok=1");
+    }
+
+    // The power cut, in the run that has it.
+    void Kill()
+    {
+        if (!m_withKills)
+            return;
+        m_program->Kill();
+        m_program.reset();
+    }
+    // A start of the program after a kill; nothing in the run without kills.
+    void Relaunch(const std::string &answers)
+    {
+        if (m_withKills)
+            Launch(answers);
+    }
+
+    void Press(const std::string &button)
+    {
+        EXPECT_EQ(Command("press " + button, "PRESSED"), "PRESSED name=" + button + " enabled=1");
+        if (button == "green" || button == "prestart") {
+            if (!m_timing)
+                m_session.clear();
+            m_timing = true;
+        } else if (button == "stopped") {
+            m_timing = false;
+        }
+    }
+
+    // Crossings at the line, one every 7 s, the three cars in turn. The decoder stores each
+    // and sends it while the program is there; the program has it once its log holds it.
+    void Cross(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            ZarnCrossing crossing;
+            crossing.sequence = ++m_sequence;
+            crossing.txId = kTransponders[m_sequence % 3];
+            crossing.hits = 80;
+            crossing.power = 120;
+            crossing.loop = 1;
+            crossing.seconds = kRaceStart + 7 * m_sequence;
+            crossing.fraction = static_cast<std::uint16_t>(1000 * m_sequence);
+            m_decoder.Store({crossing});
+            if (m_timing)
+                m_session.push_back(Passing(crossing));
+            if (m_program)
+                m_decoder.SendCrossing(crossing);
+        }
+        if (m_program && m_timing)
+            WaitForSession();
+    }
+
+    // Waits until the program holds the whole session and no read-back runs.
+    void WaitForSession()
+    {
+        EXPECT_EQ(Command("wait-log " + std::to_string(m_session.size()) + " 10000", "LOG"),
+                  "LOG n=" + std::to_string(m_session.size()) + " ok=1");
+    }
+
+    void Answer(const std::string &answer) { Send("answer " + answer); }
+    void Recover() { EXPECT_EQ(Command("recover", "RECOVER"), "RECOVER"); }
+
+    // The flag, the log and the standings, as the program shows them now.
+    std::vector<std::string> Dump()
+    {
+        std::vector<std::string> lines{Command("dump", "FLAG")};
+        for (int i = 0; i < 10000; ++i) {
+            const std::string line = NextLine();
+            if (line.empty() || line == "END")
+                break;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // "tx time" of every crossing of the session the decoder holds, and of every decoder
+    // crossing the dump's log holds.
+    std::vector<std::string> SessionHeld() const
+    {
+        std::vector<std::string> held = m_session;
+        std::sort(held.begin(), held.end());
+        return held;
+    }
+    static std::vector<std::string> Logged(const std::vector<std::string> &dump)
+    {
+        std::vector<std::string> logged;
+        for (const std::string &line : dump) {
+            if (!line.starts_with("C "))
+                continue;
+            const auto timeEnd = line.find(" lap=");
+            const std::string passing = line.substr(2, timeEnd - 2);
+            if (!passing.starts_with("tx=20000000 ") && !passing.starts_with("tx=20000001 "))
+                logged.push_back(passing);
+        }
+        std::sort(logged.begin(), logged.end());
+        return logged;
+    }
+
+    bool WaitForBox(const std::string &start)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (std::any_of(m_boxes.begin(), m_boxes.end(),
+                            [&](const std::string &box) { return box.starts_with(start); }))
+                return true;
+            if (NextLine().empty())
+                return false;
+        }
+        return false;
+    }
+
+private:
+    static std::size_t StatusRequests(const std::vector<ZarnDecoderPeer::Request> &requests)
+    {
+        std::size_t count = 0;
+        for (const ZarnDecoderPeer::Request &request : requests)
+            count += request.id == 0x8001 ? 1 : 0;
+        return count;
+    }
+
+    static std::string Passing(const ZarnCrossing &crossing)
+    {
+        const std::int64_t ticks =
+            static_cast<std::int64_t>(crossing.seconds) * 65536 + crossing.fraction;
+        return "tx=" + std::to_string(crossing.txId) + " time=" + std::to_string(ticks);
+    }
+
+    void Send(const std::string &line)
+    {
+        if (m_program)
+            m_program->Send(line);
+    }
+
+    // The next line that is no box; a box is kept for the test.
+    std::string NextLine()
+    {
+        for (int i = 0; i < 1000 && m_program; ++i) {
+            const std::string line = m_program->ReadLine(15s);
+            if (!line.starts_with("BOX "))
+                return line;
+            m_boxes.push_back(line.substr(4));
+        }
+        return {};
+    }
+
+    // The command's answer: the first line starting with the key.
+    std::string Command(const std::string &command, const std::string &key)
+    {
+        Send(command);
+        for (int i = 0; i < 10000 && m_program; ++i) {
+            const std::string line = NextLine();
+            if (line.empty() || line.starts_with(key))
+                return line;
+        }
+        return {};
+    }
+
+    const bool m_withKills;
+    TempDir m_dir;
+    ScopedEnv m_platform;
+    ScopedEnv m_config;
+    ZarnDecoderPeer m_decoder;
+    std::unique_ptr<ShellProcess> m_program;
+    std::uint32_t m_sequence = 0;
+    bool m_timing = false;
+    std::vector<std::string> m_session;
+    std::vector<std::string> m_boxes;
+};
+
+using Script = std::function<void(Race &race, std::vector<std::vector<std::string>> &dumps)>;
+
+// Runs the race without and with its kills: each dump of the run with kills is the dump of
+// the run without them, and holds every crossing of the session exactly once.
+void ExpectTheRaceComesBackWhole(const Script &script)
+{
+    std::vector<std::vector<std::string>> expected, got;
+    Race plain(false);
+    script(plain, expected);
+    Race killed(true);
+    script(killed, got);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("dump " + std::to_string(i));
+        EXPECT_EQ(got[i], expected[i]);
+    }
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(Race::Logged(got.back()), killed.SessionHeld());
+    EXPECT_EQ(Race::Logged(expected.back()), plain.SessionHeld());
+}
+
+} // namespace
+
+TEST(PowerCut, DuringGreen)
+{
+    ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
+        race.Launch();
+        race.Press("green");
+        race.Cross(6);
+        race.Kill();
+        race.Cross(4);
+        race.Relaunch("yes");
+        race.WaitForSession();
+        dumps.push_back(race.Dump());
+        race.Cross(3);
+        dumps.push_back(race.Dump());
+    });
+}
+
+TEST(PowerCut, UnderCautionTheCautionComesBackAndScoresWhatCameMeanwhile)
+{
+    ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
+        race.Launch();
+        race.Press("green");
+        race.Cross(7);
+        race.Press("caution");
+        race.Cross(2);
+        race.Kill();
+        race.Cross(4);
+        race.Relaunch("yes");
+        race.WaitForSession();
+        dumps.push_back(race.Dump());
+        ASSERT_EQ(dumps.back().front(), "FLAG state=caution");
+        race.Cross(2);
+        race.Press("green");
+        race.Cross(4);
+        dumps.push_back(race.Dump());
+    });
+}
+
+// Race A is stopped as usual; race B is cut off just after its first crossing. What comes back
+// is race B alone.
+TEST(PowerCut, RightAfterTheNextRacesFirstCrossing)
+{
+    ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
+        race.Launch();
+        race.Press("green");
+        race.Cross(8);
+        std::this_thread::sleep_for(1100ms); // race A's recovery file is written
+        race.Press("stopped");
+        race.Press("green");
+        race.Cross(1);
+        race.Kill();
+        race.Cross(3);
+        race.Relaunch("yes");
+        race.WaitForSession();
+        race.Cross(2);
+        dumps.push_back(race.Dump());
+    });
+}
+
+// A No keeps the session: the next START asks first, and Recover brings it back whole.
+TEST(PowerCut, ANoThenStartLosesNothing)
+{
+    ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
+        race.Launch();
+        race.Press("green");
+        race.Cross(6);
+        std::this_thread::sleep_for(1100ms); // the recovery file holds the six
+        race.Kill();
+        race.Cross(3);
+        if (race.WithKills()) {
+            race.Relaunch("no");
+            ASSERT_TRUE(race.WaitForBox("VKT Currently Contains Data."));
+            const auto autoSave = race.Dir().File("AutoSave");
+            std::vector<std::string> copies;
+            for (const auto &entry : std::filesystem::directory_iterator(autoSave))
+                copies.push_back(ReadFileBytes(entry.path().string()));
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(copies[0], ReadFileBytes(race.Dir().File("recovery.csv")));
+
+            race.Answer("no");
+            race.Press("green");
+            ASSERT_TRUE(race.WaitForBox("The decoder holds the crossings of the session"));
+            EXPECT_EQ(race.Dump().front(), "FLAG state=stopped");
+            race.Recover();
+            race.WaitForSession();
+        }
+        race.Cross(2);
+        dumps.push_back(race.Dump());
+    });
+}
+
+// Killed again while the crossings come back after the first restart.
+TEST(PowerCut, TwoKillsInARow)
+{
+    ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
+        race.Launch();
+        race.Press("green");
+        race.Cross(5);
+        race.Press("caution");
+        race.Cross(2);
+        race.Kill();
+        race.Cross(3);
+        race.Relaunch("yes");
+        if (race.WithKills())
+            ASSERT_TRUE(race.WaitForBox("VKT Currently Contains Data."));
+        race.Kill();
+        race.Cross(2);
+        race.Relaunch("yes");
+        race.WaitForSession();
+        dumps.push_back(race.Dump());
+        race.Press("green");
+        race.Cross(3);
+        dumps.push_back(race.Dump());
+    });
+}

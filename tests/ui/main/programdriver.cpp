@@ -1,0 +1,273 @@
+// The program as the operator runs it, for the tests that kill it and start it again: the
+// program's own start-up (RunTavrick) with its main window, on the platform the environment
+// names (offscreen in the tests), driven from standard input the way an operator drives it:
+// the Timing page's buttons pressed, its message boxes answered, the Recovery dialog's RECOVER
+// pressed. What it shows comes back as lines on standard output.
+//
+//   tavrick-driver --settings FILE [--answers yes,no,...]
+//
+// Commands, one per line, each answered by one line (dump by several, then END):
+//   press NAME            a button of the session's commands by its shell name (prestart green
+//                         caution cautionscore red finish stopped continue lineup
+//                         refreshnetwork), when it is enabled: PRESSED name enabled
+//   wait-enabled NAME MS  ENABLED name ok, once the button is enabled or the time is up
+//   wait-units MS         UNITS ok, once the decoder has told the program who it is (a session
+//                         can then begin), or the time is up
+//   wait-log N MS         LOG n ok, once the log holds N crossings (markers not counted) and
+//                         no read-back from the decoder runs, or the time is up
+//   answer yes|no         the answer to the next question box
+//   recover               File > Recover, its RECOVER pressed with the field blank: RECOVER
+//   dump                  FLAG state, a C line per logged crossing, a P line per racer, END
+// The program ends at the end of its input.
+// Every message box prints "BOX <text>" when it opens; a question takes the next answer given
+// (--answers first), else its default; other boxes are acknowledged.
+
+#include "core/sessioncommandtable.h"
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "platform/filechooser.h"
+#include "platform/messagebox.h"
+#include "ui/main/dlgmain.h"
+#include "ui/main/programstart.h"
+#include "ui/timing/dlgtiming.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::mutex g_outputMutex;
+std::mutex g_answerMutex;
+std::deque<int> g_answers;
+
+void Say(const std::string &line)
+{
+    std::lock_guard lock(g_outputMutex);
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void QueueAnswer(const std::string &word)
+{
+    std::lock_guard lock(g_answerMutex);
+    g_answers.push_back(word == "no" ? IDNO : IDYES);
+}
+
+int AnswerBox(const MessageBoxRequest &request)
+{
+    std::string text;
+    for (const char c : request.text)
+        text += c == '\n' ? std::string("\\n") : std::string(1, c);
+    Say("BOX " + text);
+    if (request.buttons != MB_YESNO && request.buttons != MB_YESNOCANCEL)
+        return DefaultMessageBoxAnswer(request.buttons);
+    std::lock_guard lock(g_answerMutex);
+    if (g_answers.empty())
+        return DefaultMessageBoxAnswer(request.buttons);
+    const int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
+
+const char *FlagName(FlagState state)
+{
+    switch (state) {
+    case FlagState::Stopped: return "stopped";
+    case FlagState::Finish: return "finish";
+    case FlagState::PreStart: return "prestart";
+    case FlagState::Caution: return "caution";
+    case FlagState::CautionScore: return "cautionscore";
+    case FlagState::RedFlag: return "red";
+    case FlagState::Green: return "green";
+    }
+    return "?";
+}
+
+CDlgTiming *TimingPage()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = dynamic_cast<CDlgMain *>(widget))
+            return window->TimingPage();
+    return nullptr;
+}
+
+std::size_t LoggedCrossings()
+{
+    const CRaceData &race = TheRaceData();
+    std::lock_guard lock(race.Mutex());
+    std::size_t count = 0;
+    for (const CrossingRecord &crossing : race.m_crossings)
+        count += crossing.IsMarker() ? 0 : 1;
+    return count;
+}
+
+void Dump()
+{
+    const CRaceData &race = TheRaceData();
+    std::vector<std::string> lines{std::string("FLAG state=") + FlagName(race.GetFlagState())};
+    {
+        std::lock_guard lock(race.Mutex());
+        for (const CrossingRecord &c : race.m_crossings)
+            lines.push_back("C tx=" + std::to_string(c.m_txId) + " time=" + std::to_string(c.m_time) +
+                            " lap=" + std::to_string(c.m_lap) +
+                            " counted=" + std::to_string(c.m_bCounted) +
+                            " flags=" + DescribeCrossingFlags(c));
+        for (const RacerRecord &r : race.m_racers)
+            lines.push_back("P tx=" + std::to_string(r.m_txId) + " laps=" + std::to_string(r.m_laps) +
+                            " counted=" + std::to_string(r.m_countedLaps) +
+                            " total=" + std::to_string(r.m_totalTime) +
+                            " best=" + std::to_string(r.m_bestLap));
+    }
+    for (const std::string &line : lines)
+        Say(line);
+    Say("END");
+}
+
+// Reads the commands and runs them one after the other; a waiting command holds the ones
+// after it back until it has answered.
+class Driver
+{
+public:
+    Driver() : m_input(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        QObject::connect(&m_input, &QSocketNotifier::activated, [this] { ReadInput(); });
+        m_poll.setInterval(20);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { Step(); });
+        m_poll.start();
+    }
+
+private:
+    void ReadInput()
+    {
+        char buffer[4096];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0)
+            std::_Exit(0); // the test is done with the program
+        m_pending.append(buffer, static_cast<std::size_t>(got));
+        for (auto end = m_pending.find('\n'); end != std::string::npos; end = m_pending.find('\n')) {
+            m_lines.push_back(m_pending.substr(0, end));
+            m_pending.erase(0, end + 1);
+        }
+        Step();
+    }
+
+    // The waiting command's test, or the next command.
+    void Step()
+    {
+        if (m_waiting) {
+            if (!m_waiting() && m_clock.elapsed() < m_timeoutMs)
+                return;
+            m_waiting = nullptr;
+            m_done();
+        }
+        while (!m_waiting && !m_lines.empty() && TimingPage()) {
+            const std::string line = m_lines.front();
+            m_lines.pop_front();
+            Run(line);
+        }
+    }
+
+    void WaitFor(int timeoutMs, std::function<bool()> until, std::function<void()> done)
+    {
+        m_clock.start();
+        m_timeoutMs = timeoutMs;
+        m_waiting = std::move(until);
+        m_done = std::move(done);
+    }
+
+    void Run(const std::string &line)
+    {
+        std::istringstream words(line);
+        std::string command, name;
+        int number = 0, timeoutMs = 0;
+        words >> command;
+        CDlgTiming *page = TimingPage();
+        if (command == "press" && words >> name && FindSessionCommand(name)) {
+            QAbstractButton *button = page->Button(FindSessionCommand(name)->id);
+            const bool enabled = button->isEnabled();
+            if (enabled)
+                button->click();
+            Say("PRESSED name=" + name + " enabled=" + (enabled ? "1" : "0"));
+        } else if (command == "wait-enabled" && words >> name >> timeoutMs && FindSessionCommand(name)) {
+            QAbstractButton *button = page->Button(FindSessionCommand(name)->id);
+            WaitFor(timeoutMs, [button] { return button->isEnabled(); }, [button, name] {
+                Say("ENABLED name=" + name + " ok=" + (button->isEnabled() ? "1" : "0"));
+            });
+        } else if (command == "wait-units" && words >> timeoutMs) {
+            const auto found = [] {
+                const CRaceEngine &engine = TheRaceEngine();
+                return engine.m_interfaceSerial > 0 && engine.m_decoderSerial > 0;
+            };
+            WaitFor(timeoutMs, found, [found] { Say(std::string("UNITS ok=") + (found() ? "1" : "0")); });
+        } else if (command == "wait-log" && words >> number >> timeoutMs) {
+            const auto reached = [number] {
+                return LoggedCrossings() >= static_cast<std::size_t>(number) &&
+                       !TheRaceEngine().m_bRecovering.load();
+            };
+            WaitFor(timeoutMs, reached, [reached] {
+                Say("LOG n=" + std::to_string(LoggedCrossings()) + " ok=" + (reached() ? "1" : "0"));
+            });
+        } else if (command == "answer" && words >> name) {
+            QueueAnswer(name);
+        } else if (command == "recover") {
+            // RECOVER with the field blank, once the dialog is up.
+            QTimer::singleShot(100, [] {
+                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    if (auto *recover = dialog->findChild<QAbstractButton *>("id1"))
+                        recover->click();
+            });
+            page->OnFileRecover();
+            Say("RECOVER");
+        } else if (command == "dump") {
+            Dump();
+        } else if (command == "quit") {
+            std::_Exit(0);
+        } else {
+            Say("ERROR line=" + line);
+        }
+    }
+
+    QSocketNotifier m_input;
+    QTimer m_poll;
+    std::string m_pending;
+    std::deque<std::string> m_lines;
+    std::function<bool()> m_waiting;
+    std::function<void()> m_done;
+    QElapsedTimer m_clock;
+    int m_timeoutMs = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    std::string settings;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--settings") {
+            settings = argv[i + 1];
+        } else if (option == "--answers") {
+            std::istringstream answers(argv[i + 1]);
+            for (std::string word; std::getline(answers, word, ',');)
+                QueueAnswer(word);
+        }
+    }
+    SetMessageBoxHook(AnswerBox);
+    SetFileChooserHook([](const FileChooserRequest &) { return FileChooserAnswer{}; });
+    Driver driver;
+    return RunTavrick(settings);
+}

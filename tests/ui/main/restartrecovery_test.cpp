@@ -1,0 +1,222 @@
+// The program started again after it stopped while a session was timed: the recovery question
+// and what each answer does with the recovery file, "CurSeqNum.DAT" and the next session.
+
+#include "ui/main/dlgmain.h"
+
+#include "tests/support/filechooserrecorder.h"
+#include "tests/ui/uifixture.h"
+#include "ui/timing/dlgtiming.h"
+#include "widgets/colortabctrl.h"
+
+#include "platform/qt/qtmessagetarget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+constexpr const char *kQuestion = "VKT Currently Contains Data.  Attempt to Recover Data?";
+
+// A recovery file of three crossings of transponder 11, the last one under caution, with the
+// sequence line given.
+std::string RecoveryText(const std::string &sequenceLine)
+{
+    std::string text = "DECODER_TYPE,ZARN\r\n" + sequenceLine +
+                       "\r\nClass,Heat 1\r\nDate,06/01/24\r\nTime,02:35PM\r\nElapsed,130.000000\r\n"
+                       "StartTime,0.000000\r\nStartTimeDec,0.000000\r\nFinishTime,0.000000\r\n"
+                       "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\n1,7,11,Lee,Ann,0,---\r\n"
+                       "Official Results\r\nPlace,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\n"
+                       "Crossing Records\r\nTx ID,Time,Hits,Power,Caution(1=True),MinTime(1=Greater "
+                       "than Min),MinPower(1=Greater than Min),Restart(1=True),Manual(1=True),"
+                       "PreStart(1=TRUE),CautionScore(1=TRUE),Delete(1=TRUE),Batt(1=TRUE),"
+                       "ForceCount(1=TRUE),Loop,Lap,Misc\r\n";
+    int seq = 28;
+    for (const char *row : {"11,655360,100,100,0,", "11,4587520,100,100,0,", "11,8519680,100,100,1,"})
+        text += std::string(row) + "1,1,0,0,0,0,0,0,0,1,1," + std::to_string(seq++) + "\r\n";
+    return text + "\r\nCar,ID,Notes\r\n7,11,\r\n";
+}
+
+class RestartRecovery : public UiFixture
+{
+protected:
+    RestartRecovery()
+    {
+        NoSerialPorts();
+        // The decoder held a session whose first crossing was number 21.
+        WriteFileBytes(Data("CurSeqNum.DAT"), "21");
+        TheDecoderLink().ReadCurrentSequence();
+        window = std::make_unique<CDlgMain>();
+        window->OnInitDialog();
+        QCoreApplication::processEvents();
+        page = window->TimingPage();
+        m_atOpen = m_boxes.Texts().size();
+    }
+    ~RestartRecovery() override
+    {
+        TheRaceData().SetFlagState(FlagState::Stopped);
+        TheDecoderLink().StopTiming();
+        if (window && window->isVisible())
+            window->close();
+    }
+
+    std::string Data(const std::string &name) const { return g_WorkingDir + "/" + name; }
+
+    // The boxes since the window opened (which tells that the serial port is not there).
+    std::vector<std::string> Told() const
+    {
+        std::vector<std::string> texts = m_boxes.Texts();
+        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(m_atOpen));
+        return texts;
+    }
+
+    void AskQuestion(int answer)
+    {
+        m_boxes.Answer(answer);
+        PostAppMessage(window->Target(), WM_DECODER_HAS_DATA, 0, 0);
+        QCoreApplication::processEvents();
+    }
+
+    std::size_t Logged()
+    {
+        std::lock_guard lock(TheRaceData().Mutex());
+        return TheRaceData().m_crossings.size();
+    }
+
+    std::vector<std::string> AutoSaveFiles() const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(Data("AutoSave"), error))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    FileChooserRecorder m_choosers;
+    std::unique_ptr<CDlgMain> window;
+    CDlgTiming *page = nullptr;
+    std::size_t m_atOpen = 0;
+};
+
+} // namespace
+
+TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
+{
+    WriteFileBytes(Data("recovery.csv"), RecoveryText("SEQ_NUM,30,FIRST,21,FLAGS,C"));
+    AskQuestion(IDYES);
+    CRaceData &race = TheRaceData();
+    EXPECT_EQ(Told(), std::vector<std::string>{kQuestion});
+    EXPECT_EQ(Logged(), 3u);
+    EXPECT_EQ(race.GetFlagState(), FlagState::Caution);
+    EXPECT_EQ(race.m_nextSeq.load(), 31u);
+    EXPECT_EQ(TheRaceEngine().m_bRecovering.load(), 1);
+    EXPECT_EQ(window->Tabs()->GetCurSel(), 2);
+    EXPECT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
+    EXPECT_FALSE(page->Button(SessionCommand::Caution)->isEnabled());
+
+    // The read-back ends: the next tick writes the file, which keeps the flag.
+    std::filesystem::remove(Data("recovery.csv"));
+    page->Session().OnOneSecond();
+    EXPECT_FALSE(FileExists(Data("recovery.csv"))) << "not while the crossings come back";
+    TheRaceEngine().m_bRecovering = 0;
+    page->Session().OnOneSecond();
+    ASSERT_TRUE(FileExists(Data("recovery.csv")));
+    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find("\r\nSEQ_NUM,30,FIRST,21,FLAGS,C\r\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
+
+    // A flag changed while timing is in the file at once.
+    page->Session().Start();
+    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find(",FLAGS,-\r\n"), std::string::npos);
+}
+
+// Which recovery file is the session's: one that names the session's first crossing, or none
+// yet; an older one that names none, when it was written after that crossing. Any other is
+// kept in "AutoSave" and the session comes from the decoder alone.
+TEST_F(RestartRecovery, OnlyTheSessionsOwnRecoveryFileIsTaken)
+{
+    struct Case
+    {
+        const char *line;
+        bool taken;
+        FlagState flag;
+        const char *told; // the start of the box after the question, or empty
+    };
+    const Case cases[] = {
+        {"SEQ_NUM,30,FIRST,21,FLAGS,R", true, FlagState::RedFlag, ""},
+        {"SEQ_NUM,30,FIRST,0,FLAGS,S", true, FlagState::CautionScore, ""},
+        {"SEQ_NUM,30,FIRST,5,FLAGS,C", false, FlagState::Green,
+         "The recovery file holds another session (kept as \"AutoSave/Heat 1 "},
+        {"SEQ_NUM,30", true, FlagState::Green, "The recovery file does not say which flag"},
+        {"SEQ_NUM,20", false, FlagState::Green, "The recovery file holds another session"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::filesystem::remove_all(Data("AutoSave"));
+        TheDecoderLink().StopTiming();
+        WriteFileBytes(Data("CurSeqNum.DAT"), "21");
+        TheDecoderLink().ReadCurrentSequence();
+        const std::string text = RecoveryText(c.line);
+        WriteFileBytes(Data("recovery.csv"), text);
+        TheRaceEngine().m_bRecoveryPromptPending = 1;
+        const std::size_t before = m_boxes.Texts().size();
+        AskQuestion(IDYES);
+
+        const std::vector<std::string> texts = m_boxes.Texts();
+        ASSERT_GE(texts.size(), before + 1);
+        const std::string told = texts.size() > before + 1 ? texts.back() : "";
+        EXPECT_EQ(told.substr(0, std::string(c.told).size()), c.told) << told;
+        EXPECT_EQ(Logged(), c.taken ? 3u : 0u);
+        EXPECT_EQ(TheRaceData().GetFlagState(), c.flag);
+        EXPECT_EQ(TheRaceData().m_nextSeq.load(), c.taken ? 31u : 21u);
+        if (!c.taken) {
+            ASSERT_EQ(AutoSaveFiles().size(), 1u);
+            EXPECT_EQ(ReadFileBytes(Data("AutoSave/" + AutoSaveFiles()[0])), text);
+        }
+    }
+}
+
+TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFile)
+{
+    const std::string text = RecoveryText("SEQ_NUM,30,FIRST,21,FLAGS,-");
+    WriteFileBytes(Data("recovery.csv"), text);
+    AskQuestion(IDNO);
+    EXPECT_EQ(Logged(), 0u);
+    EXPECT_EQ(TheRaceData().m_bTiming.load(), 0);
+    ASSERT_EQ(AutoSaveFiles().size(), 1u);
+    EXPECT_TRUE(AutoSaveFiles()[0].starts_with("Heat 1 ")) << AutoSaveFiles()[0];
+    EXPECT_EQ(ReadFileBytes(Data("AutoSave/" + AutoSaveFiles()[0])), text);
+    EXPECT_EQ(ReadFileBytes(Data("recovery.csv")), text);
+    EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
+
+    // START (and CONTINUE, which renews the file too) asks; No leaves the session where
+    // Recover finds it.
+    m_boxes.Answer(IDNO);
+    page->Session().Continue();
+    EXPECT_EQ(Told().size(), 2u);
+    m_boxes.Answer(IDNO);
+    page->Session().Start();
+    ASSERT_EQ(Told().size(), 3u);
+    EXPECT_EQ(Told()[1], Told()[2]);
+    EXPECT_NE(Told()[2].find("Its recovery file is kept as \"AutoSave/Heat 1 "), std::string::npos)
+        << Told()[2];
+    EXPECT_EQ(TheRaceData().m_bTiming.load(), 0);
+    EXPECT_EQ(ReadFileBytes(Data("recovery.csv")), text);
+    EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
+
+    // Yes: the new session starts and renews both files; the next start asks nothing.
+    m_boxes.Answer(IDYES);
+    page->Session().Start();
+    EXPECT_EQ(Told().size(), 4u);
+    EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
+    EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "0");
+    const std::string renewed = ReadFileBytes(Data("recovery.csv"));
+    EXPECT_NE(renewed.find("\r\nSEQ_NUM,0,FIRST,0,FLAGS,-\r\nClass,"), std::string::npos) << renewed;
+    EXPECT_EQ(renewed.find("\r\n11,"), std::string::npos) << "no crossing of the session before";
+    page->Session().Stop();
+    page->Session().Start();
+    EXPECT_EQ(Told().size(), 4u);
+    EXPECT_EQ(AutoSaveFiles().size(), 2u) << "the copy and the stop's autosave";
+}

@@ -1,0 +1,202 @@
+// Every page, pane, floating window and dialog of the program as the operator sees it, at the
+// size the main window opens with and on a 1366 x 768 laptop screen, with the system's default
+// font: each visible label, button, check box, radio button, group title and grid heading shows
+// its whole text, and no control lies over another.
+
+#include "tests/support/layoutfaults.h"
+#include "tests/ui/timingfixture.h"
+
+#include "backoffice/dialogs/dlgassignracer.h"
+#include "backoffice/dialogs/dlgdeleteassign.h"
+#include "backoffice/dialogs/dlgnewassignment.h"
+#include "backoffice/dialogs/dlgnewevent.h"
+#include "backoffice/dialogs/dlgquickadd.h"
+#include "backoffice/dialogs/dlgselectevent.h"
+#include "links/decoderlink.h"
+#include "reports/dialogs/dlgeventmanagement.h"
+#include "reports/dialogs/dlgftpxmlupload.h"
+#include "reports/dialogs/dlghtmlnotes.h"
+#include "reports/dialogs/dlgstatus.h"
+#include "reports/dialogs/dlguploadfiles.h"
+#include "reports/dialogs/dlguploadsettings.h"
+#include "reports/ftp/uploadserver.h"
+#include "reports/print/dlgprintnotes.h"
+#include "ui/main/dlgabout.h"
+#include "ui/setup/dialogs/dlgbackupinterval.h"
+#include "ui/setup/dialogs/dlgminhits.h"
+#include "ui/setup/dialogs/dlgminpower.h"
+#include "ui/setup/dialogs/dlgmintime.h"
+#include "ui/setup/dialogs/dlgportentry.h"
+#include "ui/setup/dialogs/dlgselectport.h"
+#include "ui/setup/dialogs/dlgtcpipsettings.h"
+#include "ui/setup/dialogs/dlgtimedisplay.h"
+#include "ui/setup/dialogs/dlgtracklength.h"
+#include "ui/timing/dialogs/dlgadjustlaps.h"
+#include "ui/timing/dialogs/dlglastlap.h"
+#include "ui/timing/dialogs/dlgrecovery.h"
+#include "ui/timing/dialogs/dlgsign.h"
+#include "ui/timing/dialogs/dlgstatistics.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
+#include "ui/timing/dialogs/dlgtwotogo.h"
+#include "ui/timing/dlglineup.h"
+
+#include <QAbstractButton>
+#include <QTabBar>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class WholeTexts : public TimingPageFixture
+{
+protected:
+    // The window as it opens at a size it was left with, on a first start otherwise (the
+    // splitter where the template puts it, the grids' columns sized anew).
+    void OpenAt(const QSize &size)
+    {
+        WriteSettingDword(kSettingsRoot, "Miscl", "WndTop", 0);
+        WriteSettingDword(kSettingsRoot, "Miscl", "WndLeft", 0);
+        WriteSettingDword(kSettingsRoot, "Miscl", "WndBottom", static_cast<std::uint32_t>(size.height()));
+        WriteSettingDword(kSettingsRoot, "Miscl", "WndRight", static_cast<std::uint32_t>(size.width()));
+        WriteSettingDword(kSettingsRoot, "Miscl", "Maximized", 0);
+        Open();
+        PumpFor(std::chrono::milliseconds(20));
+        ASSERT_EQ(window->size(), size);
+    }
+
+    // Every fault of the window, with what was looked at.
+    static void Look(const QWidget &shown, const std::string &what,
+                     const std::vector<const QWidget *> &mayScroll = {})
+    {
+        PumpFor(std::chrono::milliseconds(20));
+        for (const std::string &fault : LayoutFaults(shown, mayScroll))
+            ADD_FAILURE() << what << ": " << fault;
+    }
+
+    // Every page and pane at the size, the window opening at it.
+    void LookAtEveryPage(const QSize &size);
+
+    // A tab chosen as the operator chooses it, with a click on it.
+    static void ClickTab(CColorTabCtrl &tabs, int index)
+    {
+        QTabBar *bar = tabs.TabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        Pump();
+        ASSERT_EQ(tabs.GetCurSel(), index);
+    }
+
+    static std::string At(const QSize &size)
+    {
+        return " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+    }
+
+    const QSize m_opening = QSize(1101, 725);
+};
+
+} // namespace
+
+void WholeTexts::LookAtEveryPage(const QSize &size)
+{
+    OpenAt(size);
+    // On the narrower screen the panes share the page with the whole place grid: their last
+    // columns are reached with the scroll bar.
+    std::vector<const QWidget *> mayScroll;
+    if (size.width() < 1366)
+        mayScroll = {page->AllPane().Grid(), page->SinglePane().Grid(), page->ResultsPane().Grid()};
+    const char *const pages[] = {"Setup", "Assign", "Timing"};
+    for (int tab = 0; tab < 3; ++tab) {
+        ClickTab(*window->Tabs(), tab);
+        Look(*window, std::string(pages[tab]) + " page" + At(size), mayScroll);
+    }
+    // A qualifying session stopped: the panes, the results among them, then the race view.
+    Key(Qt::Key_F2);
+    WaitForRacers(3);
+    page->Button(1107)->click();
+    Key(Qt::Key_F7);
+    const char *const panes[] = {"All", "Single", "Results"};
+    for (int tab = 0; tab < 3; ++tab) {
+        ClickTab(page->PaneTabs(), tab);
+        Look(*window, std::string("Timing page, qualifying, pane ") + panes[tab] + At(size), mayScroll);
+    }
+    page->Button(1107)->click();
+    Look(*window, "Timing page, back to the race view" + At(size), mayScroll);
+}
+
+TEST_F(WholeTexts, EveryPageAndPaneAtTheSizeTheWindowOpensWith)
+{
+    LookAtEveryPage(m_opening);
+}
+
+TEST_F(WholeTexts, EveryPageAndPaneOnALaptopScreen)
+{
+    LookAtEveryPage(QSize(1366, 768));
+}
+
+TEST_F(WholeTexts, EveryFloatingWindow)
+{
+    OpenAt(m_opening);
+    Key(Qt::Key_F2);
+    WaitForRacers(3);
+    Key(Qt::Key_F3);
+    page->ShowLineupWindow(true);
+    ASSERT_NE(page->LineupWindow(), nullptr);
+    Look(*page->LineupWindow(), "line-up window");
+    page->LastLapWindow()->show();
+    Look(*page->LastLapWindow(), "last lap window");
+    page->TwoToGoWindow()->show();
+    Look(*page->TwoToGoWindow(), "two to go window");
+    QTest::keyClick(page->Places().Grid(), Qt::Key_D, Qt::ControlModifier);
+    ASSERT_NE(page->StatisticsWindow(), nullptr);
+    Look(*page->StatisticsWindow(), "statistics window");
+    page->OnIdCheck();
+    ASSERT_NE(page->TransponderCheckWindow(), nullptr);
+    Look(*page->TransponderCheckWindow(), "transponder check window");
+    CDlgSign sign(TheSignWriter(), TheRaceData());
+    sign.show();
+    Look(sign, "sign window");
+    CDlgStatus status;
+    status.show();
+    Look(status, "upload status window");
+}
+
+TEST_F(WholeTexts, EveryDialog)
+{
+    OpenAt(m_opening);
+    CRaceData &race = TheRaceData();
+    CUploadServer server;
+    const std::vector<std::pair<const char *, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
+        {"Adjust Laps", [] { return std::make_unique<CDlgAdjustLaps>(); }},
+        {"Port Entry", [] { return std::make_unique<CDlgPortEntry>(); }},
+        {"Select Port", [] { return std::make_unique<CDlgSelectPort>(); }},
+        {"Recovery", [&race] { return std::make_unique<CDlgRecovery>(TheDecoderLink(), race); }},
+        {"About", [] { return std::make_unique<CDlgAbout>(); }},
+        {"Min Lap Time", [] { return std::make_unique<CDlgMinTime>(); }},
+        {"Min Hits", [] { return std::make_unique<CDlgMinHits>(); }},
+        {"Min Power", [] { return std::make_unique<CDlgMinPower>(); }},
+        {"Backup Interval", [] { return std::make_unique<CDlgBackupInterval>(); }},
+        {"TCP/IP Settings", [] { return std::make_unique<CDlgTcpIpSettings>(); }},
+        {"Time Display", [] { return std::make_unique<CDlgTimeDisplay>(); }},
+        {"Track Length", [] { return std::make_unique<CDlgTrackLength>(); }},
+        {"Assign", [&race] { return std::make_unique<CDlgAssignRacer>(race); }},
+        {"Delete Assignments", [] { return std::make_unique<CDlgDeleteAssign>(); }},
+        {"New Assignment", [&race] { return std::make_unique<CDlgNewAssignment>(race); }},
+        {"New Event", [] { return std::make_unique<CDlgNewEvent>(); }},
+        {"Manual Racer Quick Add", [&race] { return std::make_unique<CDlgQuickAdd>(race); }},
+        {"Select Event", [] { return std::make_unique<CDlgSelectEvent>(); }},
+        {"FTP Settings", [this] { return std::make_unique<CDlgFtpXmlUpload>(page->FtpFeed()); }},
+        {"HTML Notes", [&race] { return std::make_unique<CDlgHtmlNotes>(race); }},
+        {"Upload Results", [] { return std::make_unique<CDlgUploadFiles>(nullptr); }},
+        {"Upload Settings", [] { return std::make_unique<CDlgUploadSettings>(); }},
+        {"Event Management", [&server] { return std::make_unique<CDlgEventManagement>(server, nullptr); }},
+        {"Print Notes", [&race] { return std::make_unique<CDlgPrintNotes>(race); }},
+    };
+    for (const auto &[name, make] : dialogs) {
+        std::unique_ptr<QDialog> dialog = make();
+        dialog->show();
+        Look(*dialog, std::string(name) + " dialog");
+        dialog->reject();
+    }
+}

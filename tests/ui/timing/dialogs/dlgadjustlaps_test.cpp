@@ -1,0 +1,75 @@
+// The "Adjust Laps" dialog: what it shows of the racer for each CountFirstCross, and what OK
+// stores of the adjustment typed (its sign kept, within the spin's range) and of the note.
+
+#include "engine/racedata.h"
+#include "ui/timing/dialogs/dlgadjustlaps.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+namespace {
+
+class AdjustLapsDialogTest : public ::testing::Test
+{
+protected:
+    ~AdjustLapsDialogTest() override { TheRaceData().m_bCountFirstCross = m_countFirstCross; }
+
+    // The dialog for a racer of five laps and adjustment 1, shown.
+    void Open(CDlgAdjustLaps &dialog, bool countFirstCross)
+    {
+        TheRaceData().m_bCountFirstCross = countFirstCross ? 1 : 0;
+        dialog.m_strCarNo = QStringLiteral("Car No: 12");
+        dialog.m_laps = 5;
+        dialog.m_adjust = 1;
+        dialog.m_strNote = QStringLiteral("Jumped the start");
+        dialog.show();
+    }
+
+    const int m_countFirstCross = TheRaceData().m_bCountFirstCross;
+};
+
+} // namespace
+
+TEST_F(AdjustLapsDialogTest, ShowsTheLapsAsTheGridsDoAndTheRangeDownToNoLaps)
+{
+    const struct
+    {
+        bool countFirstCross;
+        const char *laps;
+        int low;
+    } cases[] = {{false, "Laps: 4", -3}, {true, "Laps: 5", -4}};
+    for (const auto &c : cases) {
+        CDlgAdjustLaps dialog;
+        Open(dialog, c.countFirstCross);
+        EXPECT_EQ(dialog.windowTitle(), "Adjust Laps");
+        EXPECT_EQ(dialog.m_staticCarNo->text(), "Car No: 12");
+        EXPECT_EQ(dialog.m_staticLaps->text(), c.laps);
+        EXPECT_EQ(dialog.m_spinAdjust->minimum(), c.low) << c.countFirstCross;
+        EXPECT_EQ(dialog.m_spinAdjust->maximum(), 105);
+        EXPECT_EQ(dialog.m_editAdjust->text(), "1");
+        EXPECT_EQ(dialog.m_editNote->toPlainText(), "Jumped the start");
+    }
+}
+
+TEST_F(AdjustLapsDialogTest, OkStoresTheSignedAdjustmentWithinTheRangeAndTheNote)
+{
+    const struct
+    {
+        const char *typed;
+        int stored;
+    } cases[] = {{"-2", -2}, {"-3", -3}, {"-40", -3}, {"7", 7}, {"999", 105}, {"", 1}};
+    for (const auto &c : cases) {
+        CDlgAdjustLaps dialog;
+        Open(dialog, false);
+        dialog.m_editAdjust->setText(QString::fromLatin1(c.typed));
+        dialog.m_editNote->setPlainText(QStringLiteral("Two laps off\nfor cutting"));
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.m_adjust, c.stored) << c.typed;
+        EXPECT_EQ(dialog.m_strNote, "Two laps off\nfor cutting");
+    }
+}

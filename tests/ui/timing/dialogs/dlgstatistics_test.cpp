@@ -1,0 +1,54 @@
+#include "engine/raceengine.h"
+#include "links/decoderlink.h"
+#include "platform/tonesink.h"
+#include "ui/timing/dialogs/dlgstatistics.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+
+class StatisticsTest : public ::testing::Test
+{
+protected:
+    CRaceData m_race;
+    CRaceEngine m_engine{m_race};
+    CDecoderLink m_link{m_engine, MakeNullToneSink()};
+};
+
+TEST_F(StatisticsTest, ShowsTheCountersAndTheRecoveryState)
+{
+    m_link.m_crcErrors = 3;
+    m_link.m_seqGaps = 5;
+    m_link.m_statusUpdateRate = 250.4;
+    m_engine.m_bRecovering = 1;
+    m_engine.m_resentCount = 37;
+    CDlgStatistics dialog(m_link, m_engine, m_race);
+    EXPECT_EQ(dialog.m_crcErrors->text(), "3");
+    EXPECT_EQ(dialog.m_seqErrors->text(), "5");
+    EXPECT_EQ(dialog.m_updateRate->text(), "250");
+    EXPECT_EQ(dialog.m_recoverStatus->text(), "37: Recovery On");
+
+    m_link.m_crcErrors = 4;
+    m_race.m_bTiming = 1;
+    dialog.m_updateRate->setText("100");
+    m_link.m_statusUpdateRate = 7;
+    dialog.UpdateCounters();
+    EXPECT_EQ(dialog.m_crcErrors->text(), "4");
+    EXPECT_EQ(dialog.m_recoverStatus->text(), "37: Recovery On, Race");
+    EXPECT_EQ(dialog.m_updateRate->text(), "100");
+
+    m_engine.m_bRecovering = 0;
+    m_race.m_bTiming = 0;
+    dialog.UpdateCounters();
+    EXPECT_EQ(dialog.m_recoverStatus->text(), "37: Recovery Off, Stopped");
+}
+
+TEST_F(StatisticsTest, EditingTheRateStoresIt)
+{
+    CDlgStatistics dialog(m_link, m_engine, m_race);
+    dialog.m_updateRate->setText("1500");
+    EXPECT_DOUBLE_EQ(m_link.m_statusUpdateRate.load(), 1500.0);
+    dialog.m_updateRate->clear();
+    EXPECT_DOUBLE_EQ(m_link.m_statusUpdateRate.load(), 0.0);
+}

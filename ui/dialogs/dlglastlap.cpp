@@ -1,8 +1,0 @@
-#include "ui/dialogs/dlglastlap.h"
-
-#include "resources/resourceids.h"
-
-CDlgLastLap::CDlgLastLap()
-    : CFlagWindow(kDialogId, QStringLiteral("Last Lap"), IDB_LAST_LAP, "LastLapWndSize")
-{
-}

@@ -1,8 +1,0 @@
-#include "ui/dialogs/dlgtwotogo.h"
-
-#include "resources/resourceids.h"
-
-CDlgTwoToGo::CDlgTwoToGo()
-    : CFlagWindow(kDialogId, QStringLiteral("Two To Go"), IDB_TWO_TO_GO, "2ToGoWndSize")
-{
-}

@@ -1,0 +1,43 @@
+#include "ui/main/programstart.h"
+
+#include "engine/raceengine.h"
+#include "engine/settingsstore.h"
+#include "engine/startupfiles.h"
+#include "links/decoderlink.h"
+#include "links/lapreceiverport.h"
+#include "links/rmonitorserial.h"
+#include "links/signwriter.h"
+#include "platform/process.h"
+#include "ui/main/raceapp.h"
+
+#include <csignal>
+#include <memory>
+
+int RunTavrick(const std::string &settingsFile)
+{
+    // A peer that goes away mid-send must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Peers holding connections must not use up the descriptors of the program's own files.
+    RaiseOpenFilesLimit();
+
+    // The process-wide objects, all in place before the main window initialises.
+    const auto settings = settingsFile.empty() ? std::make_unique<CSettingsStore>()
+                                               : std::make_unique<CSettingsStore>(settingsFile);
+    SetSettingsStore(settings.get());
+    // tavrick-settings must not write values that this program would undo.
+    settings->HoldAgainstOtherWriters();
+    // What a crash left of the atomic writes, in the data root (the working directory) and
+    // beside the settings.
+    RemoveLeftoverTemporaryFiles(CurrentDirectory(), settings->FileName());
+    TheRaceData();
+    TheRaceEngine();
+    TheDecoderLink();
+    TheSignWriter();
+    TheLapReceiverPort();
+    InstallRMonitorSerialSender();
+
+    CRaceApp app;
+    const int status = app.InitInstance();
+    SetSettingsStore(nullptr);
+    return status;
+}

@@ -1,0 +1,93 @@
+#include "ui/timing/dialogs/dlgstatistics.h"
+
+#include "engine/raceengine.h"
+#include "links/decoderlink.h"
+#include "widgets/dialogtemplate.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include <cmath>
+
+namespace {
+
+QLabel *CentredText(DialogTemplate &dialog, QWidget *parent, int id, int y)
+{
+    auto *text = new QLabel(parent);
+    text->setAlignment(Qt::AlignCenter);
+    text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return dialog.Add(text, id, 118, y, 90, 12);
+}
+
+} // namespace
+
+CDlgStatistics::CDlgStatistics(QWidget *parent)
+    : CDlgStatistics(TheDecoderLink(), TheRaceEngine(), TheRaceData(), parent)
+{
+}
+
+CDlgStatistics::CDlgStatistics(CDecoderLink &link, CRaceEngine &engine, CRaceData &race,
+                               QWidget *parent)
+    : QDialog(parent), m_link(link), m_engine(engine), m_race(race)
+{
+    setObjectName(ControlName(kDialogId));
+    setWindowTitle(QStringLiteral("Statistics"));
+    DialogTemplate dialog(this, 218, 132);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    dialog.AddText(QStringLiteral("CRC Errors:"), 10, 12, 104, 12, right);
+    m_crcErrors = CentredText(dialog, this, kCrcErrors, 12);
+    dialog.AddText(QStringLiteral("Seq Error:"), 10, 30, 104, 12, right);
+    m_seqErrors = CentredText(dialog, this, kSeqErrors, 30);
+    dialog.AddText(QStringLiteral("Status Update Rate(msec):"), 10, 48, 104, 12, right);
+    auto *rate = dialog.Add(new QLineEdit(this), kUpdateRate, 118, 48, 90, 12);
+    // A number edit: digits only.
+    rate->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), rate));
+    dialog.AddText(QStringLiteral("Recover Status:"), 10, 66, 104, 12, right);
+    m_recoverStatus = CentredText(dialog, this, kRecoverStatus, 66);
+    auto *ok = dialog.Add(new QPushButton(QStringLiteral("OK"), this), 1, 84, 106, 50, 14);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CDlgStatistics::accept);
+    connect(rate, &QLineEdit::textChanged, this, &CDlgStatistics::OnUpdateRateChange);
+    m_updateRate = rate;
+
+    OnInitDialog();
+}
+
+void CDlgStatistics::OnInitDialog()
+{
+    ShowErrorCounters();
+    m_updateRate->setText(QString::number(std::llround(m_link.m_statusUpdateRate.load())));
+    m_recoverStatus->setText(RecoveryText());
+}
+
+void CDlgStatistics::UpdateCounters()
+{
+    ShowErrorCounters();
+    m_recoverStatus->setText(RecoveryText() +
+                             (m_race.m_bTiming == 1 ? QStringLiteral(", Race")
+                                                    : QStringLiteral(", Stopped")));
+}
+
+void CDlgStatistics::ShowErrorCounters()
+{
+    m_crcErrors->setText(QString::number(m_link.m_crcErrors.load()));
+    m_seqErrors->setText(QString::number(m_link.m_seqGaps.load()));
+}
+
+QString CDlgStatistics::RecoveryText() const
+{
+    return QStringLiteral("%1: Recovery %2")
+        .arg(m_engine.m_resentCount.load())
+        .arg(m_engine.m_bRecovering == 1 ? QStringLiteral("On") : QStringLiteral("Off"));
+}
+
+// An empty edit stores 0.
+void CDlgStatistics::OnUpdateRateChange()
+{
+    if (!m_updateRate)
+        return;
+    m_link.m_statusUpdateRate = m_updateRate->text().toDouble();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CGridCtrl;
+
+// The column widths of a grid kept in the settings store under a key path of its own: "NCols",
+// the column count, and "Col%i", the width in pixels of column i.
+
+// Writes the count and the width of every column.
+void SaveGridColumnWidths(const CGridCtrl &grid, const char *keyPath);
+// Gives each column the width stored for it (a stored 0 is taken as 1, so that no column
+// becomes invisible through the settings; widths of columns the grid does not have are
+// ignored). Returns the stored count, 0 when nothing is stored.
+int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath);
+
+// The widths of a first start, where none are stored: each column as wide as its heading and
+// as the widest text it is to show (one sample per column, empty for none; measured bold, as a
+// lap leader's row is drawn), so that neither is cut. No column is made narrower here.
+void FitColumnsToSamples(CGridCtrl &grid, const std::vector<std::string> &samples);
+// The width at which the grid shows every column with no horizontal scroll bar: the columns,
+// the frame and the vertical scroll bar.
+int WidthForAllColumns(const CGridCtrl &grid);
