@@ -2,9 +2,9 @@
 // a decoder at 115200 baud delivers a few hundred crossings per second, and one hand-off must
 // stay far below a millisecond however long the session's log has grown.
 
+#include "bench/benchsupport.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
-#include "engine/windowmessages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,23 +15,6 @@ namespace {
 
 constexpr int kRacers = 200;
 constexpr int kLogLength = 100000;
-
-// The main window, answering every published crossing at once.
-class ImmediateWindow : public MessageTarget
-{
-public:
-    ImmediateWindow()
-    {
-        RegisterMessageTarget(this);
-        g_pMainDlg = this;
-    }
-    ~ImmediateWindow() override
-    {
-        g_pMainDlg = nullptr;
-        UnregisterMessageTarget(this);
-    }
-    void Deliver(AppMessage message) override { message.Reply(0); }
-};
 
 // A race of 200 racers, each with a backup transponder, lapping about once a minute; the
 // crossings come in time order as a decoder reports them.

@@ -3,6 +3,7 @@
 // second for a long race; the results XML and a full HTML session set run on demand.
 
 #include "bench/benchrace.h"
+#include "bench/benchsupport.h"
 #include "reports/htmlexports.h"
 #include "reports/racedataxml.h"
 #include "reports/resultsxml.h"
@@ -35,26 +36,6 @@ CRaceData &BenchRace()
     (void)ready;
     return race;
 }
-
-// A folder of its own under the system's temporary folder, gone with the object.
-class BenchFolder
-{
-public:
-    BenchFolder() : m_path((std::filesystem::temp_directory_path() / "tavrick-bench-XXXXXX").string())
-    {
-        if (!mkdtemp(m_path.data()))
-            m_path.clear();
-    }
-    ~BenchFolder()
-    {
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path);
-    }
-    const std::string &Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // Arg: the crossings included (0 off, 1 on).
 void BM_BuildRaceDataXml(benchmark::State &state)
@@ -96,26 +77,10 @@ void BM_ReaderWaitDuringLiveWrite(benchmark::State &state)
     BenchFolder folder;
     g_SaveWebPath = folder.Path();
     g_WriteXmlTimes = 1;
-    std::atomic<bool> done{false};
-    std::atomic<std::int64_t> longestWaitNs{0};
-    std::thread reader([&] {
-        while (!done) {
-            const auto asked = std::chrono::steady_clock::now();
-            {
-                std::lock_guard lock(race.Mutex());
-            }
-            const std::int64_t waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                            std::chrono::steady_clock::now() - asked).count();
-            if (waited > longestWaitNs)
-                longestWaitNs = waited;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
+    const ReaderWaits reader(race);
     for (auto _ : state)
         WriteLiveRaceData(race);
-    done = true;
-    reader.join();
-    state.counters["longest_wait_ms"] = static_cast<double>(longestWaitNs) / 1e6;
+    state.counters["longest_wait_ms"] = reader.LongestMs();
 }
 BENCHMARK(BM_ReaderWaitDuringLiveWrite)->Unit(benchmark::kMillisecond);
 

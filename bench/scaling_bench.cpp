@@ -10,8 +10,9 @@
 //     document built without the disk.
 
 #include "bench/benchrace.h"
+#include "bench/benchsupport.h"
+#include "bench/fieldpassings.h"
 #include "engine/resultsfiles.h"
-#include "engine/windowmessages.h"
 #include "reports/racedataxml.h"
 #include "tests/engine/fakeresultspage.h"
 
@@ -115,23 +116,6 @@ constexpr int kRacers = 200;
 constexpr int kFirstTx = 1000;
 constexpr int kAbsentTx = 50000;
 
-// The main window, answering every published crossing at once.
-class ImmediateWindow : public MessageTarget
-{
-public:
-    ImmediateWindow()
-    {
-        RegisterMessageTarget(this);
-        g_pMainDlg = this;
-    }
-    ~ImmediateWindow() override
-    {
-        g_pMainDlg = nullptr;
-        UnregisterMessageTarget(this);
-    }
-    void Deliver(AppMessage message) override { message.Reply(0); }
-};
-
 // A green race lapping about once a minute, fed in time order, with as many racers again who
 // crossed once at the start and have stood still since.
 class GreenRace
@@ -139,17 +123,8 @@ class GreenRace
 public:
     explicit GreenRace(int crossings) : m_engine(m_data)
     {
-        g_TicksPerSecond = 65536;
         m_data.m_minLapSeconds = 10;
-        for (int i = 0; i < kRacers; ++i) {
-            TxAssignment assignment;
-            assignment.m_txId = kFirstTx + i;
-            assignment.m_carNo = std::to_string(i + 1);
-            assignment.m_firstName = "First";
-            assignment.m_lastName = "Last";
-            m_data.m_assignments.push_back(assignment);
-        }
-        m_data.SetFlagState(FlagState::Green);
+        AssignField(m_data, kRacers, kFirstTx);
         for (int i = 0; i < kRacers; ++i) {
             CrossingRecord crossing;
             crossing.m_seq = ++m_seq;
@@ -226,59 +201,7 @@ FlaggedRace &FlaggedRaceOf(int crossings)
     return *race;
 }
 
-// A folder of its own under the system's temporary folder, gone with the object.
-class BenchFolder
-{
-public:
-    BenchFolder() : m_path((std::filesystem::temp_directory_path() / "tavrick-bench-XXXXXX").string())
-    {
-        if (!mkdtemp(m_path.data()))
-            m_path.clear();
-    }
-    ~BenchFolder()
-    {
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path);
-    }
-    const std::string &Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 using Clock = std::chrono::steady_clock;
-
-// The decoder reader's waits for the race-data mutex while a file is written: a thread takes it
-// every 200 us, as a reader scoring crossings would, and keeps the longest wait.
-class ReaderWaits
-{
-public:
-    explicit ReaderWaits(CRaceData &race)
-        : m_thread([this, &race] {
-              while (!m_done) {
-                  const auto asked = Clock::now();
-                  {
-                      std::lock_guard lock(race.Mutex());
-                  }
-                  const double waited = std::chrono::duration<double, std::milli>(Clock::now() - asked).count();
-                  m_longestMs = std::max(m_longestMs.load(), waited);
-                  std::this_thread::sleep_for(std::chrono::microseconds(200));
-              }
-          })
-    {
-    }
-    ~ReaderWaits()
-    {
-        m_done = true;
-        m_thread.join();
-    }
-    double LongestMs() const { return m_longestMs; }
-
-private:
-    std::atomic<bool> m_done{false};
-    std::atomic<double> m_longestMs{0.0};
-    std::thread m_thread;
-};
 
 double MicrosecondsSince(Clock::time_point start)
 {

@@ -3,6 +3,7 @@
 // Built a second time under ThreadSanitizer, which must report nothing.
 
 #include "engine/windowmessages.h"
+#include "tests/engine/queuedwindow.h"
 #include "tests/engine/racefixture.h"
 
 #include <chrono>
@@ -11,38 +12,6 @@
 #include <thread>
 
 namespace {
-
-// The main window's side: messages are queued by any thread and handled by the test thread.
-class QueuedWindow : public MessageTarget
-{
-public:
-    QueuedWindow()
-    {
-        RegisterMessageTarget(this);
-        g_pMainDlg = this;
-    }
-    ~QueuedWindow() override
-    {
-        g_pMainDlg = nullptr;
-        UnregisterMessageTarget(this);
-    }
-
-    void Deliver(AppMessage message) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(message));
-    }
-
-    std::deque<AppMessage> Take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_queue, {});
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<AppMessage> m_queue;
-};
 
 using Concurrency = RaceFixture;
 

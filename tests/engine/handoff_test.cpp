@@ -2,6 +2,7 @@
 // and racer records it leaves.
 
 #include "engine/windowmessages.h"
+#include "tests/engine/queuedwindow.h"
 #include "tests/engine/racefixture.h"
 #include "tests/support/messagerecorder.h"
 
@@ -271,52 +272,24 @@ TEST_F(HandOff, FlagsAreStampedInTheHoldThatScores)
 
 namespace {
 
-// A main window busy with something else: what reaches it waits until the test hands it on.
-class BusyWindow : public MessageTarget
+// The crossings of the published messages that waited at a window busy with something else,
+// in the order they came, the messages answered.
+std::vector<std::int32_t> HandleWaiting(QueuedWindow &window, const CRaceEngine &engine)
 {
-public:
-    BusyWindow()
-    {
-        RegisterMessageTarget(this);
-        g_pMainDlg = this;
+    std::vector<std::int32_t> crossings;
+    for (const AppMessage &message : window.Take()) {
+        if (message.message == WM_LAST_CROSSING)
+            crossings.push_back(engine.PublishedCrossing(message.wParam)->m_txId);
+        message.Reply(0);
     }
-    ~BusyWindow() override
-    {
-        g_pMainDlg = nullptr;
-        UnregisterMessageTarget(this);
-    }
-    void Deliver(AppMessage message) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(message));
-    }
-    // The crossings of the published messages that waited, in the order they came.
-    std::vector<std::int32_t> HandleWaiting(const CRaceEngine &engine)
-    {
-        std::vector<AppMessage> taken;
-        {
-            std::lock_guard lock(m_mutex);
-            taken.swap(m_queue);
-        }
-        std::vector<std::int32_t> crossings;
-        for (const AppMessage &message : taken) {
-            if (message.message == WM_LAST_CROSSING)
-                crossings.push_back(engine.PublishedCrossing(message.wParam)->m_txId);
-            message.Reply(0);
-        }
-        return crossings;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<AppMessage> m_queue;
-};
+    return crossings;
+}
 
 } // namespace
 
 TEST_F(HandOff, ABusyWindowHoldsTheReaderOnceForABoundedTimeAndGetsEveryCrossingInOrder)
 {
-    BusyWindow window;
+    QueuedWindow window;
     race.SetFlagState(FlagState::Green);
     const auto start = std::chrono::steady_clock::now();
     for (std::int32_t tx = 1; tx <= 20; ++tx)
@@ -328,16 +301,16 @@ TEST_F(HandOff, ABusyWindowHoldsTheReaderOnceForABoundedTimeAndGetsEveryCrossing
     std::vector<std::int32_t> expected;
     for (std::int32_t tx = 1; tx <= 20; ++tx)
         expected.push_back(tx);
-    EXPECT_EQ(window.HandleWaiting(engine), expected);
+    EXPECT_EQ(HandleWaiting(window, engine), expected);
 
     // Caught up, the window is waited for again: an answer in time keeps the reader waiting
     // no longer than the answer takes.
     std::thread answer([&] {
-        for (int i = 0; i < 2000 && window.HandleWaiting(engine).empty(); ++i)
+        for (int i = 0; i < 2000 && HandleWaiting(window, engine).empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     Cross(21, 40.0);
     answer.join();
     Cross(22, 41.0);
-    EXPECT_EQ(window.HandleWaiting(engine), std::vector<std::int32_t>{22}) << "waited for, not posted past";
+    EXPECT_EQ(HandleWaiting(window, engine), std::vector<std::int32_t>{22}) << "waited for, not posted past";
 }

@@ -26,6 +26,21 @@ struct ZarnCrossing
     std::uint16_t offsetFraction = 0;
 };
 
+// The crossing of the sequence number in a field of racers who cross in turn (transponders
+// from 1000), at the decoder time given in 1/65536 s since 2000.
+inline ZarnCrossing FieldZarnCrossing(std::uint32_t sequence, std::uint32_t racers, std::uint64_t ticks)
+{
+    ZarnCrossing crossing;
+    crossing.sequence = sequence;
+    crossing.txId = 1000 + (sequence - 1) % racers;
+    crossing.hits = 50;
+    crossing.seconds = static_cast<std::uint32_t>(ticks >> 16);
+    crossing.fraction = static_cast<std::uint16_t>(ticks & 0xFFFF);
+    crossing.power = 120;
+    crossing.loop = 1;
+    return crossing;
+}
+
 // CRC-32 of the ZARN frames: polynomial 0x04C11DB7, initial value 0xFFFFFFFF, most significant
 // bit first, no reflection, complemented at the end. Written here from the frame description,
 // table-driven, apart from the program's own.

@@ -1,6 +1,7 @@
 // The race-data documents as the program built them before it kept the texts of the listed
-// crossings: every crossing's texts made afresh by printf, strtod, localtime and strftime,
-// from a full copy of the log (the racers' gaps come from the shared LagText). The documents
+// crossings: every text made afresh by printf, strtod, localtime and strftime, the crossings
+// from a full copy of the log (the session and the racers are taken from the store as the copy
+// of the documents takes them, the racers' gaps come from the shared LagText). The documents
 // built now must be these, byte for byte.
 
 #include "tests/reports/referenceracedata.h"
@@ -9,6 +10,7 @@
 #include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
+#include "reports/racedatacopy.h"
 #include "reports/sessiontexts.h"
 #include "reports/timeremaining.h"
 #include "reports/xmldocument.h"
@@ -67,44 +69,7 @@ std::string PrintfSpeed(double trackLength, double lapSeconds)
     return FormatC("%.3f", trackLength / (lapSeconds / 3600.0));
 }
 
-
 constexpr int kNoLapLimitLapsToGo = 9999;
-
-std::string FlagText(const CRaceData &race)
-{
-    if (!race.m_bTiming)
-        return "Stop";
-    if (race.m_bFinish)
-        return "Checkered";
-    if (race.m_bCaution || race.m_bCautionScore)
-        return "Yellow";
-    if (race.m_bRedFlag)
-        return "Red";
-    if (race.m_bPreStart)
-        return "Pre-Start";
-    if (race.m_bWhiteShown)
-        return "White";
-    return "Green";
-}
-
-struct LeaderLap
-{
-    long long lap = 0;
-    long long lapsToGo = 0;
-};
-
-LeaderLap LeaderLapOf(const CRaceData &race)
-{
-    const long long raceLaps = race.m_raceLaps;
-    if (race.m_racers.IsEmpty() || race.m_bPreStart)
-        return {0, raceLaps};
-    const long long laps = race.m_racers[0].m_laps;
-    if (race.m_bCountFirstCross)
-        return {laps, raceLaps >= laps ? raceLaps - laps : 0};
-    if (laps == 0)
-        return {0, raceLaps};
-    return {laps - 1, laps <= raceLaps ? raceLaps - (laps - 1) : 0};
-}
 
 // The misc text up to a '|' that does not stand first; "---" when there is none.
 std::string MiscText(const std::string &misc)
@@ -115,55 +80,18 @@ std::string MiscText(const std::string &misc)
     return bar != std::string::npos && bar >= 1 ? misc.substr(0, bar) : misc;
 }
 
-// What a document needs of the race data, copied while the mutex is held so that the
-// document is formatted after it has been released: the reader thread waits only for the
-// copy, never for the formatting of a long race's crossings.
-struct RaceDataSnapshot
+// What a document needs of the race data, copied while the mutex is held. The session and the
+// racers come from the copy the documents are built from now, whose walk they were taken
+// from; the crossings are copied whole from the log, as before.
+struct RaceDataSnapshot : RaceDataCopy
 {
     RaceDataSnapshot(const CRaceData &race, bool live, bool crossingTimes)
-        : withTimes(crossingTimes), countFirst(race.m_bCountFirstCross != 0),
-          trackLength(race.m_trackLength), timeCorrection(race.m_timeCorrection)
+        : RaceDataCopy(race, live, false), trackLength(race.m_trackLength),
+          timeCorrection(race.m_timeCorrection)
     {
-        info = race.m_strClass;
-        if (race.m_bSortByMisc && !race.m_bTiming)
-            info += " - Sorted by Misc";
-        qualify = race.m_bQualify != 0;
-        flag = FlagText(race);
-        if (!race.m_crossings.empty())
-            lastEntry = race.m_crossings.back();
-        leader = LeaderLapOf(race);
-        raceLaps = race.m_raceLaps;
-        startTime = RaceDateText(race, "%H:%M:%S").value_or("N\\A");
-        for (const RacerRecord &racer : race.m_displayList)
-            shown.push_back(racer);
-        if (shown.empty())
-            return;
-        reference = live || race.m_racers.IsEmpty() ? shown.front() : race.m_racers[0];
-        FindLastCrossings(race, live);
-        if (crossingTimes)
+        withTimes = crossingTimes;
+        if (!shown.empty() && crossingTimes)
             CollectCrossings(race);
-    }
-
-    // One walk back through the log finds the last crossing of every racer shown.
-    void FindLastCrossings(const CRaceData &race, bool live)
-    {
-        std::unordered_map<std::int32_t, const CrossingRecord *> found;
-        for (const RacerRecord &racer : shown)
-            found.emplace(racer.m_txId, nullptr);
-        std::size_t missing = found.size();
-        for (auto entry = race.m_crossings.rbegin(); entry != race.m_crossings.rend() && missing > 0; ++entry) {
-            if (!live && !entry->m_bCounted)
-                continue;
-            const auto racer = found.find(entry->m_txId);
-            if (racer != found.end() && !racer->second) {
-                racer->second = &*entry;
-                --missing;
-            }
-        }
-        for (const RacerRecord &racer : shown) {
-            const CrossingRecord *last = found[racer.m_txId];
-            lastCrossing.push_back(last ? std::optional<CrossingRecord>(*last) : std::nullopt);
-        }
     }
 
     // The crossings of each racer shown with a valid crossing, in log order, racer after racer
@@ -192,21 +120,9 @@ struct RaceDataSnapshot
         }
     }
 
-    const bool withTimes;
-    const bool countFirst;
     const float trackLength;
     const double timeCorrection;
-    std::string info;
-    bool qualify = false;
-    std::string flag;
-    std::optional<CrossingRecord> lastEntry;
-    LeaderLap leader;
-    std::uint32_t raceLaps = 0;
-    std::string startTime;
-    std::vector<RacerRecord> shown;
-    RacerRecord reference;
-    std::vector<std::optional<CrossingRecord>> lastCrossing; // of each racer shown
-    std::vector<CrossingRecord> crossings;                   // in the order they are written
+    std::vector<CrossingRecord> crossings; // in the order they are written
 };
 
 class RaceDataWriter

@@ -19,22 +19,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kRacers = 200;
+constexpr std::uint32_t kRacers = 200;
 constexpr std::uint32_t kPack = 2000;
 constexpr std::uint32_t kAfterTheKey = 200;
 
 ZarnCrossing Crossing(std::uint32_t sequence)
 {
-    ZarnCrossing crossing;
-    crossing.sequence = sequence;
-    crossing.txId = 1000 + (sequence - 1) % kRacers;
-    crossing.hits = 50;
     // Every racer laps in 60 s, a tenth of a second behind the one before.
-    crossing.seconds = 770000000 + (sequence - 1) / kRacers * 60 + (sequence - 1) % kRacers / 10;
-    crossing.fraction = static_cast<std::uint16_t>((sequence - 1) % 10 * 6553);
-    crossing.power = 120;
-    crossing.loop = 1;
-    return crossing;
+    const std::uint64_t seconds = 770000000 + (sequence - 1) / kRacers * 60 + (sequence - 1) % kRacers / 10;
+    return FieldZarnCrossing(sequence, kRacers, (seconds << 16) + (sequence - 1) % 10 * 6553);
 }
 
 std::string Frames(ZarnDecoderPeer &decoder, std::uint32_t first, std::uint32_t count)

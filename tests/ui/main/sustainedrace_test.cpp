@@ -23,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kRacers = 200;
+constexpr std::uint32_t kRacers = 200;
 constexpr std::uint32_t kCrossings = 20000;
 constexpr int kPerSecond = 350;
 // The caution phase: from this crossing to that one.
@@ -32,18 +32,9 @@ constexpr std::uint32_t kCautionTo = 12000;
 
 ZarnCrossing Crossing(std::uint32_t sequence)
 {
-    ZarnCrossing crossing;
-    crossing.sequence = sequence;
-    crossing.txId = 1000 + (sequence - 1) % kRacers;
-    crossing.hits = 50;
     // A lap of 200 racers every 40 s of decoder time, as the crossings come at 350 a second
     // sped up a little: every crossing at its own tick.
-    const std::uint64_t ticks = (std::uint64_t(770000000) << 16) + std::uint64_t(sequence) * 13107;
-    crossing.seconds = static_cast<std::uint32_t>(ticks >> 16);
-    crossing.fraction = static_cast<std::uint16_t>(ticks & 0xFFFF);
-    crossing.power = 120;
-    crossing.loop = 1;
-    return crossing;
+    return FieldZarnCrossing(sequence, kRacers, (std::uint64_t(770000000) << 16) + std::uint64_t(sequence) * 13107);
 }
 
 class SustainedRace : public TimingPageFixture

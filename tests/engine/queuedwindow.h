@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/windowmessages.h"
+
+#include <deque>
+#include <mutex>
+#include <utility>
+
+// The main window's side: messages are queued by any thread and handled by the test thread,
+// the sender waiting meanwhile as it would for a window busy with something else.
+class QueuedWindow : public MessageTarget
+{
+public:
+    QueuedWindow()
+    {
+        RegisterMessageTarget(this);
+        g_pMainDlg = this;
+    }
+    ~QueuedWindow() override
+    {
+        g_pMainDlg = nullptr;
+        UnregisterMessageTarget(this);
+    }
+    QueuedWindow(const QueuedWindow &) = delete;
+    QueuedWindow &operator=(const QueuedWindow &) = delete;
+
+    void Deliver(AppMessage message) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(message));
+    }
+
+    std::deque<AppMessage> Take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_queue, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<AppMessage> m_queue;
+};
