@@ -2,12 +2,15 @@
 // decoder on loopback sends 20 000 crossings of 200 racers at 350 a second, as a full track
 // delivers them, with a caution phase in the middle. The window's event loop never stalls over
 // 100 ms under any flag (a 5 ms timer's longest gap), every crossing is taken once and none is
-// lost, and the crossings of the caution phase carry its flag.
+// lost, and the crossings of the caution phase carry its flag. A pack of 2 000 crossings sent at
+// once is taken and shown in the all-crossings pane within a second.
 
 #include "tests/ui/timingfixture.h"
 
+#include "grid/gridctrl.h"
 #include "links/decoderlink.h"
 #include "tests/peers/zarndecoderpeer.h"
+#include "ui/timing/dlgallcrossings.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -61,20 +64,51 @@ protected:
         return race.m_crossings.size();
     }
 
+    // The window connects the decoder as it starts; the decoder tells who it is, and START
+    // begins the session.
+    void StartTiming()
+    {
+        m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-TEST-0000001", "0417", "12:00:00 Jun 01, 2024",
+                                                           "", false));
+        for (int i = 0; i < 100 && !page->Button(SessionCommand::Start)->isEnabled(); ++i)
+            PumpFor(20ms);
+        ASSERT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
+        QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
+        PumpFor(200ms);
+        ASSERT_EQ(TheRaceData().m_bTiming, 1);
+    }
+
     ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
 };
 
+TEST_F(SustainedRace, APackOfTwoThousandCrossingsIsTakenAndShownWithinASecond)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTiming());
+    constexpr std::uint32_t kPack = 2000;
+    std::string frames;
+    for (std::uint32_t sequence = 1; sequence <= kPack; ++sequence)
+        frames += m_decoder.Frame(2, ZarnDecoderPeer::CrossingPayload(Crossing(sequence)));
+    CGridCtrl &pane = *page->AllPane().Grid();
+    const QString lastTx = QString::number(Crossing(kPack).txId);
+    const auto sent = std::chrono::steady_clock::now();
+    m_decoder.Send(frames);
+    // Shown: the pane's row of the pack's last crossing holds it.
+    const auto shown = [&] {
+        return pane.GetRowCount() > static_cast<int>(kPack) && pane.GetItemText(kPack, 3) == lastTx;
+    };
+    while (!shown() && std::chrono::steady_clock::now() - sent < 10s)
+        PumpFor(5ms);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    std::printf("pack of %u taken and shown in %.0f ms\n", kPack,
+                std::chrono::duration<double, std::milli>(took).count());
+    ASSERT_TRUE(shown());
+    EXPECT_LT(took, 1s);
+    EXPECT_EQ(Logged(), kPack);
+}
+
 TEST_F(SustainedRace, The350CrossingsASecondOfALongRaceNeverHoldUpTheWindow)
 {
-    // The window connects the decoder as it starts; the decoder tells who it is.
-    m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-TEST-0000001", "0417", "12:00:00 Jun 01, 2024",
-                                                       "", false));
-    for (int i = 0; i < 100 && !page->Button(SessionCommand::Start)->isEnabled(); ++i)
-        PumpFor(20ms);
-    ASSERT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
-    QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
-    PumpFor(200ms);
-    ASSERT_EQ(TheRaceData().m_bTiming, 1);
+    ASSERT_NO_FATAL_FAILURE(StartTiming());
 
     // The event loop's pulse: a 5 ms timer whose longest gap is the longest stall.
     double longestStallMs = 0.0;
