@@ -6,8 +6,8 @@
 //   - a rescore of the whole log and one rewrite of the recovery file, with the longest wait of
 //     a decoder reader for the race data meanwhile;
 //   - the feed text and the live file with every crossing listed, each with the heap it takes
-//     beyond what the process held before (bytes a crossing, at its peak), and the live file's
-//     document built without the disk.
+//     beyond what the process held before (bytes a crossing, at its peak), and both documents
+//     built without the disk into a text that keeps its room.
 
 #include "bench/benchrace.h"
 #include "bench/benchsupport.h"
@@ -288,6 +288,21 @@ void BM_FeedTextWithCrossings(benchmark::State &state)
     state.counters["heap_per_crossing"] = static_cast<double>(added) / static_cast<double>(race.m_crossings.size());
 }
 BENCHMARK(BM_FeedTextWithCrossings)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same text built into one that keeps its room from one build to the next.
+void BM_FeedTextKeptWithCrossings(benchmark::State &state)
+{
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    g_WriteFtpXmlTimes = 1;
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        BuildRaceDataXml(text, race);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_FeedTextKeptWithCrossings)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_LiveFileWithCrossings(benchmark::State &state)
 {

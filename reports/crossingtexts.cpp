@@ -23,9 +23,11 @@ std::uint8_t Store(char (&room)[Room], const std::string &text, std::uint8_t too
 
 } // namespace
 
-CrossingTextOptions CrossingTextOptions::Current(unsigned precision, float trackLength, double timeCorrection)
+CrossingTextOptions CrossingTextOptions::Current(unsigned precision, float trackLength, double timeCorrection,
+                                                 bool live)
 {
     CrossingTextOptions options;
+    options.live = live;
     options.precision = precision;
     options.ticksPerSecond = g_TicksPerSecond.load();
     options.trackLength = trackLength;
@@ -57,16 +59,47 @@ CrossingTextCache::Use CrossingTextCache::For(const CrossingTextOptions &options
         // Another document took it meanwhile, or it held other options: it starts afresh.
         chosen->m_options = options;
         chosen->m_racers.clear();
+        chosen->m_listing.clear();
     }
     return use;
 }
 
 CrossingTextCache::Racer &CrossingTextCache::RacerFor(std::int32_t txId)
 {
-    Racer &racer = m_racers[txId];
-    racer.next = 0;
-    racer.given = true;
-    return racer;
+    return m_racers[txId];
+}
+
+ListingRoom CrossingTextCache::TakeRoom(std::size_t crossings)
+{
+    ListingRoom room;
+    room.room.swap(m_spare);
+    if (room.room.capacity() < crossings) {
+        // Filled once here, so that the pages are there when the copy fills it.
+        std::vector<ListedCrossing>().swap(room.room);
+        room.room.resize(crossings + crossings / 8);
+    }
+    room.room.clear();
+    room.last = &m_listing;
+    return room;
+}
+
+void CrossingTextCache::Give(CrossingListing &&listing, const std::vector<Racer *> &racerOfSlot)
+{
+    for (auto &[txId, racer] : m_racers)
+        racer.next = 0;
+    for (std::size_t slot = 0; slot < racerOfSlot.size(); ++slot) {
+        if (Racer *racer = racerOfSlot[slot]) {
+            racer->given = true;
+            racer->next = listing.sameOfSlot[slot];
+        }
+    }
+    for (const ListedCrossing &crossing : listing.rest)
+        Key(*racerOfSlot[crossing.slot], crossing);
+    EndCrossings();
+    m_listing.resize(listing.same);
+    m_listing.insert(m_listing.end(), listing.rest.begin(), listing.rest.end());
+    listing.rest.clear();
+    m_spare.swap(listing.rest);
 }
 
 void CrossingTextCache::EndCrossings()
@@ -76,11 +109,18 @@ void CrossingTextCache::EndCrossings()
             racer = m_racers.erase(racer);
             continue;
         }
-        std::vector<Entry> &entries = racer->second.entries;
-        entries.resize(racer->second.next);
+        Racer &kept = racer->second;
+        if (kept.next < kept.entries.size()) {
+            kept.entries.resize(kept.next);
+            kept.changedFrom = std::min(kept.changedFrom, kept.next);
+        }
         // A racer who lost most of his crossings (a new session) gives their room back.
-        if (entries.size() < entries.capacity() / 4)
-            entries.shrink_to_fit();
+        if (kept.entries.size() < kept.entries.capacity() / 4) {
+            kept.entries.shrink_to_fit();
+            const std::size_t unchanged = std::min(kept.changedFrom, kept.entries.size());
+            kept.elements.resize(unchanged == 0 ? 0 : kept.entries[unchanged - 1].elementEnd);
+            kept.elements.shrink_to_fit();
+        }
         racer->second.given = false;
         ++racer;
     }
@@ -104,11 +144,10 @@ void CrossingTextCache::MakeTexts()
     }
 }
 
-const std::vector<CrossingTextCache::Entry> &CrossingTextCache::CrossingsOf(std::int32_t txId) const
+std::string_view CrossingTextCache::ElementsOf(std::int32_t txId) const
 {
-    static const std::vector<Entry> none;
     const auto found = m_racers.find(txId);
-    return found == m_racers.end() ? none : found->second.entries;
+    return found == m_racers.end() ? std::string_view() : std::string_view(found->second.elements);
 }
 
 std::string CrossingTextCache::MakeCrossTime(std::int64_t time, TimeZoneBiases &biases) const

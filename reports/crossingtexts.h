@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -19,27 +20,68 @@ struct CrossingTextOptions
     double timeCorrection = 0.0;     // days, taken from the time of day
     int zoneBiasNow = 0;             // the time zone, as far as a change of it can be seen
     std::string zoneName;
+    bool live = false;               // the live file's elements, or the feed's
 
     bool operator==(const CrossingTextOptions &) const = default;
 
-    // The options as they stand, with the precision given.
-    static CrossingTextOptions Current(unsigned precision, float trackLength, double timeCorrection);
+    // The options as they stand, with the precision given, for the live file or the feed.
+    static CrossingTextOptions Current(unsigned precision, float trackLength, double timeCorrection, bool live);
+};
+
+// A crossing a document lists, as the copy of the race data keeps it until the text cache has
+// it: 32 bytes.
+struct ListedCrossing
+{
+    std::int64_t time;
+    std::int64_t lapTicks;
+    std::uint32_t lap;
+    std::int32_t txId;
+    std::uint32_t slot; // of its racer in the copy
+    std::uint8_t flags; // CrossingTextCache::Flag
+
+    // The same crossing with the same texts and element, wherever its racer stands.
+    bool SameAs(const ListedCrossing &other) const
+    {
+        return time == other.time && lapTicks == other.lapTicks && lap == other.lap && txId == other.txId &&
+               flags == other.flags;
+    }
+};
+
+// Where the copy of the race data lists its crossings: the room, made before the race data is
+// held, and the listing of the last document, which the new one is compared with as it is
+// copied, so that only the crossings from its first difference on are written out.
+struct ListingRoom
+{
+    std::vector<ListedCrossing> room;
+    const std::vector<ListedCrossing> *last = nullptr;
+};
+
+// A document's listing: the first crossings, as many as the last listing's that are the same,
+// with the count of them each slot has, and the rest.
+struct CrossingListing
+{
+    std::size_t same = 0;
+    std::vector<std::uint32_t> sameOfSlot;
+    std::vector<ListedCrossing> rest;
 };
 
 // The crossings a race-data document lists, racer by racer, with the texts of each that cost a
-// formatting: its time of day, the time of the lap it ends and the speed of that lap. A
-// document rebuilt every second lists the same crossings again and again; their texts are kept
-// and made again only for a crossing whose time or lap changed, or when the options change.
+// formatting: its time of day, the time of the lap it ends and the speed of that lap, and the
+// finished element of each. A document rebuilt every second lists the same crossings again and
+// again; their texts are kept and made again only for a crossing whose time or lap changed, or
+// when the options change, and an element only when its crossing's lap or flags changed too.
 //
 // Each racer's crossings stand in log order, each with the time and lap ticks its texts were
-// made from, and with its lap number and flags as the document needs them, so that the document
-// is written racer after racer from memory that lies together. The crossings are given (Key)
-// while the race data is held, in log order; the texts are made afterwards (MakeTexts), so the
-// hold stays short.
+// made from, and with its lap number and flags as the document needs them; his elements lie
+// together in one text, so that the document's section is written with a copy a racer. The
+// crossings are copied while the race data is held, in log order, and given afterwards (Give):
+// a listing the same as the last one but for the crossings added since costs a comparison a
+// crossing. The texts (MakeTexts) and elements (MakeElements) are made after.
 class CrossingTextCache
 {
 public:
     static constexpr std::size_t kTextRoom = 14;
+    static constexpr std::size_t kNoChange = ~std::size_t(0);
 
     // The flags of a listed crossing that the document reads.
     enum Flag : std::uint8_t {
@@ -64,13 +106,16 @@ public:
         char crossTime[12] = {};
         char lapTime[kTextRoom] = {};
         char speed[kTextRoom] = {};
+        std::uint32_t elementEnd = 0; // in the racer's elements
     };
 
     // One racer's listed crossings.
     struct Racer
     {
         std::vector<Entry> entries;
+        std::string elements; // the finished element of each entry, one after the other
         std::size_t next = 0; // while the crossings are given
+        std::size_t changedFrom = kNoChange; // the first entry whose element is to be made again
         bool given = false;
     };
 
@@ -90,34 +135,42 @@ public:
     };
     static Use For(const CrossingTextOptions &options);
 
-    // The racer whose crossings are given from now on; the racers not asked for before
-    // EndCrossings are dropped.
+    // The transponder's racer, a new one when the cache has none; a racer no slot of Give
+    // names is dropped.
     Racer &RacerFor(std::int32_t txId);
-    // The next listed crossing of the racer; its texts are made again when its time or lap
-    // changed.
-    void Key(Racer &racer, std::int64_t time, std::int64_t lapTicks, std::uint32_t lap, std::uint8_t flags)
-    {
-        if (racer.next == racer.entries.size())
-            racer.entries.emplace_back();
-        Entry &entry = racer.entries[racer.next++];
-        const std::uint8_t made = entry.flags & kMade;
-        if (made && entry.time == time && entry.lapTicks == lapTicks) {
-            entry.lap = lap;
-            entry.flags = flags | kMade;
-            return;
-        }
-        entry.time = time;
-        entry.lapTicks = lapTicks;
-        entry.lap = lap;
-        entry.flags = flags;
-        m_stale = true;
-    }
-    void EndCrossings();
+    // Room for a listing of the crossings given, made now so that filling it takes no new
+    // memory, and the last listing.
+    ListingRoom TakeRoom(std::size_t crossings);
+    // The crossings listed, in log order, each keyed to the racer of its slot; the racers not
+    // in the listing are dropped. The listing is kept, to be compared with the next one.
+    void Give(CrossingListing &&listing, const std::vector<Racer *> &racerOfSlot);
     // Makes the texts of every crossing whose key changed.
     void MakeTexts();
+    // Makes again, with make(txId, entry, elements) appending one, the elements of every
+    // crossing whose key changed or that follows one that did, and all of them when the shape
+    // (what else the elements depend on) is not the last one's.
+    template<class MakeElement>
+    void MakeElements(std::uint8_t shape, MakeElement make)
+    {
+        const bool reshaped = shape != m_shape;
+        m_shape = shape;
+        for (auto &[txId, racer] : m_racers) {
+            if (reshaped)
+                racer.changedFrom = 0;
+            if (racer.changedFrom >= racer.entries.size())
+                continue;
+            const std::size_t from = racer.changedFrom;
+            racer.elements.resize(from == 0 ? 0 : racer.entries[from - 1].elementEnd);
+            for (std::size_t i = from; i < racer.entries.size(); ++i) {
+                make(txId, racer.entries[i], racer.elements);
+                racer.entries[i].elementEnd = static_cast<std::uint32_t>(racer.elements.size());
+            }
+            racer.changedFrom = kNoChange;
+        }
+    }
 
-    // The racer's listed crossings; none for a racer not given.
-    const std::vector<Entry> &CrossingsOf(std::int32_t txId) const;
+    // The racer's finished elements; none for a racer not given.
+    std::string_view ElementsOf(std::int32_t txId) const;
 
     // The texts of an entry whose texts are made: in the entry, or, when one is too long for
     // its room, made afresh into the spill.
@@ -128,6 +181,32 @@ public:
 private:
     static constexpr std::uint8_t kTooLong = 0xFF;
 
+    // The next listed crossing of the racer; its texts are made again when its time or lap
+    // ticks changed, its element when anything of it did.
+    void Key(Racer &racer, const ListedCrossing &crossing)
+    {
+        const std::size_t at = racer.next++;
+        if (at == racer.entries.size())
+            racer.entries.emplace_back();
+        Entry &entry = racer.entries[at];
+        const std::uint8_t flags = crossing.flags;
+        if ((entry.flags & kMade) && entry.time == crossing.time && entry.lapTicks == crossing.lapTicks) {
+            if (entry.lap != crossing.lap || entry.flags != (flags | kMade)) {
+                entry.lap = crossing.lap;
+                entry.flags = flags | kMade;
+                racer.changedFrom = std::min(racer.changedFrom, at);
+            }
+            return;
+        }
+        entry.time = crossing.time;
+        entry.lapTicks = crossing.lapTicks;
+        entry.lap = crossing.lap;
+        entry.flags = flags;
+        racer.changedFrom = std::min(racer.changedFrom, at);
+        m_stale = true;
+    }
+    void EndCrossings();
+
     std::string MakeCrossTime(std::int64_t time, TimeZoneBiases &biases) const;
     std::string MakeLapTime(std::int64_t lapTicks) const;
     std::string MakeSpeed(std::int64_t lapTicks) const;
@@ -135,6 +214,9 @@ private:
     std::mutex m_mutex;
     CrossingTextOptions m_options;
     std::unordered_map<std::int32_t, Racer> m_racers;
+    std::vector<ListedCrossing> m_listing; // as last given
+    std::vector<ListedCrossing> m_spare;
+    std::uint8_t m_shape = 0xFF;
     bool m_stale = false;
     std::uint64_t m_lastUse = 0;
 };

@@ -106,8 +106,8 @@ std::uint8_t ListedFlags(const CrossingRecord &entry)
 
 } // namespace
 
-RaceDataCopy::RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes, std::vector<ListedCrossing> room)
-    : withTimes(crossingTimes), countFirst(race.m_bCountFirstCross != 0), m_listed(std::move(room))
+RaceDataCopy::RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes, ListingRoom room)
+    : withTimes(crossingTimes), countFirst(race.m_bCountFirstCross != 0), m_room(std::move(room))
 {
     info = race.m_strClass;
     if (race.m_bSortByMisc && !race.m_bTiming)
@@ -164,26 +164,44 @@ void RaceDataCopy::ListCrossings(const CRaceData &race, bool live)
     for (const RacerRecord &racer : shown)
         m_slotOfShown.push_back(table.Add(racer.m_txId));
     m_slots = table.Count();
-    std::vector<bool> listedSlot(m_slots, false);
+    std::vector<std::uint8_t> listedSlot(m_slots, 0);
     for (std::size_t i = 0; i < shown.size(); ++i)
         if (shown[i].m_validCrossings >= 1)
-            listedSlot[m_slotOfShown[i]] = true;
+            listedSlot[m_slotOfShown[i]] = 1;
 
     constexpr std::size_t kNoEntry = ~std::size_t(0);
     std::vector<std::size_t> lastOf(m_slots, kNoEntry);
     const CrossingArray &log = race.m_crossings;
-    m_listed.clear();
+    // The crossings the same as the last listing's are counted, the rest written out.
+    static const std::vector<ListedCrossing> kNone;
+    const std::vector<ListedCrossing> &last = m_room.last ? *m_room.last : kNone;
+    std::vector<ListedCrossing> &rest = m_room.room;
+    rest.clear();
+    std::vector<std::uint32_t> &sameOfSlot = m_listing.sameOfSlot;
+    sameOfSlot.assign(m_slots, 0);
+    std::size_t same = 0;
+    bool differs = false;
     std::size_t index = 0;
     for (const CrossingRecord &entry : log) {
         const std::uint32_t slot = table.Find(entry.m_txId);
         if (slot != SlotTable::kNone) {
             if (live || entry.m_bCounted)
                 lastOf[slot] = index;
-            if (listedSlot[slot] && !entry.m_bPreStart && !entry.m_bRestart && !entry.m_bDeleted)
-                m_listed.push_back({entry.m_time, entry.m_time - entry.m_prevTime, entry.m_lap, slot, ListedFlags(entry)});
+            if (listedSlot[slot] && !entry.m_bPreStart && !entry.m_bRestart && !entry.m_bDeleted) {
+                const ListedCrossing crossing{entry.m_time, entry.m_time - entry.m_prevTime, entry.m_lap,
+                                              entry.m_txId, slot, ListedFlags(entry)};
+                if (!differs && same < last.size() && crossing.SameAs(last[same])) {
+                    ++sameOfSlot[slot];
+                    ++same;
+                } else {
+                    differs = true;
+                    rest.push_back(crossing);
+                }
+            }
         }
         ++index;
     }
+    m_listing.same = same;
     for (std::uint32_t slot : m_slotOfShown) {
         const std::size_t last = lastOf[slot];
         lastCrossing.push_back(last == kNoEntry ? std::nullopt : std::optional<CrossingRecord>(log[last]));
@@ -197,8 +215,7 @@ void RaceDataCopy::GiveListedCrossings(CrossingTextCache &texts)
     for (std::size_t i = 0; i < shown.size(); ++i)
         if (shown[i].m_validCrossings >= 1 && !racerOf[m_slotOfShown[i]])
             racerOf[m_slotOfShown[i]] = &texts.RacerFor(shown[i].m_txId);
-    for (const ListedCrossing &crossing : m_listed)
-        texts.Key(*racerOf[crossing.slot], crossing.time, crossing.lapTicks, crossing.lap, crossing.flags);
-    texts.EndCrossings();
-    std::vector<ListedCrossing>().swap(m_listed);
+    m_listing.rest.swap(m_room.room);
+    texts.Give(std::move(m_listing), racerOf);
+    m_listing = {};
 }

@@ -18,23 +18,12 @@ struct LeaderLap
     long long lapsToGo = 0;
 };
 
-// A crossing the document lists, as the copy keeps it until the text cache has it: 32 bytes.
-struct ListedCrossing
-{
-    std::int64_t time;
-    std::int64_t lapTicks;
-    std::uint32_t lap;
-    std::uint32_t slot; // of its racer
-    std::uint8_t flags;  // CrossingTextCache::Flag
-};
-
 struct RaceDataCopy
 {
     // Holds the race-data mutex while it runs. With crossing times, the crossings listed are
-    // copied, in log order, for GiveListedCrossings.
-    // The listed crossings go into the room given, which the caller can make before the mutex
-    // is held.
-    RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes, std::vector<ListedCrossing> room = {});
+    // copied, in log order, for GiveListedCrossings, into the room given, which the caller can
+    // make before the mutex is held.
+    RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes, ListingRoom room = {});
     // After the mutex is released: the listed crossings of each racer shown go into the text
     // cache, in log order.
     void GiveListedCrossings(CrossingTextCache &texts);
@@ -55,7 +44,8 @@ struct RaceDataCopy
 private:
     std::vector<std::uint32_t> m_slotOfShown;
     std::uint32_t m_slots = 0;
-    std::vector<ListedCrossing> m_listed;
+    ListingRoom m_room;
+    CrossingListing m_listing;
 
     void FindLastCrossings(const CRaceData &race, bool live);
     void ListCrossings(const CRaceData &race, bool live);

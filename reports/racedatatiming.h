@@ -9,27 +9,29 @@
 #include <string_view>
 
 // The TIMING section of a race-data document: a CROSS element for every listed crossing, racer
-// after racer as the list shows them, each racer's in log order, written from the text cache,
-// which holds each racer's crossings together, in pieces of a few hundred kilobytes.
+// after racer as the list shows them, each racer's in log order. The elements are kept in the
+// text cache, each racer's together, and made again only where a crossing changed, so that the
+// section is written with one copy a racer.
 class RaceDataTiming
 {
 public:
-    RaceDataTiming(const RaceDataCopy &data, const CrossingTextCache &texts, bool live);
+    // Makes the elements of the crossings given to the cache since it last made them.
+    RaceDataTiming(const RaceDataCopy &data, CrossingTextCache &texts, bool live);
 
-    // About the bytes the section takes, for a text that is to hold it whole.
-    std::size_t RoomNeeded() const;
+    // The bytes the section takes.
+    std::size_t Size() const;
     void WriteTo(const std::function<void(std::string_view)> &sink) const;
 
 private:
-    // The texts of one element after the racer's opening; false when a text it needs was too
-    // long for the cache's room.
+    // The texts of one element after the racer's opening; a text left empty was too long for
+    // the cache's room.
     struct Pieces
     {
         char lapDigits[16];
         std::string_view lap, lapTime, speed, crossTime, closing;
     };
-    bool MakePieces(const CrossingTextCache::Entry &entry, Pieces &pieces) const;
-    std::string ElementApart(std::string_view opening, const CrossingTextCache::Entry &entry) const;
+    void MakePieces(const CrossingTextCache::Entry &entry, Pieces &pieces) const;
+    void AppendElement(std::string_view opening, const CrossingTextCache::Entry &entry, std::string &elements) const;
 
     const RaceDataCopy &m_data;
     const CrossingTextCache &m_texts;

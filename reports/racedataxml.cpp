@@ -134,18 +134,17 @@ int WriteRaceData(RaceDataVersion version, CRaceData &race, std::string *text, F
     std::optional<CrossingTextCache::Use> texts;
     if (withTimes)
         texts.emplace(CrossingTextCache::For(
-            CrossingTextOptions::Current(precision, race.m_trackLength.load(), race.m_timeCorrection.load())));
+            CrossingTextOptions::Current(precision, race.m_trackLength.load(), race.m_timeCorrection.load(), live)));
     // With crossing times the copy's room is made before the mutex is held for the copy: the
     // reader waits for the copying alone, not for the memory it goes into.
-    std::vector<ListedCrossing> room;
+    ListingRoom room;
     if (withTimes) {
         std::size_t logged = 0;
         {
             std::lock_guard lock(race.Mutex());
             logged = race.m_crossings.size();
         }
-        room.resize(logged + kRoomToGrow);
-        room.clear();
+        room = (*texts)->TakeRoom(logged + kRoomToGrow);
     }
     std::optional<RaceDataCopy> data;
     {
@@ -161,7 +160,7 @@ int WriteRaceData(RaceDataVersion version, CRaceData &race, std::string *text, F
         section.emplace(*data, **texts, live);
     }
     if (text) {
-        text->reserve(text->size() + writer.Head().size() + (section ? section->RoomNeeded() : 0) +
+        text->reserve(text->size() + writer.Head().size() + (section ? section->Size() : 0) +
                       writer.Tail().size());
         text->append(writer.Head());
         if (section)

@@ -173,6 +173,19 @@ TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
     }
     data.BuildDisplayList(0);
     ExpectBothVersionsAsBefore(data, "a longer minimum lap");
+    // The lap numbers shown follow the option at once, before any rescore.
+    data.m_bCountFirstCross = !data.m_bCountFirstCross;
+    ExpectBothVersionsAsBefore(data, "the first crossing counted otherwise");
+    {
+        // A counter marker, which is not listed, numbers the laps after it otherwise.
+        std::lock_guard lock(data.Mutex());
+        CrossingArray &log = data.m_crossings;
+        const auto middle = log.begin() + static_cast<std::ptrdiff_t>(log.size() / 2);
+        log.insert(middle, MakeMarker(kCounterMarkerTx, middle->m_time));
+        data.Rescore(false);
+    }
+    data.BuildDisplayList(0);
+    ExpectBothVersionsAsBefore(data, "a counter marker");
     g_PrecisionXML = 1;
     ExpectBothVersionsAsBefore(data, "another precision of the live file");
     g_Precision = 4;
