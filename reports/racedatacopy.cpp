@@ -2,6 +2,7 @@
 
 #include "reports/sessiontexts.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -182,7 +183,15 @@ void RaceDataCopy::ListCrossings(const CRaceData &race, bool live)
     std::size_t same = 0;
     bool differs = false;
     std::size_t index = 0;
+    // The log's entries lie in small blocks apart, which the processor does not fetch ahead
+    // of the walk by itself.
+    constexpr std::size_t kFetchAhead = 32;
+    auto ahead = log.begin() + static_cast<std::ptrdiff_t>(std::min(kFetchAhead, log.size()));
     for (const CrossingRecord &entry : log) {
+        if (ahead != log.end()) {
+            __builtin_prefetch(&*ahead);
+            ++ahead;
+        }
         const std::uint32_t slot = table.Find(entry.m_txId);
         if (slot != SlotTable::kNone) {
             if (live || entry.m_bCounted)
