@@ -208,6 +208,20 @@ double MicrosecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
+// The documents keep the texts of the crossings they list from one build to the next: the
+// first build of a document of a race makes them all and is timed apart (first_ms), before the
+// builds that follow it every second; a later run of the benchmark reports the first one's.
+template<class Build>
+void TimeFirstBuild(benchmark::State &state, const char *document, Build build)
+{
+    static std::map<std::pair<std::string, std::int64_t>, double> firstMs;
+    const auto key = std::make_pair(std::string(document), state.range(0));
+    const auto start = Clock::now();
+    build();
+    const double ms = MicrosecondsSince(start) / 1000.0;
+    state.counters["first_ms"] = firstMs.emplace(key, ms).first->second;
+}
+
 void BM_HandOff(benchmark::State &state)
 {
     ImmediateWindow window;
@@ -275,6 +289,10 @@ void BM_FeedTextWithCrossings(benchmark::State &state)
 {
     CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
     g_WriteFtpXmlTimes = 1;
+    TimeFirstBuild(state, "feed", [&race] {
+        std::string text;
+        BuildRaceDataXml(text, race);
+    });
     std::size_t bytes = 0, added = 0;
     for (auto _ : state) {
         const HeapPeak peak;
@@ -295,6 +313,7 @@ void BM_FeedTextKeptWithCrossings(benchmark::State &state)
     CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
     g_WriteFtpXmlTimes = 1;
     std::string text;
+    TimeFirstBuild(state, "kept feed", [&race, &text] { BuildRaceDataXml(text, race); });
     for (auto _ : state) {
         text.clear();
         BuildRaceDataXml(text, race);
@@ -310,6 +329,7 @@ void BM_LiveFileWithCrossings(benchmark::State &state)
     BenchFolder folder;
     g_SaveWebPath = folder.Path();
     g_WriteXmlTimes = 1;
+    TimeFirstBuild(state, "live file", [&race] { WriteLiveRaceData(race); });
     std::size_t added = 0;
     const ReaderWaits reader(race);
     for (auto _ : state) {
@@ -328,6 +348,9 @@ void BM_LiveDocumentWithCrossings(benchmark::State &state)
     CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
     g_WriteXmlTimes = 1;
     std::string text;
+    TimeFirstBuild(state, "live document", [&race, &text] {
+        AppendRaceDataXml(text, RaceDataVersion::LiveFile, race);
+    });
     for (auto _ : state) {
         text.clear();
         AppendRaceDataXml(text, RaceDataVersion::LiveFile, race);
