@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
     RegisterEngineCommands(shell);
     RegisterSignCommands(shell);
     ViewerCommands viewer(shell, outputs.Viewers());
-    RegisterAlistCommands(shell);
+    RegisterAlistCommands(shell, outputs);
     RegisterBackOfficeCommands(shell);
     PrintCommands print(shell);
     RegisterExportCommands(shell);
