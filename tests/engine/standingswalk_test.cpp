@@ -7,7 +7,9 @@
 //     the first crossing after a restart) from the log's index; the walks back through the log
 //     must give the same answers at every hand-off, also after the log was changed behind the
 //     index's back.
+// The benchmark race of 100 000 crossings is rescored both ways too.
 
+#include "bench/benchrace.h"
 #include "tests/engine/racefixture.h"
 
 #include <algorithm>
@@ -256,6 +258,24 @@ TEST_F(StandingsWalk, FromOwnPlaceGivesTheStandingsOfTheWalkFromTheHead)
                 ASSERT_EQ(EntryFields(a.m_crossings[i]), EntryFields(b.m_crossings[i])) << "entry " << i;
         }
     }
+}
+
+TEST_F(StandingsWalk, TheBenchmarkRaceOfAHundredThousandCrossingsRescoresAsTheWalkFromTheHead)
+{
+    CRaceData fromOwnPlace, fromHead;
+    CRaceEngine ownEngine(fromOwnPlace), headEngine(fromHead);
+    fromHead.m_rescorePlacesFromOwnPlace = false;
+    RunBenchRace(fromOwnPlace, ownEngine, 200, 500);
+    RunBenchRace(fromHead, headEngine, 200, 500);
+    g_TicksPerSecond = kTicks;
+    ASSERT_EQ(fromOwnPlace.m_crossings.size(), 100001u);
+    fromOwnPlace.Rescore(false);
+    fromHead.Rescore(false);
+    ASSERT_EQ(fromOwnPlace.m_racers.GetCount(), fromHead.m_racers.GetCount());
+    for (std::size_t i = 0; i < fromOwnPlace.m_racers.GetCount(); ++i)
+        ASSERT_EQ(RacerFields(fromOwnPlace.m_racers[i]), RacerFields(fromHead.m_racers[i])) << "place " << i + 1;
+    for (std::size_t i = 0; i < fromOwnPlace.m_crossings.size(); ++i)
+        ASSERT_EQ(EntryFields(fromOwnPlace.m_crossings[i]), EntryFields(fromHead.m_crossings[i])) << "entry " << i;
 }
 
 } // namespace
