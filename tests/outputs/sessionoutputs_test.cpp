@@ -7,7 +7,7 @@
 #include "tests/reports/ftp/ftpfixture.h"
 
 #include <chrono>
-#include <mutex>
+#include <cstddef>
 #include <thread>
 
 #include <sys/stat.h>
@@ -15,32 +15,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-class CountingListener : public CFtpFeedListener
-{
-public:
-    void OnFtpFeedEvent(const FtpFeedEvent &event) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_uploads += event.kind == FtpFeedEvent::Kind::Uploaded ? 1 : 0;
-        m_others += event.kind == FtpFeedEvent::Kind::Uploaded ? 0 : 1;
-    }
-    int Uploads() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_uploads;
-    }
-    int Others() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_others;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    int m_uploads = 0;
-    int m_others = 0;
-};
 
 class SessionOutputsTest : public FtpFixture
 {
@@ -72,8 +46,8 @@ protected:
 
 TEST_F(SessionOutputsTest, EachReportOfTheFeedReachesTheListenerOfItsMomentAndNoneAfterIt)
 {
-    CountingListener first;
-    CountingListener second;
+    RecordingListener first;
+    RecordingListener second;
     constexpr int kUploads = 12;
     for (int upload = 0; upload < kUploads; ++upload) {
         m_outputs.SetFtpFeedListener(upload % 2 ? &second : &first);
@@ -82,12 +56,15 @@ TEST_F(SessionOutputsTest, EachReportOfTheFeedReachesTheListenerOfItsMomentAndNo
         m_outputs.SetFtpFeedListener(upload % 2 ? &first : &second);
         ASSERT_TRUE(WorkerEnds()) << "upload " << upload;
     }
-    EXPECT_EQ(first.Uploads() + second.Uploads(), kUploads);
-    EXPECT_EQ(first.Others() + second.Others(), 0);
+    const auto uploads = [&] {
+        return first.Count(FtpFeedEvent::Kind::Uploaded) + second.Count(FtpFeedEvent::Kind::Uploaded);
+    };
+    EXPECT_EQ(uploads(), kUploads);
+    EXPECT_EQ(first.Events().size() + second.Events().size(), static_cast<std::size_t>(kUploads));
 
     m_outputs.SetFtpFeedListener(nullptr);
     m_outputs.OnFtpTimer();
     ASSERT_TRUE(WorkerEnds());
     EXPECT_TRUE(m_server.WaitFor("EVENT RECEIVED", kUploads + 1));
-    EXPECT_EQ(first.Uploads() + second.Uploads(), kUploads) << "no listener after it was taken away";
+    EXPECT_EQ(uploads(), kUploads) << "no listener after it was taken away";
 }

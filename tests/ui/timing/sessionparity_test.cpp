@@ -5,6 +5,7 @@
 // the session's commands; and every flag must write the same live race-data file, byte for
 // byte, for both write through the same live outputs.
 
+#include "tests/support/localtime.h"
 #include "tests/support/shellprocess.h"
 #include "tests/ui/timingfixture.h"
 
@@ -20,7 +21,6 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -254,15 +254,7 @@ const char *const kRaceDate = "2024-06-01 14:05:09";
 
 RaceDateTime FixedRaceDate()
 {
-    std::tm local{};
-    local.tm_year = 2024 - 1900;
-    local.tm_mon = 5;
-    local.tm_mday = 1;
-    local.tm_hour = 14;
-    local.tm_min = 5;
-    local.tm_sec = 9;
-    local.tm_isdst = -1;
-    return {true, std::mktime(&local)};
+    return {true, LocalTimeOf(2024, 6, 1, 14, 5, 9)};
 }
 
 // Each flag writes into a web data folder of its own, so that every flag's file is kept.
