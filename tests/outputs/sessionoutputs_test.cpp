@@ -46,8 +46,8 @@ protected:
 
 TEST_F(SessionOutputsTest, EachReportOfTheFeedReachesTheListenerOfItsMomentAndNoneAfterIt)
 {
-    RecordingListener first;
-    RecordingListener second;
+    RecordingFeedListener first;
+    RecordingFeedListener second;
     constexpr int kUploads = 12;
     for (int upload = 0; upload < kUploads; ++upload) {
         m_outputs.SetFtpFeedListener(upload % 2 ? &second : &first);

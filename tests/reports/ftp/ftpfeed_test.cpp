@@ -62,7 +62,7 @@ protected:
 
     std::string Remote() { return ReadFileBytes(m_server.RootFile("live/racedata.xml")); }
 
-    RecordingListener m_listener;
+    RecordingFeedListener m_listener;
     std::string m_text = kRaceData;
     CFtpFeed m_feed{[this] { return m_text; }, &m_listener};
 };

@@ -65,7 +65,7 @@ protected:
 };
 
 // Every event of a feed, kept as it came from whichever thread.
-class RecordingListener : public CFtpFeedListener
+class RecordingFeedListener : public CFtpFeedListener
 {
 public:
     void OnFtpFeedEvent(const FtpFeedEvent &event) override
