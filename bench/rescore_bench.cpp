@@ -44,6 +44,8 @@ void BM_WriteRecoveryFile(benchmark::State &state)
     }
     g_WorkingDir = folder;
     race.m_bTiming = 1;
+    // A repetition starts its count afresh: the file is rewritten from its first round on.
+    race.m_recoverToSeq = 0;
     FakeResultsPage page;
     CResultsFiles files(page, race);
     for (auto _ : state) {

@@ -2,6 +2,7 @@
 
 #include "reports/markuptext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -66,12 +67,19 @@ RaceDataTiming::RaceDataTiming(const RaceDataCopy &data, const CrossingTextCache
 
 std::size_t RaceDataTiming::RoomNeeded() const
 {
-    constexpr std::size_t kElementSize = 200 + 3 * CrossingTextCache::kTextRoom;
-    std::size_t crossings = 0;
+    // An element whose texts are in the cache takes no more than its racer's opening, the
+    // markup, the longest lap number and the rooms of its texts; a longer one, made apart, is
+    // rare enough to let the text grow.
+    constexpr std::size_t kLongestLap = 10;
+    const std::size_t rest = kLapEnd.size() + kLapTimeEnd.size() + kSpeedEnd.size() +
+                             (m_live ? std::max(kYellowEnd.size(), kGreenEnd.size()) : kFeedEnd.size()) +
+                             kLongestLap + 2 * CrossingTextCache::kTextRoom +
+                             sizeof(CrossingTextCache::Entry::crossTime);
+    std::size_t room = 0;
     for (const RacerRecord &racer : m_data.shown)
         if (racer.m_validCrossings >= 1)
-            crossings += m_texts.CrossingsOf(racer.m_txId).size();
-    return crossings * kElementSize;
+            room += m_texts.CrossingsOf(racer.m_txId).size() * (OpeningOf(racer.m_txId).size() + rest);
+    return room;
 }
 
 bool RaceDataTiming::MakePieces(const CrossingTextCache::Entry &entry, Pieces &pieces) const

@@ -67,12 +67,24 @@ auto EntryFields(const CrossingRecord &c)
                            c.m_markerOffset, c.m_bNewLeader, c.m_bBackupDup, c.m_seq);
 }
 
+// The same standings and the same log, field by field.
+void ExpectSameScoring(const CRaceData &a, const CRaceData &b)
+{
+    ASSERT_EQ(a.m_racers.GetCount(), b.m_racers.GetCount());
+    for (std::size_t i = 0; i < a.m_racers.GetCount(); ++i)
+        ASSERT_EQ(RacerFields(a.m_racers[i]), RacerFields(b.m_racers[i])) << "place " << i + 1;
+    ASSERT_EQ(a.m_crossings.size(), b.m_crossings.size());
+    for (std::size_t i = 0; i < a.m_crossings.size(); ++i)
+        ASSERT_EQ(EntryFields(a.m_crossings[i]), EntryFields(b.m_crossings[i])) << "entry " << i;
+}
+
 // A race made from the seed alone, so that two made from one seed are the same race. Along
 // the way the history scans are checked against the walks.
 class RandomRace
 {
 public:
-    RandomRace(unsigned seed, bool fromOwnPlace) : m_engine(m_race), m_random(seed)
+    RandomRace(unsigned seed, bool fromOwnPlace)
+        : m_engine(m_race), m_random(seed), m_outOfTimeOrder(seed % 2 == 1)
     {
         m_race.m_rescorePlacesFromOwnPlace = fromOwnPlace;
         m_race.m_backupIntervalSec = 1;
@@ -196,6 +208,10 @@ private:
         }
         case 10: {
             // A crossing put into the log out of time order (a results file written by hand).
+            // Such a log is rescored with the walk from the head, so half the races keep their
+            // log in time order, for the short cut to be used to the end.
+            if (!m_outOfTimeOrder)
+                break;
             std::lock_guard lock(m_race.Mutex());
             CrossingRecord entry;
             entry.m_txId = 1000 + Pick(0, m_racers - 1);
@@ -227,6 +243,7 @@ private:
     CRaceData m_race;
     CRaceEngine m_engine;
     std::mt19937 m_random;
+    const bool m_outOfTimeOrder;
     int m_racers = 0;
     std::uint32_t m_seq = 0;
     std::vector<CrossingRecord> m_taken;
@@ -248,14 +265,7 @@ TEST_F(StandingsWalk, FromOwnPlaceGivesTheStandingsOfTheWalkFromTheHead)
         for (int pass = 0; pass < 2; ++pass) {
             fromOwnPlace.Race().Rescore(false);
             fromHead.Race().Rescore(false);
-            const CRaceData &a = fromOwnPlace.Race();
-            const CRaceData &b = fromHead.Race();
-            ASSERT_EQ(a.m_racers.GetCount(), b.m_racers.GetCount());
-            for (std::size_t i = 0; i < a.m_racers.GetCount(); ++i)
-                ASSERT_EQ(RacerFields(a.m_racers[i]), RacerFields(b.m_racers[i])) << "place " << i + 1;
-            ASSERT_EQ(a.m_crossings.size(), b.m_crossings.size());
-            for (std::size_t i = 0; i < a.m_crossings.size(); ++i)
-                ASSERT_EQ(EntryFields(a.m_crossings[i]), EntryFields(b.m_crossings[i])) << "entry " << i;
+            ASSERT_NO_FATAL_FAILURE(ExpectSameScoring(fromOwnPlace.Race(), fromHead.Race()));
         }
     }
 }
@@ -271,11 +281,7 @@ TEST_F(StandingsWalk, TheBenchmarkRaceOfAHundredThousandCrossingsRescoresAsTheWa
     ASSERT_EQ(fromOwnPlace.m_crossings.size(), 100001u);
     fromOwnPlace.Rescore(false);
     fromHead.Rescore(false);
-    ASSERT_EQ(fromOwnPlace.m_racers.GetCount(), fromHead.m_racers.GetCount());
-    for (std::size_t i = 0; i < fromOwnPlace.m_racers.GetCount(); ++i)
-        ASSERT_EQ(RacerFields(fromOwnPlace.m_racers[i]), RacerFields(fromHead.m_racers[i])) << "place " << i + 1;
-    for (std::size_t i = 0; i < fromOwnPlace.m_crossings.size(); ++i)
-        ASSERT_EQ(EntryFields(fromOwnPlace.m_crossings[i]), EntryFields(fromHead.m_crossings[i])) << "entry " << i;
+    ExpectSameScoring(fromOwnPlace, fromHead);
 }
 
 } // namespace
