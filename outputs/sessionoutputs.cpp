@@ -12,11 +12,7 @@ SessionOutputs::SessionOutputs(CRaceData &race, CRaceEngine &engine)
       m_liveRaceData([&race] { ::WriteLiveRaceData(race); }),
       // The feed builds its text on its worker thread; the text reads no window.
       m_ftpFeed(
-          [&race] {
-              std::string text;
-              BuildRaceDataXml(text, race);
-              return text;
-          },
+          [&race](std::string &text) { BuildRaceDataXml(text, race); },
           this)
 {
 }

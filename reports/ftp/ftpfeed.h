@@ -27,7 +27,9 @@
 class CFtpFeed
 {
 public:
-    using TextSource = std::function<std::string()>;
+    // Fills the text given, which is empty and keeps its room from one upload to the next, so
+    // that a feed of many megabytes does not fault in fresh memory every interval.
+    using TextSource = std::function<void(std::string &text)>;
 
     static constexpr const char *kRemoteFile = "racedata.xml";
 
@@ -98,6 +100,7 @@ private:
                 bool connected = false);
 
     TextSource m_buildRaceDataXml;
+    std::string m_text; // the worker's alone: one runs at a time
     CFtpFeedListener *m_listener;
 
     std::thread m_hFtpWorker;
