@@ -33,11 +33,13 @@ tsan="$top/build/tsan"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher \
       -DTAVRICK_SANITIZE_THREAD=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tsan" -j "$jobs" --target engine_concurrency_tests backoffice_tests reportsftp_tests reports_concurrency_tests \
-      reportsupload_tests idle_peer_tests
+      reportsupload_tests idle_peer_tests outputs_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/engine/engine_concurrency_tests"
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/backoffice/backoffice_tests" --gtest_filter='AssignTimed.*'
 # The FTP feed's worker and the window's thread that starts, stops and reads it.
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/ftp/reportsftp_tests"
+# The same feed's worker reporting while the window's thread changes who hears it.
+TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/outputs/outputs_tests"
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/reports_concurrency_tests"
 # The results upload's worker and the thread that lists, cancels and waits for it.
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/upload/reportsupload_tests"

@@ -7,7 +7,8 @@
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
-#include "links/viewerfeed.h"
+#include "engine/raceengine.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/files.h"
 #include "tests/support/tempdir.h"
 #include "ui/assign/assigngrid.h"
@@ -29,13 +30,13 @@ constexpr int kListFiles = 1000;
 class BenchHost : public PageHost
 {
 public:
-    ViewerFeed &Viewers() override { return m_viewers; }
+    SessionOutputs &Outputs() override { return m_outputs; }
     void SetMainWindowTitle(const std::string &) override {}
     bool IsPageShown(int page) const override { return page == kAssignPage; }
     void UpdateFtpControls() override {}
 
 private:
-    ViewerFeed m_viewers{TheRaceData()};
+    SessionOutputs m_outputs{TheRaceData(), TheRaceEngine()};
 };
 
 std::string LongList(int first)

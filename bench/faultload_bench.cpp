@@ -87,14 +87,14 @@ void BM_SilentPeers(benchmark::State &state)
     ViewerFeed viewers(race);
     CRMonitorFeed rmonitor(race, engine);
     CLapReceiverPort lapReceiver;
-    CrossingOutputs outputs(race, engine, viewers, lapReceiver);
+    CrossingOutputs outputs(race, engine, viewers, rmonitor, lapReceiver);
     Latencies handling("outputs_queued");
     PumpedOwner window([&](const AppMessage &message) {
         if (message.message == WM_SOCKET_EVENT) {
             rmonitor.OnRMonitorSocketEvent(message.wParam, message.lParam);
         } else if (message.message == WM_LAST_CROSSING) {
             const auto start = Clock::now();
-            outputs.OnLastCrossing(&rmonitor);
+            outputs.OnLastCrossing();
             handling.Add(MsSince(start));
         }
     });

@@ -2,17 +2,15 @@
 
 #include <string>
 
-class CFtpFeed;
-class CFtpFeedListener;
-class CRMonitorFeed;
-class ViewerFeed;
+class SessionOutputs;
 
 // What the main window offers its pages, so that no page reaches into another or into the
-// window: the viewer server it runs, its title, which page is shown, the Setup page's FTP
-// controls and the routing of the pages' context-menu commands; and what one page needs of
-// another (the Timing page's RMonitor server and feed, its session, its place grid and panes,
-// its FTP feed and transponder check), each forwarded by the window to the page that has it. While a page is missing (the window is still making its
-// pages) its part does nothing.
+// window: the session's live outputs it owns (the viewer server, the RMonitor and FTP feeds,
+// the live race-data file), its title, which page is shown, the Setup page's FTP controls and
+// the routing of the pages' context-menu commands; and what one page needs of another (the
+// Timing page's RMonitor server, its session, its place grid and panes, its FTP feed's timer
+// and transponder check), each forwarded by the window to the page that has it. While a page
+// is missing (the window is still making its pages) its part does nothing.
 class PageHost
 {
 public:
@@ -23,7 +21,7 @@ public:
 
     virtual ~PageHost() = default;
 
-    virtual ViewerFeed &Viewers() = 0;
+    virtual SessionOutputs &Outputs() = 0;
     virtual void SetMainWindowTitle(const std::string &title) = 0;
     virtual bool IsPageShown(int page) const = 0;
     virtual void UpdateFtpControls() = 0;
@@ -31,8 +29,8 @@ public:
     // routes the command to the page shown. A host without pages does nothing.
     virtual void PostMenuCommand(int) {}
     // With reset the Timing page's transponder check window starts again from the working
-    // assignments; the RMonitor feed sends its session header again. A host without a Timing
-    // page does nothing.
+    // assignments; a host without a Timing page does nothing. The RMonitor feed sends its
+    // session header again.
     virtual void ShowTransponderCheck(bool reset) {}
     virtual void ResendRMonitorHeader() {}
 
@@ -42,9 +40,8 @@ public:
     // The main window's command "Recover" (32826).
     virtual void EnableRecoverCommand(bool) {}
 
-    // The Timing page's RMonitor feed (null without the page) and its server on
-    // "RMonitor"/"Port"; false when it cannot listen there.
-    virtual CRMonitorFeed *RMonitorFeed() { return nullptr; }
+    // The RMonitor server, which the Timing page runs on "RMonitor"/"Port"; false when it
+    // cannot listen there.
     virtual bool StartRMonitorServer() { return false; }
     virtual void StopRMonitorServer() {}
     // STOP, as the Timing page's button stops the timed session (with its autosave).
@@ -55,9 +52,6 @@ public:
     virtual void ApplyHideFilters() {}
     virtual void OnPassingsChanged() {}
 
-    // The Timing page's FTP feed (null without the page) and its timer 7011.
-    virtual CFtpFeed *FtpFeed() { return nullptr; }
+    // The Timing page's timer 7011 of the FTP feed.
     virtual void StartFtpTimer() {}
-    // Who hears of what the feed does: the Setup page.
-    virtual CFtpFeedListener *FtpFeedListener() { return nullptr; }
 };

@@ -11,8 +11,8 @@
 #include "engine/resultsfiles.h"
 #include "engine/texthelpers.h"
 #include "links/decoderlink.h"
-#include "links/rmonitorfeed.h"
 #include "links/signwriter.h"
+#include "outputs/sessionoutputs.h"
 
 #include <ctime>
 
@@ -84,8 +84,7 @@ void SessionCommands::UpdateClockDisplay()
     }
     const std::string timeToGo = m_race.m_raceDuration > 0.0f ? TimeRemainingText() : kZeroClock;
     m_view.ShowElapsed(total, green);
-    if (m_rmonitor)
-        m_rmonitor->SendRMonitorHeartbeat(lapsToGo, timeToGo, LocalTimeOfDay(), green);
+    m_outputs.RMonitorFeed().SendRMonitorHeartbeat(lapsToGo, timeToGo, LocalTimeOfDay(), green);
 }
 
 void SessionCommands::UpdateRaceClock()
@@ -100,6 +99,8 @@ void SessionCommands::UpdateRaceClock()
         std::lock_guard lock(m_clockTextLock);
         m_timeRemainingText = display.text;
     }
+    // The race-data documents carry what the display shows.
+    m_outputs.SetTimeRemainingText(display.text);
     m_view.ShowTimeRemaining(display.text, display.background);
 }
 
@@ -196,7 +197,7 @@ void SessionCommands::OnOneSecond()
     if ((!m_race.m_bCaution && !m_race.m_bCautionScore) ||
         (m_race.m_bCautionScore && m_race.m_bUpdateScoreboardScoredCaution))
         m_race.BuildDisplayList(m_race.m_bQualify ? 1 : 0);
-    m_view.WriteLiveRaceData();
+    m_outputs.WriteLiveRaceData();
 }
 
 void SessionCommands::OnSessionTick()

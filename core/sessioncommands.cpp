@@ -11,10 +11,9 @@
 #include "engine/raceengine.h"
 #include "engine/resultsfiles.h"
 #include "links/decoderlink.h"
-#include "links/rmonitorfeed.h"
 #include "links/signwriter.h"
-#include "links/viewerfeed.h"
 #include "links/viewermessages.h"
+#include "outputs/sessionoutputs.h"
 
 #include <chrono>
 #include <thread>
@@ -64,10 +63,10 @@ void RestoreAssignments(CRaceData &race)
     race.RefreshRacerNames();
 }
 
-void StampRaceDate(CRaceData &race)
+void StampRaceDate(CRaceData &race, const RaceDateTime &now)
 {
     std::lock_guard lock(race.Mutex());
-    race.m_raceDate = RaceDateTime::Now();
+    race.m_raceDate = now;
 }
 
 // The boards that show the finish and flag-reset states as flags of their own.
@@ -79,10 +78,16 @@ bool SignShowsFlagStates(const CSignWriter &sign)
 } // namespace
 
 SessionCommands::SessionCommands(CRaceData &race, CRaceEngine &engine, CDecoderLink &link,
-                                 CSignWriter &sign, SessionView &view)
-    : m_race(race), m_engine(engine), m_link(link), m_sign(sign), m_view(view),
+                                 CSignWriter &sign, SessionOutputs &outputs, SessionView &view)
+    : m_race(race), m_engine(engine), m_link(link), m_sign(sign), m_outputs(outputs), m_view(view),
+      m_clock(&RaceDateTime::Now),
       m_recoveryWrites([this] { m_files->WriteRecoveryFile(); })
 {
+}
+
+void SessionCommands::SetDateClock(DateClock clock)
+{
+    m_clock = clock ? std::move(clock) : DateClock(&RaceDateTime::Now);
 }
 
 void SessionCommands::SetResultsFiles(CResultsFiles *files, CResultsFileCommands *commands)
@@ -136,7 +141,7 @@ void SessionCommands::Start()
         m_race.m_bFinish = 0;
         m_race.m_raceDuration = g_SessionDuration.load();
         m_view.ForgetSingleRacer();
-        StampRaceDate(m_race);
+        StampRaceDate(m_race, m_clock());
         m_race.m_bPreStart = 0;
         ClearCautionFlags(m_race);
         ClearResultsNames();
@@ -162,7 +167,7 @@ void SessionCommands::Start()
     }
     ResetRacersForGreen(m_race);
     if (m_race.m_bPreStart) {
-        StampRaceDate(m_race);
+        StampRaceDate(m_race, m_clock());
         {
             std::lock_guard lock(m_race.Mutex());
             m_race.m_bPreStart = 0;
@@ -235,7 +240,7 @@ void SessionCommands::AnnounceCautionPeriod(int viewerState)
     UpdateScoreboardOnce();
     UpdateLapsToGo();
     m_race.BuildDisplayList(m_race.m_bQualify ? 1 : 0);
-    m_view.WriteLiveRaceData();
+    m_outputs.WriteLiveRaceData();
     m_view.ShowLineupWindow(true);
     m_view.Redraw();
 }
@@ -252,7 +257,7 @@ void SessionCommands::Finish()
     KeepRecoveryFileCurrent();
     m_view.ApplyCommandStates();
     m_race.BuildDisplayList(m_race.m_bQualify ? 1 : 0);
-    m_view.WriteLiveRaceData();
+    m_outputs.WriteLiveRaceData();
     m_view.RefillCrossings();
 }
 
@@ -280,10 +285,10 @@ void SessionCommands::Stop()
     }
     SendViewerRaceState(ViewerRaceStopped);
     m_race.BuildDisplayList(m_race.m_bQualify ? 1 : 0);
-    m_view.WriteLiveRaceData();
+    m_outputs.WriteLiveRaceData();
     m_view.UpdateFtpControls();
     // The FTP feed uploads the final race data once more.
-    m_view.SetFtpUploadPending(true);
+    m_outputs.SetFtpUploadPending(true);
 
     if (m_fileCommands)
         m_fileCommands->SaveAtStop();
@@ -307,7 +312,7 @@ void SessionCommands::Continue()
     m_view.EnableResultsTab(false);
     m_race.m_bFinish = 0;
     m_view.ForgetSingleRacer();
-    StampRaceDate(m_race);
+    StampRaceDate(m_race, m_clock());
     ClearResultsNames();
     m_race.m_bPreStart = 0;
     ClearCautionFlags(m_race);
@@ -351,8 +356,7 @@ void SessionCommands::StartNewSession()
     m_link.StartTiming(false);
     // A recovery after this start must not take the session before for this one's.
     KeepRecoveryFileCurrent();
-    if (m_rmonitor)
-        m_rmonitor->SendRMonitorSessionStart();
+    m_outputs.RMonitorFeed().SendRMonitorSessionStart();
     UpdateClockDisplay();
     m_view.SetUpGridsForNewSession();
     const std::uint32_t laps = m_race.m_raceLaps;
@@ -366,7 +370,7 @@ void SessionCommands::AnnounceNewSession()
     SendViewerNewSession();
     m_view.StartSessionTimer();
     m_view.UpdateFtpControls();
-    m_view.SetFtpUploadPending(false);
+    m_outputs.SetFtpUploadPending(false);
     m_view.ResetTransponderCheck();
 }
 
@@ -447,27 +451,24 @@ void SessionCommands::PauseForSign()
 
 void SessionCommands::SendViewerNewSession()
 {
-    if (m_viewers)
-        m_viewers->BroadcastViewerMessage(BuildViewerModeMessage(false));
+    m_outputs.Viewers().BroadcastViewerMessage(BuildViewerModeMessage(false));
     SendViewerRaceState(ViewerRaceNewSession);
 }
 
 void SessionCommands::SendViewerRaceState(int state)
 {
-    if (!m_viewers)
-        return;
     std::string className;
     {
         std::lock_guard lock(m_race.Mutex());
         className = m_race.m_strClass;
     }
-    m_viewers->BroadcastViewerMessage(BuildRaceStateMessage(className, m_race.m_bQualify != 0, state));
+    m_outputs.Viewers().BroadcastViewerMessage(
+        BuildRaceStateMessage(className, m_race.m_bQualify != 0, state));
 }
 
 void SessionCommands::SendRunningOrder()
 {
-    if (m_viewers)
-        m_viewers->SendRunningOrder(true, 0);
+    m_outputs.Viewers().SendRunningOrder(true, 0);
 }
 
 void SessionCommands::Lineup()
@@ -478,17 +479,14 @@ void SessionCommands::Lineup()
 void SessionCommands::RefreshNetwork()
 {
     SendRunningOrder();
-    if (m_rmonitor)
-        m_rmonitor->SendRMonitorRefresh();
+    m_outputs.RMonitorFeed().SendRMonitorRefresh();
     m_race.BuildDisplayList(m_race.m_bQualify ? 1 : 0);
-    m_view.SetFtpUploadPending(true);
-    m_view.WriteLiveRaceData();
+    m_outputs.SetFtpUploadPending(true);
+    m_outputs.WriteLiveRaceData();
 }
 
 void SessionCommands::SendRMonitorPlaces()
 {
-    if (!m_rmonitor)
-        return;
-    m_rmonitor->SendRMonitorQualInfoAll(0);
-    m_rmonitor->SendRMonitorRaceInfoAll(0);
+    m_outputs.RMonitorFeed().SendRMonitorQualInfoAll(0);
+    m_outputs.RMonitorFeed().SendRMonitorRaceInfoAll(0);
 }

@@ -6,20 +6,21 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
 enum class CrossingTag;
 enum class RowsEdit;
 class CDecoderLink;
-class CRMonitorFeed;
 class CRaceData;
 class CRaceEngine;
 class CResultsFileCommands;
 class CResultsFiles;
 class CSignWriter;
+class SessionOutputs;
 class SessionView;
-class ViewerFeed;
+struct RaceDateTime;
 
 // The operator's session without a window: the eight flag commands with their re-tagging of
 // partial laps, the finish marker and STOP's bookkeeping, the clocks and the lap countdown
@@ -31,16 +32,22 @@ class ViewerFeed;
 // crossings are scored, start and stop timing on the decoder link and send the flag to the
 // scoreboard, the viewers and the RMonitor clients, in that order. Every edit of racers or
 // crossings is made under the race-data mutex; a rescore runs after it is released.
+//
+// What the session sends and writes goes to its live outputs (SessionOutputs: the viewers,
+// the RMonitor feed, the FTP feed and the live race-data file), which its owner hands in; the
+// view is told only what it shows.
 class SessionCommands
 {
 public:
     SessionCommands(CRaceData &race, CRaceEngine &engine, CDecoderLink &link, CSignWriter &sign,
-                    SessionView &view);
+                    SessionOutputs &outputs, SessionView &view);
 
-    // The outputs and files the session reaches, each when there is one.
-    void SetViewerFeed(ViewerFeed *viewers) { m_viewers = viewers; }
-    void SetRMonitorFeed(CRMonitorFeed *rmonitor) { m_rmonitor = rmonitor; }
+    // The files the session reaches, when there are any.
     void SetResultsFiles(CResultsFiles *files, CResultsFileCommands *commands);
+    // The date and time a new session is stamped with; the clock's by default. A scripted race
+    // fixes it, so that what it writes can be compared.
+    using DateClock = std::function<RaceDateTime()>;
+    void SetDateClock(DateClock clock);
 
     // The flag commands.
     void PreStart();
@@ -162,9 +169,9 @@ private:
     CRaceEngine &m_engine;
     CDecoderLink &m_link;
     CSignWriter &m_sign;
+    SessionOutputs &m_outputs;
     SessionView &m_view;
-    ViewerFeed *m_viewers = nullptr;
-    CRMonitorFeed *m_rmonitor = nullptr;
+    DateClock m_clock;
     CResultsFiles *m_files = nullptr;
     CResultsFileCommands *m_fileCommands = nullptr;
     LapCountdown m_lapCountdown;

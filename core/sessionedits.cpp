@@ -8,9 +8,8 @@
 #include "core/sessionview.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
-#include "links/rmonitorfeed.h"
 #include "links/signwriter.h"
-#include "links/viewerfeed.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/messagebox.h"
 
 namespace {
@@ -74,10 +73,8 @@ bool SessionCommands::ShowQualifying(bool qualify)
     }
 
     // Whatever the answer, every output is given the view that holds now.
-    if (m_viewers) {
-        m_viewers->SendViewerMode(true, 0);
-        m_viewers->SendRaceState(true, 0);
-    }
+    m_outputs.Viewers().SendViewerMode(true, 0);
+    m_outputs.Viewers().SendRaceState(true, 0);
     m_view.ShowSessionView(m_race.m_bQualify != 0);
     m_race.RebuildQualifyingOrder();
     SendRMonitorPlaces();

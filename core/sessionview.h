@@ -14,9 +14,10 @@ enum class LineupWindowState
     Shown,
 };
 
-// What the session's commands and clocks show on the Timing page. The page implements it; a
-// session run without a window (tavrick-sh) leaves every step as it is, for there is nothing
-// to show.
+// What the session's commands and clocks show on the Timing page, and nothing else: what the
+// session sends and writes goes to its live outputs (SessionOutputs), which the program and
+// tavrick-sh own alike. The page implements it; a session run without a window (tavrick-sh)
+// leaves every step as it is, for there is nothing to show.
 class SessionView
 {
 public:
@@ -35,9 +36,8 @@ public:
     // The session's 100 ms timer.
     virtual void StartSessionTimer() {}
     virtual void StopSessionTimer() {}
+    // The Setup page's FTP controls follow the session.
     virtual void UpdateFtpControls() {}
-    // The FTP feed owes one upload while the session is not timed (after STOP), or no more.
-    virtual void SetFtpUploadPending(bool pending) {}
     virtual void ResetTransponderCheck() {}
     virtual void RefreshTransponderCheck() {}
     // The all-crossings pane refilled from the log.
@@ -62,7 +62,6 @@ public:
     // The line-up window on the screen reads its racers again after new crossings.
     virtual void RefreshLineupWindow() {}
     virtual void Redraw() {}
-    virtual void WriteLiveRaceData() {}
     // The results pane set up again, or only its rows fitted to the official list; the place
     // grid's widths of its view saved.
     virtual void SetupResultsPane() {}

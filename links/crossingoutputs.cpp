@@ -10,12 +10,13 @@
 #include <optional>
 
 CrossingOutputs::CrossingOutputs(CRaceData &race, CRaceEngine &engine, ViewerFeed &viewers,
-                                 CLapReceiverPort &lapReceiver)
-    : m_race(race), m_engine(engine), m_viewers(viewers), m_lapReceiver(lapReceiver)
+                                 CRMonitorFeed &rmonitor, CLapReceiverPort &lapReceiver)
+    : m_race(race), m_engine(engine), m_viewers(viewers), m_rmonitor(rmonitor),
+      m_lapReceiver(lapReceiver)
 {
 }
 
-LRESULT CrossingOutputs::OnLastCrossing(CRMonitorFeed *rmonitor, WPARAM number)
+LRESULT CrossingOutputs::OnLastCrossing(WPARAM number)
 {
     // The crossings fetched back in a recovery went out when they were first made.
     if (m_engine.m_bRecovering)
@@ -38,8 +39,7 @@ LRESULT CrossingOutputs::OnLastCrossing(CRMonitorFeed *rmonitor, WPARAM number)
     if (!m_race.m_racers.FindPosition(crossing.m_txId))
         return 0;
     m_viewers.SendCrossingLine(crossing);
-    if (rmonitor)
-        rmonitor->SendRMonitorCrossingRecords(crossing);
+    m_rmonitor.SendRMonitorCrossingRecords(crossing);
     if (const std::optional<std::string> line = LapReceiverLineFor(m_race, crossing))
         m_lapReceiver.QueueLine(*line);
     return 0;

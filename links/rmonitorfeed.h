@@ -15,9 +15,9 @@ struct CrossingRecord;
 
 // The RMonitor feed: the live state of a session as RMonitor records, sent to the TCP clients
 // of the feed's own server (at most 20 at a time) and queued for the RMonitor serial sender.
-// The Timing page owns it and forwards to it; everything here runs on the user-interface
-// thread, and the slots' socket workers only post WM_SOCKET_EVENT to the owner, which hands
-// it to OnRMonitorSocketEvent.
+// The session's live outputs own it (SessionOutputs); the Timing page runs its server and
+// forwards to it. Everything here runs on the user-interface thread, and the slots' socket
+// workers only post WM_SOCKET_EVENT to the owner, which hands it to OnRMonitorSocketEvent.
 //
 // A client that stops reading never holds the feed up: every send to a client is only queued
 // (the slot's worker sends it), and a client whose queue overflows, or that has not taken

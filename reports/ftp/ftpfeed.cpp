@@ -182,7 +182,10 @@ bool CFtpFeed::CheckFtpXmlConnection()
 
 bool CFtpFeed::UploadRaceDataXml(const std::string &remoteName)
 {
-    const std::string text = m_buildRaceDataXml ? m_buildRaceDataXml() : std::string();
+    std::string &text = m_text;
+    text.clear();
+    if (m_buildRaceDataXml)
+        m_buildRaceDataXml(text);
     FtpClient *connection = FtpXmlConnection();
     if (!connection->StoreBytes(remoteName, text)) {
         if (Stopping())

@@ -15,9 +15,9 @@
 // folder "FtpXmlPath" of the feed server, over a connection that stays open between uploads and
 // is checked before each one. After STOP one more upload sends the final state.
 //
-// The Timing page owns one and forwards to it: its timer 7011 calls OnFtpTimer, the flag
-// buttons and "Refresh Network" set the pending upload, the Setup page's "Enable FTP" asks for
-// the close. Everything that reaches the operator goes to the listener (statistics, indicator,
+// The session's live outputs own one (SessionOutputs): the Timing page's timer 7011 calls
+// OnFtpTimer through them, the flag commands and "Refresh Network" set the pending upload, the
+// Setup page's "Enable FTP" asks for the close. Everything that reaches the operator goes to the listener (statistics, indicator,
 // the feed switching itself off) or into a box posted to the window's thread, so the worker
 // never waits for the window and the window never waits for the network.
 //
@@ -27,7 +27,9 @@
 class CFtpFeed
 {
 public:
-    using TextSource = std::function<std::string()>;
+    // Fills the text given, which is empty and keeps its room from one upload to the next, so
+    // that a feed of many megabytes does not fault in fresh memory every interval.
+    using TextSource = std::function<void(std::string &text)>;
 
     static constexpr const char *kRemoteFile = "racedata.xml";
 
@@ -98,6 +100,7 @@ private:
                 bool connected = false);
 
     TextSource m_buildRaceDataXml;
+    std::string m_text; // the worker's alone: one runs at a time
     CFtpFeedListener *m_listener;
 
     std::thread m_hFtpWorker;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Fails when a folder of the program includes or links a folder it may not.
 
-The folders stand in layers: app -> ui pages -> reports, backoffice -> core -> options ->
-links, engine -> platform, with the Qt libraries grid, widgets and resources beside them. Each row
+The folders stand in layers: app -> ui pages -> the results upload, the dialogs of reports and
+backoffice -> core -> outputs -> reports, reports/ftp -> options -> links, engine -> platform,
+with backoffice beside core and the Qt libraries grid, widgets and resources beside them. Each row
 of ALLOWED says what a folder may include besides itself; it is the one description of the layers:
   - every C and C++ source is read (any suffix), and an include of a project folder counts
     however it is written, in quotes or in angle brackets;
@@ -21,15 +22,16 @@ import re
 import sys
 
 QT = "Qt"
-WINDOW_FREE = {"platform", "engine", "links", "options", "core", "reports", "reports/ftp",
-               "reports/upload", "backoffice", "backoffice/db"}
+WINDOW_FREE = {"platform", "engine", "links", "options", "outputs", "core", "reports",
+               "reports/ftp", "reports/upload", "backoffice", "backoffice/db"}
 
 BASE = {"platform"}
 QT_BASE = BASE | {"platform/qt", QT}
 QT_LIBS = QT_BASE | {"grid", "widgets", "resources"}
-# The window-free floors up to the option table, and the operator's core above them.
+# The window-free floors up to the option table, the session's live outputs above them and
+# the operator's core above those.
 OPTIONS = {"engine", "links", "options"}
-CORE = OPTIONS | {"core"}
+CORE = OPTIONS | {"outputs", "core"}
 
 ALLOWED = {
     "platform": set(),
@@ -40,7 +42,8 @@ ALLOWED = {
     "grid": BASE | {QT},
     "widgets": QT_BASE | {"resources", "grid", "engine"},
     "resources": {QT},
-    "core": BASE | OPTIONS,
+    "outputs": BASE | OPTIONS | {"reports", "reports/ftp"},
+    "core": BASE | OPTIONS | {"outputs"},
     "reports": BASE | OPTIONS,
     "reports/ftp": BASE | OPTIONS,
     "reports/upload": BASE | CORE | {"reports", "reports/ftp"},

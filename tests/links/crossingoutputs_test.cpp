@@ -81,7 +81,7 @@ protected:
     CrossingRecord Hand(std::int32_t tx, double seconds)
     {
         const CrossingRecord scored = Cross(tx, seconds);
-        outputs.OnLastCrossing(&rmonitor);
+        outputs.OnLastCrossing();
         return scored;
     }
 
@@ -132,7 +132,7 @@ protected:
     ViewerFeed m_viewers{race};
     ViewerClient m_viewer;
     CRMonitorFeed rmonitor{race, engine};
-    CrossingOutputs outputs{race, engine, m_viewers, m_lapPort};
+    CrossingOutputs outputs{race, engine, m_viewers, rmonitor, m_lapPort};
 };
 
 } // namespace
@@ -274,7 +274,7 @@ TEST_F(CrossingOutputsTest, AZeroLengthLapSendsNoSpeed)
         race.m_racers.AddTail(racer);
     }
     engine.m_lastCrossing.Store(second);
-    outputs.OnLastCrossing(&rmonitor);
+    outputs.OnLastCrossing();
 
     const std::vector<ViewerMessage> lines = ViewerLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -285,10 +285,11 @@ TEST_F(CrossingOutputsTest, AZeroLengthLapSendsNoSpeed)
     EXPECT_EQ(LapLines(16), LapLine("0001234", "0000000"));
 }
 
-TEST_F(CrossingOutputsTest, WithoutATimingPageTheOtherOutputsStillGoOut)
+TEST_F(CrossingOutputsTest, WithTheRMonitorOutputsOffTheOtherOutputsStillGoOut)
 {
+    SwitchOutputs(1, 0, 1);
     Cross(1234, 10.0);
-    outputs.OnLastCrossing(nullptr);
+    outputs.OnLastCrossing();
     EXPECT_EQ(ViewerLines().size(), 1u);
     EXPECT_TRUE(RMonitorRecords().empty());
     EXPECT_EQ(LapLines(16), LapLine("0001234", "0000000"));
@@ -302,7 +303,7 @@ TEST_F(CrossingOutputsTest, ARacerGoneFromTheStandingsGetsNothingAndIsNotMadeUp)
         std::lock_guard lock(race.Mutex());
         race.m_racers.RemoveAll();
     }
-    outputs.OnLastCrossing(&rmonitor);
+    outputs.OnLastCrossing();
     EXPECT_TRUE(ViewerLines().empty());
     EXPECT_TRUE(RMonitorRecords().empty());
     EXPECT_EQ(LapLines(), "");

@@ -107,12 +107,12 @@ protected:
     ViewerFeed m_viewers{m_race};
     CRMonitorFeed m_rmonitor{m_race, m_engine};
     CLapReceiverPort m_lapReceiver;
-    CrossingOutputs m_outputs{m_race, m_engine, m_viewers, m_lapReceiver};
+    CrossingOutputs m_outputs{m_race, m_engine, m_viewers, m_rmonitor, m_lapReceiver};
     PumpedOwner m_window{[this](const AppMessage &message) {
         if (message.message == WM_SOCKET_EVENT)
             m_rmonitor.OnRMonitorSocketEvent(message.wParam, message.lParam);
         else if (message.message == WM_LAST_CROSSING)
-            m_outputs.OnLastCrossing(&m_rmonitor);
+            m_outputs.OnLastCrossing();
     }};
     int m_rmonitorPort = FreeTcpPort();
     std::atomic<bool> m_flowing{true};

@@ -70,7 +70,7 @@ protected:
     std::vector<RMonitorRecord> CrossAndSend(std::int32_t tx, double seconds)
     {
         Cross(tx, seconds);
-        outputs.OnLastCrossing(&feed);
+        outputs.OnLastCrossing();
         return Sent();
     }
     // Every racer's first lap, in transponder order.
@@ -84,7 +84,7 @@ protected:
     // What the main window does with each crossing handed to it.
     ViewerFeed viewers{race};
     CLapReceiverPort lapReceiver;
-    CrossingOutputs outputs{race, engine, viewers, lapReceiver};
+    CrossingOutputs outputs{race, engine, viewers, feed, lapReceiver};
 };
 
 } // namespace
@@ -236,7 +236,7 @@ TEST_F(RMonitorFeedTest, CautionRedFlagRecoveryAndOutputsOffSendNothing)
         c.set();
         race.m_sortedRacers.RemoveAll();
         engine.m_lastCrossing.Store(Cross(1, seconds += 60));
-        outputs.OnLastCrossing(&feed);
+        outputs.OnLastCrossing();
         c.clear();
         EXPECT_TRUE(Sent().empty()) << c.name;
         if (std::string(c.name) != "recovery") {
@@ -282,7 +282,7 @@ TEST_F(RMonitorFeedTest, CrossingOfARacerNoLongerInTheStandingsAddsNobody)
 {
     engine.m_lastCrossing.Store(Cross(1, 10));
     race.Reset();
-    outputs.OnLastCrossing(&feed);
+    outputs.OnLastCrossing();
     EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(race.m_racers.IsEmpty());
 }

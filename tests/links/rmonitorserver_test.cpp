@@ -64,7 +64,7 @@ protected:
     void CrossAndSend(std::int32_t tx, double seconds)
     {
         Cross(tx, seconds);
-        outputs.OnLastCrossing(&feed);
+        outputs.OnLastCrossing();
     }
 
     TempDir m_dir;
@@ -74,7 +74,7 @@ protected:
     // What the main window does with each crossing handed to it.
     ViewerFeed viewers{race};
     CLapReceiverPort lapReceiver;
-    CrossingOutputs outputs{race, engine, viewers, lapReceiver};
+    CrossingOutputs outputs{race, engine, viewers, feed, lapReceiver};
     PumpedOwner owner{[this](const AppMessage &message) {
         if (message.message == WM_SOCKET_EVENT)
             feed.OnRMonitorSocketEvent(message.wParam, message.lParam);

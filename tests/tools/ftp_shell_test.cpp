@@ -135,9 +135,11 @@ TEST_F(FtpShellTest, TheFeedSendsAtTheIntervalAndReportsEachSendAndReconnect)
     const std::string check = "xmllint --noout '" + m_server.RootFile("live/racedata.xml") + "'";
     EXPECT_EQ(std::system(check.c_str()), 0);
 
-    // The server restarts between two ticks (while no session is timed the ticks send
-    // nothing): the next upload finds the connection lost and makes it again.
+    // STOP owes one more upload, of the final state; after it, while no session is timed, the
+    // ticks send nothing. The server restarts between two such ticks: the next upload finds
+    // the connection lost and makes it again.
     shell.Send("flag stopped");
+    ExpectSent(ReadUntil(shell, "FEED").back(), total);
     m_server.Stop();
     ASSERT_TRUE(m_server.Start());
     shell.Send("flag green");
@@ -149,6 +151,41 @@ TEST_F(FtpShellTest, TheFeedSendsAtTheIntervalAndReportsEachSendAndReconnect)
     EXPECT_EQ(ReadUntil(shell, "FEED state=").back(), "FEED state=off");
     EXPECT_EQ(shell.Wait(), 0);
     ExpectNoPasswordInTheClear();
+}
+
+TEST_F(FtpShellTest, AfterStopExactlyOneMoreUploadCarriesTheFinalState)
+{
+    ShellProcess shell(TAVRICK_SH, m_dir);
+    ASSERT_TRUE(shell.Started());
+    // Ticks 2 s apart: STOP, sent as soon as the first upload is reported, comes well before
+    // the next tick of the timed session.
+    shell.Send("feed port " + Port() + "\nfeed login 127.0.0.1 timer pit lane\n" +
+               "set Miscl FtpXmlPath /live\nsetnum Miscl FtpXmlUpdateInterval 2\n" +
+               "class Heat 3\nassign 11 7 Lee Ann - -\nflag green\nx 1 11 10\nx 2 11 70\n" +
+               "feed start");
+    EXPECT_EQ(ReadUntil(shell, "FEED").back(), "FEED state=on interval=2");
+    std::size_t total = 0;
+    ExpectSent(ReadUntil(shell, "FEED").back(), total);
+    const std::string remote = m_server.RootFile("live/racedata.xml");
+    EXPECT_NE(ReadFileBytes(remote).find("<FLAG>Green</FLAG>"), std::string::npos);
+
+    shell.Send("flag stopped\nstates");
+    ReadUntil(shell, "STATES");
+    EXPECT_EQ(m_server.Count("CMD STOR"), 1) << "nothing was sent while STOP ran";
+    ExpectSent(ReadUntil(shell, "FEED").back(), total);
+    // The last document on the server is the session as it stopped, as the feed text of the
+    // stopped session reads.
+    shell.Send("export feed final.xml");
+    EXPECT_EQ(ReadUntil(shell, "EXPORTED").back(), "EXPORTED kind=feed path=final.xml files=1");
+    const std::string sent = ReadFileBytes(remote);
+    EXPECT_NE(sent.find("<FLAG>Stop</FLAG>"), std::string::npos) << sent;
+    EXPECT_EQ(sent, ReadFileBytes(m_dir.File("final.xml")));
+    // Two more ticks go by with nothing owed: nothing more is sent.
+    for (const std::string &line : ReadUntil(shell, "FEED", 4500ms))
+        EXPECT_EQ(line.rfind("FEED", 0), std::string::npos) << line;
+    EXPECT_EQ(m_server.Count("CMD STOR"), 2);
+    shell.Send("quit");
+    EXPECT_EQ(shell.Wait(), 0);
 }
 
 TEST_F(FtpShellTest, AWrongPasswordIsShownAndSwitchesTheFeedOff)

@@ -7,6 +7,7 @@
 #include "links/decoderlink.h"
 #include "platform/files.h"
 #include "options/optiontable.h"
+#include "reports/timeremaining.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
@@ -60,6 +61,8 @@ protected:
         race.m_bQualify = 0;
         race.m_raceLaps = 0;
         race.m_raceDuration = 0.0f;
+        race.m_trackLength = 0.0f;
+        SetTimeRemainingText({});
         g_ViewerServerOn = 0;
         g_RMonitorTcpOn = 0;
         g_RMonitorSerialOn = 0;

@@ -5,6 +5,8 @@
 #include "backoffice/newassignment.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
+#include "links/signwriter.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/cformat.h"
 #include "tools/tavrick-sh/shell.h"
 
@@ -12,25 +14,54 @@
 
 namespace {
 
-// The outputs the Assign page has refreshed after a take-over, as lines.
+// The outputs the Assign page refreshes after a take-over, sent as the page sends them to the
+// session's outputs and the scoreboard, each also printed as a line. There is no transponder
+// check window.
 class ShellAssignOutputs : public CAssignOutputs
 {
 public:
     void ShowTransponderCheck(bool) override { Print("ShowTransponderCheck"); }
-    void ResendRMonitorHeader() override { Print("ResendRMonitorHeader"); }
-    void SendRunningOrder() override { Print("SendRunningOrder"); }
-    void SendRaceState() override { Print("SendRaceState"); }
-    void ClearBoard() override { Print("ClearBoard"); }
-    void RefreshBoard() override { Print("RefreshBoard"); }
+    void ResendRMonitorHeader() override
+    {
+        Print("ResendRMonitorHeader");
+        m_session->RMonitorFeed().ResendRMonitorHeader();
+    }
+    void SendRunningOrder() override
+    {
+        Print("SendRunningOrder");
+        m_session->Viewers().SendRunningOrder(true, 0);
+    }
+    void SendRaceState() override
+    {
+        Print("SendRaceState");
+        m_session->Viewers().SendRaceState(true, 0);
+    }
+    void ClearBoard() override
+    {
+        Print("ClearBoard");
+        TheSignWriter().ClearBoard();
+    }
+    void RefreshBoard() override
+    {
+        Print("RefreshBoard");
+        TheSignWriter().RefreshBoard();
+    }
+
+    SessionOutputs *m_session = nullptr;
 
 private:
     static void Print(const char *call) { Shell::Print("OUTPUT", {{"call", call}}); }
 };
 
-CAssignModel &Model()
+ShellAssignOutputs &Outputs()
 {
     static ShellAssignOutputs outputs;
-    static CAssignModel model(TheRaceData(), &outputs);
+    return outputs;
+}
+
+CAssignModel &Model()
+{
+    static CAssignModel model(TheRaceData(), &Outputs());
     return model;
 }
 
@@ -208,8 +239,9 @@ void Set(Shell &shell, const ShellArgs &args)
 
 } // namespace
 
-void RegisterAlistCommands(Shell &shell)
+void RegisterAlistCommands(Shell &shell, SessionOutputs &outputs)
 {
+    Outputs().m_session = &outputs;
     shell.AddCommand("alist", "alist dir|new NAME [LAPS LENGTH]|load NAME|save NAME|delete NAME|set ROW COL TEXT",
                      [&shell](const ShellArgs &args) {
                          const std::string verb = args.Count() >= 2 ? args[1] : std::string();

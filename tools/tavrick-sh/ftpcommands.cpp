@@ -2,11 +2,10 @@
 
 #include "engine/options.h"
 #include "engine/racedata.h"
-#include "engine/raceengine.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "reports/ftp/ftpsettings.h"
-#include "reports/racedataxml.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <string>
@@ -14,14 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The race data as the Timing page's feed sends it.
-std::string RaceDataXml()
-{
-    std::string text;
-    BuildRaceDataXml(text);
-    return text;
-}
 
 const char *EntryType(FtpEntryType type)
 {
@@ -48,8 +39,10 @@ void PrintResult(const FtpClient &connection, bool ok, std::vector<ShellField> f
 
 } // namespace
 
-FtpCommands::FtpCommands(Shell &shell) : m_feed(RaceDataXml, this)
+FtpCommands::FtpCommands(Shell &shell, SessionOutputs &outputs)
+    : m_outputs(outputs), m_feed(outputs.FtpFeed())
 {
+    outputs.SetFtpFeedListener(this);
     shell.AddCommand("feed", "feed start|stop|port N|login SERVER USER PASSWORD",
                      [this, &shell](const ShellArgs &args) { Feed(shell, args); });
     shell.AddCommand("ftp",
@@ -57,6 +50,11 @@ FtpCommands::FtpCommands(Shell &shell) : m_feed(RaceDataXml, this)
                      "ls [FOLDER]|mkd NAME|rmd NAME|dele NAME|put LOCAL REMOTE",
                      [this, &shell](const ShellArgs &args) { Ftp(shell, args); });
     shell.AddPump([this] { Pump(); });
+}
+
+FtpCommands::~FtpCommands()
+{
+    m_outputs.SetFtpFeedListener(nullptr);
 }
 
 void FtpCommands::Login(const std::string &server, const std::string &user,
@@ -186,7 +184,7 @@ void FtpCommands::Pump()
 {
     if (m_timerOn && std::chrono::steady_clock::now() >= m_nextTick) {
         m_nextTick = std::chrono::steady_clock::now() + m_interval;
-        m_feed.OnFtpTimer(TheRaceData().m_bTiming != 0, TheRaceEngine().m_bRecovering != 0);
+        m_outputs.OnFtpTimer();
     }
     std::deque<FtpFeedEvent> events;
     {

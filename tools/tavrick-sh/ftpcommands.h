@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ftp/ftpfeed.h"
+#include "reports/ftp/ftpfeedlistener.h"
 #include "reports/ftp/uploadserver.h"
 
 #include <chrono>
@@ -8,17 +8,22 @@
 #include <mutex>
 #include <string>
 
+class CFtpFeed;
+class SessionOutputs;
 class Shell;
 class ShellArgs;
 
-// The periodic FTP feed and the results upload server in the shell. "feed start" and "feed
-// stop" switch the feed as the Setup page's "Enable FTP" does, and the shell's loop stands in
-// for the Timing page's timer 7011; every event of the feed prints a FEED line on the shell's
-// thread. The "ftp" commands work on the upload session as the event management does.
+// The periodic FTP feed of the session's outputs and the results upload server in the shell.
+// "feed start" and "feed stop" switch the feed as the Setup page's "Enable FTP" does, and the
+// shell's loop stands in for the Timing page's timer 7011; every event of the feed prints a
+// FEED line on the shell's thread, as the Setup page shows it. The "ftp" commands work on the
+// upload session as the event management does.
 class FtpCommands : public CFtpFeedListener
 {
 public:
-    explicit FtpCommands(Shell &shell);
+    FtpCommands(Shell &shell, SessionOutputs &outputs);
+    // Hears no more of the feed, whose worker the outputs stop when they go.
+    ~FtpCommands() override;
     FtpCommands(const FtpCommands &) = delete;
     FtpCommands &operator=(const FtpCommands &) = delete;
 
@@ -48,7 +53,7 @@ private:
     std::chrono::milliseconds m_interval{0};
     std::chrono::steady_clock::time_point m_nextTick;
 
+    SessionOutputs &m_outputs;
+    CFtpFeed &m_feed;
     CUploadServer m_upload;
-    // Last, so that its worker has stopped before anything it reports to goes.
-    CFtpFeed m_feed;
 };

@@ -16,6 +16,7 @@
 #include "tools/tavrick-sh/enginecommands.h"
 #include "tools/tavrick-sh/eventcommands.h"
 #include "options/optiontable.h"
+#include "outputs/sessionoutputs.h"
 #include "tools/tavrick-sh/ftpcommands.h"
 #include "tools/tavrick-sh/exportcommands.h"
 #include "tools/tavrick-sh/linkcommands.h"
@@ -57,10 +58,12 @@ int main(int argc, char *argv[])
     LoadOptions();
 
     Shell shell;
+    // The session's live outputs, as the main window owns them.
+    SessionOutputs outputs(TheRaceData(), TheRaceEngine());
     RegisterEngineCommands(shell);
     RegisterSignCommands(shell);
-    ViewerCommands viewer(shell, TheRaceEngine());
-    RegisterAlistCommands(shell);
+    ViewerCommands viewer(shell, outputs.Viewers());
+    RegisterAlistCommands(shell, outputs);
     RegisterBackOfficeCommands(shell);
     PrintCommands print(shell);
     RegisterExportCommands(shell);
@@ -68,10 +71,10 @@ int main(int argc, char *argv[])
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);
-        RMonitorCommands rmonitor(shell);
-        SessionShell session(shell, links.Link(), viewer.Feed(), rmonitor.Feed());
+        RMonitorCommands rmonitor(shell, outputs.RMonitorFeed());
+        SessionShell session(shell, links.Link(), outputs);
         RegisterCrossingEditCommands(shell, session.Session());
-        FtpCommands ftp(shell);
+        FtpCommands ftp(shell, outputs);
         EventCommands events(shell, ftp.UploadServer(), session);
         shell.Run(STDIN_FILENO);
     }

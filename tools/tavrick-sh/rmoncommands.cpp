@@ -126,10 +126,9 @@ void Serial(Shell &shell, const ShellArgs &args)
 
 } // namespace
 
-RMonitorCommands::RMonitorCommands(Shell &shell) : m_feed(std::make_unique<CRMonitorFeed>())
+RMonitorCommands::RMonitorCommands(Shell &shell, CRMonitorFeed &feed) : m_feed(feed)
 {
     InstallRMonitorSerialSender();
-    CRMonitorFeed &feed = *m_feed;
     feed.SetOwner(&shell);
     shell.AddCommand("rmon", "rmon start|stop|clients|session|refresh|header|beat",
                      [&shell, &feed](const ShellArgs &args) { Server(shell, feed, args); });
@@ -142,7 +141,8 @@ RMonitorCommands::RMonitorCommands(Shell &shell) : m_feed(std::make_unique<CRMon
 
 RMonitorCommands::~RMonitorCommands()
 {
-    m_feed->StopRMonitorServer();
+    m_feed.StopRMonitorServer();
+    m_feed.SetOwner(nullptr);
     g_RMonitorTcpOn = 0;
     g_RMonitorSerialOn = 0;
     TheRaceEngine().StopRMonitorSerial();

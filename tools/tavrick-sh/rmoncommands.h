@@ -1,23 +1,20 @@
 #pragma once
 
-#include <memory>
-
 class CRMonitorFeed;
 class Shell;
 
-// The RMonitor feed and its commands: the TCP server, the serial output, the bursts that the
-// Timing page sends and the heartbeat of its clock display. The server and the serial sender
-// stop when the object goes.
+// The commands of the RMonitor feed of the session's outputs: the TCP server, the serial
+// output, the bursts that the Timing page sends and the heartbeat of its clock display. The
+// shell routes the server's socket events to the feed, as the Timing page does. The server and
+// the serial sender stop when the object goes.
 class RMonitorCommands
 {
 public:
-    explicit RMonitorCommands(Shell &shell);
+    RMonitorCommands(Shell &shell, CRMonitorFeed &feed);
     ~RMonitorCommands();
     RMonitorCommands(const RMonitorCommands &) = delete;
     RMonitorCommands &operator=(const RMonitorCommands &) = delete;
 
-    CRMonitorFeed &Feed() { return *m_feed; }
-
 private:
-    std::unique_ptr<CRMonitorFeed> m_feed;
+    CRMonitorFeed &m_feed;
 };

@@ -8,16 +8,40 @@
 #include "links/lapreceiverport.h"
 #include "links/recoveryrequest.h"
 #include "links/signwriter.h"
-#include "links/viewerfeed.h"
+#include "outputs/sessionoutputs.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
+
+// How long "live" waits for the live race-data file.
+constexpr std::chrono::seconds kLiveFileWait{10};
+
+// "YYYY-MM-DD HH:MM:SS" in local time.
+std::optional<std::time_t> LocalTime(const std::string &text)
+{
+    std::tm local{};
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &local.tm_year, &local.tm_mon,
+                    &local.tm_mday, &local.tm_hour, &local.tm_min, &local.tm_sec, &rest) != 6)
+        return std::nullopt;
+    local.tm_year -= 1900;
+    local.tm_mon -= 1;
+    local.tm_isdst = -1;
+    const std::time_t time = std::mktime(&local);
+    if (time == static_cast<std::time_t>(-1))
+        return std::nullopt;
+    return time;
+}
 
 void PrintStates(const CommandStates &states)
 {
@@ -40,16 +64,14 @@ std::string FlagUsage()
 
 } // namespace
 
-SessionShell::SessionShell(Shell &shell, CDecoderLink &link, ViewerFeed &viewers,
-                           CRMonitorFeed &rmonitor)
+SessionShell::SessionShell(Shell &shell, CDecoderLink &link, SessionOutputs &outputs)
     : m_files(*this, TheRaceData()),
       m_fileCommands(*this, TheRaceData()),
-      m_session(TheRaceData(), TheRaceEngine(), link, TheSignWriter(), m_view),
-      m_outputs(TheRaceData(), TheRaceEngine(), viewers, TheLapReceiverPort()),
-      m_rmonitor(rmonitor)
+      m_outputs(outputs),
+      m_session(TheRaceData(), TheRaceEngine(), link, TheSignWriter(), outputs, m_view),
+      m_crossingOutputs(TheRaceData(), TheRaceEngine(), outputs.Viewers(), outputs.RMonitorFeed(),
+                        TheLapReceiverPort())
 {
-    m_session.SetViewerFeed(&viewers);
-    m_session.SetRMonitorFeed(&rmonitor);
     m_session.SetResultsFiles(&m_files, &m_fileCommands);
     Register(shell);
 }
@@ -115,6 +137,28 @@ void SessionShell::RegisterRecovery(Shell &shell)
     });
 }
 
+// What a scripted race needs to compare what it writes: the date a new session is stamped
+// with, fixed, and the rewrites of the live race-data file waited for.
+void SessionShell::RegisterOutputs(Shell &shell)
+{
+    const char *const dateUsage = "racedate YYYY-MM-DD HH:MM:SS|now";
+    shell.AddCommand("racedate", dateUsage, [this, &shell](const ShellArgs &args) {
+        if (args.Count() == 2 && args[1] == "now")
+            return m_session.SetDateClock(nullptr);
+        const std::optional<std::time_t> time =
+            args.Count() == 3 ? LocalTime(args[1] + " " + args[2]) : std::nullopt;
+        if (!time)
+            return shell.UsageError();
+        m_session.SetDateClock([time] { return RaceDateTime{true, *time}; });
+    });
+    shell.AddCommand("live", "live", [this, &shell](const ShellArgs &args) {
+        if (args.Count() != 1)
+            return shell.UsageError();
+        const bool written = m_outputs.WaitForLiveRaceData(kLiveFileWait);
+        Shell::Print("LIVE", {{"written", written ? "1" : "0"}});
+    });
+}
+
 void SessionShell::Register(Shell &shell)
 {
     // The flag buttons, by their shell names.
@@ -153,9 +197,10 @@ void SessionShell::Register(Shell &shell)
     });
     RegisterResultsCommands(shell, m_files, *this);
     RegisterRecovery(shell);
+    RegisterOutputs(shell);
 
     // In place of the main window: the outputs of every crossing handed to it.
     shell.OnMessage(WM_LAST_CROSSING, [this](WPARAM number, LPARAM) -> LRESULT {
-        return m_outputs.OnLastCrossing(&m_rmonitor, number);
+        return m_crossingOutputs.OnLastCrossing(number);
     });
 }

@@ -8,17 +8,17 @@
 #include "links/crossingoutputs.h"
 
 class CDecoderLink;
-class CRMonitorFeed;
+class SessionOutputs;
 class Shell;
-class ViewerFeed;
 
 // The Timing page without a window: the session's flag commands, clocks and timers from the
 // operator core, its results files with their commands, and the outputs of every crossing
-// handed to the main window, as the program runs them.
+// handed to the main window, as the program runs them, on the session's live outputs that the
+// shell owns as the main window does.
 class SessionShell : public CResultsFilePage, public CResultsCommandPage
 {
 public:
-    SessionShell(Shell &shell, CDecoderLink &link, ViewerFeed &viewers, CRMonitorFeed &rmonitor);
+    SessionShell(Shell &shell, CDecoderLink &link, SessionOutputs &outputs);
     ~SessionShell() override;
     SessionShell(const SessionShell &) = delete;
     SessionShell &operator=(const SessionShell &) = delete;
@@ -58,12 +58,13 @@ public:
 private:
     void Register(Shell &shell);
     void RegisterRecovery(Shell &shell);
+    void RegisterOutputs(Shell &shell);
 
     CResultsFiles m_files;
     CResultsFileCommands m_fileCommands;
     int m_recoverFlag = kRecoveryCancelled;
+    SessionOutputs &m_outputs;
     SessionView m_view;
     SessionCommands m_session;
-    CrossingOutputs m_outputs;
-    CRMonitorFeed &m_rmonitor;
+    CrossingOutputs m_crossingOutputs;
 };

@@ -1,16 +1,13 @@
 #include "tools/tavrick-sh/viewercommands.h"
 
 #include "engine/options.h"
-#include "engine/raceengine.h"
-#include "engine/settingsstore.h"
-#include "engine/windowmessages.h"
-#include "tools/tavrick-sh/shell.h"
+#include "links/viewerfeed.h"
 #include "options/optiontable.h"
+#include "tools/tavrick-sh/shell.h"
 
 #include <string>
 
-ViewerCommands::ViewerCommands(Shell &shell, CRaceEngine &engine)
-    : m_feed(engine.RaceData())
+ViewerCommands::ViewerCommands(Shell &shell, ViewerFeed &feed) : m_feed(feed)
 {
     shell.AddCommand("viewer", "viewer start|stop", [this, &shell](const ShellArgs &args) {
         if (args.Count() == 2 && (args[1] == "start" || args[1] == "stop"))

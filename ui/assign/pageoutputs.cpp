@@ -2,7 +2,7 @@
 
 #include "core/pagehost.h"
 #include "links/signwriter.h"
-#include "links/viewerfeed.h"
+#include "outputs/sessionoutputs.h"
 
 void PageAssignOutputs::ShowTransponderCheck(bool reset)
 {
@@ -16,12 +16,12 @@ void PageAssignOutputs::ResendRMonitorHeader()
 
 void PageAssignOutputs::SendRunningOrder()
 {
-    m_host.Viewers().SendRunningOrder(true, 0);
+    m_host.Outputs().Viewers().SendRunningOrder(true, 0);
 }
 
 void PageAssignOutputs::SendRaceState()
 {
-    m_host.Viewers().SendRaceState(true, 0);
+    m_host.Outputs().Viewers().SendRaceState(true, 0);
 }
 
 void PageAssignOutputs::ClearBoard()

@@ -48,8 +48,9 @@ CDlgMain::CDlgMain(QWidget *parent)
           return OnMessage(message, wParam, lParam);
       })),
       m_decoderControl(TheDecoderLink()),
-      m_viewerFeed(TheRaceData()),
-      m_crossingOutputs(TheRaceData(), TheRaceEngine(), m_viewerFeed, TheLapReceiverPort()),
+      m_outputs(TheRaceData(), TheRaceEngine()),
+      m_crossingOutputs(TheRaceData(), TheRaceEngine(), m_outputs.Viewers(), m_outputs.RMonitorFeed(),
+                        TheLapReceiverPort()),
       m_viewerPump(new QTimer(this)),
       m_passingsShown(new CoalescedCall(this, kPassingsShownEvery, [this] { ShowNewPassings(); })),
       m_errorsShown(new CoalescedCall(this, kPassingsShownEvery, [this] {
@@ -64,7 +65,7 @@ CDlgMain::CDlgMain(QWidget *parent)
     m_tabCtrl->setObjectName(QStringLiteral("id%1").arg(kTabControlId));
     resize(DialogUnitsToPixels(font(), kDialogWidth, kDialogHeight));
     BuildMenu();
-    connect(m_viewerPump, &QTimer::timeout, this, [this] { m_viewerFeed.Pump(); });
+    connect(m_viewerPump, &QTimer::timeout, this, [this] { m_outputs.Viewers().Pump(); });
 }
 
 CDlgMain::~CDlgMain()
@@ -122,6 +123,8 @@ void CDlgMain::CreatePages()
 {
     m_pSetup = new CDlgSetup(*this, m_decoderControl, m_tabCtrl);
     m_tabCtrl->AddTab(m_pSetup, QStringLiteral("Setup"), -1);
+    // The Setup page shows what the FTP feed does.
+    m_outputs.SetFtpFeedListener(m_pSetup);
     m_pAssign = new CDlgAssign(*this, m_tabCtrl);
     m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
     m_pTiming = new CDlgTiming(*this, m_tabCtrl);
@@ -191,9 +194,9 @@ void CDlgMain::closeEvent(QCloseEvent *event)
 
 int CDlgMain::StartViewerServer()
 {
-    const int result = m_viewerFeed.StartViewerServer(Option::ViewerEnableServer.IsOn(),
+    const int result = m_outputs.Viewers().StartViewerServer(Option::ViewerEnableServer.IsOn(),
                                                       static_cast<int>(Option::ViewerPort.Get()));
-    if (m_viewerFeed.IsRunning())
+    if (m_outputs.Viewers().IsRunning())
         m_viewerPump->start(kViewerPumpMs);
     else
         m_viewerPump->stop();
@@ -203,32 +206,32 @@ int CDlgMain::StartViewerServer()
 void CDlgMain::StopViewerServer()
 {
     m_viewerPump->stop();
-    m_viewerFeed.StopViewerServer();
+    m_outputs.Viewers().StopViewerServer();
 }
 
 void CDlgMain::BroadcastViewerMessage(const CNDKMessage &message)
 {
-    m_viewerFeed.BroadcastViewerMessage(message);
+    m_outputs.Viewers().BroadcastViewerMessage(message);
 }
 
 void CDlgMain::SendRaceState(int toAll, int client)
 {
-    m_viewerFeed.SendRaceState(toAll != 0, client);
+    m_outputs.Viewers().SendRaceState(toAll != 0, client);
 }
 
 void CDlgMain::SendViewerMode()
 {
-    m_viewerFeed.SendViewerMode(true, 0);
+    m_outputs.Viewers().SendViewerMode(true, 0);
 }
 
 void CDlgMain::SendRunningOrder(int toAll, int client)
 {
-    m_viewerFeed.SendRunningOrder(toAll != 0, client);
+    m_outputs.Viewers().SendRunningOrder(toAll != 0, client);
 }
 
 void CDlgMain::SendResultsOrder(bool toAll, int client)
 {
-    m_viewerFeed.SendResultsOrder(toAll, client);
+    m_outputs.Viewers().SendResultsOrder(toAll, client);
 }
 
 void CDlgMain::SetMainWindowTitle(const std::string &title)
@@ -255,8 +258,7 @@ void CDlgMain::ShowTransponderCheck(bool reset)
 
 void CDlgMain::ResendRMonitorHeader()
 {
-    if (m_pTiming)
-        m_pTiming->RMonitorFeed().ResendRMonitorHeader();
+    m_outputs.RMonitorFeed().ResendRMonitorHeader();
 }
 
 void CDlgMain::EnableRecoverCommand(bool enable)
@@ -264,11 +266,6 @@ void CDlgMain::EnableRecoverCommand(bool enable)
     m_recoverEnabled = enable;
     if (auto *recover = findChild<QAction *>(QStringLiteral("id%1").arg(ID_FILE_RECOVER)))
         recover->setEnabled(enable);
-}
-
-CRMonitorFeed *CDlgMain::RMonitorFeed()
-{
-    return m_pTiming ? &m_pTiming->RMonitorFeed() : nullptr;
 }
 
 bool CDlgMain::StartRMonitorServer()
@@ -306,18 +303,8 @@ void CDlgMain::OnPassingsChanged()
         m_pTiming->OnPassingsChanged();
 }
 
-CFtpFeed *CDlgMain::FtpFeed()
-{
-    return m_pTiming ? &m_pTiming->FtpFeed() : nullptr;
-}
-
 void CDlgMain::StartFtpTimer()
 {
     if (m_pTiming)
         m_pTiming->StartFtpTimer();
-}
-
-CFtpFeedListener *CDlgMain::FtpFeedListener()
-{
-    return m_pSetup;
 }

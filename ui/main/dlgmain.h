@@ -3,7 +3,7 @@
 #include "core/decodercontrol.h"
 #include "core/pagehost.h"
 #include "links/crossingoutputs.h"
-#include "links/viewerfeed.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/appmessages.h"
 #include "reports/ftp/uploadserver.h"
 
@@ -48,9 +48,10 @@ inline constexpr int ID_HELP_ABOUT = 32794;
 // The main window: it starts and stops the whole program. It holds the three pages in its
 // colour tab control, receives every notification the worker threads and the output links
 // send to the user interface, connects the decoder once at start, asks the recovery question
-// and shuts every link down in order when it closes. It is also the viewer server: the viewer
-// feed is its own, pumped from its event loop. It works on the process-wide race data, race
-// engine, decoder link, sign writer and lap-receiver port.
+// and shuts every link down in order when it closes. It owns the session's live outputs (the
+// viewer server, pumped from its event loop, the RMonitor and FTP feeds and the live race-data
+// file) and hands them to the pages and to the outputs of each crossing. It works on the
+// process-wide race data, race engine, decoder link, sign writer and lap-receiver port.
 //
 // Its menu (File, Options, Export, Help) is a command table. Every command of the menu and of
 // the pages' context menus, which belong to the window, passes the routing rule first: a
@@ -88,7 +89,8 @@ public:
     void SendResultsOrder(bool toAll, int client);
 
     // What the pages are offered.
-    ViewerFeed &Viewers() override { return m_viewerFeed; }
+    SessionOutputs &Outputs() override { return m_outputs; }
+    ViewerFeed &Viewers() { return m_outputs.Viewers(); }
     void SetMainWindowTitle(const std::string &title) override;
     bool IsPageShown(int page) const override;
     void UpdateFtpControls() override;
@@ -98,16 +100,13 @@ public:
     void EnableRecoverCommand(bool enable) override;
     // What the Setup page last set for "Recover" (the menu item, when there is one, follows).
     bool IsRecoverCommandEnabled() const { return m_recoverEnabled; }
-    CRMonitorFeed *RMonitorFeed() override;
     bool StartRMonitorServer() override;
     void StopRMonitorServer() override;
     void StopSession() override;
     void ResizePlaceGridRows() override;
     void ApplyHideFilters() override;
     void OnPassingsChanged() override;
-    CFtpFeed *FtpFeed() override;
     void StartFtpTimer() override;
-    CFtpFeedListener *FtpFeedListener() override;
 
     // A command of the menu or of a page's context menu: routed to the page it belongs to,
     // then handled by the window's own handler when there is one. Always true.
@@ -181,7 +180,7 @@ private:
     CDlgSetup *m_pSetup = nullptr;
     QtMessageTarget *m_target;
     LinkDecoderControl m_decoderControl;
-    ViewerFeed m_viewerFeed;
+    SessionOutputs m_outputs;
     CrossingOutputs m_crossingOutputs;
     CUploadServer m_uploadServer;
     QTimer *m_viewerPump;

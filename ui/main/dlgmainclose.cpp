@@ -40,6 +40,8 @@ bool CDlgMain::OnClose()
     // An upload still running stops at its next file.
     m_uploadServer.Cancel();
     DeletePages();
+    // The FTP feed's worker leaves its waits at once.
+    m_outputs.FtpFeed().StopFtpXmlWorker();
     return true;
 }
 
@@ -65,6 +67,8 @@ void CDlgMain::SaveWindowRect()
 
 void CDlgMain::DeletePages()
 {
+    // Nothing the FTP feed does reaches a page that is going.
+    m_outputs.SetFtpFeedListener(nullptr);
     m_tabCtrl->DeleteAllTabs();
     delete m_pAssign;
     m_pAssign = nullptr;

@@ -2,10 +2,7 @@
 
 #include "ui/main/dlgmain.h"
 
-#include "ui/timing/dlgtiming.h"
-
 LRESULT CDlgMain::OnLastCrossing(WPARAM number, LPARAM)
 {
-    // The RMonitor feed belongs to the Timing page.
-    return m_crossingOutputs.OnLastCrossing(m_pTiming ? &m_pTiming->RMonitorFeed() : nullptr, number);
+    return m_crossingOutputs.OnLastCrossing(number);
 }

@@ -7,8 +7,8 @@
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "reports/dialogs/dlgftpxmlupload.h"
-#include "reports/ftp/ftpfeed.h"
 #include "options/optiontable.h"
+#include "outputs/sessionoutputs.h"
 #include "widgets/dialogrunner.h"
 #include "widgets/ledbutton.h"
 
@@ -26,8 +26,8 @@ void CDlgSetup::OnEnableFtp()
         return;
     }
     Option::EnableFtp.Set(0);
-    if (CFtpFeed *feed = m_host.FtpFeed(); feed && timing)
-        feed->RequestFtpClose();
+    if (timing)
+        m_host.Outputs().FtpFeed().RequestFtpClose();
     Control(kFtpSettingsButton)->setEnabled(true);
 }
 
@@ -48,20 +48,15 @@ void CDlgSetup::ShowUploadStats(const FtpFeedStats &stats)
 
 void CDlgSetup::OnFtpSettings()
 {
-    CFtpFeed *feed = m_host.FtpFeed();
-    if (!feed)
-        return;
-    CDlgFtpXmlUpload dialog(*feed, this);
+    CDlgFtpXmlUpload dialog(m_host.Outputs().FtpFeed(), this);
     RunDialog(dialog);
 }
 
 void CDlgSetup::OnResetStats()
 {
-    CFtpFeed *feed = m_host.FtpFeed();
-    if (!feed)
-        return;
-    feed->ResetStats();
-    ShowUploadStats(feed->Stats());
+    CFtpFeed &feed = m_host.Outputs().FtpFeed();
+    feed.ResetStats();
+    ShowUploadStats(feed.Stats());
 }
 
 void CDlgSetup::OnFtpFeedEvent(const FtpFeedEvent &event)

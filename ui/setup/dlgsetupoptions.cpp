@@ -7,8 +7,7 @@
 #include "engine/options.h"
 #include "engine/texthelpers.h"
 #include "engine/racedata.h"
-#include "links/rmonitorfeed.h"
-#include "links/viewerfeed.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 #include "reports/webpageset.h"
@@ -84,11 +83,10 @@ void CDlgSetup::RefreshAfterRescore(Refresh refresh)
     if (refresh == Refresh::Filters)
         race.RebuildQualifyingOrder();
     if (refresh == Refresh::Counting || refresh == Refresh::CountingAndViews)
-        m_host.Viewers().SendRunningOrder(true, 0);
-    if (CRMonitorFeed *rmonitor = m_host.RMonitorFeed()) {
-        rmonitor->SendRMonitorQualInfoAll(0);
-        rmonitor->SendRMonitorRaceInfoAll(0);
-    }
+        m_host.Outputs().Viewers().SendRunningOrder(true, 0);
+    CRMonitorFeed &rmonitor = m_host.Outputs().RMonitorFeed();
+    rmonitor.SendRMonitorQualInfoAll(0);
+    rmonitor.SendRMonitorRaceInfoAll(0);
     if (refresh == Refresh::Filters)
         m_host.ResizePlaceGridRows();
     if (refresh == Refresh::CountingAndViews)

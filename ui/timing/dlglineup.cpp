@@ -6,6 +6,7 @@
 #include "engine/settingsstore.h"
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/cformat.h"
 #include "platform/qt/dialogunits.h"
 #include "ui/timing/movebuttons.h"
@@ -275,13 +276,14 @@ void CDlgLineup::Move(ListMove move)
 
 void CDlgLineup::OnUpdateScoreboard()
 {
-    m_lineup.UpdateScoreboard(m_outputs.sign, m_outputs.rmonitor, g_LapCountdown == 1);
+    m_lineup.UpdateScoreboard(m_outputs.sign, &m_outputs.session.RMonitorFeed(), g_LapCountdown == 1);
 }
 
 void CDlgLineup::OnUpdateNetwork()
 {
-    if (m_lineup.UpdateNetwork(m_outputs.viewers, m_outputs.rmonitor) && m_outputs.writeLiveRaceData)
-        m_outputs.writeLiveRaceData();
+    SessionOutputs &session = m_outputs.session;
+    if (m_lineup.UpdateNetwork(&session.Viewers(), &session.RMonitorFeed()))
+        session.WriteLiveRaceData();
 }
 
 void CDlgLineup::OnPrint()

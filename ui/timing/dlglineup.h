@@ -4,24 +4,19 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class CGridCtrl;
 class CIconButton;
-class CRMonitorFeed;
 class CRaceData;
 class CSignWriter;
 class QPushButton;
-class ViewerFeed;
+class SessionOutputs;
 
-// Where the line-up window sends the order the race director settled on: the Timing page's
-// scoreboard, RMonitor feed and viewers, and its live race-data file.
+// Where the line-up window sends the order the race director settled on: the scoreboard, and
+// the session's live outputs (the RMonitor feed, the viewers and the live race-data file).
 struct LineupOutputs
 {
     CSignWriter &sign;
-    CRMonitorFeed *rmonitor = nullptr;
-    ViewerFeed *viewers = nullptr;
-    std::function<void()> writeLiveRaceData;
+    SessionOutputs &session;
 };
 
 // "Lineup": the floating window that tells the race director in which order the cars line up

@@ -4,17 +4,15 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "core/pagehost.h"
-#include "engine/backgroundtask.h"
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 #include "grid/gridctrl.h"
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
 #include "platform/cformat.h"
-#include "platform/qt/qtmessagetarget.h"
-#include "reports/ftp/ftpfeed.h"
-#include "reports/racedataxml.h"
 #include "options/optiontable.h"
+#include "outputs/sessionoutputs.h"
+#include "platform/qt/qtmessagetarget.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dialogs/dlglastlap.h"
 #include "ui/timing/dialogs/dlgsign.h"
@@ -39,39 +37,29 @@
 CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
     : QWidget(parent),
       m_host(host),
+      m_outputs(host.Outputs()),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
-      m_rmonFeed(TheRaceData(), TheRaceEngine()),
       m_resultsFiles(*this, TheRaceData()),
       m_resultsCommands(*this, TheRaceData()),
-      m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), *this)
+      m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), m_outputs, *this)
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     // The page itself takes the focus when it is shown, so that no button does and a stray key
     // goes nowhere.
     setFocusPolicy(Qt::StrongFocus);
-    m_rmonFeed.SetOwner(m_target);
-    m_session.SetViewerFeed(&host.Viewers());
-    m_session.SetRMonitorFeed(&m_rmonFeed);
+    // The page routes the RMonitor slots' events to the feed.
+    m_outputs.RMonitorFeed().SetOwner(m_target);
     m_session.SetResultsFiles(&m_resultsFiles, &m_resultsCommands);
-    // The feed builds its text on its worker thread; the text reads no window.
-    m_ftpFeed = std::make_unique<CFtpFeed>(
-        [] {
-            std::string text;
-            BuildRaceDataXml(text);
-            return text;
-        },
-        host.FtpFeedListener());
-    m_liveRaceData = std::make_unique<BackgroundTask>([] { ::WriteLiveRaceData(TheRaceData()); });
     OnInitDialog();
 }
 
 CDlgTiming::~CDlgTiming()
 {
-    // Its worker is stopped and joined before anything it reports to goes.
-    m_ftpFeed.reset();
-    m_liveRaceData.reset();
+    // The RMonitor server's clients go with the page that routes their events.
+    StopRMonitorServer();
+    m_outputs.RMonitorFeed().SetOwner(nullptr);
     qApp->removeEventFilter(this);
     if (TheRaceData().m_bQualify)
         SaveQualifyGridWidths();
@@ -135,7 +123,7 @@ void CDlgTiming::OnInitDialog()
 LRESULT CDlgTiming::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_SOCKET_EVENT: return m_rmonFeed.OnRMonitorSocketEvent(wParam, lParam);
+    case WM_SOCKET_EVENT: return m_outputs.RMonitorFeed().OnRMonitorSocketEvent(wParam, lParam);
     case WM_TIMING_LAYOUT: return OnTimingLayout(wParam, lParam);
     case WM_PAGE_SHOWN: return OnPageShown(wParam, lParam);
     case WM_NOTIFY:
@@ -194,10 +182,20 @@ bool CDlgTiming::eventFilter(QObject *watched, QEvent *event)
 
 bool CDlgTiming::StartRMonitorServer()
 {
-    return m_rmonFeed.StartRMonitorServer(static_cast<int>(Option::RMonitorPort.Get()));
+    return m_outputs.RMonitorFeed().StartRMonitorServer(static_cast<int>(Option::RMonitorPort.Get()));
 }
 
 void CDlgTiming::StopRMonitorServer()
 {
-    m_rmonFeed.StopRMonitorServer();
+    m_outputs.RMonitorFeed().StopRMonitorServer();
+}
+
+CRMonitorFeed &CDlgTiming::RMonitorFeed() const
+{
+    return m_outputs.RMonitorFeed();
+}
+
+void CDlgTiming::RebuildQualifyingOrder()
+{
+    m_outputs.RMonitorFeed().RebuildQualifyingOrder();
 }

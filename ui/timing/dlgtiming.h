@@ -7,7 +7,6 @@
 #include "engine/resultsfiles.h"
 #include "grid/gridlogfont.h"
 #include "grid/gridnotify.h"
-#include "links/rmonitorfeed.h"
 #include "platform/appmessages.h"
 #include "ui/timing/crossingpanehost.h"
 #include "ui/timing/dlgresultsgrid.h"
@@ -22,7 +21,7 @@
 class CColorTabCtrl;
 class CDlgAllCrossings;
 class CFtpFeed;
-class BackgroundTask;
+class CRMonitorFeed;
 class CDlgLastLap;
 class CDlgLineup;
 class CDlgSign;
@@ -37,6 +36,7 @@ class QAbstractButton;
 class QKeyEvent;
 class QTimer;
 class QtMessageTarget;
+class SessionOutputs;
 class TimingClockBand;
 class TimingExports;
 class TimingFlagBar;
@@ -62,10 +62,12 @@ inline constexpr std::uint32_t WM_TIMING_LAYOUT = 0x9235;
 // The page forwards its commands to the parts that do the work: the session's commands and
 // clocks (SessionCommands, shared with tavrick-sh, which runs the same rows of the session's
 // commands as the page's buttons and keys), the results
-// file commands, and the RMonitor feed it owns. What those show comes back through the
-// SessionView and results-page interfaces it implements. It owns its timers (the one-second
-// timer keeps the decoder polled from the moment the main window has connected it, and the
-// recovery file current while a session is timed).
+// file commands, and the session's live outputs (the viewers, the RMonitor feed with the
+// server the page runs, the FTP feed and the live race-data file), which the main window owns
+// and hands it. What those show comes back through the SessionView and results-page
+// interfaces it implements. It owns its timers (the one-second timer keeps the decoder polled
+// from the moment the main window has connected it, and the recovery file current while a
+// session is timed; timer 7011 ticks the FTP feed).
 //
 // A flag key (F1 to F7) runs its command whether or not its button is enabled, and one key
 // handler serves the page and everything in it, so that a key never runs its command twice.
@@ -130,9 +132,9 @@ public:
     // (Re)starts the FTP feed's timer with "FtpXmlUpdateInterval" seconds.
     void StartFtpTimer();
     // The periodic FTP feed of the race data, run from timer 7011.
-    CFtpFeed &FtpFeed() const { return *m_ftpFeed; }
-    // The rewrite of the live race-data file, off this thread.
-    BackgroundTask &LiveRaceData() const { return *m_liveRaceData; }
+    CFtpFeed &FtpFeed() const;
+    // The live race-data file rewritten, off this thread.
+    void WriteLiveRaceData();
 
     // What the main window hands on: new crossings, a status report and the error counters of
     // the decoder link.
@@ -205,7 +207,7 @@ public:
     std::uint32_t SessionFirstSequence() const override;
     void ClearCrossingGrids() override;
     void GrowAllCrossingsGrid(std::size_t crossingsRead) override;
-    void RebuildQualifyingOrder() override { m_rmonFeed.RebuildQualifyingOrder(); }
+    void RebuildQualifyingOrder() override;
 
     // What the results file commands need of the page.
     void SetLabelText(int labelId, const std::string &text) override;
@@ -271,7 +273,7 @@ public:
     // The RMonitor server on "RMonitor"/"Port"; false when it cannot listen there.
     bool StartRMonitorServer();
     void StopRMonitorServer();
-    CRMonitorFeed &RMonitorFeed() { return m_rmonFeed; }
+    CRMonitorFeed &RMonitorFeed() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -322,8 +324,6 @@ private:
     void HideFlagWindows() override;
     LineupWindowState LineupState() const override;
     void RefreshLineupWindow() override;
-    void WriteLiveRaceData() override;
-    void SetFtpUploadPending(bool pending) override;
 
     // What the results pane asks of the page.
     void PublishOfficialResults() override;
@@ -355,9 +355,9 @@ private:
     void OnPlaceGridRightClick();
 
     PageHost &m_host;
+    SessionOutputs &m_outputs;
     QtMessageTarget *m_target;
     std::map<int, QTimer *> m_timers;
-    CRMonitorFeed m_rmonFeed;
     CResultsFiles m_resultsFiles;
     CResultsFileCommands m_resultsCommands;
     SessionCommands m_session;
@@ -381,7 +381,4 @@ private:
     CDlgLastLap *m_pLastLapWnd = nullptr;
     CDlgTwoToGo *m_pTwoToGoWnd = nullptr;
     GridLogFont m_defaultGridFont;
-    // Made before the page initialises (which starts its timer), destroyed first.
-    std::unique_ptr<CFtpFeed> m_ftpFeed;
-    std::unique_ptr<BackgroundTask> m_liveRaceData;
 };

@@ -8,6 +8,7 @@
 #include "engine/racedata.h"
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
+#include "outputs/sessionoutputs.h"
 #include "options/optiontable.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
@@ -62,8 +63,8 @@ void CDlgTiming::ApplyHideFilters()
 
 void CDlgTiming::PublishOfficialResults()
 {
-    m_host.Viewers().SendResultsOrder(true, 0);
-    m_rmonFeed.ResendRMonitorHeader();
-    SetFtpUploadPending(true);
-    WriteLiveRaceData();
+    m_outputs.Viewers().SendResultsOrder(true, 0);
+    m_outputs.RMonitorFeed().ResendRMonitorHeader();
+    m_outputs.SetFtpUploadPending(true);
+    m_outputs.WriteLiveRaceData();
 }

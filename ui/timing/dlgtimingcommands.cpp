@@ -13,6 +13,7 @@
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
 #include "links/viewerfeed.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/messagebox.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dialogs/dlgsign.h"
@@ -90,8 +91,7 @@ void DeleteFloating(Window *&window)
 void CDlgTiming::ShowLineupWindow(bool rebuild)
 {
     if (!m_pLineup)
-        m_pLineup = new CDlgLineup(TheRaceData(), LineupOutputs{TheSignWriter(), &m_rmonFeed, &m_host.Viewers(),
-                                                                [this] { WriteLiveRaceData(); }});
+        m_pLineup = new CDlgLineup(TheRaceData(), LineupOutputs{TheSignWriter(), m_outputs});
     if (const std::optional<QRect> place = StoredWindowPlace(CDlgLineup::kWindowKey)) {
         m_pLineup->setGeometry(*place);
         m_pLineup->update();
@@ -203,19 +203,19 @@ void CDlgTiming::OnAddDriver()
             CellRange(place + 1, 1, place + 1, m_places->Grid()->GetColumnCount() - 1), true);
     m_pAllPane->Refill();
     UpdateScoreboardOnce();
-    m_host.Viewers().SendRunningOrder(true, 0);
-    m_rmonFeed.SendRMonitorQualInfoAll(0);
-    m_rmonFeed.SendRMonitorRaceInfoAll(0);
+    m_outputs.Viewers().SendRunningOrder(true, 0);
+    m_outputs.RMonitorFeed().SendRMonitorQualInfoAll(0);
+    m_outputs.RMonitorFeed().SendRMonitorRaceInfoAll(0);
 }
 
 void CDlgTiming::OnPlaceAssign()
 {
-    AssignRacerOfRow(this, *m_places, false, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_host.Viewers());
+    AssignRacerOfRow(this, *m_places, false, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_outputs.Viewers());
 }
 
 void CDlgTiming::OnQualifyAssign()
 {
-    AssignRacerOfRow(this, *m_places, true, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_host.Viewers());
+    AssignRacerOfRow(this, *m_places, true, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_outputs.Viewers());
 }
 
 void CDlgTiming::EditRacerNames(std::int32_t txId)

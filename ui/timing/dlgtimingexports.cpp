@@ -4,7 +4,7 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "engine/racedata.h"
-#include "engine/backgroundtask.h"
+#include "outputs/sessionoutputs.h"
 #include "reports/resultsxml.h"
 #include "ui/timing/timingexports.h"
 
@@ -36,6 +36,5 @@ void CDlgTiming::ExportXmlFile(const std::string &path)
 
 void CDlgTiming::WriteLiveRaceData()
 {
-    // Built and written off this thread, from what it copies under the race-data mutex.
-    m_liveRaceData->Request();
+    m_outputs.WriteLiveRaceData();
 }

@@ -5,7 +5,7 @@
 
 #include "core/pagehost.h"
 #include "links/decoderlink.h"
-#include "reports/timeremaining.h"
+#include "outputs/sessionoutputs.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dialogs/dlgrecovery.h"
 #include "ui/timing/dlgallcrossings.h"
@@ -52,7 +52,7 @@ void CDlgTiming::SetLabelText(int labelId, const std::string &text)
     if (CStyledLabel *label = m_clocks->LabelById(labelId))
         label->SetText(QString::fromLatin1(text));
     if (labelId == kTimeRemainingLabel)
-        SetTimeRemainingText(text);
+        m_outputs.SetTimeRemainingText(text);
 }
 
 void CDlgTiming::SetTitleEdit(const std::string &text)

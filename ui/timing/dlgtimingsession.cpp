@@ -7,7 +7,6 @@
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "grid/gridtypes.h"
-#include "reports/timeremaining.h"
 #include "ui/timing/clockband.h"
 #include "ui/timing/dialogs/dlglastlap.h"
 #include "ui/timing/dialogs/dlgtranspondercheck.h"
@@ -139,8 +138,6 @@ void CDlgTiming::ShowElapsed(const std::string &total, const std::string &green)
 void CDlgTiming::ShowTimeRemaining(const std::string &text, ClockBackground background)
 {
     m_clocks->ShowTimeRemaining(text, background);
-    // The race-data documents carry what the display shows.
-    SetTimeRemainingText(text);
 }
 
 void CDlgTiming::ShowTimeRemainingStopped()

@@ -3,9 +3,8 @@
 
 #include "ui/timing/dlgtiming.h"
 
-#include "engine/options.h"
-#include "engine/raceengine.h"
-#include "reports/ftp/ftpfeed.h"
+#include "core/pagehost.h"
+#include "outputs/sessionoutputs.h"
 
 #include <QTimer>
 
@@ -37,9 +36,9 @@ void CDlgTiming::StartFtpTimer()
     SetTimer(kTimerFtpFeed, static_cast<int>(CFtpFeed::FtpTimerIntervalMs()));
 }
 
-void CDlgTiming::SetFtpUploadPending(bool pending)
+CFtpFeed &CDlgTiming::FtpFeed() const
 {
-    m_ftpFeed->SetFtpUploadPending(pending);
+    return m_outputs.FtpFeed();
 }
 
 void CDlgTiming::OnTimer(int id)
@@ -47,9 +46,7 @@ void CDlgTiming::OnTimer(int id)
     switch (id) {
     case kTimerOneSecond: m_session.OnOneSecond(); break;
     case kTimerSession: m_session.OnSessionTick(); break;
-    case kTimerFtpFeed:
-        m_ftpFeed->OnFtpTimer(TheRaceData().m_bTiming != 0, TheRaceEngine().m_bRecovering != 0);
-        break;
+    case kTimerFtpFeed: m_outputs.OnFtpTimer(); break;
     default: break;
     }
 }

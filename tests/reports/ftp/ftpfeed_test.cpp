@@ -32,43 +32,6 @@ bool Exists(const std::string &path)
     return stat(path.c_str(), &st) == 0;
 }
 
-class RecordingListener : public CFtpFeedListener
-{
-public:
-    void OnFtpFeedEvent(const FtpFeedEvent &event) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(event);
-    }
-
-    std::vector<FtpFeedEvent> Events() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-
-    int Count(FtpFeedEvent::Kind kind) const
-    {
-        int count = 0;
-        for (const FtpFeedEvent &event : Events())
-            count += event.kind == kind ? 1 : 0;
-        return count;
-    }
-
-    std::string LastText(FtpFeedEvent::Kind kind) const
-    {
-        std::string text;
-        for (const FtpFeedEvent &event : Events())
-            if (event.kind == kind)
-                text = event.text;
-        return text;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<FtpFeedEvent> m_events;
-};
-
 class FtpFeedTest : public FtpFixture
 {
 protected:
@@ -99,9 +62,9 @@ protected:
 
     std::string Remote() { return ReadFileBytes(m_server.RootFile("live/racedata.xml")); }
 
-    RecordingListener m_listener;
+    RecordingFeedListener m_listener;
     std::string m_text = kRaceData;
-    CFtpFeed m_feed{[this] { return m_text; }, &m_listener};
+    CFtpFeed m_feed{[this](std::string &text) { text = m_text; }, &m_listener};
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/options.h"
 #include "engine/settingsstore.h"
+#include "reports/ftp/ftpfeedlistener.h"
 #include "tests/peers/ftpserverpeer.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/scopedenv.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 // A settings store of the test's own with the user's key folder beside it, the message boxes
 // recorded, and an FTP server on 127.0.0.1 with a user who may write ("timer") and one who
@@ -59,4 +62,42 @@ protected:
     std::unique_ptr<CSettingsStore> m_store;
     MessageBoxRecorder m_boxes;
     FtpServerPeer m_server{{.users = {{"timer", kPassword}, {"guest", "look", false}}}};
+};
+
+// Every event of a feed, kept as it came from whichever thread.
+class RecordingFeedListener : public CFtpFeedListener
+{
+public:
+    void OnFtpFeedEvent(const FtpFeedEvent &event) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(event);
+    }
+
+    std::vector<FtpFeedEvent> Events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+    int Count(FtpFeedEvent::Kind kind) const
+    {
+        int count = 0;
+        for (const FtpFeedEvent &event : Events())
+            count += event.kind == kind ? 1 : 0;
+        return count;
+    }
+
+    std::string LastText(FtpFeedEvent::Kind kind) const
+    {
+        std::string text;
+        for (const FtpFeedEvent &event : Events())
+            if (event.kind == kind)
+                text = event.text;
+        return text;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<FtpFeedEvent> m_events;
 };

@@ -3,7 +3,8 @@
 #include "backoffice/db/backofficedb.h"
 #include "core/pagehost.h"
 #include "grid/gridctrl.h"
-#include "links/viewerfeed.h"
+#include "engine/raceengine.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/files.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "tests/backofficedb/backofficetables.h"
@@ -19,12 +20,12 @@
 #include <string>
 #include <vector>
 
-// The main window as the Assign page sees it: a viewer server without clients, and a record of
+// The main window as the Assign page sees it: outputs without clients, and a record of
 // what the page asked of the Timing page.
 class RecordingPageHost : public PageHost
 {
 public:
-    ViewerFeed &Viewers() override { return m_viewers; }
+    SessionOutputs &Outputs() override { return m_outputs; }
     void SetMainWindowTitle(const std::string &) override {}
     bool IsPageShown(int page) const override { return page == kAssignPage; }
     void UpdateFtpControls() override {}
@@ -34,7 +35,7 @@ public:
     std::vector<std::string> calls;
 
 private:
-    ViewerFeed m_viewers{TheRaceData()};
+    SessionOutputs m_outputs{TheRaceData(), TheRaceEngine()};
 };
 
 // The Assign page on a data root of its own with an "Assign" folder, its back-office database

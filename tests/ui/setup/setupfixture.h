@@ -1,8 +1,8 @@
 #pragma once
 
-#include "links/viewerfeed.h"
+#include "engine/raceengine.h"
+#include "outputs/sessionoutputs.h"
 #include "links/signwriter.h"
-#include "reports/ftp/ftpfeed.h"
 #include "tests/ui/uifixture.h"
 #include "core/decodercontrol.h"
 #include "core/pagehost.h"
@@ -69,9 +69,7 @@ public:
 class RecordingHost : public PageHost
 {
 public:
-    RecordingHost() : m_viewers(TheRaceData()) {}
-
-    ViewerFeed &Viewers() override { return m_viewers; }
+    SessionOutputs &Outputs() override { return m_outputs; }
     void SetMainWindowTitle(const std::string &) override {}
     bool IsPageShown(int page) const override { return page == kSetupPage; }
     void UpdateFtpControls() override {}
@@ -82,7 +80,6 @@ public:
     }
     void StopViewerServer() override { m_calls.push_back("StopViewerServer"); }
     void EnableRecoverCommand(bool enable) override { m_recoverEnabled = enable; }
-    CRMonitorFeed *RMonitorFeed() override { return nullptr; }
     bool StartRMonitorServer() override
     {
         m_calls.push_back("StartRMonitorServer");
@@ -97,17 +94,14 @@ public:
     void ResizePlaceGridRows() override { m_calls.push_back("ResizePlaceGridRows"); }
     void ApplyHideFilters() override { m_calls.push_back("ApplyHideFilters"); }
     void OnPassingsChanged() override { m_calls.push_back("OnPassingsChanged"); }
-    CFtpFeed *FtpFeed() override { return &m_ftpFeed; }
     void StartFtpTimer() override { m_calls.push_back("StartFtpTimer"); }
-    CFtpFeedListener *FtpFeedListener() override { return nullptr; }
 
     std::vector<std::string> m_calls;
     bool m_recoverEnabled = false;
 
 private:
-    ViewerFeed m_viewers;
-    // Never ticked: no test reaches a server through it.
-    CFtpFeed m_ftpFeed{[] { return std::string(); }, nullptr};
+    // Its FTP feed is never ticked: no test reaches a server through it.
+    SessionOutputs m_outputs{TheRaceData(), TheRaceEngine()};
 };
 
 // The Setup page on a recording host and decoder, made by Open() from the store the test wrote;

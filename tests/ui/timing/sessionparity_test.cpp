@@ -2,18 +2,24 @@
 // Timing page offscreen, each flag pressed as the key the page gives its command. Both must leave
 // every crossing of the log with the same flags, lap and count, and the same standings, and show
 // the same commands enabled after every flag, for the shell and the page run the same rows of
-// the session's commands.
+// the session's commands; and every flag must write the same live race-data file, byte for
+// byte, for both write through the same live outputs.
 
+#include "tests/support/localtime.h"
 #include "tests/support/shellprocess.h"
 #include "tests/ui/timingfixture.h"
 
 #include "core/sessioncommandtable.h"
 #include "engine/crossingrecord.h"
+#include "options/optiontable.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/cformat.h"
+#include "platform/files.h"
 #include "widgets/commandtable.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -230,4 +236,132 @@ TEST_F(SessionParity, AScriptedRaceEndsTheSameThroughTheShellAndThroughThePage)
     EXPECT_NE(std::find_if(page.begin(), page.end(),
                            [](const std::string &line) { return line.find("tx=20000001") != std::string::npos; }),
               page.end());
+}
+
+namespace {
+
+// The race once more, stopped at its end, with the live web data on and its crossings in it.
+std::vector<Step> StoppedRace()
+{
+    std::vector<Step> race = kRace;
+    race.push_back(FlagStep(SessionCommand::Stop));
+    return race;
+}
+
+const char *const kLiveOptions[] = {"ExportXML", "WriteXmlTimes"};
+// The date and time each run stamps its session with.
+const char *const kRaceDate = "2024-06-01 14:05:09";
+
+RaceDateTime FixedRaceDate()
+{
+    return {true, LocalTimeOf(2024, 6, 1, 14, 5, 9)};
+}
+
+// Each flag writes into a web data folder of its own, so that every flag's file is kept.
+std::string WebFolder(const TempDir &dir, int flag)
+{
+    const std::string folder = dir.File(FormatC("web%d", flag));
+    MakeFolder(folder);
+    return folder;
+}
+
+// What each flag left in its folder: the live race-data file, or nothing.
+std::vector<std::string> LiveFiles(const TempDir &dir, int flags)
+{
+    std::vector<std::string> files;
+    for (int flag = 1; flag <= flags; ++flag) {
+        const std::string path = dir.File(FormatC("web%d/racedata.xml", flag));
+        files.push_back(FileExists(path) ? ReadFileBytes(path) : std::string());
+    }
+    return files;
+}
+
+// Through the shell: before each flag the clocks follow the session as a decoder's status
+// report makes them ("status"), and after it the file's rewrite is waited for ("live").
+std::vector<std::string> LiveFilesThroughShell(const TempDir &dir, const std::vector<Step> &race)
+{
+    int flags = 0;
+    {
+        ShellProcess shell(TAVRICK_SH, dir);
+        for (const char *option : kOptions)
+            shell.Send(std::string("opt ") + option + " 1");
+        for (const char *option : kLiveOptions)
+            shell.Send(std::string("opt ") + option + " 1");
+        shell.Send(std::string("racedate ") + kRaceDate);
+        for (std::int32_t tx : {11, 12, 13})
+            shell.Send(FormatC("assign %d %d Racer%d First - -", tx, tx - 10, tx));
+        int seq = 0;
+        for (const Step &step : race) {
+            switch (step.kind) {
+            case Step::Flag:
+                shell.Send("set Miscl SaveWebPath " + WebFolder(dir, ++flags) + "\nstatus\nflag " +
+                           SessionCommandRowOf(step.flag).shellName + "\nlive");
+                break;
+            case Step::Crossing: shell.Send(FormatC("x %d %d %.3f", ++seq, step.tx, step.seconds)); break;
+            case Step::Elapsed: shell.Send(FormatC("elapsed %.3f", step.seconds)); break;
+            }
+        }
+        shell.Send("quit");
+        int written = 0;
+        for (std::string line = shell.ReadLine(); !line.empty(); line = shell.ReadLine())
+            written += line == "LIVE written=1" ? 1 : 0;
+        EXPECT_EQ(written, flags);
+        EXPECT_EQ(shell.Wait(), 0);
+    }
+    return LiveFiles(dir, flags);
+}
+
+} // namespace
+
+TEST_F(SessionParity, EveryFlagWritesTheSameLiveRaceDataFileThroughTheShellAndThroughThePage)
+{
+    const std::vector<Step> race = StoppedRace();
+    const std::vector<std::string> shell = LiveFilesThroughShell(m_shellDir, race);
+
+    for (const char *option : kLiveOptions)
+        WriteSettingDword(kSettingsRoot, "Miscl", option, 1);
+    Open();
+    // Only the flags write the file here: the one-second timer would rewrite it at any moment.
+    Pump();
+    page->KillTimer(kTimerOneSecond);
+    TheRaceEngine().m_interfaceSerial = 1;
+    TheRaceEngine().m_decoderSerial = 2;
+    PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
+    Pump();
+    Assign();
+    page->Session().SetDateClock(&FixedRaceDate);
+    TempDir pageDir;
+    int seq = 0;
+    int flags = 0;
+    for (const Step &step : race) {
+        switch (step.kind) {
+        case Step::Flag: {
+            Option::SaveWebPath.Set(WebFolder(pageDir, ++flags));
+            PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
+            Pump();
+            const CommandRow *row = page->Commands().Row(SessionCommandId(step.flag));
+            ASSERT_TRUE(row && row->key.count() == 1) << SessionCommandRowOf(step.flag).shellName;
+            Key(static_cast<Qt::Key>(row->key[0].key()));
+            ASSERT_TRUE(window->Outputs().WaitForLiveRaceData(std::chrono::seconds(10)));
+            break;
+        }
+        case Step::Crossing: HandOff(++seq, step.tx, step.seconds); break;
+        case Step::Elapsed: TheRaceData().m_elapsed = step.seconds; break;
+        }
+        Pump();
+    }
+    EXPECT_EQ(page->TimerInterval(kTimerOneSecond), -1);
+    TheRaceEngine().m_interfaceSerial = 0;
+    TheRaceEngine().m_decoderSerial = 0;
+    const std::vector<std::string> files = LiveFiles(pageDir, flags);
+
+    ASSERT_EQ(files.size(), shell.size());
+    for (std::size_t flag = 0; flag < files.size(); ++flag)
+        EXPECT_EQ(shell[flag], files[flag]) << "after flag " << flag + 1;
+    // CAUTION, CAUTION - SCORE, RED FLAG, FINISH and STOP write the file; the others do not.
+    EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string &file) { return !file.empty(); }),
+              5);
+    EXPECT_NE(files.back().find("<FLAG>Stop</FLAG>"), std::string::npos) << files.back();
+    EXPECT_NE(files.back().find("<STARTTIME>14:05:09</STARTTIME>"), std::string::npos);
+    EXPECT_NE(files.back().find("<CROSS>"), std::string::npos);
 }

@@ -369,7 +369,7 @@ TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFil
         EXPECT_EQ(race.m_displayList.GetCount(), 2u);
     }
     // The file is written off the window's thread.
-    ASSERT_TRUE(page->LiveRaceData().WaitUntilDone(std::chrono::seconds(10)));
+    ASSERT_TRUE(window->Outputs().WaitForLiveRaceData(std::chrono::seconds(10)));
     const std::string live = ReadFileBytes(web + "/racedata.xml");
     EXPECT_NE(live.find("Heat 4"), std::string::npos) << live;
     EXPECT_TRUE(page->FtpFeed().IsFtpUploadPending()) << "the feed owes the new race data";

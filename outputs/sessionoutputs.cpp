@@ -1,0 +1,43 @@
+#include "outputs/sessionoutputs.h"
+
+#include "engine/raceengine.h"
+#include "reports/racedataxml.h"
+#include "reports/timeremaining.h"
+
+SessionOutputs::SessionOutputs(CRaceData &race, CRaceEngine &engine)
+    : m_race(race),
+      m_engine(engine),
+      m_viewers(race),
+      m_rmonitor(race, engine),
+      m_liveRaceData([&race] { ::WriteLiveRaceData(race); }),
+      // The feed builds its text on its worker thread; the text reads no window.
+      m_ftpFeed(
+          [&race](std::string &text) { BuildRaceDataXml(text, race); },
+          this)
+{
+}
+
+SessionOutputs::~SessionOutputs() = default;
+
+void SessionOutputs::SetFtpFeedListener(CFtpFeedListener *listener)
+{
+    std::lock_guard lock(m_listenerMutex);
+    m_listener = listener;
+}
+
+void SessionOutputs::OnFtpTimer()
+{
+    m_ftpFeed.OnFtpTimer(m_race.m_bTiming != 0, m_engine.m_bRecovering != 0);
+}
+
+void SessionOutputs::SetTimeRemainingText(const std::string &text)
+{
+    ::SetTimeRemainingText(text);
+}
+
+void SessionOutputs::OnFtpFeedEvent(const FtpFeedEvent &event)
+{
+    std::lock_guard lock(m_listenerMutex);
+    if (m_listener)
+        m_listener->OnFtpFeedEvent(event);
+}

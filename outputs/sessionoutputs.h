@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/backgroundtask.h"
+#include "links/rmonitorfeed.h"
+#include "links/viewerfeed.h"
+#include "reports/ftp/ftpfeed.h"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+class CRaceData;
+class CRaceEngine;
+
+// The live outputs of a session: the viewer server with the running order and the race state
+// it sends, the RMonitor feed with its server, the periodic FTP feed with the upload it owes
+// after STOP, and the live race-data file of the web pages. One object owns them, below the
+// pages, so that whoever runs the session sends and writes the same: the main window owns it
+// and hands it to the Timing page, the session's commands and the outputs of each crossing,
+// and tavrick-sh owns one the same way.
+//
+// Everything here is used on the thread of the owner's event loop, which also serves the
+// viewer server (Viewers().Pump) and routes the RMonitor slots' WM_SOCKET_EVENT to the feed.
+// Two things run on threads of their own, each copying the race data under its mutex: the FTP
+// feed's worker, and the rewrite of the live file, so that the owner never waits for the
+// network nor for the disk.
+class SessionOutputs : private CFtpFeedListener
+{
+public:
+    SessionOutputs(CRaceData &race, CRaceEngine &engine);
+    // Stops the feed's worker and the live file's writer, then the servers.
+    ~SessionOutputs() override;
+    SessionOutputs(const SessionOutputs &) = delete;
+    SessionOutputs &operator=(const SessionOutputs &) = delete;
+
+    ViewerFeed &Viewers() { return m_viewers; }
+    CRMonitorFeed &RMonitorFeed() { return m_rmonitor; }
+    CFtpFeed &FtpFeed() { return m_ftpFeed; }
+
+    // Who hears what the FTP feed does (the Setup page, the shell), or nobody. Returns once a
+    // report under way has reached the listener replaced, which may then go.
+    void SetFtpFeedListener(CFtpFeedListener *listener);
+    // Timer 7011: an upload while the session is timed and no stored crossings are being read
+    // back, else the one owed, and the close asked for once the feed is off.
+    void OnFtpTimer();
+    // The FTP feed owes one upload of the final state while the session is not timed (STOP,
+    // "Refresh Network"), or no more (a new session).
+    void SetFtpUploadPending(bool pending) { m_ftpFeed.SetFtpUploadPending(pending); }
+
+    // The live race-data file rewritten off this thread, when "ExportXML" is on and
+    // "SaveWebPath" set.
+    void WriteLiveRaceData() { m_liveRaceData.Request(); }
+    // Until the rewrites asked for so far are written, at most the time given; true when they
+    // are.
+    bool WaitForLiveRaceData(std::chrono::milliseconds timeout)
+    {
+        return m_liveRaceData.WaitUntilDone(timeout);
+    }
+    // What the time-remaining display shows, which the race-data documents carry.
+    void SetTimeRemainingText(const std::string &text);
+
+private:
+    void OnFtpFeedEvent(const FtpFeedEvent &event) override;
+
+    CRaceData &m_race;
+    CRaceEngine &m_engine;
+    std::mutex m_listenerMutex;
+    CFtpFeedListener *m_listener = nullptr;
+    ViewerFeed m_viewers;
+    CRMonitorFeed m_rmonitor;
+    BackgroundTask m_liveRaceData;
+    // Last, so that its worker has stopped before anything it reads or reports to goes.
+    CFtpFeed m_ftpFeed;
+};
