@@ -55,19 +55,15 @@ void RaceDataTiming::MakePieces(const CrossingTextCache::Entry &entry, Pieces &p
     const bool manual = flags & CrossingTextCache::kManual;
     const bool yellow = caution || (flags & CrossingTextCache::kCautionScore);
     const std::uint32_t lap = entry.lap;
-    // A cached text, or nothing when it did not fit its room.
-    const auto cached = [](const char *room, std::uint8_t length, std::size_t size) {
-        return length > size ? std::string_view() : std::string_view(room, length);
-    };
     const auto lapTime = [&] {
         if (!m_data.countFirst && lap < 2)
             return std::string_view("---");
-        return cached(entry.lapTime, entry.lapTimeLength, sizeof entry.lapTime);
+        return m_texts.LapTime(entry, pieces.lapTimeSpill);
     };
     const auto speed = [&] {
         if (lap < 2)
             return std::string_view("---");
-        return cached(entry.speed, entry.speedLength, sizeof entry.speed);
+        return m_texts.Speed(entry, pieces.speedSpill);
     };
 
     pieces.lap = "---";
@@ -88,7 +84,7 @@ void RaceDataTiming::MakePieces(const CrossingTextCache::Entry &entry, Pieces &p
         pieces.speed = "Manual";
     else if (counted || (m_live && yellow))
         pieces.speed = speed();
-    pieces.crossTime = cached(entry.crossTime, entry.crossTimeLength, sizeof entry.crossTime);
+    pieces.crossTime = m_texts.CrossTime(entry, pieces.crossTimeSpill);
     pieces.closing = !m_live ? kFeedEnd : yellow ? kYellowEnd : kGreenEnd;
 }
 
@@ -97,12 +93,10 @@ void RaceDataTiming::AppendElement(std::string_view opening, const CrossingTextC
 {
     Pieces pieces;
     MakePieces(entry, pieces);
-    std::string lapTime, speed, crossTime;
-    // A piece left empty stands for a text that did not fit.
     elements.append(opening).append(pieces.lap).append(kLapEnd);
-    elements.append(pieces.lapTime.empty() ? m_texts.LapTime(entry, lapTime) : pieces.lapTime).append(kLapTimeEnd);
-    elements.append(pieces.speed.empty() ? m_texts.Speed(entry, speed) : pieces.speed).append(kSpeedEnd);
-    elements.append(pieces.crossTime.empty() ? m_texts.CrossTime(entry, crossTime) : pieces.crossTime);
+    elements.append(pieces.lapTime).append(kLapTimeEnd);
+    elements.append(pieces.speed).append(kSpeedEnd);
+    elements.append(pieces.crossTime);
     elements.append(pieces.closing);
 }
 

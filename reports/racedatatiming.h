@@ -23,11 +23,12 @@ public:
     void WriteTo(const std::function<void(std::string_view)> &sink) const;
 
 private:
-    // The texts of one element after the racer's opening; a text left empty was too long for
-    // the cache's room.
+    // The texts of one element after the racer's opening; a text too long for the cache's room
+    // is made into its spill.
     struct Pieces
     {
         char lapDigits[16];
+        std::string lapTimeSpill, speedSpill, crossTimeSpill;
         std::string_view lap, lapTime, speed, crossTime, closing;
     };
     void MakePieces(const CrossingTextCache::Entry &entry, Pieces &pieces) const;
