@@ -2,9 +2,9 @@
 
 #include "engine/options.h"
 #include "engine/racedata.h"
+#include "options/optiontable.h"
 #include "platform/qt/filechooserhook.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "options/optiontable.h"
 #include "widgets/browseedit.h"
 #include "widgets/dialogtemplate.h"
 
@@ -13,10 +13,6 @@
 #include <QPushButton>
 
 #include <mutex>
-
-namespace {
-
-} // namespace
 
 CDlgPrintNotes::CDlgPrintNotes(CRaceData &race, QWidget *parent)
     : CModalDialog(parent),
