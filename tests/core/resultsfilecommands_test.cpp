@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "tests/engine/fakeresultspage.h"
 #include "tests/support/filechooserrecorder.h"
+#include "tests/support/localtime.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/resultsfiletext.h"
 #include "tests/support/tempdir.h"
@@ -75,15 +76,7 @@ private:
 // Saturday 1 June 2024, 2:35:12 PM local time.
 std::time_t StopTime()
 {
-    struct tm local {};
-    local.tm_year = 124;
-    local.tm_mon = 5;
-    local.tm_mday = 1;
-    local.tm_hour = 14;
-    local.tm_min = 35;
-    local.tm_sec = 12;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
+    return LocalTimeOf(2024, 6, 1, 14, 35, 12);
 }
 
 // Its official results list nobody.
