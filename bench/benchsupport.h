@@ -63,11 +63,12 @@ public:
         : m_thread([this, &race] {
               while (!m_done) {
                   const auto asked = std::chrono::steady_clock::now();
+                  double waited = 0.0;
                   {
                       std::lock_guard lock(race.Mutex());
+                      waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+                                   .count();
                   }
-                  const double waited =
-                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
                   m_longestMs = std::max(m_longestMs.load(), waited);
                   std::this_thread::sleep_for(std::chrono::microseconds(200));
               }

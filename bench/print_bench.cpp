@@ -3,6 +3,7 @@
 // a PDF file per second, the longest a reader waits for the mutex while the print runs, and the
 // time the copy holds it.
 
+#include "bench/benchsupport.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "reports/print/pdfprinter.h"
@@ -14,13 +15,11 @@
 #include <QPrinter>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -56,37 +55,6 @@ void RunRace(CRaceData &race, CRaceEngine &engine, int racers, int crossings)
     }
 }
 
-// Stands in for the decoder's reader: takes and releases the mutex over and over and keeps the
-// longest wait.
-class MutexWatch
-{
-public:
-    explicit MutexWatch(NamedMutex &mutex)
-        : m_thread([this, &mutex] {
-              while (!m_stop) {
-                  const auto asked = Clock::now();
-                  mutex.lock();
-                  const auto waited = Clock::now() - asked;
-                  mutex.unlock();
-                  m_longest = std::max(m_longest.load(), std::chrono::duration<double, std::milli>(waited).count());
-                  std::this_thread::sleep_for(std::chrono::microseconds(200));
-              }
-          })
-    {
-    }
-    ~MutexWatch()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    double LongestMs() const { return m_longest; }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<double> m_longest{0.0};
-    std::thread m_thread;
-};
-
 void PrintToPdf(benchmark::State &state, int racers, int crossings, int kind)
 {
     CRaceData race;
@@ -100,7 +68,7 @@ void PrintToPdf(benchmark::State &state, int racers, int crossings, int kind)
     int pages = 0;
     double longest = 0.0;
     {
-        MutexWatch watch(race.Mutex());
+        const ReaderWaits watch(race);
         for (auto _ : state) {
             CResultsPrinter printer(race);
             printer.m_strSession = "Bench";

@@ -5,6 +5,7 @@
 #include "engine/resultsfiles.h"
 #include "platform/files.h"
 #include "tests/engine/resultsfixture.h"
+#include "tests/support/localtime.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/tempdir.h"
 
@@ -26,17 +27,7 @@ std::string GoldenFile(const char *name)
 class ResultsFileTest : public ResultsFixture
 {
 protected:
-    static RaceDateTime June1At235Pm()
-    {
-        struct tm local {};
-        local.tm_year = 124;
-        local.tm_mon = 5;
-        local.tm_mday = 1;
-        local.tm_hour = 14;
-        local.tm_min = 35;
-        local.tm_isdst = -1;
-        return {true, std::mktime(&local)};
-    }
+    static RaceDateTime June1At235Pm() { return {true, LocalTimeOf(2024, 6, 1, 14, 35)}; }
 
     RacerRecord &AddRacer(std::int32_t tx, const std::string &carNo, const std::string &last,
                           const std::string &first, const std::string &misc, int valid)

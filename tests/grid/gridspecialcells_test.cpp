@@ -5,6 +5,7 @@
 #include "grid/gridcelldatetime.h"
 #include "grid/gridurlcell.h"
 #include "tests/grid/gridfixture.h"
+#include "tests/support/localtime.h"
 
 #include <gtest/gtest.h>
 
@@ -86,15 +87,7 @@ TEST(GridUrl, OnlyWebFtpAndMailAddressesOpen)
 TEST(GridDateTime, TextFollowsTheStyle)
 {
     CGridCellDateTime time(CGridCellDateTime::kTimeFormat);
-    struct tm noon {};
-    noon.tm_year = 126;
-    noon.tm_mon = 4;
-    noon.tm_mday = 17;
-    noon.tm_hour = 12;
-    noon.tm_min = 34;
-    noon.tm_sec = 56;
-    noon.tm_isdst = -1;
-    const std::time_t value = mktime(&noon);
+    const std::time_t value = LocalTimeOf(2026, 5, 17, 12, 34, 56);
     time.SetTime(value);
     EXPECT_EQ(time.GetText(), "12:34:56");
     EXPECT_EQ(*time.GetTime(), value);

@@ -11,6 +11,7 @@
 #include "platform/cformat.h"
 #include "tests/engine/racefixture.h"
 #include "tests/peers/rmonitorclient.h"
+#include "tests/support/localtime.h"
 
 #include <mutex>
 #include <string>
@@ -117,14 +118,7 @@ TEST_F(RMonitorFeedTest, NewSessionBurstCarriesTheWholeStateInOrder)
 
 TEST_F(RMonitorFeedTest, HeaderNamesTheRunByClassAndStartTimeUnlessPractice)
 {
-    std::tm start{};
-    start.tm_year = 124;
-    start.tm_mon = 4;
-    start.tm_mday = 1;
-    start.tm_hour = 14;
-    start.tm_min = 5;
-    start.tm_isdst = -1;
-    race.m_raceDate = {true, std::mktime(&start)};
+    race.m_raceDate = {true, LocalTimeOf(2024, 5, 1, 14, 5)};
     feed.SendRMonitorRefresh();
     EXPECT_EQ(Sent()[0].line, R"($B,1,"Race Junior-02:05PM")");
     EXPECT_EQ(Sent().size(), 0u);
