@@ -117,15 +117,10 @@ bool CGridCtrl::GetCellTopLeft(int row, int col, QPoint &point) const
         for (int i = topLeft.col; i < col; i++)
             x += m_colWidths[size_t(i)];
     }
-    int y = 0;
-    if (row < m_fixedRowCount) {
-        for (int i = 0; i < row; i++)
-            y += m_rowHeights[size_t(i)];
-    } else {
-        y = GetFixedRowsHeight();
-        for (int i = topLeft.row; i < row; i++)
-            y += m_rowHeights[size_t(i)];
-    }
+    // From the heights' sums: a row far below the view is not reached by a walk.
+    const int y = row < m_fixedRowCount
+                      ? static_cast<int>(m_rowHeights.Sum(0, size_t(row)))
+                      : GetFixedRowsHeight() + static_cast<int>(m_rowHeights.Sum(size_t(topLeft.row), size_t(row)));
     point = QPoint(x, y);
     return true;
 }

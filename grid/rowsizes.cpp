@@ -85,9 +85,9 @@ std::size_t RowSizes::RowAfterHeight(std::size_t first, long long height) const
 {
     // The most rows from the top whose sum stays below the target, by halving steps down the
     // tree; the row after them is the first to reach it.
-    const long long target = Prefix(first) + height;
-    if (target <= Prefix(first))
+    if (height <= 0)
         return first;
+    const long long target = Prefix(first) + height;
     std::size_t step = 1;
     while (step * 2 <= m_sizes.size())
         step *= 2;
