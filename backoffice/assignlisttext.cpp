@@ -156,14 +156,6 @@ bool ParseQuoted(std::string_view text, std::vector<QuotedRecord> &records, std:
     return true;
 }
 
-std::string Trim(std::string text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool AllDigits(const std::string &text)
 {
     for (const char c : text)
@@ -179,7 +171,7 @@ bool RowOfCells(const std::vector<std::string> &cells, int line, AssignRow &row,
     for (int field = 0; field < kAssignFields && field < static_cast<int>(cells.size()); ++field)
         row[static_cast<std::size_t>(field)] = AssignCellText(cells[static_cast<std::size_t>(field)]);
     const auto number = [&cells](std::size_t field) {
-        return field < cells.size() ? Trim(cells[field]) : std::string();
+        return field < cells.size() ? TrimmedText(cells[field]) : std::string();
     };
     for (const std::size_t field : {std::size_t{0}, std::size_t{5}}) {
         std::string &cell = row[field];
@@ -200,7 +192,7 @@ bool RowOfCells(const std::vector<std::string> &cells, int line, AssignRow &row,
 
 bool IsHeadingRow(const std::vector<std::string> &cells)
 {
-    const std::string first = Trim(cells.front());
+    const std::string first = TrimmedText(cells.front());
     return first.size() == 7 && (first == "Trns ID" || first == "TRNS ID" || first == "trns id");
 }
 

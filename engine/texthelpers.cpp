@@ -114,6 +114,14 @@ std::string UnquotedFieldText(std::string_view text)
     return field;
 }
 
+std::string TrimmedText(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
 bool IsNumericText(const std::string &text)
 {
     enum class State { Start, FractionFirst, Integer, Fraction };

@@ -15,6 +15,8 @@ bool IsNumericText(const std::string &text);
 // inside it would split the row or the line when the file is read back, so each becomes a
 // blank.
 std::string UnquotedFieldText(std::string_view text);
+// The text without the blanks and tabs at either end, as a typed field is taken.
+std::string TrimmedText(std::string_view text);
 // The number of a text as the option dialogs read it: its leading decimal digits (0 when it
 // does not start with a digit; a number past 32 bits is taken as the largest).
 std::uint32_t LeadingNumber(const std::string &text);

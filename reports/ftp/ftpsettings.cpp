@@ -1,6 +1,7 @@
 #include "reports/ftp/ftpsettings.h"
 
 #include "engine/options.h"
+#include "engine/texthelpers.h"
 #include "platform/messagebox.h"
 
 #include <cctype>
@@ -9,19 +10,11 @@ namespace {
 
 constexpr const char *kNoAddress = "0.0.0.0";
 
-std::string Trimmed(const std::string &text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 } // namespace
 
 std::string FeedServerText(const std::string &typed)
 {
-    std::string server = Trimmed(typed);
+    std::string server = TrimmedText(typed);
     for (char &c : server)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return server;
@@ -68,9 +61,9 @@ FtpServerSettings UploadSettingsForDialog()
 
 UploadSettingsProblem StoreUploadSettings(FtpServerSettings settings)
 {
-    settings.server = Trimmed(settings.server);
-    settings.user = Trimmed(settings.user);
-    settings.password = Trimmed(settings.password);
+    settings.server = TrimmedText(settings.server);
+    settings.user = TrimmedText(settings.user);
+    settings.password = TrimmedText(settings.password);
     if (settings.user.empty())
         return UploadSettingsProblem::EmptyUser;
     if (settings.password.empty())
@@ -102,8 +95,8 @@ namespace {
 // The account trimmed; which of its parts is empty.
 FeedSettingsProblem TakeAccount(FtpServerSettings &login)
 {
-    login.user = Trimmed(login.user);
-    login.password = Trimmed(login.password);
+    login.user = TrimmedText(login.user);
+    login.password = TrimmedText(login.password);
     if (login.user.empty())
         return FeedSettingsProblem::EmptyUser;
     if (login.password.empty())
@@ -113,7 +106,7 @@ FeedSettingsProblem TakeAccount(FtpServerSettings &login)
 
 std::string AddressText(const std::string &typed)
 {
-    const std::string address = Trimmed(typed);
+    const std::string address = TrimmedText(typed);
     return address == kNoAddress ? std::string() : address;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/upload/uploadnames.h"
 
+#include "engine/texthelpers.h"
 #include "platform/cformat.h"
 #include "platform/ftplisting.h"
 
@@ -13,14 +14,6 @@ char UpperLatin1(char c)
     if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
         return static_cast<char>(byte - 0x20);
     return c;
-}
-
-std::string Trimmed(const std::string &text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 bool IsLeapYear(int year)
@@ -69,7 +62,7 @@ bool ParseEventDate(const std::string &text, EventDate &date)
 std::string EventFolderName(const EventDate &date, const std::string &name)
 {
     return FormatC("%02d-%02d-%04d ", date.month, date.day, date.year) +
-           UpperLatin1(Trimmed(name));
+           UpperLatin1(TrimmedText(name));
 }
 
 namespace {
@@ -101,7 +94,7 @@ std::string EventNameProblem(const std::string &name)
     // The folder's name is the date, a blank and the name.
     const std::size_t datePart = EventFolderName({2000, 1, 1}, "").size();
     return !problem.empty() ? problem
-                            : LengthProblem(UpperLatin1(Trimmed(name)).size(),
+                            : LengthProblem(UpperLatin1(TrimmedText(name)).size(),
                                             kMaxFtpNameLength - datePart);
 }
 
