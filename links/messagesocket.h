@@ -119,6 +119,11 @@ private:
         std::size_t sent;
     };
 
+    // With m_outMutex held: the connection fails and its queue is dropped; abandoned, its
+    // close resets it as well.
+    void FailLocked();
+    void AbandonLocked();
+
     int m_handle;
     MessageConnectionLimits m_limits;
     std::atomic<bool> m_failed{false};
