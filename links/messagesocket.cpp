@@ -80,16 +80,10 @@ void CMessageSocket::LookAtPeer(std::int64_t now)
         AbandonLocked();
 }
 
-std::uint64_t CMessageSocket::BytesTaken() const
+PeerIntake::Rank CMessageSocket::EvictionRank() const
 {
     std::lock_guard lock(m_outMutex);
-    return m_intake.Taken();
-}
-
-std::int64_t CMessageSocket::ConnectedSince() const
-{
-    std::lock_guard lock(m_outMutex);
-    return m_intake.Since();
+    return m_intake.EvictionRank();
 }
 
 void CMessageSocket::Abandon()
