@@ -26,8 +26,6 @@ public:
 
     bool Describes(const CrossingArray &log) const { return m_size == log.size(); }
     std::optional<std::size_t> NewestOf(std::int32_t txId) const;
-    std::optional<std::size_t> NewestCaution() const { return m_caution; }
-    std::optional<std::size_t> NewestCautionScore() const { return m_cautionScore; }
     // The newest entry made under caution, or under caution-score while racing to yellow.
     std::optional<std::size_t> NewestCaution(bool raceToYellow) const;
 

@@ -60,9 +60,7 @@ bool CMessageSocket::Queue(const MessageBytes &bytes)
         return false;
     if (m_outBytes + bytes->size() > m_limits.maxQueuedBytes) {
         // A viewer that lets this much pile up has stopped reading.
-        m_failed = true;
-        m_out.clear();
-        m_outBytes = 0;
+        FailLocked();
         return false;
     }
     m_out.push_back({bytes, 0});
@@ -78,30 +76,30 @@ void CMessageSocket::LookAtPeer(std::int64_t now)
         return;
     m_intake.Look(m_handle, m_queuedTotal, now);
     const auto limit = std::chrono::nanoseconds(m_limits.stallLimit).count();
-    if (limit > 0 && m_intake.Stalled(now, limit)) {
-        SetSocketAbortiveClose(m_handle);
-        m_failed = true;
-        m_out.clear();
-        m_outBytes = 0;
-    }
+    if (limit > 0 && m_intake.Stalled(now, limit))
+        AbandonLocked();
 }
 
-std::uint64_t CMessageSocket::BytesTaken() const
+PeerIntake::Rank CMessageSocket::EvictionRank() const
 {
     std::lock_guard lock(m_outMutex);
-    return m_intake.Taken();
-}
-
-std::int64_t CMessageSocket::ConnectedSince() const
-{
-    std::lock_guard lock(m_outMutex);
-    return m_intake.Since();
+    return m_intake.EvictionRank();
 }
 
 void CMessageSocket::Abandon()
 {
     std::lock_guard lock(m_outMutex);
+    AbandonLocked();
+}
+
+void CMessageSocket::AbandonLocked()
+{
     SetSocketAbortiveClose(m_handle);
+    FailLocked();
+}
+
+void CMessageSocket::FailLocked()
+{
     m_failed = true;
     m_out.clear();
     m_outBytes = 0;
@@ -163,9 +161,7 @@ bool CMessageSocket::Flush()
             return true;
         }
         if (sent <= 0) {
-            m_failed = true;
-            m_out.clear();
-            m_outBytes = 0;
+            FailLocked();
             return false;
         }
         // Only this flush takes from the front; the owner adds at the back.

@@ -101,9 +101,9 @@ public:
     // Looks at what the viewer has taken, when a look is due (the sender thread's timer); a
     // viewer that has not taken in time what it was sent fails, to be removed by the owner.
     void LookAtPeer(std::int64_t now);
-    // The bytes the viewer has taken, as last looked at, and when it connected.
-    std::uint64_t BytesTaken() const;
-    std::int64_t ConnectedSince() const;
+    // What the viewer has taken, as last looked at, and when it connected, as the order in
+    // which viewers are let go.
+    PeerIntake::Rank EvictionRank() const;
     // Lets the connection go: it fails, and its close resets it, so that what the viewer never
     // read is not kept by the system for it.
     void Abandon();
@@ -118,6 +118,11 @@ private:
         MessageBytes bytes;
         std::size_t sent;
     };
+
+    // With m_outMutex held: the connection fails and its queue is dropped; abandoned, its
+    // close resets it as well.
+    void FailLocked();
+    void AbandonLocked();
 
     int m_handle;
     MessageConnectionLimits m_limits;

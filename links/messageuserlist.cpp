@@ -99,10 +99,9 @@ std::vector<int> CMessageUserList::RemoveFailedUsers()
 int CMessageUserList::LeastTakenUser() const
 {
     int least = 0;
-    std::pair<std::uint64_t, std::int64_t> leastKey{};
+    PeerIntake::Rank leastKey{};
     for (const MessageUser &user : m_users) {
-        const std::pair<std::uint64_t, std::int64_t> key{user.Socket().BytesTaken(),
-                                                         user.Socket().ConnectedSince()};
+        const PeerIntake::Rank key = user.Socket().EvictionRank();
         if (least == 0 || key < leastKey) {
             least = user.GetId();
             leastKey = key;

@@ -35,8 +35,10 @@ public:
 
     // The bytes taken at the last look.
     std::uint64_t Taken() const { return m_taken; }
-    // When the connection began.
-    std::int64_t Since() const { return m_since; }
+    // The order in which peers are let go to make room for a new one: of those that took the
+    // least, the one connected longest first.
+    using Rank = std::pair<std::uint64_t, std::int64_t>;
+    Rank EvictionRank() const { return {m_taken, m_since}; }
     // True when bytes queued more than the limit ago had not all been taken at the last look.
     bool Stalled(std::int64_t now, std::int64_t limitNs) const;
 

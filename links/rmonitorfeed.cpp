@@ -147,12 +147,11 @@ void CRMonitorFeed::DropSlot(CSocketSession &slot)
 void CRMonitorFeed::MakeRoomFor(const CSocketSession &newClient)
 {
     CSocketSession *least = nullptr;
-    std::pair<std::uint64_t, std::int64_t> leastKey{};
+    PeerIntake::Rank leastKey{};
     for (CSocketSession &slot : m_rmonSessions) {
         if (&slot == &newClient || !slot.IsOpen())
             continue;
-        // Of those that took as little, the one connected longest.
-        const std::pair<std::uint64_t, std::int64_t> key{slot.BytesTaken(), slot.ConnectedSince()};
+        const PeerIntake::Rank key = slot.EvictionRank();
         if (!least || key < leastKey) {
             least = &slot;
             leastKey = key;

@@ -301,16 +301,10 @@ bool CSocketChannel::SendStalled()
     return m_intake.Stalled(now, m_sendStallLimitNs);
 }
 
-std::uint64_t CSocketChannel::BytesTaken() const
+PeerIntake::Rank CSocketChannel::EvictionRank() const
 {
     std::lock_guard lock(m_sendQueueMutex);
-    return m_intake.Taken();
-}
-
-std::int64_t CSocketChannel::ConnectedSince() const
-{
-    std::lock_guard lock(m_sendQueueMutex);
-    return m_intake.Since();
+    return m_intake.EvictionRank();
 }
 
 std::size_t CSocketChannel::QueuedBytes() const

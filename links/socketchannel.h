@@ -87,9 +87,8 @@ public:
     // the channel and reports the connection abandoned. Zero, the default, waits for ever.
     void SetSendStallLimit(std::chrono::milliseconds limit);
     // Of the stream peer connected now: the bytes its program has taken, as last looked at by
-    // the worker, and when it connected (monotonic nanoseconds).
-    std::uint64_t BytesTaken() const;
-    std::int64_t ConnectedSince() const;
+    // the worker, and when it connected, as the order in which peers are let go.
+    PeerIntake::Rank EvictionRank() const;
 
     bool GetPeerName(SocketAddress &address) const;
     bool GetSockName(SocketAddress &address) const;

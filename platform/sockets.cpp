@@ -10,11 +10,9 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
-#include <linux/sockios.h>
 
 static_assert(kFamilyIPv4 == AF_INET);
 static_assert(kSocketStream == SOCK_STREAM);
@@ -207,14 +205,6 @@ int SetSocketAbortiveClose(SocketHandle socket)
 {
     const linger now{1, 0};
     return setsockopt(socket, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-}
-
-long SocketUnsentBytes(SocketHandle socket)
-{
-    int unsent = 0;
-    if (ioctl(socket, SIOCOUTQ, &unsent) != 0)
-        return -1;
-    return unsent;
 }
 
 SocketWakeup::SocketWakeup() : m_handle(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}

@@ -44,8 +44,6 @@ int SetSocketSendBuffer(SocketHandle socket, int bytes);
 int SetSocketNoDelay(SocketHandle socket, bool on);
 // The next close resets the connection and discards what is still unsent.
 int SetSocketAbortiveClose(SocketHandle socket);
-// Bytes given to a stream socket that the peer has not yet acknowledged, or -1.
-long SocketUnsentBytes(SocketHandle socket);
 
 // What a TCP connection's peer has received, as the system tells it: the bytes it has
 // acknowledged, and the receive window it last offered (the room its own buffer has left, which
