@@ -199,7 +199,12 @@ std::string UncountedManualCrossingReason(const CRaceData &race, std::int32_t tx
         return "its power is below the minimum power.";
     if (crossing.m_bCaution && !crossing.m_bCautionScore)
         return "it lies under caution.";
-    if (crossing.m_bRestart && !race.m_bCountRestart)
+    // A racer's first crossing under the red flag is no start, even while restart laps count.
+    const bool first = std::none_of(race.m_crossings.begin(), entry,
+                                    [txId](const CrossingRecord &earlier) {
+                                        return earlier.m_txId == txId && !earlier.m_bDeleted;
+                                    });
+    if (crossing.m_bRestart && (!race.m_bCountRestart || first))
         return "it lies under the red flag.";
     if (crossing.m_bPreStart)
         return "it lies in the pre-start.";

@@ -8,6 +8,7 @@
 #include "platform/namedsync.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -164,23 +165,31 @@ public:
     bool CautionSinceLastCrossing(std::int32_t txId) const;
     bool IsFirstAfterRestart(std::int32_t txId) const;
 
-    // The rules that live scoring and the rescore share, so that a session scored crossing by
-    // crossing, rescored, or read back from its results file gives every figure alike.
-    // A racer's first crossing of the session, scored under the flags stamped into it: made
-    // while racing it is his start (lap 1, counted, no lap time), and sets the race start when
-    // none is known.
-    void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer);
-    // The time the lap that the crossing ends is timed from: the racer's last counted time
-    // (which a caution crossing moves), or for a racer without a counted lap the start of his
-    // first lap, so that no crossing is ever timed from the decoder clock's zero.
-    std::int64_t LapStartOf(const RacerRecord &racer, const CrossingRecord &crossing) const;
-    // The race start that the first counted crossing sets.
-    std::int64_t RaceStartFor(const CrossingRecord &crossing) const;
+    // Who scores a crossing by the rule of lap counting: live scoring, under the flag state
+    // the crossing was stamped with, or the rescore of the log entry at the index, under the
+    // flags stored in it.
+    struct ScoringPass
+    {
+        bool live;
+        std::size_t index; // the rescore's entry
+
+        static ScoringPass Live() { return {true, 0}; }
+        static ScoringPass Rescore(std::size_t index) { return {false, index}; }
+    };
+    // The one rule of lap counting, shared by live scoring and the rescore so that a session
+    // scored crossing by crossing, rescored, or read back from its results file gives every
+    // figure alike: the crossing (in and out) is scored against its racer's record (in and
+    // out). A racer's first crossing of the session is his start when made while racing (lap
+    // 1, counted, no lap time) and sets the race start when none is known; every later one
+    // counts a lap, only starts the next one, or counts for nothing. The shown laps follow a
+    // counted crossing; placing the racer is the caller's.
+    void CountCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
+                       ScoringPass pass);
 
     // Rebuilds the standings from the crossing log after an edit of the past: every racer's
-    // scoring is cleared and every logged crossing scored again in log order under the flags
-    // stored in it. With clearNames the racers' car numbers and names are taken again from the
-    // working assignments. Takes the mutex.
+    // scoring is cleared where he stands and every logged crossing scored again in log order
+    // under the flags stored in it. With clearNames the racers' car numbers and names are
+    // taken again from the working assignments. Takes the mutex.
     void Rescore(bool clearNames);
     // The rescore keeps the standings in order of laps, and while the log it walks is in time
     // order no racer's last counted crossing is later than the one being scored: a racer's new
@@ -192,7 +201,6 @@ public:
     // The rules of the rescore, twins of the live ones that read the crossing's stored flags.
     bool CanCountLapAt(const CrossingRecord &crossing, const RacerRecord &racer,
                        std::size_t index) const;
-    int IsValidCrossingAt(const CrossingRecord &crossing) const;
     bool CautionSinceLastCrossingAt(std::int32_t txId, std::size_t index) const;
     bool IsFirstAfterRestartAt(std::int32_t txId, std::size_t index) const;
     // Moves the racer at the position before the first racer with fewer laps, or as many laps
@@ -209,7 +217,22 @@ public:
 
 private:
     bool LeadsItsLap(const CrossingRecord &crossing) const;
+
+    // The steps of the rule of lap counting.
+    void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer, ScoringPass pass);
+    void ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
+                           ScoringPass pass);
+    bool StartsNextLapOnly(const CrossingRecord &crossing, ScoringPass pass) const;
+    void CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int64_t lapTime,
+                  ScoringPass pass);
+    void TakeFinish(RacerRecord &racer, ScoringPass pass);
+    // The time the lap that the crossing ends is timed from: the racer's last counted time
+    // (which a caution crossing moves), or for a racer without a counted lap the start of his
+    // first lap, so that no crossing is ever timed from the decoder clock's zero.
+    std::int64_t LapStartOf(const RacerRecord &racer, const CrossingRecord &crossing) const;
     std::int64_t FirstLapStart(const CrossingRecord &crossing) const;
+    // The race start that the first counted crossing sets.
+    std::int64_t RaceStartFor(const CrossingRecord &crossing) const;
 
     // What the rescore's walk has seen of the log so far, so that its lookups and history
     // scans need not walk the standings, the assignments and the log again for each crossing.

@@ -129,12 +129,7 @@ private:
         LateReply late; // the window's answer that came too late, if any
     };
 
-    void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer,
-                            const TxAssignment *assignment);
-    void ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup);
-    void CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int64_t lapTime);
-    void FinishRacer(RacerRecord &racer);
-    void PlaceRacer(const CrossingRecord &crossing, RacerRecord &racer, POSITION position);
+    void PlaceRacer(const CrossingRecord &crossing, const RacerRecord &racer, POSITION position);
     std::optional<CrossingRecord> LoggedEntryOf(const CrossingRecord &crossing) const;
 
     CRaceData &m_race;

@@ -1,13 +1,12 @@
 // The full rescore: after the operator changes the past (flags of logged crossings, manual
 // crossings, deletions, markers, assignments, scoring options, a results file read), every
-// racer's scoring is cleared and the whole log is scored again in log order. The rules are
-// twins of live scoring that take the flag state from the bytes stored in each crossing.
+// racer's scoring is cleared where he stands and the whole log is scored again in log order,
+// each entry by the rule of lap counting that live scoring uses, under the flags stored in it.
+// Places are never frozen: each counted lap places its racer.
 
-#include "engine/options.h"
 #include "engine/racedata.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -71,11 +70,6 @@ void ClearScoring(RacerRecord &racer, bool clearNames)
         racer.m_firstName.clear();
         racer.m_lastName.clear();
     }
-}
-
-std::uint32_t LapOf(const RacerRecord &racer, const CrossingRecord &crossing)
-{
-    return racer.m_countedLaps + static_cast<std::uint32_t>(crossing.m_markerOffset);
 }
 
 } // namespace
@@ -171,115 +165,45 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
     if (assignment && hasBackup)
         crossing.m_txId = assignment->m_txId;
 
+    // Every racer of the standings stands where he stood, his figures cleared; until his first
+    // crossing of the log comes up he has none.
     const POSITION position = StandingsPosition(crossing.m_txId);
-    // A racer kept from before the rescore has no crossing yet until his first one comes up:
-    // that one is scored as the first crossing of a new racer, as live scoring and the results
-    // file reader score it.
-    if (!position || m_racers.At(position).m_crossingCount == 0) {
-        RacerRecord racer;
-        if (position)
-            racer = m_racers.At(position);
-        else if (assignment)
-            racer.TakeAssignment(*assignment);
-        else
-            racer.m_txId = crossing.m_txId;
-        ScoreFirstCrossing(crossing, racer);
-        // A deleted first crossing makes no racer.
-        if (crossing.m_bDeleted)
-            return;
+    if (position && m_racers.At(position).m_crossingCount > 0) {
+        RacerRecord &racer = m_racers.At(position);
+        CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index));
+        // Every racer's laps change only when he counts a lap, right before he is placed, and
+        // every racer starts the rescore with none, so the others stand in order of laps; in
+        // time order none of them has a last counted crossing later than this one, so only
+        // laps decide.
         if (crossing.m_bCounted)
-            racer.m_laps = LapOf(racer, crossing) + static_cast<std::uint32_t>(racer.m_adjust);
-        POSITION placed = position;
-        if (placed) {
-            m_racers.SetAt(placed, racer);
-        } else {
-            placed = m_racers.AddTail(racer);
-            if (m_trail)
-                m_trail->racers[racer.m_txId] = placed;
-        }
-        if (crossing.m_bCounted)
-            PlaceInStandings(placed);
+            PlaceInStandings(position,
+                             m_trail && m_trail->inTimeOrder && m_rescorePlacesFromOwnPlace);
         return;
     }
 
-    RacerRecord &racer = m_racers.At(position);
-    // Racers cleared by the rescore have no last crossing yet, so no window to test.
-    if (hasBackup && racer.m_lastRawTime != 0 &&
-        std::llabs(crossing.m_time - racer.m_lastRawTime) < BackupIntervalTicks())
-        crossing.m_bBackupDup = 1;
-    racer.m_lastRawTime = crossing.m_time;
-    racer.m_crossingCount += 1;
-
-    std::int64_t lapTime = 0;
-    if (crossing.PowerByte() >= m_minPower) {
-        crossing.m_bMinPowerOk = 1;
-        if (racer.m_countedLaps > 0) {
-            lapTime = crossing.m_time - racer.m_lastCountedTime;
-            crossing.m_bMinTimeOk = lapTime >= MinLapTicks();
-        } else {
-            crossing.m_bMinTimeOk = 1;
-        }
-    }
-    // A finished racer's later crossing is deleted; as such it is not valid either, so that a
-    // second rescore finds what the first one did.
-    if (m_bFinish == 1 && racer.m_bFinished)
-        DeleteAfterFinish(crossing);
-    if (IsValidCrossingAt(crossing))
-        racer.m_validCrossings += 1;
-
-    if (!CanCountLapAt(crossing, racer, index)) {
-        crossing.m_prevTime = LapStartOf(racer, crossing);
-        if (crossing.m_bCaution)
-            racer.m_lastCountedTime = crossing.m_time; // the lap after a caution starts here
-        crossing.m_lap = LapOf(racer, crossing);
+    // A racer's first crossing, scored on a copy: a deleted one makes no racer (a racer of the
+    // standings stays as without a crossing). A racer without an entry is made from his
+    // assignment and joins the standings at the end.
+    RacerRecord racer;
+    if (position)
+        racer = m_racers.At(position);
+    else if (assignment)
+        racer.TakeAssignment(*assignment);
+    else
+        racer.m_txId = crossing.m_txId;
+    CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index));
+    if (crossing.m_bDeleted)
         return;
+    POSITION placed = position;
+    if (placed) {
+        m_racers.SetAt(placed, racer);
+    } else {
+        placed = m_racers.AddTail(racer);
+        if (m_trail)
+            m_trail->racers[racer.m_txId] = placed;
     }
-
-    if (m_raceStartTicks == 0)
-        m_raceStartTicks = RaceStartFor(crossing);
-    if (racer.m_countedLaps == 0)
-        racer.m_firstCountedTime = crossing.m_time;
-
-    // The first crossing after a caution or a restart only starts the racer's next lap.
-    const bool firstAfterCaution = !crossing.m_bForceCount && !crossing.m_bCaution &&
-                                   !crossing.m_bCautionScore && !crossing.m_bRestart &&
-                                   !m_bCountFirstCrossOnGreen &&
-                                   CautionSinceLastCrossingAt(crossing.m_txId, index);
-    const bool firstAfterRestart = !m_bCountFirstCrossOnGreen && !m_bCountRestart &&
-                                   IsFirstAfterRestartAt(crossing.m_txId, index);
-    if (firstAfterCaution || firstAfterRestart) {
-        crossing.m_prevTime = LapStartOf(racer, crossing);
-        racer.m_lastCountedTime = crossing.m_time;
-        crossing.m_lap = LapOf(racer, crossing);
-        if (crossing.m_lap == 0) {
-            // A racer without laps: this crossing is his start.
-            crossing.m_bCounted = 1;
-            crossing.m_lap = 1;
-            racer.m_countedLaps += 1;
-            racer.m_laps = LapOf(racer, crossing) + static_cast<std::uint32_t>(racer.m_adjust);
-            PlaceInStandings(position);
-        }
-        return;
-    }
-
-    crossing.m_prevTime = LapStartOf(racer, crossing);
-    racer.m_countedLaps += 1;
-    crossing.m_lap = LapOf(racer, crossing);
-    racer.m_totalTime = crossing.m_time - m_raceStartTicks;
-    racer.m_lapTimeSum += lapTime;
-    if (m_bFinish == 1 && !racer.m_bFinished)
-        racer.m_bFinished = 1;
-    racer.RecordLapTime(lapTime);
-    if (racer.m_lastCountedTime > 0)
-        racer.m_elapsedSum += crossing.m_time - racer.m_lastCountedTime;
-    racer.m_lastCountedTime = crossing.m_time;
-    crossing.m_bCounted = 1;
-
-    racer.m_laps = LapOf(racer, crossing) + static_cast<std::uint32_t>(racer.m_adjust);
-    // Every racer's laps change only here, right before he is placed, and every racer starts
-    // the rescore with none, so the others stand in order of laps; in time order none of them
-    // has a last counted crossing later than this one, so only laps decide.
-    PlaceInStandings(position, m_trail && m_trail->inTimeOrder && m_rescorePlacesFromOwnPlace);
+    if (crossing.m_bCounted)
+        PlaceInStandings(placed);
 }
 
 bool CRaceData::CanCountLapAt(const CrossingRecord &crossing, const RacerRecord &racer,
@@ -295,11 +219,6 @@ bool CRaceData::CanCountLapAt(const CrossingRecord &crossing, const RacerRecord 
     if (crossing.m_bPreStart)
         return false;
     return !(m_bFinish == 1 && racer.m_bFinished);
-}
-
-int CRaceData::IsValidCrossingAt(const CrossingRecord &crossing) const
-{
-    return IsValidCrossing(crossing);
 }
 
 bool CRaceData::IsCautionEntry(const CrossingRecord &entry) const

@@ -4,10 +4,8 @@
 // log's index of each racer's newest entry and the newest caution entries; only a racer back
 // from a restart crossing has the log's tail walked, for at most two of the leader's laps.
 
-#include "engine/options.h"
 #include "engine/racedata.h"
 
-#include <cmath>
 #include <optional>
 
 int CRaceData::IsValidCrossing(const CrossingRecord &crossing) const
@@ -88,59 +86,4 @@ bool CRaceData::IsFirstAfterRestart(std::int32_t txId) const
             return false; // whatever the racer's previous crossing was, this is no restart lap
     }
     return leaderLaps <= bound;
-}
-
-std::int64_t CRaceData::RaceStartFor(const CrossingRecord &crossing) const
-{
-    if (!m_bLapFromStart)
-        return crossing.m_time;
-    return static_cast<std::int64_t>(std::trunc(m_startTimeDec.load())) * g_TicksPerSecond;
-}
-
-std::int64_t CRaceData::LapStartOf(const RacerRecord &racer, const CrossingRecord &crossing) const
-{
-    return racer.m_countedLaps > 0 ? racer.m_lastCountedTime : FirstLapStart(crossing);
-}
-
-std::int64_t CRaceData::FirstLapStart(const CrossingRecord &crossing) const
-{
-    // Timed from the start when asked, once the session has one; else the lap has no time.
-    return m_bLapFromStart && m_raceStartTicks > 0 ? m_raceStartTicks : crossing.m_time;
-}
-
-void CRaceData::ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer)
-{
-    crossing.m_bMinPowerOk = crossing.PowerByte() >= m_minPower;
-    // A first crossing counts under the red flag when restart laps count, as any crossing does.
-    const bool racing = !crossing.m_bPreStart &&
-                        (!crossing.m_bCaution || crossing.m_bCautionScore == 1) &&
-                        (!crossing.m_bRestart || m_bCountRestart);
-    if (racing && crossing.m_bMinPowerOk && !crossing.m_bDeleted) {
-        racer.m_countedLaps = 1;
-        racer.m_firstCountedTime = crossing.m_time;
-        racer.m_lastCountedTime = crossing.m_time;
-        crossing.m_bCounted = 1;
-        if (m_bFinish == 1)
-            racer.m_bFinished = 1;
-    }
-    racer.m_lastRawTime = crossing.m_time;
-
-    if (m_raceStartTicks == 0 && crossing.m_bCounted) {
-        m_raceStartTicks = RaceStartFor(crossing);
-        racer.m_totalTime = 0;
-    } else if (m_raceStartTicks > 0) {
-        racer.m_totalTime = crossing.m_time - m_raceStartTicks;
-    } else {
-        // Before the session has a start (a crossing during pre-start) there is nothing to
-        // time from: the total is not the crossing's whole decoder time.
-        racer.m_totalTime = 0;
-    }
-
-    crossing.m_bMinTimeOk = 1;
-    racer.m_validCrossings = IsValidCrossing(crossing);
-    racer.m_crossingCount = 1;
-    crossing.m_prevTime = FirstLapStart(crossing);
-    // A counted start carries the laps the counter markers before it credit, as the racer's
-    // laps do.
-    crossing.m_lap = crossing.m_bCounted ? 1 + static_cast<std::uint32_t>(crossing.m_markerOffset) : 1;
 }

@@ -131,9 +131,10 @@ const ScoringCase kCases[] = {
     {"TwoCarsInOneTickKeepTheirOrder", kNoOptions,
      {Flag(Green), X(1, 10, 1, 1), X(2, 10, 1, 1), X(2, 70, 2, 1), X(1, 70, 2, 1)},
      {{2, 2, 2}, {1, 2, 2}}},
-    // The re-timed crossing is his start, counted as a first crossing under green is.
-    {"RetimedRacerWithoutLapsStartsWithIt", kNoOptions,
-     {Flag(Caution), X(1, 10, 1, 0, "C"), Flag(Green), X(1, 70, 1, 1), X(1, 130, 2, 1)},
+    // The re-timed crossing gives a racer without laps his first lap but completes none: it
+    // does not count, and his next crossing completes his second lap.
+    {"RetimedRacerWithoutLapsTakesHisFirstLapFromIt", kNoOptions,
+     {Flag(Caution), X(1, 10, 1, 0, "C"), Flag(Green), X(1, 70, 1, 0), X(1, 130, 2, 1)},
      {{1, 2, 2}}},
     {"CounterMarkersRaiseLapNumbers", [](CRaceData &race) { race.m_markerCount = 1; },
      {Flag(Green), X(1, 10, 2, 1), X(1, 70, 3, 1)},
