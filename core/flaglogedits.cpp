@@ -12,6 +12,15 @@ RacerRecord *RacerOf(CRaceData &race, const CrossingRecord &crossing)
     return position ? &race.m_racers.At(position) : nullptr;
 }
 
+// A crossing of the caution's partial lap is put under caution and keeps every other mark: one
+// deleted after its racer's finish stays deleted through the rescore that follows, even where
+// the re-tag takes that finish from the racer.
+void TagCaution(CrossingRecord &entry)
+{
+    entry.m_bCaution = 1;
+    entry.m_bFinishDeleted = 0;
+}
+
 } // namespace
 
 void ResetRacersForGreen(CRaceData &race)
@@ -107,12 +116,12 @@ bool TagCautionLaps(CRaceData &race)
         if (entry->m_bRestart || entry->m_bPreStart)
             return tagged;
         if (race.IsLapLeaderCrossing(*entry)) {
-            entry->m_bCaution = 1;
+            TagCaution(*entry);
             break;
         }
         if (entry->m_bCaution)
             break;
-        entry->m_bCaution = 1;
+        TagCaution(*entry);
         entry->m_bCautionScore = 0;
         tagged = true;
     }
