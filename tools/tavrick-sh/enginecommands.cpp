@@ -1,6 +1,7 @@
 #include "tools/tavrick-sh/enginecommands.h"
 
 #include "core/placegridcells.h"
+#include "core/scoringoptions.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -24,37 +25,39 @@ std::string Number(long long value)
     return std::to_string(value);
 }
 
-// An option of the table is set as the operator's change sets it (range, store, mirror);
-// any other value is only written to the store.
-void SetThroughTable(const OptionHandle &option, const std::string &text)
+// An option of the table is set as the operator's change sets it (range, store, mirror, and
+// the rescore of an option that changes how laps count); any other value is only written to
+// the store.
+void SetThroughTable(const OptionHandle &option, const std::string &text, PageHost &host)
 {
     std::string error;
     if (!option.SetFromText(text, &error))
-        Shell::Error(error);
+        return Shell::Error(error);
+    FollowScoringOption(option, TheRaceData(), host);
 }
 
-void SetText(Shell &shell, const ShellArgs &args)
+void SetText(Shell &shell, PageHost &host, const ShellArgs &args)
 {
     if (args.Count() < 4)
         return shell.UsageError();
     if (const OptionHandle *option = FindOption(args[1], args[2]))
-        return SetThroughTable(*option, args.Rest(3));
+        return SetThroughTable(*option, args.Rest(3), host);
     if (WriteSettingString(kSettingsRoot, args[1], args[2], args.Rest(3)) != 0)
         Shell::Error("cannot write the settings store");
 }
 
-void SetNumber(Shell &shell, const ShellArgs &args)
+void SetNumber(Shell &shell, PageHost &host, const ShellArgs &args)
 {
     const auto number = args.Count() == 4 ? Shell::ParseInteger(args[3]) : std::nullopt;
     if (!number)
         return shell.UsageError();
     if (const OptionHandle *option = FindOption(args[1], args[2]))
-        return SetThroughTable(*option, args[3]);
+        return SetThroughTable(*option, args[3], host);
     if (WriteSettingDword(kSettingsRoot, args[1], args[2], static_cast<std::uint32_t>(*number)) != 0)
         Shell::Error("cannot write the settings store");
 }
 
-void SetOptionCommand(Shell &shell, const ShellArgs &args)
+void SetOptionCommand(Shell &shell, PageHost &host, const ShellArgs &args)
 {
     if (args.Count() < 3)
         return shell.UsageError();
@@ -63,7 +66,7 @@ void SetOptionCommand(Shell &shell, const ShellArgs &args)
         return Shell::Error("unknown option " + args[1]);
     if (IsNumberOption(option->Row()) && args.Count() != 3)
         return shell.UsageError();
-    SetThroughTable(*option, args.Rest(2));
+    SetThroughTable(*option, args.Rest(2), host);
 }
 
 void Assign(Shell &shell, const ShellArgs &args)
@@ -241,9 +244,6 @@ void RegisterEngineCommands(Shell &shell)
     const auto bind = [&shell](void (*command)(Shell &, const ShellArgs &)) {
         return [&shell, command](const ShellArgs &args) { command(shell, args); };
     };
-    shell.AddCommand("set", "set SECTION KEY TEXT", bind(SetText));
-    shell.AddCommand("setnum", "setnum SECTION KEY N", bind(SetNumber));
-    shell.AddCommand("opt", "opt KEY VALUE", bind(SetOptionCommand));
     shell.AddCommand("assign", "assign TX CAR LAST FIRST MISC BACKUP [QUALIFYSECONDS]", bind(Assign));
     shell.AddCommand("class", "class TEXT", bind(SetClass));
     shell.AddCommand("x", "x SEQ TX SECONDS [POWER HITS LOOP]", bind(HandOff));
@@ -260,4 +260,14 @@ void RegisterEngineCommands(Shell &shell)
                                  {"counted", Number(crossing.m_bCounted)}});
         return 0;
     });
+}
+
+void RegisterOptionCommands(Shell &shell, PageHost &host)
+{
+    const auto bind = [&shell, &host](void (*command)(Shell &, PageHost &, const ShellArgs &)) {
+        return [&shell, &host, command](const ShellArgs &args) { command(shell, host, args); };
+    };
+    shell.AddCommand("set", "set SECTION KEY TEXT", bind(SetText));
+    shell.AddCommand("setnum", "setnum SECTION KEY N", bind(SetNumber));
+    shell.AddCommand("opt", "opt KEY VALUE", bind(SetOptionCommand));
 }

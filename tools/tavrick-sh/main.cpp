@@ -73,6 +73,7 @@ int main(int argc, char *argv[])
         LinkCommands links(shell);
         RMonitorCommands rmonitor(shell, outputs.RMonitorFeed());
         SessionShell session(shell, links.Link(), outputs);
+        RegisterOptionCommands(shell, session.Host());
         RegisterCrossingEditCommands(shell, session.Session());
         FtpCommands ftp(shell, outputs);
         EventCommands events(shell, ftp.UploadServer(), session);

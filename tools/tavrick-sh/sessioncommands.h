@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pagehost.h"
 #include "core/resultscommandpage.h"
 #include "core/resultsfilecommands.h"
 #include "core/sessioncommands.h"
@@ -27,6 +28,8 @@ public:
     CResultsFileCommands &FileCommands() { return m_fileCommands; }
     // The session's commands, for the shell's commands of the Timing page's other controls.
     SessionCommands &Session() { return m_session; }
+    // What the main window offers the Setup page, for the shell's option commands.
+    PageHost &Host() { return m_host; }
 
     // The Timing page as the files see it: the decoder type of the program's link, and as
     // sequence counter the highest decoder sequence number handed off; there are no grids.
@@ -56,6 +59,22 @@ public:
     void UpdateFtpControls() override {}
 
 private:
+    // The main window as the Setup page sees it: the session's outputs, and the Timing page,
+    // which is this session.
+    class SetupHost : public PageHost
+    {
+    public:
+        explicit SetupHost(SessionShell &session) : m_session(session) {}
+        SessionOutputs &Outputs() override { return m_session.m_outputs; }
+        void SetMainWindowTitle(const std::string &) override {}
+        bool IsPageShown(int page) const override { return page == kTimingPage; }
+        void UpdateFtpControls() override {}
+        void OnPassingsChanged() override { m_session.m_session.OnPassingsChanged(); }
+
+    private:
+        SessionShell &m_session;
+    };
+
     void Register(Shell &shell);
     void RegisterRecovery(Shell &shell);
     void RegisterOutputs(Shell &shell);
@@ -67,4 +86,5 @@ private:
     SessionView m_view;
     SessionCommands m_session;
     CrossingOutputs m_crossingOutputs;
+    SetupHost m_host{*this};
 };

@@ -213,15 +213,10 @@ protected:
     bool OnLocalAddress(int index, const std::uint8_t address[4]) override;
 
 private:
-    // What the lap-counting options redo after they changed: 1 after a filter (with the
-    // qualifying order and the place grid's rows), 2 after the backup interval, 3 after a rule
-    // of counting (with the running order to the viewers).
-    enum class Refresh { None, Filters, Backup, Counting, CountingAndViews };
     struct OptionCheck
     {
         int id;
         const NumberOption &option;
-        Refresh refresh;
     };
     static std::span<const OptionCheck> OptionChecks();
     // The three lists of digits of precision and their options.
@@ -280,7 +275,6 @@ private:
 
     // The options.
     void OnOptionCheck(const OptionCheck &option);
-    void RefreshAfterRescore(Refresh refresh);
     void ShowFilterValues();
     void ShowTrackLength();
     void OnPrecisionListChange(const PrecisionList &precision);

@@ -7,12 +7,12 @@
 #include "engine/options.h"
 #include "engine/texthelpers.h"
 #include "engine/racedata.h"
-#include "outputs/sessionoutputs.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 #include "reports/webpageset.h"
 #include "options/optiontable.h"
 #include "core/pagehost.h"
+#include "core/scoringoptions.h"
 #include "ui/setup/dialogs/dlgbackupinterval.h"
 #include "ui/setup/dialogs/dlgminhits.h"
 #include "ui/setup/dialogs/dlgminpower.h"
@@ -31,30 +31,30 @@
 
 #include <cmath>
 
-// The check boxes that only store their option, and those whose option changes how laps count.
+// The check boxes of the options; those that change how laps count rescore the session.
 std::span<const CDlgSetup::OptionCheck> CDlgSetup::OptionChecks()
 {
     static const OptionCheck checks[] = {
-        {kScoreCautionCheck, Option::CountCaution, Refresh::Counting},
-        {kScoreRedFlagCheck, Option::CountRestart, Refresh::CountingAndViews},
-        {kCountFirstCrossCheck, Option::CountFirstCross, Refresh::CountingAndViews},
-        {kCountFirstCrossGreenCheck, Option::CountFirstCrossOnGreen, Refresh::CountingAndViews},
-        {kAutoDeleteRedFlagCheck, Option::AutoDeleteRestart, Refresh::None},
-        {kFinishLapOnCautionCheck, Option::RaceToYellow, Refresh::None},
-        {kAutoDeleteCautionCheck, Option::AutoCaution, Refresh::None},
-        {kRaceResultsLineupCheck, Option::UseRaceResultsForLineup, Refresh::None},
-        {kUpdateScoreboardCautionCheck, Option::UpdateScoreboardScoredCaution, Refresh::None},
-        {kShowCautionTimeSpeedCheck, Option::ShowCautionTimeSpeed, Refresh::None},
-        {kFreezePlaceCheck, Option::FreezePlaceScoredCaution, Refresh::None},
-        {kAutoFinishCheck, Option::AutoFinish, Refresh::None},
-        {kLastLapCheck, Option::LastLap, Refresh::None},
-        {kTwoToGoCheck, Option::TwoToGo, Refresh::None},
-        {kSoundCheck, Option::Sound, Refresh::None},
-        {kCountUpTimerCheck, Option::CountUpTimer, Refresh::None},
-        {kIncludeTimesCheck, Option::WriteXmlTimes, Refresh::None},
-        {kSendSpCheck, Option::SendDakSP, Refresh::None},
-        {kRMonNonStandardCheck, Option::RMonNonStandard, Refresh::None},
-        {kRMonRegFieldCheck, Option::RMonRegField, Refresh::None},
+        {kScoreCautionCheck, Option::CountCaution},
+        {kScoreRedFlagCheck, Option::CountRestart},
+        {kCountFirstCrossCheck, Option::CountFirstCross},
+        {kCountFirstCrossGreenCheck, Option::CountFirstCrossOnGreen},
+        {kAutoDeleteRedFlagCheck, Option::AutoDeleteRestart},
+        {kFinishLapOnCautionCheck, Option::RaceToYellow},
+        {kAutoDeleteCautionCheck, Option::AutoCaution},
+        {kRaceResultsLineupCheck, Option::UseRaceResultsForLineup},
+        {kUpdateScoreboardCautionCheck, Option::UpdateScoreboardScoredCaution},
+        {kShowCautionTimeSpeedCheck, Option::ShowCautionTimeSpeed},
+        {kFreezePlaceCheck, Option::FreezePlaceScoredCaution},
+        {kAutoFinishCheck, Option::AutoFinish},
+        {kLastLapCheck, Option::LastLap},
+        {kTwoToGoCheck, Option::TwoToGo},
+        {kSoundCheck, Option::Sound},
+        {kCountUpTimerCheck, Option::CountUpTimer},
+        {kIncludeTimesCheck, Option::WriteXmlTimes},
+        {kSendSpCheck, Option::SendDakSP},
+        {kRMonNonStandardCheck, Option::RMonNonStandard},
+        {kRMonRegFieldCheck, Option::RMonRegField},
     };
     return checks;
 }
@@ -72,25 +72,7 @@ std::span<const CDlgSetup::PrecisionList> CDlgSetup::PrecisionLists()
 void CDlgSetup::OnOptionCheck(const OptionCheck &option)
 {
     option.option.SetOn(Check(option.id)->isChecked());
-    if (option.refresh != Refresh::None)
-        RefreshAfterRescore(option.refresh);
-}
-
-void CDlgSetup::RefreshAfterRescore(Refresh refresh)
-{
-    CRaceData &race = TheRaceData();
-    race.Rescore(false);
-    if (refresh == Refresh::Filters)
-        race.RebuildQualifyingOrder();
-    if (refresh == Refresh::Counting || refresh == Refresh::CountingAndViews)
-        m_host.Outputs().Viewers().SendRunningOrder(true, 0);
-    CRMonitorFeed &rmonitor = m_host.Outputs().RMonitorFeed();
-    rmonitor.SendRMonitorQualInfoAll(0);
-    rmonitor.SendRMonitorRaceInfoAll(0);
-    if (refresh == Refresh::Filters)
-        m_host.ResizePlaceGridRows();
-    if (refresh == Refresh::CountingAndViews)
-        m_host.OnPassingsChanged();
+    FollowScoringOption(option.option, TheRaceData(), m_host);
 }
 
 void CDlgSetup::ShowFilterValues()
@@ -116,7 +98,7 @@ void CDlgSetup::OnSetMinLapTime()
     CDlgMinTime dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    RefreshAfterRescore(Refresh::Filters);
+    FollowScoringOption(Option::MinTime, TheRaceData(), m_host);
 }
 
 void CDlgSetup::OnSetMinHits()
@@ -124,7 +106,7 @@ void CDlgSetup::OnSetMinHits()
     CDlgMinHits dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    RefreshAfterRescore(Refresh::Filters);
+    FollowScoringOption(Option::MinHits, TheRaceData(), m_host);
 }
 
 void CDlgSetup::OnSetMinPower()
@@ -132,8 +114,7 @@ void CDlgSetup::OnSetMinPower()
     CDlgMinPower dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    RefreshAfterRescore(Refresh::Filters);
-    m_host.ApplyHideFilters();
+    FollowScoringOption(Option::MinPower, TheRaceData(), m_host);
 }
 
 void CDlgSetup::OnSetBackupInterval()
@@ -141,7 +122,7 @@ void CDlgSetup::OnSetBackupInterval()
     CDlgBackupInterval dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    RefreshAfterRescore(Refresh::Backup);
+    FollowScoringOption(Option::BackupInterval, TheRaceData(), m_host);
 }
 
 void CDlgSetup::OnLaptimeFromFirstCross()
