@@ -1,0 +1,184 @@
+// How laps are counted, case by case, as the operator meets the rules at the desk: each race is
+// a few commands of the test shell, and each case names the line and the field it checks after
+// the last command, with the value the rule gives. Live scoring, the rescore and the flag
+// buttons all take part, through the program's own objects.
+
+#include "tests/support/shellprocess.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Expected
+{
+    const char *line;  // the key of the line (P1, C3, ...), or PUBLISH for the crossings handed on
+    const char *field; // a field of that line; "count" for the number of such lines
+    const char *value;
+};
+
+struct LapRule
+{
+    const char *name;
+    const char *race;
+    std::vector<Expected> expected;
+};
+
+void PrintTo(const LapRule &rule, std::ostream *out)
+{
+    *out << rule.name;
+}
+
+const LapRule kRules[] = {
+    // Every lap time is a candidate for the slowest lap, the racer's first one included: a
+    // faster lap after it leaves the slowest where it was.
+    {"TheFirstTimedLapIsTheSlowestSoFar",
+     "flag green\nx 1 11 10\nx 2 11 70.25\nx 3 11 129.25\ndump standings\n",
+     {{"P1", "best", "59.000"}, {"P1", "second", "60.250"}, {"P1", "slowest", "60.250"}}},
+    {"OneTimedLapIsBestAndSlowest", "flag green\nx 1 11 10\nx 2 11 70.25\ndump standings\n",
+     {{"P1", "best", "60.250"}, {"P1", "second", "0.000"}, {"P1", "slowest", "60.250"}}},
+
+    // A total time runs from the race start; before the race has one there is no total time.
+    {"AFirstCrossingBeforeTheRaceStartHasNoTotal", "flag prestart\nx 1 11 10\ndump standings\n",
+     {{"P1", "total", "0.000"}, {"P1", "counted", "0"}}},
+
+    // A racer's first crossing is his start only while the race runs: not in the pre-start,
+    // not under an unscored caution and not under the red flag, even while laps under the red
+    // flag count. His next crossing under the red flag is then his first lap.
+    {"AFirstCrossingUnderTheRedFlagIsNoStart",
+     "opt CountRestart 1\nflag green\nflag red\nx 1 11 10\nx 2 11 70\ndump standings\ndump log\n",
+     {{"C0", "counted", "0"}, {"C0", "lap", "1"}, {"C1", "counted", "1"}, {"C1", "lap", "1"},
+      {"P1", "laps", "1"}}},
+    {"AFirstCrossingUnderTheRedFlagIsNoStartAfterARescoreEither",
+     "opt CountRestart 1\nflag green\nflag red\nx 1 11 10\nx 2 11 70\nrescore\ndump standings\n"
+     "dump log\n",
+     {{"C0", "counted", "0"}, {"C1", "counted", "1"}, {"P1", "laps", "1"}}},
+
+    // The rescore clears every racer's figures where he stands and scores the log again as it
+    // was scored live: a racer's first crossing is his start, whatever the log held before it.
+    {"ARescoreScoresAFirstCrossingAfterACautionAsLive",
+     "flag green\nx 1 11 10\nflag caution\nx 2 11 70\nflag green\nx 3 12 80\nrescore\n"
+     "dump standings\ndump log\n",
+     {{"P2", "tx", "12"}, {"P2", "laps", "1"}, {"P2", "total", "70.000"}, {"C2", "lap", "1"},
+      {"C2", "counted", "1"}}},
+    {"ARescoreNumbersAPreStartFirstCrossingAsLive", "flag prestart\nx 1 11 10\nrescore\ndump log\n",
+     {{"C0", "lap", "1"}, {"C0", "counted", "0"}}},
+    // A racer keeps his entry through the rescore, and with it his lap adjustment.
+    {"ARescoreKeepsTheRacersEntry",
+     "flag green\nx 1 11 10\nx 2 11 70\nnotes 1 2 pit\nrescore\ndump standings\n",
+     {{"P1", "laps", "4"}, {"P1", "counted", "2"}}},
+
+    // The caution's re-tag of the partial lap puts its crossings under caution and changes
+    // nothing else: a crossing deleted after its racer's finish stays deleted.
+    {"TheCautionReTagLeavesADeletedCrossingDeleted",
+     "opt AutoCaution 1\nflag green\nx 1 11 10\nx 2 12 11\nx 3 11 70\nx 4 12 71\nflag finish\n"
+     "x 5 12 129\nx 6 11 130\nx 7 11 190\nflag caution\ndump log\n",
+     {{"C5", "flags", "C"}, {"C6", "flags", "C"}, {"C7", "flags", "CD"}}},
+
+    // The first crossing after a caution only starts the racer's next lap: a racer without a
+    // lap takes his first lap from it and his next crossing completes his second, but the
+    // crossing itself has completed no lap and counts for nothing.
+    {"AReTimedFirstLapIsNotCounted",
+     "opt AutoCaution 1\nflag green\nx 1 11 10\nflag caution\nflag green\nx 2 11 70\n"
+     "dump standings\ndump log\n",
+     {{"C0", "flags", "C"}, {"C1", "lap", "1"}, {"C1", "counted", "0"}, {"P1", "counted", "1"},
+      {"P1", "laps", "0"}, {"PUBLISH", "count", "1"}}},
+    {"TheLapAfterAReTimedFirstLapIsHisSecond",
+     "opt AutoCaution 1\nflag green\nx 1 11 10\nflag caution\nflag green\nx 2 11 70\nx 3 11 130\n"
+     "dump standings\ndump log\n",
+     {{"C2", "lap", "2"}, {"C2", "counted", "1"}, {"P1", "laps", "2"}, {"P1", "best", "60.000"},
+      {"P1", "total", "60.000"}}},
+    {"AReTimedFirstLapIsNotCountedAfterARescoreEither",
+     "opt AutoCaution 1\nflag green\nx 1 11 10\nflag caution\nflag green\nx 2 11 70\nrescore\n"
+     "dump standings\ndump log\n",
+     {{"C1", "lap", "1"}, {"C1", "counted", "0"}, {"P1", "counted", "1"}}},
+
+    // A scoring option changed during the session takes effect on the whole session at once:
+    // the crossings logged so far are scored again under it.
+    {"AScoringOptionChangedMidRaceRescoresTheSession",
+     "opt AutoDeleteRestart 1\nflag green\nx 1 11 10\nx 2 11 70\nflag red\nopt CountRestart 1\n"
+     "dump standings\ndump log\n",
+     {{"C1", "flags", "R"}, {"C1", "counted", "1"}, {"P1", "laps", "2"}}},
+    {"AMinimumLapTimeSetMidRaceRescoresTheSession",
+     "flag green\nx 1 11 10\nx 2 11 20\nx 3 11 70\nopt MinTime 30\ndump standings\ndump log\n",
+     {{"C1", "flags", "t"}, {"C1", "counted", "0"}, {"P1", "laps", "2"}}},
+
+    // Every counter marker raises the lap numbers that follow it, a racer's start included.
+    {"AFirstCrossingAfterACounterMarkerCarriesIt",
+     "flag green\nx 1 7 10\nx 2 7 70\nmarker 40\nx 3 8 80\ndump standings\ndump log\n",
+     {{"C3", "tx", "8"}, {"C3", "lap", "2"}, {"C3", "counted", "1"}, {"P2", "laps", "2"}}},
+
+    // START after the finish takes the finish flag out and gives back what the finish deleted;
+    // a crossing the operator deleted stays deleted.
+    {"StartAfterTheFinishKeepsTheOperatorsDeletions",
+     "flag green\nx 1 11 10\nx 2 12 11\nflag finish\nx 3 11 70\nx 4 11 130\nx 5 12 131\n"
+     "delete 5\nflag green\ndump log\n",
+     {{"C3", "lap", "3"}, {"C3", "counted", "1"}, {"C3", "flags", "-"}, {"C4", "tx", "12"},
+      {"C4", "flags", "D"}, {"C4", "counted", "0"}}},
+
+    // Once the finish flag is out, a racer's next counted crossing finishes him, his start too;
+    // every later crossing of his is deleted.
+    {"ARacerFirstSeenAfterTheFinishIsFinishedByHisStart",
+     "flag green\nx 1 11 10\nx 2 11 70\nflag finish\nx 3 12 75\nx 4 12 135\ndump standings\n"
+     "dump log\n",
+     {{"P2", "tx", "12"}, {"P2", "fin", "1"}, {"P2", "laps", "1"}, {"C4", "flags", "D"}}},
+    // A crossing that completes no lap is numbered with the racer's counted laps and the counter
+    // markers before it; his lap adjustment is no lap of the log.
+    {"AnUncountedCrossingIsNumberedByCountedLapsAndMarkers",
+     "opt MinTime 30\nflag green\nx 1 11 10\nx 2 11 70\nmarker 40\nnotes 1 2\nx 3 11 80\n"
+     "dump standings\ndump log\n",
+     {{"C3", "flags", "t"}, {"C3", "lap", "3"}, {"P1", "laps", "5"}}},
+    // The same passing read from the racer's second transponder is neither logged nor handed
+    // on, in the pre-start too.
+    {"ABackupDuplicateIsNeverHandedOn",
+     "assign 11 7 Lee Ann - 21\nflag prestart\nx 1 11 10\nx 2 21 10.2\ndump log\n",
+     {{"PUBLISH", "count", "1"}, {"C1", "count", "0"}}},
+};
+
+// The value of the field on the last line of the key, or the number of such lines.
+std::string ValueOf(const std::vector<std::string> &lines, const Expected &expected)
+{
+    const std::string key = std::string(expected.line) + " ";
+    const std::string field = std::string(" ") + expected.field + "=";
+    int count = 0;
+    std::string value = "(no " + std::string(expected.line) + " line)";
+    for (const std::string &line : lines) {
+        if (line.rfind(key, 0) != 0)
+            continue;
+        ++count;
+        const std::size_t at = line.find(field);
+        if (at == std::string::npos) {
+            value = "(no field)";
+            continue;
+        }
+        const std::size_t from = at + field.size();
+        value = line.substr(from, line.find(' ', from) - from);
+    }
+    return std::string(expected.field) == "count" ? std::to_string(count) : value;
+}
+
+class LapCounting : public ::testing::TestWithParam<LapRule>
+{
+};
+
+TEST_P(LapCounting, TheRuleGivesTheValue)
+{
+    TempDir dir;
+    const std::vector<std::string> lines = RunShellScript(TAVRICK_SH, dir, GetParam().race);
+    for (const std::string &line : lines)
+        EXPECT_NE(line.rfind("ERROR", 0), 0u) << line;
+    for (const Expected &expected : GetParam().expected)
+        EXPECT_EQ(ValueOf(lines, expected), expected.value)
+            << expected.line << " " << expected.field;
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, LapCounting, ::testing::ValuesIn(kRules),
+                         [](const ::testing::TestParamInfo<LapRule> &info) {
+                             return info.param.name;
+                         });
+
+} // namespace
