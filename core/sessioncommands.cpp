@@ -191,6 +191,8 @@ void SessionCommands::Caution()
         return;
     SetCautionFlags(m_race, 1, 0, 0);
     m_view.ApplyCommandStates();
+    if (!m_race.m_bTiming)
+        return;
     MarkRacersReachedYellow(m_race);
     AutoDeleteCautionLaps();
     KeepRecoveryFileCurrent();
@@ -206,6 +208,8 @@ void SessionCommands::CautionScore()
         return;
     SetCautionFlags(m_race, 0, 1, 0);
     m_view.ApplyCommandStates();
+    if (!m_race.m_bTiming)
+        return;
     MarkRacersCrossedSinceLeaderLap(m_race);
     KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
@@ -220,6 +224,8 @@ void SessionCommands::RedFlag()
         return;
     SetCautionFlags(m_race, 0, 0, 1);
     m_view.ApplyCommandStates();
+    if (!m_race.m_bTiming)
+        return;
     AutoDeleteRedFlagLaps();
     KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendRedFlag);
@@ -247,7 +253,7 @@ void SessionCommands::AnnounceCautionPeriod(int viewerState)
 
 void SessionCommands::Finish()
 {
-    if (m_race.m_bFinish)
+    if (m_race.m_bFinish || !m_race.m_bTiming)
         return;
     m_view.EnableResultsTab(true);
     PutFinishMarker(m_race);
@@ -263,6 +269,8 @@ void SessionCommands::Finish()
 
 void SessionCommands::Stop()
 {
+    if (!m_race.m_bTiming)
+        return;
     m_view.EnableResultsTab(true);
     // The rewrite the last tick asked for is made before the timing stops, so that the file
     // holds the session's last second too.

@@ -167,9 +167,13 @@ TEST_F(FlagButtons, WithoutDemoOrDecoderTheButtonsWaitForTheDecoderButTheKeysAct
     EXPECT_EQ(saved, 1u) << "with its autosave";
     EXPECT_EQ(m_choosers.Requests().size(), 1u);
 
-    // STOP again while stopped saves again and asks again for the name.
+    // STOP again while stopped leaves the stopped race alone: no second autosave, no name asked.
     Key(Qt::Key_F7);
-    EXPECT_EQ(m_choosers.Requests().size(), 2u);
+    EXPECT_EQ(m_choosers.Requests().size(), 1u);
+    saved = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(g_WorkingDir + "/AutoSave"))
+        saved += entry.path().extension() == ".csv";
+    EXPECT_EQ(saved, 1u);
 
     TheRaceEngine().m_interfaceSerial = 5;
     TheRaceEngine().m_decoderSerial = 6;
@@ -202,12 +206,11 @@ TEST_F(FlagButtons, FlagBytesAfterKeySequences)
         {{Qt::Key_F2, Qt::Key_F7}, "000000"},
         // A key whose button is disabled does what the flag does in that state: its byte is set
         // with no session running, the caution is shown during the pre-start and over the
-        // finish, the finish marker goes into a stopped session, STOP while stopped stays
-        // stopped.
+        // finish; FINISH and STOP leave a race that is not timed as it is.
         {{Qt::Key_F3}, "001000"},
         {{Qt::Key_F4}, "000100"},
         {{Qt::Key_F5}, "000010"},
-        {{Qt::Key_F6}, "000001"},
+        {{Qt::Key_F6}, "000000"},
         {{Qt::Key_F7}, "000000"},
         {{Qt::Key_F1, Qt::Key_F3}, "111000"},
         {{Qt::Key_F1, Qt::Key_F5}, "110010"},
