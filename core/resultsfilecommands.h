@@ -41,8 +41,10 @@ public:
     // any more.
     bool OnSaveResultsAs();
     // With ask-for-name, or with no file in hand, the save chooser settles the path first and
-    // the page takes the new name; then the session is written. False when cancelled or when
-    // the write failed.
+    // the page takes the new name; then the session is written, after its XML copy for the
+    // upload in "UploadXML" when the file has one (one is made for every name chosen, and a
+    // file opened keeps the copy standing under its name). False when cancelled or when the
+    // write failed.
     bool WriteResultsFile(bool askForName);
     // Reads the file in hand (merge: adds it to the session), then refreshes the page. False
     // when the file could not be read whole.
@@ -76,9 +78,13 @@ public:
 private:
     void OpenOrMerge(bool merge);
     void ShowFileName();
+    // The XML copy in "UploadXML" of the file in hand: its name up to ".csv", then ".xml".
+    std::string XmlCopyPath() const;
     std::string AutoSaveName(const std::string &folder, const std::string &className) const;
 
     CResultsCommandPage &m_page;
     CRaceData &m_race;
     Clock m_clock;
+    // The results file whose XML copy the upload sends, empty for none.
+    std::string m_xmlCopyOf;
 };

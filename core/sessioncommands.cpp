@@ -301,10 +301,9 @@ void SessionCommands::Stop()
     if (m_fileCommands)
         m_fileCommands->SaveAtStop();
 
-    {
-        std::lock_guard lock(m_race.Mutex());
-        m_race.m_officialList.RemoveAll();
-    }
+    // The official results of the session just stopped, taken afresh from its standings: the
+    // results pane shows them, and every later save writes them (without a window too).
+    m_race.BuildOfficialList(g_ShowDns != 0);
     m_view.SetupResultsPane();
     {
         std::lock_guard lock(m_race.Mutex());
