@@ -152,7 +152,15 @@ void CResultsFileCommands::ShowFileName()
     const std::string title = TitleOf(m_strResultsFile);
     m_page.SetTitleEdit(title);
     m_strSessionTitle = title;
-    m_page.SetLabelText(CResultsCommandPage::kSessionNameLabel, title);
+    m_page.SetLabelText(CResultsCommandPage::kSessionNameLabel, SessionName());
+}
+
+std::string CResultsFileCommands::SessionName() const
+{
+    if (!m_strResultsFile.empty())
+        return TitleOf(m_strResultsFile);
+    std::lock_guard lock(m_race.Mutex());
+    return m_race.m_strClass.empty() ? m_race.m_strSavedClass : m_race.m_strClass;
 }
 
 void CResultsFileCommands::OnCloseResults()

@@ -70,6 +70,11 @@ public:
     // of the saved assignments. Cancelling the chooser keeps the autosave copy.
     void SaveAtStop();
 
+    // What the "Session Name" label shows: the file in hand up to its first ".", or without one
+    // the class of the session in memory (the one timed, or brought back by a recovery), and
+    // with no class there the one the Assign page's list gives the next session.
+    std::string SessionName() const;
+
     // The file in hand, with its extension; empty when there is none, which makes Save ask.
     std::string m_strResultsFile;
     // The "Title:" edit's text: the name the save chooser offers.

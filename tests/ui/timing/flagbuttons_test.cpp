@@ -382,3 +382,50 @@ TEST_F(FlagButtons, ANameChosenAtStopBecomesTheSessionsFile)
     EXPECT_EQ(page->ResultsCommands().m_strSessionTitle, "final heat") << "the title edit's";
     EXPECT_EQ(window->windowTitle(), QString::fromStdString("Tavrick - " + chosen));
 }
+
+// The "Session Name" label names the session the page shows: the file in hand, else the class
+// of the session in memory; a page switch keeps it, whatever list the Assign page chose since.
+TEST_F(FlagButtons, TheSessionNameStaysTheSessionsThroughPageSwitchesAndARecovery)
+{
+    const auto shown = [this] { return page->Clocks().SessionName()->GetText().toStdString(); };
+    const auto switchPages = [this] {
+        for (int tab : {0, 2}) {
+            QTabBar *bar = window->Tabs()->TabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+            Pump();
+        }
+        ASSERT_EQ(window->Tabs()->GetCurSel(), 2);
+    };
+    const auto chooseList = [](const char *name) {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        race.m_strSavedClass = name;
+    };
+    chooseList("Heat 5");
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForRacers(1));
+    EXPECT_EQ(shown(), "Heat 5");
+    m_choosers.Cancel();
+    Key(Qt::Key_F7);
+    // The stopped session brought back from its recovery file, the Assign page having the next
+    // heat's list chosen meanwhile.
+    chooseList("Heat 6");
+    page->ResultsCommands().ReloadRecoveryFile();
+    EXPECT_EQ(shown(), "Heat 5");
+    switchPages();
+    EXPECT_EQ(shown(), "Heat 5");
+
+    // Saved under a name of its own, then opened again after another page was used.
+    const std::string chosen = g_WorkingDir + "/race1.csv";
+    m_choosers.Choose({chosen});
+    page->ResultsCommands().OnSaveResultsAs();
+    EXPECT_EQ(shown(), "race1");
+    switchPages();
+    EXPECT_EQ(shown(), "race1");
+    page->ResultsCommands().OnCloseResults();
+    m_choosers.Choose({chosen});
+    page->ResultsCommands().OnOpenResults();
+    EXPECT_EQ(shown(), "race1");
+    switchPages();
+    EXPECT_EQ(shown(), "race1");
+}
