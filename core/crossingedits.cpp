@@ -370,7 +370,16 @@ std::optional<RacerNotes> RacerNotesAt(const CRaceData &race, int row)
     std::lock_guard lock(race.Mutex());
     if (row < 1 || static_cast<std::size_t>(row) > race.m_racers.GetCount())
         return std::nullopt;
-    const RacerRecord &racer = race.m_racers[static_cast<std::size_t>(row - 1)];
+    return RacerNotesOf(race, race.m_racers[static_cast<std::size_t>(row - 1)].m_txId);
+}
+
+std::optional<RacerNotes> RacerNotesOf(const CRaceData &race, std::int32_t txId)
+{
+    std::lock_guard lock(race.Mutex());
+    const POSITION position = txId != 0 ? race.m_racers.FindPosition(txId) : POSITION();
+    if (!position)
+        return std::nullopt;
+    const RacerRecord racer = race.m_racers.GetAt(position);
     RacerNotes notes;
     notes.txId = racer.m_txId;
     TxAssignment assignment;

@@ -136,6 +136,9 @@ struct RacerNotes
     std::string note;
 };
 std::optional<RacerNotes> RacerNotesAt(const CRaceData &race, int row);
+// The same for the racer with the transponder, wherever the standings put him; none when he
+// is not (or no longer) among them.
+std::optional<RacerNotes> RacerNotesOf(const CRaceData &race, std::int32_t txId);
 
 // The lap adjustment the operator may give: from the one that leaves the racer 0 shown laps to
 // his laps + 100, within the spin control's 16 bits; and the laps as the grids show them.

@@ -352,7 +352,7 @@ private:
     // The place grid's notifications.
     void OnPlaceGridClick();
     void OnPlaceGridDoubleClick(int row);
-    void OnPlaceGridRightClick();
+    void OnPlaceGridRightClick(int row);
 
     PageHost &m_host;
     SessionOutputs &m_outputs;
