@@ -103,14 +103,13 @@ public:
 
     // The crossing edits of the all-crossings pane (crossingedits.h), on rows of its grid: each
     // edit is rescored and its new standings published to the page, the scoreboard, the
-    // viewers and the RMonitor clients. An edit that changes nothing says why in a message box
-    // ("No Crossings Selected!" when no selected row lies in the log, and the like) and
-    // publishes all the same; an empty log publishes nothing.
+    // viewers and the RMonitor clients. An edit that changes nothing publishes all the same,
+    // without a word, except the re-tags and Force Count, which say "No Crossings Selected!"
+    // when no selected row lies in the log; an empty log publishes nothing.
     void TagCrossings(CrossingTag tag, int first, int last);
     void ForceCount(int first, int last);
     // False when nothing was inserted (no racer, an empty log, a row away from the log). A
-    // crossing that the rules do not count where it was put is inserted all the same, and the
-    // operator is told that it does not count and why.
+    // crossing that the rules do not count where it was put is inserted all the same.
     bool InsertManualCrossing(int row, std::int32_t txId);
     void DeleteCrossings(int first, int last);
     void InsertLap(int row);
