@@ -136,6 +136,7 @@ void SessionCommands::Start()
         return;
     m_engine.m_bRecoveryPromptPending = 0;
     m_view.EnableResultsTab(false);
+    m_view.HideLineupWindow();
 
     if (!m_race.m_bTiming) {
         m_race.m_bFinish = 0;
@@ -317,6 +318,7 @@ void SessionCommands::Continue()
     if (m_race.m_bTiming || !MayBeginNewSession())
         return;
     m_view.EnableResultsTab(false);
+    m_view.HideLineupWindow();
     m_race.m_bFinish = 0;
     m_view.ForgetSingleRacer();
     StampRaceDate(m_race, m_clock());
@@ -359,6 +361,7 @@ void SessionCommands::Rescore()
 
 void SessionCommands::StartNewSession()
 {
+    m_view.HideLineupWindow();
     RestoreAssignments(m_race);
     m_link.StartTiming(false);
     // A recovery after this start must not take the session before for this one's.

@@ -324,6 +324,7 @@ private:
     void HideFlagWindows() override;
     LineupWindowState LineupState() const override;
     void RefreshLineupWindow() override;
+    void HideLineupWindow() override;
 
     // What the results pane asks of the page.
     void PublishOfficialResults() override;

@@ -106,6 +106,13 @@ void CDlgTiming::RefreshLineupWindow()
         m_pLineup->RefreshRows();
 }
 
+void CDlgTiming::HideLineupWindow()
+{
+    // As its OK button closes it: the place and the column widths are kept.
+    if (m_pLineup && m_pLineup->isVisible())
+        m_pLineup->accept();
+}
+
 void CDlgTiming::DeleteLineupWindow()
 {
     DeleteFloating(m_pLineup);

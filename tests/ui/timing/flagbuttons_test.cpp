@@ -9,6 +9,7 @@
 #include "widgets/commandtable.h"
 #include "ui/timing/dialogs/dlgstatistics.h"
 #include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/dlglineup.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/sessionbuttons.h"
 #include "tests/support/modaldriver.h"
@@ -428,4 +429,29 @@ TEST_F(FlagButtons, TheSessionNameStaysTheSessionsThroughPageSwitchesAndARecover
     EXPECT_EQ(shown(), "race1");
     switchPages();
     EXPECT_EQ(shown(), "race1");
+}
+
+// The line-up is the order of a restart: it goes once the race is green again (or a new session
+// begins), so that its lags stop following a race run in another order; the next caution
+// computes it anew.
+TEST_F(FlagButtons, TheLineUpWindowGoesWhenTheRaceIsGreenAgain)
+{
+    const auto lineupShown = [this] { return page->LineupWindow() && page->LineupWindow()->isVisible(); };
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForRacers(3));
+    for (Qt::Key flag : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}) {
+        Key(flag);
+        EXPECT_TRUE(lineupShown());
+        Key(Qt::Key_F2);
+        EXPECT_FALSE(lineupShown()) << "green after F" << flag - Qt::Key_F1 + 1;
+    }
+    Key(Qt::Key_F3);
+    Key(Qt::Key_F7);
+    EXPECT_TRUE(lineupShown()) << "a stopped race keeps its last line-up to look at";
+    QTest::mouseClick(page->Button(SessionCommand::Continue), Qt::LeftButton);
+    EXPECT_FALSE(lineupShown());
+    Key(Qt::Key_F3);
+    Key(Qt::Key_F7);
+    Key(Qt::Key_F1);
+    EXPECT_FALSE(lineupShown()) << "a new session";
 }
