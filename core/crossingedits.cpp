@@ -176,41 +176,6 @@ std::optional<std::size_t> InsertManualCrossing(CRaceData &race, int row, std::i
     return place->index;
 }
 
-std::string UncountedManualCrossingReason(const CRaceData &race, std::int32_t txId,
-                                          std::int64_t time)
-{
-    std::lock_guard lock(race.Mutex());
-    const auto entry = std::find_if(race.m_crossings.begin(), race.m_crossings.end(),
-                                    [txId, time](const CrossingRecord &crossing) {
-                                        return crossing.m_txId == txId && crossing.m_time == time &&
-                                               crossing.m_bManual;
-                                    });
-    if (entry == race.m_crossings.end() || entry->m_bCounted)
-        return {};
-    const CrossingRecord &crossing = *entry;
-    // In the order the scoring applies its rules.
-    if (crossing.m_bDeleted)
-        return "the racer had taken the finish flag before it.";
-    if (!crossing.m_bMinTimeOk)
-        return FormatC("it comes less than the minimum lap time (%u secs) after the racer's last "
-                       "counted crossing.",
-                       race.m_minLapSeconds.load());
-    if (!crossing.m_bMinPowerOk)
-        return "its power is below the minimum power.";
-    if (crossing.m_bCaution && !crossing.m_bCautionScore)
-        return "it lies under caution.";
-    // A racer's first crossing under the red flag is no start, even while restart laps count.
-    const bool first = std::none_of(race.m_crossings.begin(), entry,
-                                    [txId](const CrossingRecord &earlier) {
-                                        return earlier.m_txId == txId && !earlier.m_bDeleted;
-                                    });
-    if (crossing.m_bRestart && (!race.m_bCountRestart || first))
-        return "it lies under the red flag.";
-    if (crossing.m_bPreStart)
-        return "it lies in the pre-start.";
-    return "the first crossing after a caution or a red flag only starts the racer's next lap.";
-}
-
 DeleteResult DeleteCrossing(CRaceData &race, std::size_t index)
 {
     std::lock_guard lock(race.Mutex());
@@ -375,7 +340,16 @@ std::optional<RacerNotes> RacerNotesAt(const CRaceData &race, int row)
     std::lock_guard lock(race.Mutex());
     if (row < 1 || static_cast<std::size_t>(row) > race.m_racers.GetCount())
         return std::nullopt;
-    const RacerRecord &racer = race.m_racers[static_cast<std::size_t>(row - 1)];
+    return RacerNotesOf(race, race.m_racers[static_cast<std::size_t>(row - 1)].m_txId);
+}
+
+std::optional<RacerNotes> RacerNotesOf(const CRaceData &race, std::int32_t txId)
+{
+    std::lock_guard lock(race.Mutex());
+    const POSITION position = txId != 0 ? race.m_racers.FindPosition(txId) : POSITION();
+    if (!position)
+        return std::nullopt;
+    const RacerRecord racer = race.m_racers.GetAt(position);
     RacerNotes notes;
     notes.txId = racer.m_txId;
     TxAssignment assignment;

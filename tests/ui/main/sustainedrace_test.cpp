@@ -5,11 +5,10 @@
 // lost, and the crossings of the caution phase carry its flag. A pack of 2 000 crossings sent at
 // once is taken and shown in the all-crossings pane within a second.
 
-#include "tests/ui/timingfixture.h"
+#include "tests/ui/zarnwindowfixture.h"
 
 #include "grid/gridctrl.h"
 #include "links/decoderlink.h"
-#include "tests/peers/zarndecoderpeer.h"
 #include "ui/timing/dlgallcrossings.h"
 
 #include <QElapsedTimer>
@@ -40,45 +39,20 @@ ZarnCrossing Crossing(std::uint32_t sequence)
     return FieldZarnCrossing(sequence, kRacers, (std::uint64_t(770000000) << 16) + std::uint64_t(sequence) * 13107);
 }
 
-class SustainedRace : public TimingPageFixture
+class SustainedRace : public ZarnWindowFixture
 {
 protected:
-    SustainedRace()
-    {
-        WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
-        WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1);
-        WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
-        WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
-        WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(m_decoder.Channel().TcpPort()));
-        Open();
-        window->resize(1280, 900);
-        window->show();
-        TheRaceData().m_minLapSeconds = 0;
-    }
-    ~SustainedRace() override { TheRaceData().SetFlagState(FlagState::Stopped); }
-
-    static std::size_t Logged()
-    {
-        CRaceData &race = TheRaceData();
-        std::lock_guard lock(race.Mutex());
-        return race.m_crossings.size();
-    }
+    SustainedRace() { OpenWindow(); }
 
     // The window connects the decoder as it starts; the decoder tells who it is, and START
     // begins the session.
     void StartTiming()
     {
-        m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-TEST-0000001", "0417", "12:00:00 Jun 01, 2024",
-                                                           "", false));
-        for (int i = 0; i < 100 && !page->Button(SessionCommand::Start)->isEnabled(); ++i)
-            PumpFor(20ms);
-        ASSERT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
+        ASSERT_NO_FATAL_FAILURE(AnnounceDecoder());
         QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
         PumpFor(200ms);
         ASSERT_EQ(TheRaceData().m_bTiming, 1);
     }
-
-    ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
 };
 
 TEST_F(SustainedRace, APackOfTwoThousandCrossingsIsTakenAndShownWithinASecond)
