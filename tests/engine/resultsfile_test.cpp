@@ -376,11 +376,11 @@ const ReaderCase kReaderCases[] = {
          EXPECT_EQ(race.m_racers[0].m_qualifyTime, 0);
          EXPECT_EQ(race.m_racers[1].m_qualifyTime, 55);
      }},
-    {"short, manual and marker crossing rows",
+    {"short, manual and marker crossing rows; one of no transponder is left out",
      std::string("Place\r\n") + kCrossingHead +
          "7,1000,9,80\r\n8,2000,9,80,0,0,0,0,1,0,0,0,0,0,3,5,Misc\r\n-,3000\r\n20000001,0\r\n",
      [](CRaceData &race, CResultsFiles &) {
-         ASSERT_EQ(race.m_crossings.size(), 4u);
+         ASSERT_EQ(race.m_crossings.size(), 3u);
          const CrossingRecord &shortRow = race.m_crossings[0];
          EXPECT_EQ(shortRow.m_bMinTimeOk, 1);
          EXPECT_EQ(shortRow.m_bMinPowerOk, 1);
@@ -389,8 +389,7 @@ const ReaderCase kReaderCases[] = {
          EXPECT_EQ(manual.m_hits, 255);
          EXPECT_EQ(manual.m_power, 200);
          EXPECT_EQ(manual.m_loop, 3);
-         EXPECT_EQ(race.m_crossings[2].m_txId, 0);
-         EXPECT_EQ(race.m_crossings[3].m_txId, kFinishMarkerTx);
+         EXPECT_EQ(race.m_crossings[2].m_txId, kFinishMarkerTx);
          EXPECT_EQ(race.m_bFinish, 1);
      }},
     {"crossings out of order go into time order; a repeated passing is dropped, another car in "
