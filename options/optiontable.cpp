@@ -248,6 +248,19 @@ void ApplySignOptions()
     TheSignWriter().SetLeadingZeros(g_ShowLeadingZeros != 0);
 }
 
+std::vector<std::string> StoredOutputFolders()
+{
+    std::vector<std::string> folders;
+    for (const TextOption *option : {&Option::SavePath, &Option::SaveHTMLPath, &Option::SaveCSVPath,
+                                     &Option::SaveXMLPath, &Option::SaveWebPath}) {
+        std::string text;
+        if (QuerySettingString(kSettingsRoot, option->Section(), option->Key(), text) == 0 &&
+            !text.empty())
+            folders.push_back(text);
+    }
+    return folders;
+}
+
 DecoderEndpoint StoredDecoderEndpoint()
 {
     DecoderEndpoint endpoint;

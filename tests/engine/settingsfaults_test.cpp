@@ -5,13 +5,13 @@
 #include "engine/startupfiles.h"
 #include "platform/filelock.h"
 #include "platform/files.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -48,16 +48,6 @@ std::size_t Nth(const std::string &text, char byte, int n)
     for (int i = 0; i <= n; ++i)
         at = text.find(byte, i == 0 ? 0 : at + 1);
     return at;
-}
-
-int DeadProcessId()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
 }
 
 class SettingsFaults : public ::testing::Test
@@ -160,7 +150,7 @@ TEST_F(SettingsFaults, RunningProgramHoldsItsStore)
 
 TEST_F(SettingsFaults, TemporaryFilesACrashLeftAreRemovedAtStart)
 {
-    const int dead = DeadProcessId();
+    const int dead = ExitedProcessId();
     const std::string data = dir.Path();
     ASSERT_EQ(MakeFolder(data + "/AutoSave"), 0);
     ASSERT_EQ(MakeFolder(data + "/settings"), 0);
@@ -185,7 +175,25 @@ TEST_F(SettingsFaults, TemporaryFilesACrashLeftAreRemovedAtStart)
     };
     for (const auto &file : files)
         WriteFileBytes(data + "/" + file.name, "x");
-    EXPECT_EQ(RemoveLeftoverTemporaryFiles(data, data + "/settings/tavrick.QSX"), 7);
+    // A folder the operator chose for the web data or an export: only this system's own
+    // temporary files go, the operator's files stay whatever their names.
+    TempDir chosen;
+    const struct
+    {
+        std::string name;
+        bool removed;
+    } chosenFiles[] = {
+        {"s-13-113.htm.~" + gone + ".W2tH8U", true},
+        {"racedata.xml.~" + living + ".W2tH8U", false},
+        {"s-13-113.htm", false},
+        {"report.htm.q1W2e3", false},
+    };
+    for (const auto &file : chosenFiles)
+        WriteFileBytes(chosen.File(file.name), "x");
+    EXPECT_EQ(
+        RemoveLeftoverTemporaryFiles(data, data + "/settings/tavrick.QSX", {chosen.Path(), ""}), 8);
     for (const auto &file : files)
         EXPECT_EQ(FileExists(data + "/" + file.name), !file.removed) << file.name;
+    for (const auto &file : chosenFiles)
+        EXPECT_EQ(FileExists(chosen.File(file.name)), !file.removed) << file.name;
 }

@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     SetSettingsStore(settings.get());
     settings->HoldAgainstOtherWriters();
     g_WorkingDir = CurrentDirectory();
-    RemoveLeftoverTemporaryFiles(g_WorkingDir, settings->FileName());
+    RemoveLeftoverTemporaryFiles(g_WorkingDir, settings->FileName(), StoredOutputFolders());
     LoadOptions();
 
     Shell shell;
