@@ -58,6 +58,8 @@ int main(int argc, char *argv[])
     LoadOptions();
 
     Shell shell;
+    // Once a box can be shown: a box line.
+    settings->TellIfChangesAreNotKept();
     // The session's live outputs, as the main window owns them.
     SessionOutputs outputs(TheRaceData(), TheRaceEngine());
     RegisterEngineCommands(shell);

@@ -27,6 +27,9 @@ int RunTavrick(const std::string &settingsFile)
     SetSettingsStore(settings.get());
     // tavrick-settings must not write values that this program would undo.
     settings->HoldAgainstOtherWriters();
+    // A store on a read-only disk runs the program on its values; the operator hears that
+    // changes are not kept.
+    settings->TellIfChangesAreNotKept();
     // What a crash left of the atomic writes, in the data root (the working directory), beside
     // the settings and in the folders the operator chose for the files written there.
     RemoveLeftoverTemporaryFiles(CurrentDirectory(), settings->FileName(), StoredOutputFolders());
