@@ -138,23 +138,23 @@ TEST_F(CrossingCommands, EveryEditThatChangesNothingSaysWhy)
     {
         int first;
         int last;
-        void (CDlgTiming::*command)();
+        void (*command)(CDlgTiming &);
         const char *box;
     };
     const Case cases[] = {
-        {8, 9, &CDlgTiming::OnDeleteCrossing, "No Crossings Selected!"},
-        {8, 8, &CDlgTiming::OnInsertLap, "No Crossings Selected!"},
-        {9, 9, &CDlgTiming::OnInsertFinishFlag, "No Crossings Selected!"},
-        {1, 6, &CDlgTiming::OnDeleteLap, "No Inserted Laps Selected!"},
-        {1, 6, &CDlgTiming::OnDeleteFinishFlag, "No Finish Flag Selected!"},
-        {2, 2, &CDlgTiming::OnInsertManualCrossing,
+        {8, 9, [](CDlgTiming &p) { p.OnDeleteCrossing(); }, "No Crossings Selected!"},
+        {8, 8, [](CDlgTiming &p) { p.OnInsertLap(); }, "No Crossings Selected!"},
+        {9, 9, [](CDlgTiming &p) { p.OnInsertFinishFlag(); }, "No Crossings Selected!"},
+        {1, 6, [](CDlgTiming &p) { p.OnDeleteLap(); }, "No Inserted Laps Selected!"},
+        {1, 6, [](CDlgTiming &p) { p.OnDeleteFinishFlag(); }, "No Finish Flag Selected!"},
+        {2, 2, [](CDlgTiming &p) { p.OnInsertManualCrossing(); },
          "No Racer Selected!\nClick the racer's row in the place grid first."},
     };
     const Strings log = Log();
     for (const Case &c : cases) {
         const std::size_t before = m_boxes.Texts().size();
         Select(c.first, c.last);
-        (page->*c.command)();
+        c.command(*page);
         const Strings texts = m_boxes.Texts();
         ASSERT_EQ(texts.size(), before + 1) << c.box;
         EXPECT_EQ(texts.back(), c.box);
