@@ -53,7 +53,7 @@ void CResultsFiles::WriteRecoveryFile()
     std::lock_guard writing(m_recoveryWrite);
     if (!m_race.m_bTiming) {
         // A new session reports a failing recovery file afresh.
-        m_recoveryErrorShown = false;
+        m_recoveryNotice.Succeeded();
         return;
     }
     // Rewritten only when crossings arrived since the last rewrite.
@@ -89,16 +89,12 @@ void CResultsFiles::WriteNow(std::uint32_t sequence, std::uint32_t lastWritten)
 {
     const int error = WriteRecoveryFileTo(RecoveryFilePath(), sequence);
     if (error == 0) {
-        m_recoveryErrorShown = false;
+        m_recoveryNotice.Succeeded();
         return;
     }
     // The next tick tries again, whether or not more crossings arrive.
     m_race.m_recoverToSeq = lastWritten;
-    if (m_recoveryErrorShown)
-        return;
-    // Set before the box opens: the timer keeps firing while it is shown.
-    m_recoveryErrorShown = true;
-    PostMessageBox("Recovery File - " + FileErrorText(error), "Tavrick", MB_OK, MB_ICONWARNING);
+    m_recoveryNotice.Failed("Recovery File - " + FileErrorText(error));
 }
 
 std::optional<RecoveryFileHead> ReadRecoveryFileHead(const std::string &path)

@@ -222,10 +222,17 @@ bool CResultsFiles::ReadResultsFile(bool merge)
             m_race.m_officialList[i].m_validCrossings = racer.m_validCrossings;
         }
     }
+    std::string told;
     if (!parsed.complete)
-        ShowMessageBox(FormatC("The file \"%s\" ends early, inside a section: %i of its "
-                               "crossings read.",
-                               m_strResultsPath.c_str(), static_cast<int>(parsed.crossings.size())),
-                       "Tavrick", MB_OK, MB_ICONWARNING);
+        told = FormatC("The file \"%s\" ends early, inside a section: %i of its crossings read.",
+                       m_strResultsPath.c_str(), static_cast<int>(parsed.crossings.size()));
+    if (const auto refused = static_cast<int>(parsed.refusedRows); refused > 0)
+        told += (told.empty() ? "" : "\n") +
+                FormatC("The file \"%s\" holds %i %s that cannot be a crossing or a racer (a "
+                        "transponder 0, -1 or no number): %s left out.",
+                        m_strResultsPath.c_str(), refused, refused == 1 ? "row" : "rows",
+                        refused == 1 ? "it was" : "they were");
+    if (!told.empty())
+        ShowMessageBox(told, "Tavrick", MB_OK, MB_ICONWARNING);
     return true;
 }

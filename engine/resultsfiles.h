@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/racedata.h"
+#include "platform/messagebox.h"
 
 #include <atomic>
 #include <cstddef>
@@ -97,7 +98,7 @@ private:
     CResultsFilePage &m_page;
     CRaceData &m_race;
     std::mutex m_recoveryWrite;
-    std::atomic<bool> m_recoveryErrorShown{false};
+    FailureNotice m_recoveryNotice;
 };
 
 // "recovery.csv" in the data root, under the name it has on disk when it is there.

@@ -8,6 +8,7 @@
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
+#include "platform/texttable.h"
 
 #include <atomic>
 #include <charconv>
@@ -124,9 +125,10 @@ void HeaderLines(std::string &text, const Race &race, Variant variant, int decod
         Line(text, "Date," + FormatTimeC("%m/%d/%y", local));
         Line(text, "Time," + FormatTimeC("%I:%M%p", local));
     } else {
-        // The backslashes are characters of the line.
-        Line(text, "Date,0\\0\\0");
-        Line(text, "Time,00:00");
+        // No date is an empty field, as the layout writes every empty text: a date that is none
+        // ("0\0\0", midnight) would be taken for one by whoever reads the file.
+        Line(text, "Date,---");
+        Line(text, "Time,---");
     }
     Line(text, FormatC("Elapsed,%f", Value(race.m_elapsed)));
     Line(text, FormatC("StartTime,%f", Value(race.m_startTime)));
@@ -215,20 +217,23 @@ void CrossingRows(std::string &text, const Race &race, Variant variant)
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
 // would break the file's line structure, so it becomes a comma too; a comma of the note's own
-// becomes a blank, lest it come back as a line break.
+// becomes a blank, lest it come back as a line break, and so does any other control character.
 std::string NotesField(std::string notes)
 {
     const auto end = notes.find_last_not_of(" \t\r\n\v\f");
     notes.erase(end == std::string::npos ? 0 : end + 1);
     std::string field;
     field.reserve(notes.size());
+    std::size_t line = 0;
     for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (notes[i] != '\r' && notes[i] != '\n')
+            continue;
+        field += PlainFieldText(std::string_view(notes).substr(line, i - line), ',') + ',';
         if (notes[i] == '\r' && i + 1 < notes.size() && notes[i + 1] == '\n')
             ++i;
-        const char c = notes[i];
-        field.push_back(c == '\r' || c == '\n' ? ',' : c == ',' ? ' ' : c);
+        line = i + 1;
     }
-    return field;
+    return field + PlainFieldText(std::string_view(notes).substr(line), ',');
 }
 
 template<typename Race>

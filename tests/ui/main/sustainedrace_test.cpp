@@ -9,6 +9,7 @@
 
 #include "grid/gridctrl.h"
 #include "links/decoderlink.h"
+#include "tests/support/sanitizers.h"
 #include "ui/timing/dlgallcrossings.h"
 
 #include <QElapsedTimer>
@@ -139,7 +140,9 @@ TEST_F(SustainedRace, The350CrossingsASecondOfALongRaceNeverHoldUpTheWindow)
     PumpFor(200ms);
 
     std::printf("longest stall of the event loop: %.1f ms\n", longestStallMs);
-    EXPECT_LT(longestStallMs, 100.0) << "the window answered within 100 ms throughout";
+    if (!kUnderAddressSanitizer) {
+        EXPECT_LT(longestStallMs, 100.0) << "the window answered within 100 ms throughout";
+    }
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     ASSERT_EQ(race.m_crossings.size(), kCrossings) << "no crossing lost or doubled";

@@ -142,22 +142,25 @@ TEST_F(CrossingCommands, AnEditThatFindsNothingToChangeShowsNoBox)
         const char *command;
         int first;
         int last;
-        void (CDlgTiming::*run)();
+        void (*run)(CDlgTiming &);
     };
     const Case cases[] = {
-        {"Delete Crossing below the log", 8, 9, &CDlgTiming::OnDeleteCrossing},
-        {"Insert Lap below the log", 8, 8, &CDlgTiming::OnInsertLap},
-        {"Insert Finish Flag below the log", 9, 9, &CDlgTiming::OnInsertFinishFlag},
-        {"Delete Lap without an inserted lap", 1, 6, &CDlgTiming::OnDeleteLap},
-        {"Delete Finish Flag without a finish flag", 1, 6, &CDlgTiming::OnDeleteFinishFlag},
-        {"Delete Finish Flag below the log", 8, 9, &CDlgTiming::OnDeleteFinishFlag},
-        {"Insert Manual Crossing without a racer", 2, 2, &CDlgTiming::OnInsertManualCrossing},
+        {"Delete Crossing below the log", 8, 9, [](CDlgTiming &p) { p.OnDeleteCrossing(); }},
+        {"Insert Lap below the log", 8, 8, [](CDlgTiming &p) { p.OnInsertLap(); }},
+        {"Insert Finish Flag below the log", 9, 9,
+         [](CDlgTiming &p) { p.OnInsertFinishFlag(); }},
+        {"Delete Lap without an inserted lap", 1, 6, [](CDlgTiming &p) { p.OnDeleteLap(); }},
+        {"Delete Finish Flag without a finish flag", 1, 6,
+         [](CDlgTiming &p) { p.OnDeleteFinishFlag(); }},
+        {"Delete Finish Flag below the log", 8, 9, [](CDlgTiming &p) { p.OnDeleteFinishFlag(); }},
+        {"Insert Manual Crossing without a racer", 2, 2,
+         [](CDlgTiming &p) { p.OnInsertManualCrossing(); }},
     };
     const Strings log = Log();
     for (const Case &c : cases) {
         const std::size_t before = m_boxes.Texts().size();
         Select(c.first, c.last);
-        (page->*c.run)();
+        c.run(*page);
         EXPECT_EQ(m_boxes.Texts().size(), before) << c.command;
         EXPECT_EQ(Log(), log) << c.command;
     }
@@ -173,7 +176,7 @@ TEST_F(CrossingCommands, AnEditThatFindsNothingToChangeShowsNoBox)
     TheRaceData().Reset();
     for (const Case &c : cases) {
         Select(1, 1);
-        (page->*c.run)();
+        c.run(*page);
         EXPECT_TRUE(Log().empty()) << c.command << " on an empty log";
     }
     EXPECT_EQ(m_boxes.Texts().size(), before);

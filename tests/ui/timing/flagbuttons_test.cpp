@@ -123,6 +123,7 @@ TEST_F(FlagButtons, EveryCommandOfTheSessionHasOneButtonAndTheBandShowsThemInIts
         SCOPED_TRACE(row.shellName);
         // One button on the whole page, enabled as the session says, its key running it always
         // for a flag command.
+        EXPECT_NE(row.run, nullptr);
         const QString name = QStringLiteral("id%1").arg(row.id);
         EXPECT_EQ(page->findChildren<QAbstractButton *>(name).size(), 1);
         EXPECT_EQ(page->Button(row.command)->isEnabled(), page->Session().CanRun(row.command));
