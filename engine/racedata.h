@@ -50,7 +50,7 @@ public:
     RacerList m_officialList;
     RacerList m_displayList;
     CrossingArray m_crossings;  // the crossing log in time order, markers included
-    CrossingArray m_lapLeaders; // entry n-1: the crossing that completed lap n first
+    std::vector<CrossingRecord> m_lapLeaders; // entry n-1: the crossing that completed lap n first
     AssignmentList m_assignments;      // the working list that scoring consults
     AssignmentList m_savedAssignments; // the list as loaded and edited on the Assign page
     // Nothing fills these; the RMonitor start record empties them.
@@ -237,6 +237,8 @@ private:
     // What the rescore's walk has seen of the log so far, so that its lookups and history
     // scans need not walk the standings, the assignments and the log again for each crossing.
     struct RescoreTrail;
+    // The walk of the rescore, while it rescores the entry at the index.
+    const RescoreTrail *WalkAt(std::size_t index) const;
     const TxAssignment *AssignmentOf(std::int32_t txId, bool &hasBackup) const;
     POSITION StandingsPosition(std::int32_t txId) const;
     std::optional<std::size_t> LastEntryOf(std::int32_t txId, std::size_t index) const;
