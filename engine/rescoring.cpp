@@ -212,6 +212,7 @@ void CRaceData::Rescore(bool clearNames)
     // The log is walked in place: an entry kept is written back where it now stands, after the
     // backup duplicates removed before it, and the tail they leave is cut at the end.
     std::size_t kept = 0;
+    std::size_t firstChanged = kNoLogChange;
     auto write = m_crossings.begin();
     for (auto read = m_crossings.begin(); read != m_crossings.end(); ++read) {
         if (write != read)
@@ -232,10 +233,14 @@ void CRaceData::Rescore(bool clearNames)
                     m_highestLap = entry.m_lap;
                 // The same passing read from the racer's other transponder leaves the log; the
                 // entry after it is scored in its place.
-                if (entry.m_bBackupDup)
+                if (entry.m_bBackupDup) {
+                    firstChanged = std::min(firstChanged, kept);
                     continue;
+                }
                 RecordLapLeader(entry);
                 MarkNewLeader(entry);
+                if (firstChanged == kNoLogChange && !(entry == *write))
+                    firstChanged = kept;
                 *write = entry;
             }
         }
@@ -246,7 +251,8 @@ void CRaceData::Rescore(bool clearNames)
     }
     m_crossings.erase(write, m_crossings.end());
     trail.GiveTo(m_logIndex, m_crossings.size());
-    ++m_logChanges;
+    // Counted also when nothing changed: a view may show the standings as the rescore left them.
+    LogChangedFrom(std::min(firstChanged, m_crossings.size()));
 
     // The official order stays; its entries take the racers' new figures.
     for (std::size_t i = 0; i < m_officialList.GetCount(); ++i) {
