@@ -224,6 +224,8 @@ public:
     // was shown or written then; those before it are as they were.
     static constexpr std::size_t kNoLogChange = ~std::size_t(0);
     std::size_t FirstChangeSince(std::uint64_t changes) const;
+    // The index of the transponder's newest entry in the log, found without walking it.
+    std::optional<std::size_t> NewestEntryOf(std::int32_t txId) const { return IndexOfLog(txId).NewestOf(txId); }
 
 private:
     bool LeadsItsLap(const CrossingRecord &crossing) const;
