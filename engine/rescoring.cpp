@@ -182,6 +182,14 @@ void ClearScoring(RacerRecord &racer, bool clearNames)
     }
 }
 
+// Whether the rescored entry differs from the one logged in what the files and views show of
+// it: everything but the new-leader mark, which only the rescore sets and nothing shows.
+bool ShowsOtherwise(const CrossingRecord &rescored, CrossingRecord logged)
+{
+    logged.m_bNewLeader = rescored.m_bNewLeader;
+    return !(rescored == logged);
+}
+
 } // namespace
 
 void CRaceData::Rescore(bool clearNames)
@@ -239,7 +247,7 @@ void CRaceData::Rescore(bool clearNames)
                 }
                 RecordLapLeader(entry);
                 MarkNewLeader(entry);
-                if (firstChanged == kNoLogChange && !(entry == *write))
+                if (firstChanged == kNoLogChange && ShowsOtherwise(entry, *write))
                     firstChanged = kept;
                 *write = entry;
             }
