@@ -152,7 +152,7 @@ int PatchFileSafely(const std::string &path, const std::vector<FilePatch> &patch
     std::lock_guard lock(JournalLock());
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno;
+        return errno == ENOENT ? EAGAIN : errno;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != device || st.st_ino != inode ||
         static_cast<std::uint64_t>(st.st_size) != expectedSize) {

@@ -25,7 +25,7 @@ std::string PatchJournalPath(const std::string &path);
 
 // Writes the patches into the existing file at the path and gives it the size, through the
 // journal. The file must be the one whose identity and size are given (its state when it was
-// last written): EAGAIN, with nothing written, when it is not. 0, or the errno value of a
+// last written): EAGAIN, with nothing written, when it is not (or is gone). 0, or the errno value of a
 // failure; after a failure the file is in its old state or its new one once settled.
 int PatchFileSafely(const std::string &path, const std::vector<FilePatch> &patches,
                     std::uint64_t size, unsigned long long device, unsigned long long inode,

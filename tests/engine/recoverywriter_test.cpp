@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -178,6 +179,9 @@ TEST_F(RecoveryWriterTest, AFileReplacedBehindItsBackIsWrittenWhole)
     ASSERT_EQ(WriteFileAtomically(path, "something else\r\n"), 0);
     Lap();
     WriteAndCompare("after the file was replaced");
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    Lap();
+    WriteAndCompare("after the file was removed");
 }
 
 } // namespace
