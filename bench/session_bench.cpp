@@ -13,7 +13,6 @@
 #include "bench/benchsupport.h"
 #include "bench/fieldpassings.h"
 #include "bench/heapcount.h"
-#include "core/resultscommandpage.h"
 #include "core/resultsfilecommands.h"
 #include "core/sessioncommands.h"
 #include "core/sessionview.h"
@@ -23,6 +22,8 @@
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
 #include "outputs/sessionoutputs.h"
+#include "tests/core/quietcommandpage.h"
+#include "tests/engine/fakeresultspage.h"
 #include "tests/support/filechooserrecorder.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/residentmemory.h"
@@ -43,36 +44,14 @@ constexpr int kFirstTx = 1000;
 constexpr int kPerSecond = 700;
 
 // The Timing page as the results files and their commands see it, with nothing to show.
-class BenchPage : public CResultsFilePage, public CResultsCommandPage
+class BenchPage : public QuietCommandPage
 {
 public:
-    explicit BenchPage(CRaceData &race) : files(*this, race) {}
-
-    int DecoderType() const override { return 1; }
-    std::uint32_t DecoderSequence() const override { return sequence; }
-    void ClearPlaceGrid() override {}
-    void ClearCrossingGrids() override {}
-    void GrowAllCrossingsGrid(std::size_t) override {}
-    void RebuildQualifyingOrder() override {}
+    explicit BenchPage(CRaceData &race) : files(filePage, race) {}
 
     CResultsFiles &ResultsFiles() override { return files; }
-    void SetLabelText(int, const std::string &) override {}
-    void SetTitleEdit(const std::string &) override {}
-    void SetMainWindowTitle(const std::string &) override {}
-    void EnablePaneTab(int, bool) override {}
-    void SelectPaneTab(int) override {}
-    void ResizePlaceGridRows() override {}
-    void UpdateLapsToGo() override {}
-    void SetupCrossingPanes() override {}
-    void SetupResultsPane() override {}
-    void ResizeResultsRows() override {}
-    void ExportXmlFile(const std::string &) override {}
-    const void *ChooserOwner() const override { return this; }
-    int RunRecoveryDialog() override { return kRecoveryCancelled; }
-    void ShowTransponderCheck(bool) override {}
-    void UpdateFtpControls() override {}
 
-    std::uint32_t sequence = 0;
+    FakeResultsPage filePage;
     CResultsFiles files;
 };
 
@@ -131,7 +110,7 @@ struct BenchSession
     {
         for (std::uint32_t i = 0; i < count; ++i)
             engine.TakeCrossing(FieldPassing(seq++, kRacers, kFirstTx, 60, 19000));
-        page.sequence = seq;
+        page.filePage.sequence = seq;
     }
 
     CRaceData &race;
