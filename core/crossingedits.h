@@ -57,12 +57,6 @@ RowsEdit ForceCount(CRaceData &race, int first, int last);
 // nor right after it.
 std::optional<std::size_t> InsertManualCrossing(CRaceData &race, int row, std::int32_t txId);
 
-// Why the racer's manual crossing at that time, scored as the log stands now, counts no lap:
-// the rule that kept it from counting, as the operator is told it; empty when it counts or is
-// not in the log.
-std::string UncountedManualCrossingReason(const CRaceData &race, std::int32_t txId,
-                                          std::int64_t time);
-
 // Delete Crossing: a manual crossing leaves the log; any other keeps its place, deleted and
 // with its state bytes cleared. Markers are not crossings and stay.
 enum class DeleteResult
@@ -136,6 +130,9 @@ struct RacerNotes
     std::string note;
 };
 std::optional<RacerNotes> RacerNotesAt(const CRaceData &race, int row);
+// The same for the racer with the transponder, wherever the standings put him; none when he
+// is not (or no longer) among them.
+std::optional<RacerNotes> RacerNotesOf(const CRaceData &race, std::int32_t txId);
 
 // The lap adjustment the operator may give: from the one that leaves the racer 0 shown laps to
 // his laps + 100, within the spin control's 16 bits; and the laps as the grids show them.

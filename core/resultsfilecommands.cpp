@@ -119,6 +119,8 @@ void CResultsFileCommands::OpenOrMerge(bool merge)
     m_page.ResultsFiles().m_strResultsPath = path;
     m_strResultsFile = PathFileName(path);
     Option::OpenPath.Set(PathFolder(path));
+    // A file saved before has its copy for the upload: saving it again keeps that current.
+    m_xmlCopyOf = FileExists(XmlCopyPath()) ? path : std::string();
 
     ReadResultsFile(merge);
     m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, true);
@@ -150,7 +152,15 @@ void CResultsFileCommands::ShowFileName()
     const std::string title = TitleOf(m_strResultsFile);
     m_page.SetTitleEdit(title);
     m_strSessionTitle = title;
-    m_page.SetLabelText(CResultsCommandPage::kSessionNameLabel, title);
+    m_page.SetLabelText(CResultsCommandPage::kSessionNameLabel, SessionName());
+}
+
+std::string CResultsFileCommands::SessionName() const
+{
+    if (!m_strResultsFile.empty())
+        return TitleOf(m_strResultsFile);
+    std::lock_guard lock(m_race.Mutex());
+    return m_race.m_strClass.empty() ? m_race.m_strSavedClass : m_race.m_strClass;
 }
 
 void CResultsFileCommands::OnCloseResults()
@@ -204,12 +214,21 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
         Option::SavePath.Set(g_OpenPath);
         ShowFileName();
         m_page.SetMainWindowTitle(WindowTitle(path));
-
+        m_xmlCopyOf = path;
+    }
+    // The copy the upload sends is made first, and made again whenever its file is written, so
+    // that a correction saved after STOP reaches the upload too. The autosave copies have none.
+    if (!m_xmlCopyOf.empty() && files.m_strResultsPath == m_xmlCopyOf) {
         files.m_bResultsQualify = m_race.m_bQualify;
-        const std::string xmlName = m_strResultsFile.substr(0, m_strResultsFile.find(".csv"));
-        m_page.ExportXmlFile(JoinPath(FindFileNoCase(g_WorkingDir, "UploadXML"), xmlName + ".xml"));
+        m_page.ExportXmlFile(XmlCopyPath());
     }
     return files.WriteResultsFile(files.m_strResultsPath);
+}
+
+std::string CResultsFileCommands::XmlCopyPath() const
+{
+    const std::string xmlName = m_strResultsFile.substr(0, m_strResultsFile.find(".csv")) + ".xml";
+    return FindFileNoCase(FindFileNoCase(g_WorkingDir, "UploadXML"), xmlName);
 }
 
 bool CResultsFileCommands::ReloadRecoveryFile()

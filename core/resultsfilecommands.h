@@ -41,8 +41,10 @@ public:
     // any more.
     bool OnSaveResultsAs();
     // With ask-for-name, or with no file in hand, the save chooser settles the path first and
-    // the page takes the new name; then the session is written. False when cancelled or when
-    // the write failed.
+    // the page takes the new name; then the session is written, after its XML copy for the
+    // upload in "UploadXML" when the file has one (one is made for every name chosen, and a
+    // file opened keeps the copy standing under its name). False when cancelled or when the
+    // write failed.
     bool WriteResultsFile(bool askForName);
     // Reads the file in hand (merge: adds it to the session), then refreshes the page. False
     // when the file could not be read whole.
@@ -68,6 +70,11 @@ public:
     // of the saved assignments. Cancelling the chooser keeps the autosave copy.
     void SaveAtStop();
 
+    // What the "Session Name" label shows: the file in hand up to its first ".", or without one
+    // the class of the session in memory (the one timed, or brought back by a recovery), and
+    // with no class there the one the Assign page's list gives the next session.
+    std::string SessionName() const;
+
     // The file in hand, with its extension; empty when there is none, which makes Save ask.
     std::string m_strResultsFile;
     // The "Title:" edit's text: the name the save chooser offers.
@@ -76,9 +83,13 @@ public:
 private:
     void OpenOrMerge(bool merge);
     void ShowFileName();
+    // The XML copy in "UploadXML" of the file in hand: its name up to ".csv", then ".xml".
+    std::string XmlCopyPath() const;
     std::string AutoSaveName(const std::string &folder, const std::string &className) const;
 
     CResultsCommandPage &m_page;
     CRaceData &m_race;
     Clock m_clock;
+    // The results file whose XML copy the upload sends, empty for none.
+    std::string m_xmlCopyOf;
 };

@@ -113,8 +113,11 @@ void SessionCommands::UpdateLapsToGo()
         return;
     const std::uint32_t leaderLaps =
         ShownLeaderLaps(m_race.m_racers[0].m_laps, m_race.m_bCountFirstCross != 0);
-    const LapCountdownStep step = m_lapCountdown.Update(
-        leaderLaps, m_race.m_raceLaps, g_LapCountdown == 1, m_race.m_bAutoFinish != 0);
+    // Only a race being timed finishes by itself: a session read from a file, or stopped,
+    // keeps its log and its standings.
+    const bool autoFinish = m_race.m_bAutoFinish != 0 && m_race.m_bTiming != 0;
+    const LapCountdownStep step =
+        m_lapCountdown.Update(leaderLaps, m_race.m_raceLaps, g_LapCountdown == 1, autoFinish);
     AnnounceLap(step.announcement);
     m_view.ShowLaps(step.lapsText);
 }

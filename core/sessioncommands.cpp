@@ -136,6 +136,7 @@ void SessionCommands::Start()
         return;
     m_engine.m_bRecoveryPromptPending = 0;
     m_view.EnableResultsTab(false);
+    m_view.HideLineupWindow();
 
     if (!m_race.m_bTiming) {
         m_race.m_bFinish = 0;
@@ -191,6 +192,8 @@ void SessionCommands::Caution()
         return;
     SetCautionFlags(m_race, 1, 0, 0);
     m_view.ApplyCommandStates();
+    if (!m_race.m_bTiming)
+        return;
     MarkRacersReachedYellow(m_race);
     AutoDeleteCautionLaps();
     KeepRecoveryFileCurrent();
@@ -206,6 +209,8 @@ void SessionCommands::CautionScore()
         return;
     SetCautionFlags(m_race, 0, 1, 0);
     m_view.ApplyCommandStates();
+    if (!m_race.m_bTiming)
+        return;
     MarkRacersCrossedSinceLeaderLap(m_race);
     KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
@@ -220,6 +225,8 @@ void SessionCommands::RedFlag()
         return;
     SetCautionFlags(m_race, 0, 0, 1);
     m_view.ApplyCommandStates();
+    if (!m_race.m_bTiming)
+        return;
     AutoDeleteRedFlagLaps();
     KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendRedFlag);
@@ -247,7 +254,7 @@ void SessionCommands::AnnounceCautionPeriod(int viewerState)
 
 void SessionCommands::Finish()
 {
-    if (m_race.m_bFinish)
+    if (m_race.m_bFinish || !m_race.m_bTiming)
         return;
     m_view.EnableResultsTab(true);
     PutFinishMarker(m_race);
@@ -263,6 +270,8 @@ void SessionCommands::Finish()
 
 void SessionCommands::Stop()
 {
+    if (!m_race.m_bTiming)
+        return;
     m_view.EnableResultsTab(true);
     // The rewrite the last tick asked for is made before the timing stops, so that the file
     // holds the session's last second too.
@@ -293,10 +302,9 @@ void SessionCommands::Stop()
     if (m_fileCommands)
         m_fileCommands->SaveAtStop();
 
-    {
-        std::lock_guard lock(m_race.Mutex());
-        m_race.m_officialList.RemoveAll();
-    }
+    // The official results of the session just stopped, taken afresh from its standings: the
+    // results pane shows them, and every later save writes them (without a window too).
+    m_race.BuildOfficialList(g_ShowDns != 0);
     m_view.SetupResultsPane();
     {
         std::lock_guard lock(m_race.Mutex());
@@ -310,6 +318,7 @@ void SessionCommands::Continue()
     if (m_race.m_bTiming || !MayBeginNewSession())
         return;
     m_view.EnableResultsTab(false);
+    m_view.HideLineupWindow();
     m_race.m_bFinish = 0;
     m_view.ForgetSingleRacer();
     StampRaceDate(m_race, m_clock());
@@ -352,6 +361,7 @@ void SessionCommands::Rescore()
 
 void SessionCommands::StartNewSession()
 {
+    m_view.HideLineupWindow();
     RestoreAssignments(m_race);
     m_link.StartTiming(false);
     // A recovery after this start must not take the session before for this one's.

@@ -33,6 +33,11 @@ struct RaceDateTime;
 // scoreboard, the viewers and the RMonitor clients, in that order. Every edit of racers or
 // crossings is made under the race-data mutex; a rescore runs after it is released.
 //
+// A race that is not being timed (none has started yet, or it was stopped) is never changed
+// by a flag command, whose key runs it whatever the buttons show: CAUTION, CAUTION - SCORE and
+// RED FLAG only set their flag byte, which the next new session clears, and FINISH and STOP do
+// nothing. Its log, its standings and its files stay as they are; nor does it finish by itself.
+//
 // What the session sends and writes goes to its live outputs (SessionOutputs: the viewers,
 // the RMonitor feed, the FTP feed and the live race-data file), which its owner hands in; the
 // view is told only what it shows.
@@ -98,14 +103,13 @@ public:
 
     // The crossing edits of the all-crossings pane (crossingedits.h), on rows of its grid: each
     // edit is rescored and its new standings published to the page, the scoreboard, the
-    // viewers and the RMonitor clients. An edit that changes nothing says why in a message box
-    // ("No Crossings Selected!" when no selected row lies in the log, and the like) and
-    // publishes all the same; an empty log publishes nothing.
+    // viewers and the RMonitor clients. An edit that changes nothing publishes all the same,
+    // without a word, except the re-tags and Force Count, which say "No Crossings Selected!"
+    // when no selected row lies in the log; an empty log publishes nothing.
     void TagCrossings(CrossingTag tag, int first, int last);
     void ForceCount(int first, int last);
     // False when nothing was inserted (no racer, an empty log, a row away from the log). A
-    // crossing that the rules do not count where it was put is inserted all the same, and the
-    // operator is told that it does not count and why.
+    // crossing that the rules do not count where it was put is inserted all the same.
     bool InsertManualCrossing(int row, std::int32_t txId);
     void DeleteCrossings(int first, int last);
     void InsertLap(int row);

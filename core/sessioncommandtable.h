@@ -42,8 +42,9 @@ inline constexpr SessionCommandRow kSessionCommandRows[] = {
 
 namespace session_command_table {
 
-// One row per command, in the order of the commands, each with a handler, and no id or shell
-// name given twice.
+// One row per command, in the order of the commands, and no id or shell name given twice.
+// (That each row has a handler is tested where the rows are run: under its null-pointer
+// sanitizer, GCC 12 takes no comparison of a pointer to a member as a constant expression.)
 constexpr bool IsOneDescription()
 {
     const std::size_t count = std::size(kSessionCommandRows);
@@ -51,7 +52,7 @@ constexpr bool IsOneDescription()
         return false;
     for (std::size_t i = 0; i < count; ++i) {
         const SessionCommandRow &row = kSessionCommandRows[i];
-        if (static_cast<std::size_t>(row.command) != i || row.run == nullptr || row.shellName[0] == '\0')
+        if (static_cast<std::size_t>(row.command) != i || row.shellName[0] == '\0')
             return false;
         for (std::size_t j = 0; j < i; ++j) {
             if (kSessionCommandRows[j].id == row.id ||

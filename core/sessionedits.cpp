@@ -42,18 +42,12 @@ std::size_t LogSize(const CRaceData &race)
     return race.m_crossings.size();
 }
 
-// An edit that changes nothing says why, so that the operator does not take it for done.
-const char *const kNoCrossingsSelected = "No Crossings Selected!";
-
-void Tell(const std::string &text)
+// The one box of the edits: a re-tag or a forced count whose selection holds no row of the
+// log. Every other edit that finds nothing to change does nothing, or publishes as it is, and
+// leaves the flag keys free: a modal box at a live desk would hold them off the page.
+void TellNoCrossingsSelected()
 {
-    ShowMessageBox(text, "Tavrick", MB_OK, MB_ICONWARNING);
-}
-
-std::int64_t TimeAt(const CRaceData &race, std::size_t index)
-{
-    std::lock_guard lock(race.Mutex());
-    return index < race.m_crossings.size() ? race.m_crossings[index].m_time : 0;
+    ShowMessageBox("No Crossings Selected!", "Tavrick", MB_OK, MB_ICONWARNING);
 }
 
 } // namespace
@@ -116,12 +110,10 @@ void SessionCommands::ForceCount(int first, int last)
 
 void SessionCommands::PublishRetag(RowsEdit edit, bool preStart)
 {
-    if (edit == RowsEdit::EmptyLog) {
-        Tell(kNoCrossingsSelected);
+    if (edit == RowsEdit::EmptyLog)
         return;
-    }
     if (edit == RowsEdit::NoRowInLog)
-        Tell(kNoCrossingsSelected);
+        TellNoCrossingsSelected();
     Rescore();
     if (preStart) {
         m_view.RedrawAllCrossings();
@@ -144,16 +136,9 @@ void SessionCommands::PublishRetag(RowsEdit edit, bool preStart)
 
 bool SessionCommands::InsertManualCrossing(int row, std::int32_t txId)
 {
-    if (txId == 0) {
-        Tell("No Racer Selected!\nClick the racer's row in the place grid first.");
+    if (txId == 0 || LogIsEmpty(m_race))
         return false;
-    }
-    if (LogIsEmpty(m_race)) {
-        Tell(kNoCrossingsSelected);
-        return false;
-    }
     const std::optional<std::size_t> index = ::InsertManualCrossing(m_race, row, txId);
-    const std::int64_t time = index ? TimeAt(m_race, *index) : 0;
     Rescore();
     m_race.RebuildQualifyingOrder();
     int placeRow = 0;
@@ -167,26 +152,14 @@ bool SessionCommands::InsertManualCrossing(int row, std::int32_t txId)
     UpdateScoreboardOnce();
     SendRunningOrder();
     SendRMonitorPlaces();
-    if (!index) {
-        Tell(kNoCrossingsSelected);
-        return false;
-    }
-    // Inserted where the operator put it, but the rules may not count it there.
-    const std::string reason = UncountedManualCrossingReason(m_race, txId, time);
-    if (!reason.empty())
-        Tell("The manual crossing was inserted, but it does not count:\n" + reason);
-    return true;
+    return index.has_value();
 }
 
 void SessionCommands::DeleteCrossings(int first, int last)
 {
-    if (LogIsEmpty(m_race)) {
-        Tell(kNoCrossingsSelected);
+    if (LogIsEmpty(m_race))
         return;
-    }
     const std::vector<int> changed = ::DeleteCrossings(m_race, first, last);
-    if (changed.empty())
-        Tell(kNoCrossingsSelected);
     for (const int row : changed)
         m_view.CrossingRowChanged(row);
     Rescore();
@@ -198,24 +171,18 @@ void SessionCommands::DeleteCrossings(int first, int last)
 
 void SessionCommands::InsertLap(int row)
 {
-    if (LogIsEmpty(m_race)) {
-        Tell(kNoCrossingsSelected);
+    if (LogIsEmpty(m_race))
         return;
-    }
-    if (!::InsertLap(m_race, row))
-        Tell(kNoCrossingsSelected);
+    ::InsertLap(m_race, row);
     Rescore();
     PublishFinishEdit();
 }
 
 void SessionCommands::DeleteLaps(int first, int last)
 {
-    if (LogIsEmpty(m_race)) {
-        Tell(kNoCrossingsSelected);
+    if (LogIsEmpty(m_race))
         return;
-    }
-    if (::DeleteLaps(m_race, first, last) == 0)
-        Tell("No Inserted Laps Selected!");
+    ::DeleteLaps(m_race, first, last);
     Rescore();
     PublishFinishEdit();
 }
@@ -223,16 +190,8 @@ void SessionCommands::DeleteLaps(int first, int last)
 void SessionCommands::InsertFinishFlag(int row)
 {
     const FinishFlagResult result = ::InsertFinishFlag(m_race, row);
-    if (result.edit == FinishFlagEdit::TooFewEntries) {
-        Tell("Not Enough Crossings for a Finish Flag!");
+    if (result.edit == FinishFlagEdit::TooFewEntries || result.edit == FinishFlagEdit::NoRow)
         return;
-    }
-    if (result.edit == FinishFlagEdit::NoRow) {
-        Tell(kNoCrossingsSelected);
-        return;
-    }
-    if (result.edit == FinishFlagEdit::Unchanged)
-        Tell("The Finish Flag Is There Already!");
     // A flag that moved has been rescored with its move.
     if (result.edit == FinishFlagEdit::Moved)
         m_view.ShowFinishFlagMoved(result.fromRow, result.flagRow);
@@ -251,15 +210,8 @@ void SessionCommands::MoveFinishFlag(int fromRow, int toRow)
 
 void SessionCommands::DeleteFinishFlag(int first, int last)
 {
-    const RowsEdit edit = ::DeleteFinishFlag(m_race, first, last);
-    if (edit == RowsEdit::EmptyLog) {
-        Tell(kNoCrossingsSelected);
+    if (::DeleteFinishFlag(m_race, first, last) == RowsEdit::EmptyLog)
         return;
-    }
-    if (edit == RowsEdit::NoRowInLog)
-        Tell(kNoCrossingsSelected);
-    else if (edit == RowsEdit::NoneFound)
-        Tell("No Finish Flag Selected!");
     Rescore();
     PublishFinishEdit();
 }

@@ -58,6 +58,9 @@ public:
     virtual void FitPlaceGridRows() {}
     virtual void SelectPlaceGridRow(int row) {}
     virtual void ShowLineupWindow(bool rebuild) {}
+    // The line-up of a caution or red flag has served once the race is green again (or a new
+    // session begins): its window goes, keeping its place for the next period.
+    virtual void HideLineupWindow() {}
     virtual LineupWindowState LineupState() const { return LineupWindowState::None; }
     // The line-up window on the screen reads its racers again after new crossings.
     virtual void RefreshLineupWindow() {}

@@ -11,11 +11,11 @@ std::string ReadProtectedSetting(const std::string &section, const std::string &
     return password;
 }
 
-bool WriteProtectedSetting(const std::string &section, const std::string &key,
-                           const std::string &password)
+int WriteProtectedSetting(const std::string &section, const std::string &key,
+                          const std::string &password)
 {
     std::string stored;
     if (!SecretProtector().Protect(password, stored))
-        return false;
-    return WriteSettingString(kSettingsRoot, section, key, stored) == 0;
+        return -1;
+    return WriteSettingString(kSettingsRoot, section, key, stored);
 }

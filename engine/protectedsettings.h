@@ -11,7 +11,8 @@
 // is lost. A missing value is added empty, as every reader adds its default.
 std::string ReadProtectedSetting(const std::string &section, const std::string &key);
 
-// Stores the password protected. False, with the store unchanged, when it cannot be protected
-// (no key can be made): a password is never stored in the clear.
-bool WriteProtectedSetting(const std::string &section, const std::string &key,
-                           const std::string &password);
+// Stores the password protected, with the result of WriteSettingString; -1, with the store
+// unchanged, when it cannot be protected (no key can be made): a password is never stored in
+// the clear.
+int WriteProtectedSetting(const std::string &section, const std::string &key,
+                          const std::string &password);

@@ -1,8 +1,8 @@
 // Taking a results or recovery file apart. Keywords are compared without regard to case; to
 // take a field is to take the text before the next comma, the line keeping what follows it,
 // so a field missing at the end of a row reads as empty text or 0. Malformed content never
-// stops the parse: header lines are optional, and a row that is not a crossing ends the
-// crossing section.
+// stops the parse: header lines are optional, a row that is not a crossing ends the crossing
+// section, and a row whose transponder no racer can have is left out and counted.
 
 #include "engine/resultsfileparse.h"
 
@@ -11,6 +11,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <strings.h>
@@ -33,6 +34,22 @@ std::string_view FirstField(std::string_view line)
 bool IsSectionLine(std::string_view line, const char *section)
 {
     return SameWord(FirstField(line), section) || SameWord(line, section);
+}
+
+// A transponder field as the writer puts one ("%i" of the id), or nothing when it cannot be a
+// crossing's or a racer's: 0 stands for no racer, and -1 is what a number too long for its
+// field was read as.
+std::optional<std::int32_t> TransponderOf(std::string_view field)
+{
+    const std::string text(field);
+    if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos ||
+        text.find('-', 1) != std::string::npos || text.size() > 11)
+        return std::nullopt;
+    char *end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || value < INT32_MIN || value > INT32_MAX || value == 0 || value == -1)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
 }
 
 // The fields of one line, taken from the front one at a time without copying the rest.
@@ -58,6 +75,7 @@ public:
         return field.empty() || field[0] == '-' ? std::string() : std::string(field);
     }
     long long Number() { return std::strtoll(std::string(Take()).c_str(), nullptr, 10); }
+    std::optional<std::int32_t> Transponder() { return TransponderOf(Take()); }
     // A field the row does not give at all takes the default.
     long long Number(long long missing) { return Empty() ? missing : Number(); }
 
@@ -255,11 +273,18 @@ void Parser::Standings()
         const std::string &line = m_lines.Current();
         if (IsSectionLine(line, "Crossing Records") || IsSectionLine(line, "Official Results"))
             return;
+        if (line.empty())
+            continue;
         Fields row(line);
         row.Take();
         ParsedResultsFile::StandingsRow entry;
         entry.carNo = row.Text();
-        entry.txId = static_cast<std::int32_t>(row.Number());
+        const auto txId = row.Transponder();
+        if (!txId) {
+            ++m_parsed.refusedRows;
+            continue;
+        }
+        entry.txId = *txId;
         entry.lastName = row.Text();
         entry.firstName = row.Text();
         entry.adjust = static_cast<std::int32_t>(row.Number());
@@ -278,11 +303,18 @@ void Parser::Official()
         const std::string &line = m_lines.Current();
         if (IsSectionLine(line, "Crossing Records"))
             return;
+        if (line.empty())
+            continue;
         Fields row(line);
         row.Take();
         ParsedResultsFile::OfficialRow entry;
         entry.carNo = row.Text();
-        entry.txId = static_cast<std::int32_t>(row.Number());
+        const auto txId = row.Transponder();
+        if (!txId) {
+            ++m_parsed.refusedRows;
+            continue;
+        }
+        entry.txId = *txId;
         const std::string lastName = row.Text();
         const std::string firstName = row.Text();
         entry.fullName = (firstName.empty() ? std::string() : firstName + " ") + lastName;
@@ -308,8 +340,13 @@ void Parser::Crossings()
         // does not start with a transponder number, whatever text a misc field holds.
         if (!IsNumericText(txText))
             break;
+        const auto txId = TransponderOf(txText);
+        if (!txId) {
+            ++m_parsed.refusedRows;
+            continue;
+        }
         CrossingRecord crossing;
-        crossing.m_txId = static_cast<std::int32_t>(std::strtoll(txText.c_str(), nullptr, 10));
+        crossing.m_txId = *txId;
         crossing.m_time = row.Number(0);
         crossing.m_hits = static_cast<std::int32_t>(row.Number(0));
         crossing.m_power = static_cast<std::int32_t>(row.Number(0) & 0xFF);
@@ -345,11 +382,15 @@ void Parser::Notes()
     for (; !m_lines.AtEnd(); m_lines.Advance()) {
         Fields row(m_lines.Current());
         row.Take();
-        const auto txId = static_cast<std::int32_t>(row.Number());
+        const auto txId = row.Transponder();
         if (row.Empty())
             continue;
+        if (!txId) {
+            ++m_parsed.refusedRows;
+            continue;
+        }
         ParsedResultsFile::NotesRow entry;
-        entry.txId = txId;
+        entry.txId = *txId;
         Fields pieces(row.Rest());
         do {
             entry.pieces.emplace_back(pieces.Take());

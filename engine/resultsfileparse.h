@@ -63,6 +63,9 @@ struct ParsedResultsFile
     // The file reached the notes header, as every file the system writes does; a file cut
     // short before it is read as far as it goes (its last line only when it is whole).
     bool complete = false;
+    // Rows left out because they cannot be a crossing or a racer: their transponder is 0 (the
+    // id of no racer), -1, or no whole number of 32 bits, as no writer of the file puts it.
+    std::size_t refusedRows = 0;
 };
 
 // False, leaving the result empty, when the text does not begin (after an optional UTF-8

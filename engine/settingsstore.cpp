@@ -306,10 +306,24 @@ int CSettingsStore::Load()
     m_mustNotOverwrite = false;
     m_dirty = false;
 
-    const int fd = open(m_fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Read-only: a store on a disk that cannot be written is still the store whose values the
+    // program must run on.
+    int fd = open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
+        // A new store, made now where its folder takes it (else it stays a store in memory).
+        fd = open(m_fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int openError = fd < 0 ? errno : 0;
+    const std::string folder = PathFolder(m_fileName);
+    const int folderError =
+        access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    m_writeError = folderError;
+    m_changesKept = folderError == 0;
     if (fd < 0) {
-        ShowMessageBox(FileErrorText(errno));
-        return -1;
+        if (openError != ENOENT && openError != EROFS && openError != EACCES) {
+            ShowMessageBox(FileErrorText(openError));
+            return -1;
+        }
+        return 0;
     }
     std::string contents;
     char chunk[8192];
@@ -384,12 +398,29 @@ int CSettingsStore::Save()
         file += static_cast<char>(kFrameEnd);
     }
 
+    // Told already that nothing is saved.
     if (m_mustNotOverwrite)
         return EROFS;
     const int error = WriteFileAtomically(m_fileName, file, 0600);
-    if (error == 0)
+    m_changesKept = error == 0;
+    if (error == 0) {
         m_dirty = false;
+        m_notKeptNotice.Succeeded();
+        return 0;
+    }
+    m_writeError = error;
+    TellIfChangesAreNotKept();
     return error;
+}
+
+void CSettingsStore::TellIfChangesAreNotKept()
+{
+    if (m_changesKept.load())
+        return;
+    m_notKeptNotice.Failed(FormatC("The settings file \"%s\" cannot be written: %s\nThe program "
+                                   "runs on the settings it holds; changes made now are not kept "
+                                   "when it ends.",
+                                   m_fileName.c_str(), FileErrorText(m_writeError.load()).c_str()));
 }
 
 CSettingsStore *SettingsStore()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/messagebox.h"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,14 +54,26 @@ public:
     int SetStringAt(std::uint32_t root, const std::string &keyPath, const std::string &text,
                     const std::string &name);
 
-    // 0 on success, -1 with the store left empty. A file that is not a store, or whose body
-    // does not read whole (bytes lost or changed, a cut copy, junk), is first copied to a
-    // ".bad" file of its own, never over an earlier one, and the operator is told once what
-    // was kept; the records that could be read are kept and saved with the next write.
+    // 0 on success, -1 with the store left empty. The file is read whenever it can be read,
+    // also on a disk or in a folder that cannot be written (a missing file is a new, empty
+    // store). A file that is not a store, or whose body does not read whole (bytes lost or
+    // changed, a cut copy, junk), is first copied to a ".bad" file of its own, never over an
+    // earlier one, and the operator is told once what was kept; the records that could be read
+    // are kept and saved with the next write.
     int Load();
     // 0 when the whole file was written, else the errno of the failure (the values stay in
-    // memory). A damaged file that could not be copied aside is never written over.
+    // memory, and the program goes on with them). A damaged file that could not be copied
+    // aside is never written over. A failure is told as TellIfChangesAreNotKept tells it.
     int Save();
+
+    // Whether changes reach the file: its folder takes the rewrite. Looked at when the file is
+    // loaded, and again by every save.
+    bool ChangesAreKept() const { return m_changesKept.load(); }
+    // Tells the operator, once in a box, that changes are not kept when the file cannot be
+    // written (a write-protected stick, a disk gone read-only, a folder that is gone); a save
+    // that fails tells it the same way, again only after a save has succeeded meanwhile. The
+    // program and the shell call it once they can show a box.
+    void TellIfChangesAreNotKept();
 
     static void ScrambleOut(std::string &bytes);
     static void ScrambleIn(std::string &bytes);
@@ -99,6 +114,10 @@ private:
     std::unique_ptr<FileLock> m_hold;
     // Set by every change; the destructor saves once more only when something is unsaved.
     bool m_dirty = false;
+    std::atomic<bool> m_changesKept{true};
+    // Why the file cannot be written, an errno value.
+    std::atomic<int> m_writeError{0};
+    FailureNotice m_notKeptNotice;
 };
 
 // The store the four accessors work on. The program installs its one store at start; the
@@ -111,6 +130,9 @@ int ReadSettingString(std::uint32_t root, const std::string &keyPath, const std:
                       std::size_t *length);
 int ReadSettingDword(std::uint32_t root, const std::string &keyPath, const std::string &name,
                      std::uint32_t *number, std::uint32_t defaultNumber);
+// The writers: 0 when the value is in the store and its file; the errno of the failed save
+// when the value is in the store but its file could not be written (the operator is told, see
+// TellIfChangesAreNotKept); -1 when there is no store.
 int WriteSettingDword(std::uint32_t root, const std::string &keyPath, const std::string &name,
                       std::uint32_t number);
 int WriteSettingString(std::uint32_t root, const std::string &keyPath, const std::string &name,

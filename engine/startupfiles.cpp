@@ -21,7 +21,8 @@ std::string NameOf(const std::string &path)
 
 } // namespace
 
-int RemoveLeftoverTemporaryFiles(const std::string &dataRoot, const std::string &settingsFile)
+int RemoveLeftoverTemporaryFiles(const std::string &dataRoot, const std::string &settingsFile,
+                                 const std::vector<std::string> &chosenFolders)
 {
     std::vector<std::string> rootTargets{"recovery.csv", "CurSeqNum.DAT"};
     const bool settingsInRoot = !settingsFile.empty() && FolderOf(settingsFile) == dataRoot;
@@ -32,5 +33,10 @@ int RemoveLeftoverTemporaryFiles(const std::string &dataRoot, const std::string 
         removed += RemoveStaleTemporaryFiles(FindFileNoCase(dataRoot, folder));
     if (!settingsFile.empty() && !settingsInRoot)
         removed += RemoveStaleTemporaryFiles(FolderOf(settingsFile), {NameOf(settingsFile)});
+    // Only the temporary files of this system's own form: the folders hold the operator's files
+    // too.
+    for (const std::string &folder : chosenFolders)
+        if (!folder.empty())
+            removed += RemoveStaleTemporaryFiles(folder);
     return removed;
 }

@@ -4,6 +4,7 @@
 #include "engine/racedata.h"
 #include "platform/cformat.h"
 #include "platform/clock.h"
+#include "platform/texttable.h"
 
 #include <cctype>
 #include <charconv>
@@ -107,11 +108,7 @@ std::string ClockText(std::time_t at)
 
 std::string UnquotedFieldText(std::string_view text)
 {
-    std::string field(text);
-    for (char &c : field)
-        if (c == ',' || c == '\r' || c == '\n')
-            c = ' ';
-    return field;
+    return PlainFieldText(text, ',');
 }
 
 std::string TrimmedText(std::string_view text)

@@ -12,8 +12,8 @@ class TimeZoneBiases;
 
 bool IsNumericText(const std::string &text);
 // A text as a comma-separated file without quotes can carry it in one field: a comma, CR or LF
-// inside it would split the row or the line when the file is read back, so each becomes a
-// blank.
+// inside it would split the row or the line when the file is read back, and another control
+// character has no place in a file's field, so each becomes a blank.
 std::string UnquotedFieldText(std::string_view text);
 // The text without the blanks and tabs at either end, as a typed field is taken.
 std::string TrimmedText(std::string_view text);

@@ -28,17 +28,16 @@ bool CDecoderLink::WriteCurrentSequence(std::uint32_t value, bool tellOperator)
     m_sequenceFileValue = value;
     m_sequenceFileOwed = error != 0;
     if (error == 0) {
-        m_sequenceFileNoticeShown = false;
+        m_sequenceFileNotice.Succeeded();
         return true;
     }
     // The file only tells a later start that the decoder holds this session's crossings;
     // the session itself goes on, and the operator hears of the trouble once.
-    if (tellOperator && !m_sequenceFileNoticeShown.exchange(true))
-        PostMessageBox("Cannot write \"CurSeqNum.DAT\" in the data folder: " +
-                           FileErrorText(error) +
-                           "\nCrossings are still scored, but after a restart the program "
-                           "cannot tell that the decoder holds crossings of this session.",
-                       "Tavrick", MB_OK, MB_ICONWARNING);
+    if (tellOperator)
+        m_sequenceFileNotice.Failed("Cannot write \"CurSeqNum.DAT\" in the data folder: " +
+                                    FileErrorText(error) +
+                                    "\nCrossings are still scored, but after a restart the program "
+                                    "cannot tell that the decoder holds crossings of this session.");
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "links/socketsession.h"
 #include "links/tonequeue.h"
 #include "platform/appmessages.h"
+#include "platform/messagebox.h"
 
 #include <array>
 #include <atomic>
@@ -200,9 +201,9 @@ private:
     std::unique_ptr<Reader> m_hReader;
     std::vector<std::unique_ptr<Reader>> m_staleReaders;
     int m_readerCount = 0;
-    // Set once the operator was told that "CurSeqNum.DAT" cannot be written; cleared by the
-    // next write that works.
-    std::atomic<bool> m_sequenceFileNoticeShown{false};
+    // The operator is told once that "CurSeqNum.DAT" cannot be written, again only after a
+    // write that worked.
+    FailureNotice m_sequenceFileNotice;
     // The value "CurSeqNum.DAT" should hold, and whether writing it failed: the next ZARN
     // crossing writes it again.
     std::atomic<std::uint32_t> m_sequenceFileValue{0};

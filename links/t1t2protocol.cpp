@@ -43,6 +43,12 @@ void SetIdAndVersion(CDecoderLink &link, const std::string *id, const std::strin
         link.m_strVersion = *version;
 }
 
+bool IsHexDigit(char character)
+{
+    return (character >= '0' && character <= '9') || (character >= 'a' && character <= 'f') ||
+           (character >= 'A' && character <= 'F');
+}
+
 template <class TakeByte>
 int ReadWaitingBytes(const DecoderByteSource &source, TakeByte take)
 {
@@ -67,10 +73,12 @@ int T1Protocol::ReadT1()
 
 void T1Protocol::TakeByte(char byte)
 {
-    if (m_state != kIdle && m_state != kCrossingTail) {
-        if (byte == '$' || byte == '#')
+    // A record start anywhere in a record, and a line end before all its digits came, drop the
+    // record in hand.
+    if (m_state != kIdle) {
+        if (byte == '$' || byte == '#') {
             m_state = kIdle;
-        else if (byte == kCarriageReturn) {
+        } else if (byte == kCarriageReturn && m_state != kCrossingTail) {
             m_state = kIdle;
             return;
         }
@@ -80,16 +88,23 @@ void T1Protocol::TakeByte(char byte)
             StartCrossing();
         else if (byte == '#')
             StartStatus();
-    } else if (m_state <= kLastCrossingDigit) {
-        TakeCrossingDigit(HexDigitValue(byte));
-    } else if (m_state == kCrossingTail) {
+        return;
+    }
+    if (m_state == kCrossingTail) {
         if (byte == kCarriageReturn) {
             m_state = kIdle;
             EndCrossing();
         }
-    } else {
-        TakeStatusDigit(HexDigitValue(byte));
+        return;
     }
+    if (!IsHexDigit(byte)) {
+        m_state = kIdle;
+        return;
+    }
+    if (m_state <= kLastCrossingDigit)
+        TakeCrossingDigit(HexDigitValue(byte));
+    else
+        TakeStatusDigit(HexDigitValue(byte));
 }
 
 void T1Protocol::StartCrossing()
@@ -121,24 +136,23 @@ void T1Protocol::TakeCrossingDigit(int digit)
 
 void T1Protocol::TakeStatusDigit(int digit)
 {
-    if (m_state <= kFirstStatusDigit + 1) {
-        m_statusId = m_statusId * 16 + static_cast<std::uint32_t>(digit);
-        if (m_state == kFirstStatusDigit + 1) {
-            const std::string id = FormatC("%i", static_cast<int>(m_statusId));
-            SetIdAndVersion(m_link, &id, nullptr);
-        }
-        ++m_state;
-        return;
-    }
-    m_statusVersion = m_statusVersion * 16 + static_cast<std::uint32_t>(digit);
+    // Two digits of id, then two of version.
+    std::uint32_t &field = m_state <= kFirstStatusDigit + 1 ? m_statusId : m_statusVersion;
+    field = field * 16 + static_cast<std::uint32_t>(digit);
     if (m_state < kLastStatusDigit) {
         ++m_state;
         return;
     }
-    const std::string version = FormatC("%i", static_cast<int>(m_statusVersion));
-    SetIdAndVersion(m_link, nullptr, &version);
-    m_link.PostToMain(WM_DECODER_STATUS);
     m_state = kIdle;
+    EndStatus();
+}
+
+void T1Protocol::EndStatus()
+{
+    const std::string id = FormatC("%i", static_cast<int>(m_statusId));
+    const std::string version = FormatC("%i", static_cast<int>(m_statusVersion));
+    SetIdAndVersion(m_link, &id, &version);
+    m_link.PostToMain(WM_DECODER_STATUS);
 }
 
 void T1Protocol::EndCrossing()
@@ -164,8 +178,10 @@ void T2Protocol::TakeByte(char byte)
         m_state = kIdle;
         return;
     }
-    const bool inFields = m_state != kIdle && m_state != kCrossingTail && m_state != kStatusTail;
-    if (inFields && (byte == '@' || byte == '#' || byte == kCarriageReturn))
+    // A record start anywhere in a record, and a line end inside its fields, drop the record
+    // in hand.
+    const bool inTail = m_state == kCrossingTail || m_state == kStatusTail;
+    if (m_state != kIdle && (byte == '@' || byte == '#' || (byte == kCarriageReturn && !inTail)))
         m_state = kIdle;
 
     switch (m_state) {
@@ -205,6 +221,7 @@ void T2Protocol::StartCrossing()
         field = 0;
     m_timeText.clear();
     m_seconds = 0;
+    m_fieldLength = 0;
     m_state = kAfterAt;
 }
 
@@ -212,30 +229,57 @@ void T2Protocol::StartStatus()
 {
     for (auto &field : m_statusFields)
         field = 0;
+    m_fieldLength = 0;
     UpdateStatusClock(m_link);
     m_state = kAfterHash;
+}
+
+bool T2Protocol::FieldIsWhole() const
+{
+    // The unused numbers may be empty; the others must hold a digit.
+    const bool used = m_state != kAfterAt + 1 && m_state != kLastCrossingField &&
+                      m_state != kAfterHash + 2;
+    if (m_state == kTimeField)
+        return m_timeText.find_first_of("0123456789") != std::string::npos;
+    return !used || m_fieldLength > 0;
 }
 
 void T2Protocol::TakeFieldCharacter(char byte)
 {
     if (byte == kTab) {
+        if (!FieldIsWhole()) {
+            m_state = kIdle;
+            return;
+        }
         if (m_state == kTimeField)
             m_seconds = ParseDoubleC(m_timeText);
         m_state = m_state == kLastCrossingField ? kCrossingTail
                   : m_state == kLastStatusField ? kStatusTail
                                                 : m_state + 1;
+        m_fieldLength = 0;
         return;
     }
+    ++m_fieldLength;
+    const bool digit = byte >= '0' && byte <= '9';
     if (m_state == kTimeField) {
-        if (m_timeText.size() < kMaxTimeText)
-            m_timeText += byte;
+        const bool point = byte == '.' && m_timeText.find('.') == std::string::npos;
+        if ((!digit && !point) || m_timeText.size() >= kMaxTimeText) {
+            m_state = kIdle;
+            return;
+        }
+        m_timeText += byte;
         return;
     }
-    const std::uint32_t digit = byte >= '0' && byte <= '9' ? static_cast<std::uint32_t>(byte - '0') : 0;
-    std::uint32_t &field = m_state <= kLastCrossingField
+    if (!digit) {
+        m_state = kIdle;
+        return;
+    }
+    std::uint64_t &field = m_state <= kLastCrossingField
                                ? m_fields[m_state]
                                : m_statusFields[m_state - (kAfterHash + 1)];
-    field = field * 10 + digit;
+    field = field * 10 + static_cast<std::uint64_t>(byte - '0');
+    if (field > 0xFFFFFFFFu)
+        m_state = kIdle;
 }
 
 void T2Protocol::EndCrossing()
@@ -244,14 +288,18 @@ void T2Protocol::EndCrossing()
     if (!(ticks >= 0 && ticks < kTickLimit))
         return;
     // Fields 2 to 8 of the record: unused, sequence, transponder, time, hits, power, unused.
-    HandOver(m_link, m_fields[3], m_fields[4], static_cast<std::uint64_t>(ticks), m_fields[6],
-             m_fields[7]);
+    auto number = [this](int field) { return static_cast<std::uint32_t>(m_fields[field]); };
+    HandOver(m_link, number(3), number(4), static_cast<std::uint64_t>(ticks), number(6), number(7));
 }
 
 void T2Protocol::EndStatus()
 {
-    const std::string id = FormatC("%i", static_cast<int>(m_statusFields[0]));
-    const std::string version = FormatC("%i", static_cast<int>(m_statusFields[2]));
+    // Each field fits 32 bits; it is written as the signed number it has always been.
+    auto text = [this](int field) {
+        return FormatC("%i", static_cast<int>(static_cast<std::uint32_t>(m_statusFields[field])));
+    };
+    const std::string id = text(0);
+    const std::string version = text(2);
     SetIdAndVersion(m_link, &id, &version);
     m_link.PostToMain(WM_DECODER_STATUS);
 }

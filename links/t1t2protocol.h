@@ -14,13 +14,16 @@ class CDecoderLink;
 // the moment its last character comes; a record cut off by the end of a pass goes on in the
 // next.
 //
-// There is no checksum: a character out of place in a number counts as 0. A record that is
-// cut short is dropped at its line end (CR), and a record start inside a record's fields starts
-// that record afresh, so a garbled line never takes the next good one with it.
+// There is no checksum, so a record is taken only in the form the decoder writes it: a field
+// that is not the digits of its kind (or not as many as its place holds) drops the record.
+// A record cut short is dropped at its line end (CR), and a record start anywhere in a record,
+// its tail included, starts that record afresh, so a garbled line never takes the next good
+// one with it, nor is it scored in its place.
 
 // T1: "$" and 22 hexadecimal digits (two unused fields, the transponder in 6 digits, the time
 // in milliseconds in 8, the hits in 2, half the power in 2), anything, then CR; and the status
-// "#" with 2 hexadecimal digits of id and 2 of version.
+// "#" with 2 hexadecimal digits of id and 2 of version, which change the texts only once all
+// four have come.
 class T1Protocol : public DecoderProtocol
 {
 public:
@@ -44,6 +47,7 @@ private:
     void TakeCrossingDigit(int digit);
     void TakeStatusDigit(int digit);
     void EndCrossing();
+    void EndStatus();
 
     CDecoderLink &m_link;
     DecoderByteSource m_source;
@@ -61,11 +65,14 @@ private:
 // T2: TAB-separated fields ended by CR: "@", an unused number, the sequence, the transponder,
 // the time in seconds as decimal text, the hits, half the power, an unused number, then
 // anything; and the status "#", the id, an unused number, the version, then anything. SOH
-// (0x01) anywhere returns the reader to the search for a record.
+// (0x01) anywhere returns the reader to the search for a record. A number is decimal digits
+// that fit 32 bits, the time digits with at most one decimal point; the fields the system uses
+// must not be empty.
 class T2Protocol : public DecoderProtocol
 {
 public:
-    // A time text is never kept longer than this; a real one is a dozen characters.
+    // A time text is never kept longer than this, and a longer one drops its line; a real one
+    // is a dozen characters.
     static constexpr std::size_t kMaxTimeText = 32;
 
     explicit T2Protocol(CDecoderLink &link, DecoderByteSource source = {});
@@ -90,14 +97,17 @@ private:
     void StartCrossing();
     void StartStatus();
     void TakeFieldCharacter(char byte);
+    // At the TAB that ends a field: false when the field is not one of its kind.
+    bool FieldIsWhole() const;
     void EndCrossing();
     void EndStatus();
 
     CDecoderLink &m_link;
     DecoderByteSource m_source;
     int m_state = kIdle;
-    std::uint32_t m_fields[kLastCrossingField + 1] = {};
+    std::size_t m_fieldLength = 0; // characters of the field being read
+    std::uint64_t m_fields[kLastCrossingField + 1] = {};
     std::string m_timeText;
     double m_seconds = 0;
-    std::uint32_t m_statusFields[3] = {};
+    std::uint64_t m_statusFields[3] = {};
 };

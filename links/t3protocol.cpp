@@ -155,6 +155,7 @@ void T3Protocol::HandleRecord()
     if (RecordCrc(m_record) != received) {
         ++m_link.m_crcErrors;
         m_link.PostToMain(WM_DECODER_ERRORS);
+        return;
     }
     switch (m_record[kTypeAt] | (m_record[kTypeAt + 1] << 8)) {
     case kCrossing:

@@ -26,9 +26,9 @@ std::string BuildT3Request(std::uint16_t recordType, const std::string &fields);
 //
 // A record is handled when its end byte comes. One longer than the 2000-byte buffer is dropped,
 // and a start byte inside a record, even right after an escape byte (data never holds one
-// unescaped), starts a new record, so a record that lost its end never takes the next with it. The CRC of every record is
-// checked and a mismatch counted, but the record is still taken: a decoder has yet to confirm
-// how it computes the CRC, and losing every crossing to a misread rule would be worse.
+// unescaped), starts a new record, so a record that lost its end never takes the next with it.
+// The CRC of every record is checked: a record whose CRC does not match is counted as an error
+// and dropped whole, so that a byte changed on the line never becomes a crossing.
 class T3Protocol : public DecoderProtocol
 {
 public:

@@ -23,6 +23,13 @@ constexpr std::size_t kIdentityAt = 0, kIdentityLength = 17;
 constexpr std::size_t kVersionAt = 23, kVersionLength = 4;
 constexpr std::size_t kClockAt = 38, kClockLength = 21;
 constexpr std::size_t kFreeTextAt = 59;
+// The crossing's fields end with the offset's fraction; its last two bytes are not used.
+constexpr std::size_t kCrossingFieldsLength = 26;
+constexpr std::size_t kStoredRangeLength = 8;
+// The status message's count of six-byte entries, after which its GPS part comes: the GPS flag,
+// two characters of satellites and texts of 12 and 13 characters.
+constexpr std::size_t kStatusEntriesAt = 12;
+constexpr std::size_t kStatusGpsLength = 1 + 2 + 12 + 13;
 // The tone of a sequence gap.
 constexpr int kGapToneHz = 450;
 constexpr double kGapToneSeconds = 0.1;
@@ -39,6 +46,32 @@ std::uint32_t WordAt(const std::uint8_t *data, std::size_t size, std::size_t at)
     for (std::size_t i = 0; i < 4; ++i)
         word |= static_cast<std::uint32_t>(ByteAt(data, size, at + i)) << (8 * i);
     return word;
+}
+
+std::size_t StatusGpsAt(const std::uint8_t *payload, std::size_t size)
+{
+    return static_cast<std::size_t>((int(ByteAt(payload, size, kStatusEntriesAt)) - 1) * 6 + 19);
+}
+
+// The bytes a message's fields take. A frame shorter than its message is none the decoder
+// sends, whatever its CRC says: what it lacks would be read as zeros (a crossing at decoder time
+// 0, a range that ends recovery). Messages the system does not read need nothing.
+std::size_t PayloadNeeded(std::uint16_t id, const std::uint8_t *payload, std::size_t size)
+{
+    switch (id) {
+    case ZarnProtocol::kCrossing:
+    case ZarnProtocol::kResentCrossing:
+        return kCrossingFieldsLength;
+    case ZarnProtocol::kStoredRange:
+        return kStoredRangeLength;
+    case ZarnProtocol::kInfo:
+        return kClockAt + kClockLength;
+    case ZarnProtocol::kStatus:
+        return size <= kStatusEntriesAt ? kStatusEntriesAt + 1
+                                        : StatusGpsAt(payload, size) + kStatusGpsLength;
+    default:
+        return 0;
+    }
 }
 
 std::string WordText(std::uint32_t word)
@@ -143,6 +176,12 @@ void ZarnProtocol::HandleZarnMessage(int length)
     const auto id = static_cast<std::uint16_t>(message[0] | (message[1] << 8));
     const std::uint8_t *payload = message.data() + 2;
     const std::size_t payloadSize = size - 2;
+    if (payloadSize < PayloadNeeded(id, payload, payloadSize)) {
+        // Counted with the frames whose CRC failed: a frame the decoder did not send whole.
+        ++m_link.m_crcErrors;
+        m_link.PostToMain(WM_DECODER_ERRORS);
+        return;
+    }
     switch (id) {
     case kCrossing:
     case kResentCrossing:
@@ -278,7 +317,7 @@ void ZarnProtocol::HandleStatus(const std::uint8_t *payload, std::size_t size)
 {
     const unsigned version = ByteAt(payload, size, 6) | (ByteAt(payload, size, 7) << 8);
     // The GPS fields follow a list of six-byte entries whose count is in byte 12.
-    const auto gpsAt = static_cast<std::size_t>((int(ByteAt(payload, size, 12)) - 1) * 6 + 19);
+    const std::size_t gpsAt = StatusGpsAt(payload, size);
     const bool gpsSync = ByteAt(payload, size, gpsAt) != 0;
     const std::string satellites = MessageText(payload, size, gpsAt + 1, 2);
     {

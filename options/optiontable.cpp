@@ -56,20 +56,22 @@ bool ValueFromText(const OptionRow &row, const std::string &text, OptionValue &v
     return true;
 }
 
-bool StoreValue(const OptionRow &row, const OptionValue &value)
+// What the settings writers give: 0 stored and saved, the errno of a save that failed with the
+// value stored, -1 not stored.
+int StoreValue(const OptionRow &row, const OptionValue &value)
 {
     switch (row.type) {
     case OptionType::Number:
     case OptionType::Flag:
     case OptionType::Either:
-        return WriteSettingDword(kSettingsRoot, row.section, row.key, value.number) == 0;
+        return WriteSettingDword(kSettingsRoot, row.section, row.key, value.number);
     case OptionType::Text:
     case OptionType::Decimal:
-        return WriteSettingString(kSettingsRoot, row.section, row.key, value.text) == 0;
+        return WriteSettingString(kSettingsRoot, row.section, row.key, value.text);
     case OptionType::Password:
         return WriteProtectedSetting(row.section, row.key, value.text);
     }
-    return false;
+    return -1;
 }
 
 // Reads the option from the store as the loader does: default stored when missing, range
@@ -105,12 +107,15 @@ void Mirror(const OptionRow &row, const OptionValue &value)
         row.apply(value);
 }
 
+// False when the value did not reach the file. A store whose file cannot be written keeps the
+// value all the same (the operator has been told that changes are not kept): the program goes on
+// with what the store holds.
 bool Store(const OptionRow &row, const OptionValue &value)
 {
-    if (!StoreValue(row, value))
-        return false;
-    Mirror(row, value);
-    return true;
+    const int stored = StoreValue(row, value);
+    if (stored != -1)
+        Mirror(row, value);
+    return stored == 0;
 }
 
 bool IsRegularFile(const std::string &path)
@@ -246,6 +251,19 @@ void ApplySignOptions()
     for (const NumberOption *option : {&Option::DisplayMode, &Option::SignType, &Option::NSignPos})
         option->Load();
     TheSignWriter().SetLeadingZeros(g_ShowLeadingZeros != 0);
+}
+
+std::vector<std::string> StoredOutputFolders()
+{
+    std::vector<std::string> folders;
+    for (const TextOption *option : {&Option::SavePath, &Option::SaveHTMLPath, &Option::SaveCSVPath,
+                                     &Option::SaveXMLPath, &Option::SaveWebPath}) {
+        std::string text;
+        if (QuerySettingString(kSettingsRoot, option->Section(), option->Key(), text) == 0 &&
+            !text.empty())
+            folders.push_back(text);
+    }
+    return folders;
 }
 
 DecoderEndpoint StoredDecoderEndpoint()

@@ -4,7 +4,9 @@
 #include "options/option.h"
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The one table of the options: a handle per option of the settings store. The program's
 // start-up, tavrick-sh, the pages, the dialogs and the outputs read and set options through
@@ -133,6 +135,10 @@ void ApplySignOptions();
 
 // The decoder's place as the options give it.
 DecoderEndpoint StoredDecoderEndpoint();
+
+// The folders the operator chose for the files the program writes there: the results files,
+// the HTML, CSV and XML exports and the live web data (those not set left out).
+std::vector<std::string> StoredOutputFolders();
 
 // Every mirror back to its option's default, the store untouched: a fresh start's values.
 void ResetOptionsToDefaults();

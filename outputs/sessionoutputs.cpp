@@ -9,7 +9,7 @@ SessionOutputs::SessionOutputs(CRaceData &race, CRaceEngine &engine)
       m_engine(engine),
       m_viewers(race),
       m_rmonitor(race, engine),
-      m_liveRaceData([&race] { ::WriteLiveRaceData(race); }),
+      m_liveRaceData([this, &race] { ::WriteLiveRaceData(race, &m_liveRaceDataNotice); }),
       // The feed builds its text on its worker thread; the text reads no window.
       m_ftpFeed(
           [&race](std::string &text) { BuildRaceDataXml(text, race); },

@@ -3,6 +3,7 @@
 #include "engine/backgroundtask.h"
 #include "links/rmonitorfeed.h"
 #include "links/viewerfeed.h"
+#include "platform/messagebox.h"
 #include "reports/ftp/ftpfeed.h"
 
 #include <chrono>
@@ -48,7 +49,7 @@ public:
     void SetFtpUploadPending(bool pending) { m_ftpFeed.SetFtpUploadPending(pending); }
 
     // The live race-data file rewritten off this thread, when "ExportXML" is on and
-    // "SaveWebPath" set.
+    // "SaveWebPath" set. A rewrite that fails is told in a box, once until one succeeds again.
     void WriteLiveRaceData() { m_liveRaceData.Request(); }
     // Until the rewrites asked for so far are written, at most the time given; true when they
     // are.
@@ -68,6 +69,7 @@ private:
     CFtpFeedListener *m_listener = nullptr;
     ViewerFeed m_viewers;
     CRMonitorFeed m_rmonitor;
+    FailureNotice m_liveRaceDataNotice;
     BackgroundTask m_liveRaceData;
     // Last, so that its worker has stopped before anything it reads or reports to goes.
     CFtpFeed m_ftpFeed;

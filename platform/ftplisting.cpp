@@ -2,6 +2,7 @@
 
 #include "platform/cformat.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -135,8 +136,16 @@ bool StartsWithTotal(std::string_view line)
 bool IsPlainFtpName(std::string_view name)
 {
     return !name.empty() && name.size() <= kMaxFtpNameLength &&
-           name.find_first_of(std::string_view("/\\\r\n\0", 5)) == std::string_view::npos &&
-           name.find("..") == std::string_view::npos;
+           name.find_first_of(std::string_view("/\\", 2)) == std::string_view::npos &&
+           !HoldsControlCharacter(name) && name.find("..") == std::string_view::npos;
+}
+
+bool HoldsControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 FtpListing ParseFtpListing(std::string_view text)

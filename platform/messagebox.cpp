@@ -66,3 +66,12 @@ void PostMessageBox(const std::string &text, const std::string &caption, Message
     else
         ShowMessageBox(text, caption, buttons, icon);
 }
+
+bool FailureNotice::Failed(const std::string &text, MessageBoxIcon icon)
+{
+    // Set before the box opens: the writer goes on failing while it is shown.
+    if (m_told.exchange(true))
+        return false;
+    PostMessageBox(text, "Tavrick", MB_OK, icon);
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -44,3 +45,17 @@ using PostedMessageBoxHook = std::function<void(const MessageBoxRequest &)>;
 PostedMessageBoxHook SetPostedMessageBoxHook(PostedMessageBoxHook hook);
 void PostMessageBox(const std::string &text, const std::string &caption = "Tavrick",
                     MessageBoxButtons buttons = MB_OK, MessageBoxIcon icon = MB_ICONNONE);
+
+// A failure that lasts as long as its cause (a file rewritten every second on a full disk, a
+// settings store on a read-only one), told once: the first failure posts its box, those after
+// it post none until a success has come in between. Safe on any thread.
+class FailureNotice
+{
+public:
+    // Posts the box when no failure has been told since the last success; true when it did.
+    bool Failed(const std::string &text, MessageBoxIcon icon = MB_ICONWARNING);
+    void Succeeded() { m_told = false; }
+
+private:
+    std::atomic<bool> m_told{false};
+};

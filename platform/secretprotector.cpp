@@ -170,7 +170,8 @@ bool SecretProtector::Reveal(std::string_view stored, std::string &plain) const
     const std::string_view text = stored.substr(kPrefix.size());
     std::vector<unsigned char> sealed(text.size());
     std::size_t sealedSize = 0;
-    if (!SodiumReady() ||
+    // Nothing after the prefix is no sealed value (and no buffer to decode into).
+    if (text.empty() || !SodiumReady() ||
         sodium_base642bin(sealed.data(), sealed.size(), text.data(), text.size(), nullptr,
                           &sealedSize, nullptr, kBase64) != 0 ||
         sealedSize < kNonceSize + crypto_secretbox_MACBYTES)

@@ -3,18 +3,16 @@
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 
-namespace {
-
-std::string FieldText(std::string text, char separator)
+std::string PlainFieldText(std::string_view text, char separator)
 {
-    for (char &character : text) {
-        if (character == separator || character == '\r' || character == '\n')
+    std::string field(text);
+    for (char &character : field) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (character == separator || byte < 0x20 || byte == 0x7F)
             character = ' ';
     }
-    return text;
+    return field;
 }
-
-} // namespace
 
 bool SaveTextTable(int rows, int columns, const std::function<std::string(int row, int column)> &text,
                    const std::string &path, char separator, int startRow, int startColumn)
@@ -22,7 +20,7 @@ bool SaveTextTable(int rows, int columns, const std::function<std::string(int ro
     std::string contents;
     for (int row = startRow; row < rows && startColumn < columns; ++row) {
         for (int column = startColumn; column < columns; ++column) {
-            contents += FieldText(text(row, column), separator);
+            contents += PlainFieldText(text(row, column), separator);
             contents += column == columns - 1 ? std::string("\r\n") : std::string(1, separator);
         }
     }

@@ -4,6 +4,7 @@
 #include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
+#include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "reports/crossingtexts.h"
 #include "reports/markuptext.h"
@@ -193,9 +194,17 @@ int WriteLiveRaceDataTo(const std::string &path, CRaceData &race)
     return file.Commit();
 }
 
-bool WriteLiveRaceData(CRaceData &race)
+bool WriteLiveRaceData(CRaceData &race, FailureNotice *notice)
 {
     if (!race.m_bExportXML || g_SaveWebPath.empty())
         return false;
-    return WriteLiveRaceDataTo(LiveFilePath(), race) == 0;
+    const std::string path = LiveFilePath();
+    const int error = WriteLiveRaceDataTo(path, race);
+    if (notice && error == 0)
+        notice->Succeeded();
+    else if (notice)
+        notice->Failed("Live Race Data - " + FileErrorText(error) + "\n\"" + path +
+                       "\" could not be written: the web pages show the race data written last "
+                       "until it can be.");
+    return error == 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/racedata.h"
+#include "platform/messagebox.h"
 
 #include <string>
 
@@ -26,9 +27,10 @@ void BuildRaceDataXml(std::string &text, CRaceData &race = TheRaceData());
 
 // Rewrites "racedata.xml" in the web data folder ("SaveWebPath") when the live web data is on
 // ("ExportXML") and the folder is set; otherwise does nothing. The new file replaces the old
-// one whole, so that a web reader never sees it partly written. A failure is not shown (the
-// next second tries again). True when the file was written.
-bool WriteLiveRaceData(CRaceData &race = TheRaceData());
+// one whole, so that a web reader never sees it partly written. A failure leaves the old file
+// and is told through the notice given (once, until a rewrite succeeds again: the web pages
+// would go stale unnoticed); the next second tries again. True when the file was written.
+bool WriteLiveRaceData(CRaceData &race = TheRaceData(), FailureNotice *notice = nullptr);
 
 // The live file's document written to the path, whatever the options; 0 or the errno value.
 int WriteLiveRaceDataTo(const std::string &path, CRaceData &race = TheRaceData());

@@ -17,6 +17,8 @@ namespace {
 // A stored 0 is taken as 1, so that no column becomes invisible through the settings; a width
 // beyond any screen (a damaged store) is kept to one that still fits.
 constexpr std::uint32_t kMaxWidth = 10000;
+// The width of a column the operator has closed (a stored 0 comes back as 1).
+constexpr int kClosedWidth = 1;
 
 } // namespace
 
@@ -48,25 +50,70 @@ int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath)
     return count;
 }
 
+namespace {
+
+// What a text needs of a column of the grid: the heading's font on the heading row, elsewhere
+// the body's, measured bold, as a lap leader's row is drawn; with the margin the cells keep on
+// both sides of their text, and a pixel more each side.
+class ColumnTextWidths
+{
+public:
+    explicit ColumnTextWidths(const CGridCtrl &grid)
+        : m_heading(*grid.GetDefaultCell(true, false)->GetFontObject()),
+          m_body(BoldBodyFont(grid)),
+          m_margin(2 * static_cast<int>(std::max(grid.GetDefaultCell(true, false)->GetMargin(),
+                                                 grid.GetDefaultCell(false, false)->GetMargin())) + 2)
+    {
+    }
+
+    int Heading(const QString &text) const { return m_heading.horizontalAdvance(text) + m_margin; }
+    int Body(const QString &text) const { return text.isEmpty() ? 0 : m_body.horizontalAdvance(text) + m_margin; }
+
+private:
+    static QFont BoldBodyFont(const CGridCtrl &grid)
+    {
+        QFont bold = *grid.GetDefaultCell(false, false)->GetFontObject();
+        bold.setBold(true);
+        return bold;
+    }
+
+    QFontMetrics m_heading;
+    QFontMetrics m_body;
+    int m_margin;
+};
+
+void Widen(CGridCtrl &grid, int col, int need)
+{
+    if (grid.GetColumnWidth(col) < need)
+        grid.SetColumnWidth(col, need);
+}
+
+} // namespace
+
 void FitColumnsToSamples(CGridCtrl &grid, const std::vector<std::string> &samples)
 {
-    const CGridDefaultCell *heading = grid.GetDefaultCell(true, false);
-    const CGridDefaultCell *body = grid.GetDefaultCell(false, false);
-    QFont bold = *body->GetFontObject();
-    bold.setBold(true);
-    const QFontMetrics headingMetrics(*heading->GetFontObject());
-    const QFontMetrics bodyMetrics(bold);
-    // The margin the cells keep on both sides of their text, and a pixel more each side.
-    const int margin = 2 * static_cast<int>(std::max(heading->GetMargin(), body->GetMargin())) + 2;
+    const ColumnTextWidths widths(grid);
     for (int col = 0; col < grid.GetColumnCount(); ++col) {
-        int need = grid.GetFixedRowCount() > 0
-                       ? headingMetrics.horizontalAdvance(grid.GetItemText(0, col)) + margin
-                       : 0;
-        if (static_cast<std::size_t>(col) < samples.size() && !samples[static_cast<std::size_t>(col)].empty())
-            need = std::max(need, bodyMetrics.horizontalAdvance(QString::fromLatin1(samples[static_cast<std::size_t>(col)]))
-                                      + margin);
-        if (grid.GetColumnWidth(col) < need)
-            grid.SetColumnWidth(col, need);
+        int need = grid.GetFixedRowCount() > 0 ? widths.Heading(grid.GetItemText(0, col)) : 0;
+        if (static_cast<std::size_t>(col) < samples.size())
+            need = std::max(need, widths.Body(QString::fromLatin1(samples[static_cast<std::size_t>(col)])));
+        Widen(grid, col, need);
+    }
+}
+
+void WidenShownColumns(CGridCtrl &grid, int lastRow)
+{
+    const ColumnTextWidths widths(grid);
+    const int rows = std::min(lastRow + 1, grid.GetRowCount());
+    for (int col = 0; col < grid.GetColumnCount(); ++col) {
+        if (grid.GetColumnWidth(col) <= kClosedWidth)
+            continue;
+        int need = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QString text = grid.GetItemText(row, col);
+            need = std::max(need, row < grid.GetFixedRowCount() ? widths.Heading(text) : widths.Body(text));
+        }
+        Widen(grid, col, need);
     }
 }
 

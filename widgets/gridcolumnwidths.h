@@ -19,6 +19,10 @@ int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath);
 // as the widest text it is to show (one sample per column, empty for none; measured bold, as a
 // lap leader's row is drawn), so that neither is cut. No column is made narrower here.
 void FitColumnsToSamples(CGridCtrl &grid, const std::vector<std::string> &samples);
+// Each column the operator has not closed (one wider than a pixel) made as wide as the texts
+// its rows show now, from the heading down to lastRow (0: the heading only), measured as above,
+// so that none of them is cut; a column already wider stays so.
+void WidenShownColumns(CGridCtrl &grid, int lastRow);
 // The width at which the grid shows every column with no horizontal scroll bar: the columns,
 // the frame and the vertical scroll bar.
 int WidthForAllColumns(const CGridCtrl &grid);

@@ -66,6 +66,8 @@ void CDlgPrintNotes::OnInitDialog()
     m_imagePath->SetNotifyMessage(WM_BROWSE_CHANGED);
     m_imagePath->SetFilter(QStringLiteral("BMP Files (*.bmp)|*.bmp|"));
     m_imagePath->SetPathName(ChooserPathText(g_PrintImagePath));
+    // The notes are what the operator came to type: a blank typed there must not press OK.
+    m_notes->setFocus();
 }
 
 void CDlgPrintNotes::accept()

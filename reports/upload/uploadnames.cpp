@@ -67,11 +67,14 @@ std::string EventFolderName(const EventDate &date, const std::string &name)
 
 namespace {
 
-// What in the name could end an FTP command or lead out of the folder it is meant for.
+// What in the name could end an FTP command, reach a screen or a file as a control character,
+// or lead out of the folder it is meant for.
 std::string CharactersProblem(const std::string &name)
 {
     if (name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         return "The name holds a line break or a NUL character.";
+    if (HoldsControlCharacter(name))
+        return "The name holds a control character.";
     if (name.find('/') != std::string::npos)
         return "The name holds a \"/\".";
     if (name.find('\\') != std::string::npos)

@@ -26,7 +26,8 @@ bool ParseEventDate(const std::string &text, EventDate &date);
 std::string EventFolderName(const EventDate &date, const std::string &name);
 
 // Why the text cannot name an event folder or a race file on the server: it would end an FTP
-// command (CR, LF, NUL), could leave the folder it is meant for ("/", "\\" or ".."), or is
+// command (CR, LF, NUL), holds another control character, could leave the folder it is meant
+// for ("/", "\\" or ".."), or is
 // longer than a folder's name can be. Empty when it can. An event's name as entered may be
 // empty; a folder's or a file's name may not.
 std::string EventNameProblem(const std::string &name);

@@ -191,12 +191,36 @@ TEST_F(ResultsCommandsTest, SaveWithoutAFileInHandAsksOfferingTheSessionTitle)
     EXPECT_EQ(m_page.xmlExports, std::vector<std::string>{Data("UploadXML/Feature.xml")});
     EXPECT_EQ(m_page.ResultsFiles().m_bResultsQualify, 1);
 
-    // With the file in hand Save writes at once.
+    // With the file in hand Save writes at once, and its copy for the upload with it.
     std::remove(chosen.c_str());
     EXPECT_TRUE(m_commands.OnSaveResults());
     EXPECT_EQ(Requests().size(), 1u);
     EXPECT_TRUE(FileExists(chosen));
-    EXPECT_EQ(m_page.xmlExports.size(), 1u);
+    EXPECT_EQ(m_page.xmlExports,
+              (std::vector<std::string>{Data("UploadXML/Feature.xml"), Data("UploadXML/Feature.xml")}));
+}
+
+// The upload sends the XML copy: whenever the results file it was made of is written again, so
+// is the copy. A file opened has the copy that stands under its name (in any letter case); the
+// autosave copies and a file opened without one get none.
+TEST_F(ResultsCommandsTest, TheXmlCopyIsWrittenWheneverItsResultsFileIs)
+{
+    MakeFolder(Data("UploadXML"));
+    WriteFileBytes(Data("UploadXML/HEAT 3.XML"), "old");
+    m_choosers.Choose({ResultsFile("Heat 3.csv")});
+    m_commands.OnOpenResults();
+    EXPECT_TRUE(m_commands.OnSaveResults());
+    EXPECT_EQ(m_page.xmlExports, std::vector<std::string>{Data("UploadXML/HEAT 3.XML")});
+
+    m_page.xmlExports.clear();
+    m_choosers.Choose({ResultsFile("Heat 4.csv")});
+    m_commands.OnOpenResults();
+    EXPECT_TRUE(m_commands.OnSaveResults());
+    EXPECT_TRUE(m_page.xmlExports.empty());
+
+    m_choosers.Cancel();
+    m_commands.SaveAtStop();
+    EXPECT_TRUE(m_page.xmlExports.empty());
 }
 
 TEST_F(ResultsCommandsTest, SaveAsCancelledLeavesNoFileToOverwriteUnasked)

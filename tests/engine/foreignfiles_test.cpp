@@ -165,6 +165,65 @@ TEST_F(ForeignFiles, CopyCutShortIsReadAsFarAsItGoesAndTheOperatorTold)
     }
 }
 
+TEST_F(ForeignFiles, RowsThatCannotBeACrossingOrARacerAreLeftOutAndCounted)
+{
+    const std::string saved = SavedRace();
+    // The line after the first line that begins with the text, and its fields.
+    auto rowAfter = [&saved](const std::string &header) {
+        return saved.find("\r\n", saved.find(header) + header.size()) + 2;
+    };
+    auto withField = [&saved](std::size_t line, int field, const std::string &value) {
+        std::string text = saved;
+        std::size_t start = line;
+        for (int i = 0; i < field; ++i)
+            start = text.find(',', start) + 1;
+        text.replace(start, text.find_first_of(",\r", start) - start, value);
+        return text;
+    };
+    const std::size_t crossing = rowAfter("Tx ID,Time,");
+    const std::size_t standing = rowAfter("Place,Car No.");
+    const std::size_t official = rowAfter("Official Results\r\nPlace,Car No.");
+    const std::string cut = withField(crossing, 0, "0").substr(0, saved.find("\r\n", crossing + 200));
+    const struct
+    {
+        const char *what;
+        std::string bytes;
+        int refused;
+        std::size_t crossings;
+        std::size_t official;
+        bool cut;
+    } cases[] = {
+        {"a crossing of transponder 0", withField(crossing, 0, "0"), 1, 59, 10, false},
+        {"a crossing of transponder \"-\"", withField(crossing, 0, "-"), 1, 59, 10, false},
+        {"a crossing of transponder -1", withField(crossing, 0, "-1"), 1, 59, 10, false},
+        {"a crossing whose transponder is too long", withField(crossing, 0, "99999999999"), 1, 59, 10, false},
+        {"a crossing whose transponder is no whole number", withField(crossing, 0, "2.5"), 1, 59, 10, false},
+        {"a standings row of transponder 0", withField(standing, 2, "0"), 1, 60, 10, false},
+        {"an official row of transponder -1", withField(official, 2, "-1"), 1, 60, 9, false},
+        {"a notes row of no transponder", saved + "---,abc,a note\r\n", 1, 60, 10, false},
+        {"a crossing refused in a copy cut short", cut, 1, 0, 10, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = boxes.Texts().size();
+        ASSERT_TRUE(Read("damaged.csv", c.bytes));
+        if (!c.cut) {
+            EXPECT_EQ(race.m_crossings.size(), c.crossings);
+        }
+        EXPECT_EQ(race.m_officialList.GetCount(), c.official);
+        EXPECT_EQ(race.m_racers.GetCount(), 10u);
+        for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i)
+            EXPECT_GT(race.m_racers[i].m_txId, 0);
+        ASSERT_EQ(boxes.Texts().size(), before + 1);
+        const std::string told = boxes.Texts().back();
+        EXPECT_EQ(told.find("ends early") != std::string::npos, c.cut) << told;
+        EXPECT_NE(told.find("\"" + dir.File("damaged.csv") + "\" holds " +
+                            std::to_string(c.refused) + " row that cannot be a crossing or a racer"),
+                  std::string::npos)
+            << told;
+    }
+}
+
 TEST_F(ForeignFiles, NamedPipeIsRefusedWithoutWaitingForAWriter)
 {
     SavedRace();

@@ -171,7 +171,7 @@ TEST_F(ResultsFileTest, SessionWithoutRacersKeepsEverySection)
     AddCrossing(kFinishMarkerTx, 0, 255, 0, "M", 0, 0, false, 0);
     ASSERT_TRUE(files.WriteResultsFile(dir.File("empty.csv")));
     const std::string expected =
-        "DECODER_TYPE,ZARN\r\nClass,XXXX\r\nDate,0\\0\\0\r\nTime,00:00\r\nElapsed,0.000000\r\n"
+        "DECODER_TYPE,ZARN\r\nClass,XXXX\r\nDate,---\r\nTime,---\r\nElapsed,0.000000\r\n"
         "StartTime,0.000000\r\nStartTimeDec,0.000000\r\nFinishTime,0.000000\r\n"
         "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nOfficial Results\r\n"
         "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nCrossing Records\r\n";
@@ -184,6 +184,36 @@ TEST_F(ResultsFileTest, SessionWithoutRacersKeepsEverySection)
     ASSERT_TRUE(Read(dir.File("empty.csv")));
     EXPECT_EQ(race.m_strClass, "XXXX");
     EXPECT_FALSE(race.m_raceDate.m_valid);
+}
+
+// Texts from outside (a listing, a pasted name, a file read back) with control characters in
+// them: both files carry them as blanks, and a session without a date says so as an empty
+// field, never as a date that is none.
+TEST_F(ResultsFileTest, FieldsCarryNoControlCharacterAndNoDateThatIsNone)
+{
+    race.m_strClass = "Heat\a 4\x7F";
+    RacerRecord &ann = AddRacer(101, "7\b", "Arch\fer", "A\tnn", "Pro\x1B", 1);
+    ann.m_notes = "fast\vrookie\r\nsecond\x01line";
+    AddCrossing(101, 65536, 100, 120, "", 1, 1, true, 1);
+    race.m_bTiming = 1;
+    page.sequence = 1;
+    files.WriteRecoveryFile();
+    ASSERT_TRUE(files.WriteResultsFile(dir.File("outside.csv")));
+    for (const char *name : {"outside.csv", "recovery.csv"}) {
+        SCOPED_TRACE(name);
+        const std::string written = ReadFileBytes(dir.File(name));
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(written[i]);
+            const bool lineEnd = written.compare(i, 2, "\r\n") == 0 || (byte == '\n' && i > 0 && written[i - 1] == '\r');
+            EXPECT_TRUE(lineEnd || (byte >= 0x20 && byte != 0x7F)) << "byte " << int(byte) << " at " << i;
+        }
+        EXPECT_NE(written.find("Class,Heat  4 "), std::string::npos) << written;
+        EXPECT_NE(written.find("Date,---\r\nTime,---\r\n"), std::string::npos) << written;
+        EXPECT_EQ(written.find("0\\0\\0"), std::string::npos);
+        EXPECT_EQ(written.find("Time,00:00"), std::string::npos);
+        EXPECT_NE(written.find(",7 ,101,Arch er,A nn,0,Pro "), std::string::npos) << written;
+    }
+    EXPECT_NE(ReadFileBytes(dir.File("outside.csv")).find("fast rookie,second line"), std::string::npos);
 }
 
 // A race scored live, saved and opened again: the same standings, names, notes and log.
@@ -376,11 +406,11 @@ const ReaderCase kReaderCases[] = {
          EXPECT_EQ(race.m_racers[0].m_qualifyTime, 0);
          EXPECT_EQ(race.m_racers[1].m_qualifyTime, 55);
      }},
-    {"short, manual and marker crossing rows",
+    {"short, manual and marker crossing rows; one of no transponder is left out",
      std::string("Place\r\n") + kCrossingHead +
          "7,1000,9,80\r\n8,2000,9,80,0,0,0,0,1,0,0,0,0,0,3,5,Misc\r\n-,3000\r\n20000001,0\r\n",
      [](CRaceData &race, CResultsFiles &) {
-         ASSERT_EQ(race.m_crossings.size(), 4u);
+         ASSERT_EQ(race.m_crossings.size(), 3u);
          const CrossingRecord &shortRow = race.m_crossings[0];
          EXPECT_EQ(shortRow.m_bMinTimeOk, 1);
          EXPECT_EQ(shortRow.m_bMinPowerOk, 1);
@@ -389,8 +419,7 @@ const ReaderCase kReaderCases[] = {
          EXPECT_EQ(manual.m_hits, 255);
          EXPECT_EQ(manual.m_power, 200);
          EXPECT_EQ(manual.m_loop, 3);
-         EXPECT_EQ(race.m_crossings[2].m_txId, 0);
-         EXPECT_EQ(race.m_crossings[3].m_txId, kFinishMarkerTx);
+         EXPECT_EQ(race.m_crossings[2].m_txId, kFinishMarkerTx);
          EXPECT_EQ(race.m_bFinish, 1);
      }},
     {"crossings out of order go into time order; a repeated passing is dropped, another car in "

@@ -1,17 +1,19 @@
-// The settings store on damaged files, and held against other writers while the program runs;
-// the files a crash left behind removed at start.
+// The settings store on damaged files and on a read-only disk, and held against other writers
+// while the program runs; the files a crash left behind removed at start.
 
 #include "engine/settingsstore.h"
 #include "engine/startupfiles.h"
 #include "platform/filelock.h"
 #include "platform/files.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/messageboxrecorder.h"
+#include "tests/support/smallfilesystem.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
-#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -48,16 +50,6 @@ std::size_t Nth(const std::string &text, char byte, int n)
     for (int i = 0; i <= n; ++i)
         at = text.find(byte, i == 0 ? 0 : at + 1);
     return at;
-}
-
-int DeadProcessId()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
 }
 
 class SettingsFaults : public ::testing::Test
@@ -118,6 +110,75 @@ TEST_F(SettingsFaults, DamagedStoreKeepsWhatItReadIsCopiedAsideAndTellsOnce)
     }
 }
 
+TEST_F(SettingsFaults, StoreOnAReadOnlyDiskIsReadAndTellsOnceThatChangesAreNotKept)
+{
+    SmallFileSystem disk(1 << 20);
+    if (!disk.Unavailable().empty())
+        GTEST_SKIP() << disk.Unavailable();
+    const std::string stored = disk.File("tavrick.QSX");
+    {
+        CSettingsStore store(stored);
+        SetSettingsStore(&store);
+        ASSERT_EQ(WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 30), 0);
+        SetSettingsStore(nullptr);
+    }
+    ASSERT_TRUE(disk.MakeReadOnly());
+    const std::string before = ReadFileBytes(stored);
+
+    MessageBoxRecorder boxes;
+    CSettingsStore store(stored);
+    SetSettingsStore(&store);
+    // The stored values, not the defaults; nothing shown until the program can show a box.
+    EXPECT_EQ(ReadSettingDword(kSettingsRoot, "Miscl", "MinTime", 5), 30u);
+    EXPECT_FALSE(store.ChangesAreKept());
+    EXPECT_TRUE(boxes.Texts().empty());
+    store.TellIfChangesAreNotKept();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "The settings file \"" + stored +
+                                    "\" cannot be written: The file could not be accessed.\nThe "
+                                    "program runs on the settings it holds; changes made now are "
+                                    "not kept when it ends.");
+    // A change is the store's for this run, and told of no more.
+    EXPECT_NE(WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 20), 0);
+    EXPECT_EQ(ReadSettingDword(kSettingsRoot, "Miscl", "MinTime", 5), 20u);
+    store.TellIfChangesAreNotKept();
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(stored), before);
+
+    // A store not yet made on that disk is an empty one, told of the same way.
+    CSettingsStore missing(disk.File("other.QSX"));
+    EXPECT_TRUE(missing.Records().empty());
+    EXPECT_FALSE(missing.ChangesAreKept());
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    missing.TellIfChangesAreNotKept();
+    EXPECT_EQ(boxes.Texts().size(), 2u);
+}
+
+TEST_F(SettingsFaults, SaveThatFailsIsToldOnceUntilOneSucceeds)
+{
+    MessageBoxRecorder boxes;
+    const std::string folder = dir.File("settings");
+    ASSERT_EQ(MakeFolder(folder), 0);
+    CSettingsStore store(folder + "/tavrick.QSX");
+    SetSettingsStore(&store);
+    ASSERT_TRUE(store.ChangesAreKept());
+    store.TellIfChangesAreNotKept();
+    EXPECT_TRUE(boxes.Texts().empty());
+    // The folder goes away under the running program, and comes back.
+    std::remove((folder + "/tavrick.QSX").c_str());
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    EXPECT_NE(WriteSettingDword(kSettingsRoot, "Miscl", "A", 1), 0);
+    EXPECT_NE(WriteSettingDword(kSettingsRoot, "Miscl", "B", 2), 0);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("The file could not be located."), std::string::npos);
+    ASSERT_EQ(MakeFolder(folder), 0);
+    EXPECT_EQ(WriteSettingDword(kSettingsRoot, "Miscl", "C", 3), 0);
+    ASSERT_EQ(unlink((folder + "/tavrick.QSX").c_str()), 0);
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    EXPECT_NE(WriteSettingDword(kSettingsRoot, "Miscl", "D", 4), 0);
+    EXPECT_EQ(boxes.Texts().size(), 2u);
+}
+
 TEST_F(SettingsFaults, EachDamagedStoreGetsACopyOfItsOwn)
 {
     MessageBoxRecorder boxes;
@@ -160,7 +221,7 @@ TEST_F(SettingsFaults, RunningProgramHoldsItsStore)
 
 TEST_F(SettingsFaults, TemporaryFilesACrashLeftAreRemovedAtStart)
 {
-    const int dead = DeadProcessId();
+    const int dead = ExitedProcessId();
     const std::string data = dir.Path();
     ASSERT_EQ(MakeFolder(data + "/AutoSave"), 0);
     ASSERT_EQ(MakeFolder(data + "/settings"), 0);
@@ -185,7 +246,25 @@ TEST_F(SettingsFaults, TemporaryFilesACrashLeftAreRemovedAtStart)
     };
     for (const auto &file : files)
         WriteFileBytes(data + "/" + file.name, "x");
-    EXPECT_EQ(RemoveLeftoverTemporaryFiles(data, data + "/settings/tavrick.QSX"), 7);
+    // A folder the operator chose for the web data or an export: only this system's own
+    // temporary files go, the operator's files stay whatever their names.
+    TempDir chosen;
+    const struct
+    {
+        std::string name;
+        bool removed;
+    } chosenFiles[] = {
+        {"s-13-113.htm.~" + gone + ".W2tH8U", true},
+        {"racedata.xml.~" + living + ".W2tH8U", false},
+        {"s-13-113.htm", false},
+        {"report.htm.q1W2e3", false},
+    };
+    for (const auto &file : chosenFiles)
+        WriteFileBytes(chosen.File(file.name), "x");
+    EXPECT_EQ(
+        RemoveLeftoverTemporaryFiles(data, data + "/settings/tavrick.QSX", {chosen.Path(), ""}), 8);
     for (const auto &file : files)
         EXPECT_EQ(FileExists(data + "/" + file.name), !file.removed) << file.name;
+    for (const auto &file : chosenFiles)
+        EXPECT_EQ(FileExists(chosen.File(file.name)), !file.removed) << file.name;
 }

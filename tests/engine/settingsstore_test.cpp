@@ -154,10 +154,15 @@ TEST_F(SettingsStoreTest, UnwritableFileIsReportedAndSavesFail)
     MessageBoxRecorder boxes;
     path = dir.File("missing-folder/tavrick.QSX");
     auto store = Open();
-    ASSERT_EQ(boxes.Texts().size(), 1u);
-    EXPECT_EQ(boxes.Texts()[0], "The file could not be located.");
+    EXPECT_TRUE(store->Records().empty());
+    EXPECT_FALSE(store->ChangesAreKept());
     EXPECT_NE(WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1), 0);
     EXPECT_EQ(ReadSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0), 1u);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "The settings file \"" + path +
+                                    "\" cannot be written: The file could not be located.\nThe "
+                                    "program runs on the settings it holds; changes made now are "
+                                    "not kept when it ends.");
 }
 
 TEST(SettingsStoreName, ProgramExtensionIsReplacedInTheFileNameOnly)

@@ -12,6 +12,7 @@
 #include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/netnamespaces.h"
 #include "tests/support/residentmemory.h"
+#include "tests/support/sanitizers.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -219,7 +220,9 @@ TEST_F(DecoderFaults, ThousandOpensAndClosesLeaveNothingBehind)
     EXPECT_EQ(ThreadCount(), threadsBefore);
     EXPECT_EQ(NamedEventCount(), eventsBefore);
     // Half a kilobyte a round would be 500 KB.
-    EXPECT_LT(ResidentBytes(), memoryBefore + 200 * 1024);
+    if (!kUnderAddressSanitizer) {
+        EXPECT_LT(ResidentBytes(), memoryBefore + 200 * 1024);
+    }
     EXPECT_TRUE(boxes.Texts().empty());
 }
 

@@ -1,6 +1,7 @@
 #include "links/messageserver.h"
 #include "tests/peers/viewerclient.h"
 #include "tests/support/residentmemory.h"
+#include "tests/support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -495,5 +496,7 @@ TEST(MessageServerLimits, TwoHundredViewersThatNeverReadCostTheReaderNothing)
     for (int i = 0; i < sent; ++i)
         ASSERT_EQ(received[static_cast<std::size_t>(i)], i + 1);
     // Half a megabyte of messages for each: one copy is held for all of them.
-    EXPECT_LT(ResidentBytes(), residentBefore + 24 * 1024 * 1024);
+    if (!kUnderAddressSanitizer) {
+        EXPECT_LT(ResidentBytes(), residentBefore + 24 * 1024 * 1024);
+    }
 }

@@ -65,6 +65,15 @@ protected:
         return WaitUntil([&] { return Logged().size() >= count; }, timeout);
     }
 
+    // The transponders of the crossings logged, in log order.
+    std::vector<std::int32_t> LoggedTx()
+    {
+        std::vector<std::int32_t> tx;
+        for (const CrossingRecord &crossing : Logged())
+            tx.push_back(crossing.m_txId);
+        return tx;
+    }
+
     std::string StatusText(int which)
     {
         std::string clock, id, version;

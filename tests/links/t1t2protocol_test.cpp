@@ -84,6 +84,46 @@ TEST_F(T1, RecordsCutShortNeverTakeTheNextOne)
     EXPECT_EQ(StatusText(1), "");
 }
 
+TEST_F(T1, DamagedLinesAreDroppedAndTheNextLineReadWhole)
+{
+    // Each damaged line is followed at once by a good one, with no line end between: only the
+    // good ones are scored, each once.
+    const std::string line = T1CrossingRecord(0xD0D0D0, 1000, 5, 5); // "$" 22 digits "7F" CR
+    auto with = [&line](std::size_t at, char c) {
+        std::string damaged = line;
+        damaged[at] = c;
+        return damaged;
+    };
+    const struct
+    {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"cut in its tail", line.substr(0, line.size() - 2)},
+        {"cut right after its digits", line.substr(0, 23)},
+        {"cut inside its digits", line.substr(0, 12)},
+        {"a letter among the digits", with(9, 'x')},
+        {"a blank among the digits", with(14, ' ')},
+        {"a control byte among the digits", with(3, '\x07')},
+        {"a line feed among the digits", with(20, '\n')},
+        {"a line end among the digits", with(20, '\r')},
+        {"too few digits", "$1234ABCD\r"},
+        {"a status report cut short", "#0"},
+        {"a status report with a letter", "#0x03"},
+        {"noise", std::string("\xFF\x00\x80garbage\x7F", 12)},
+    };
+    std::vector<std::int32_t> expected;
+    std::int32_t tx = 0x100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Play(t1, c.bytes + T1CrossingRecord(++tx, 2000, 5, 5));
+        expected.push_back(tx);
+        EXPECT_EQ(LoggedTx(), expected);
+        expected = LoggedTx();
+    }
+    EXPECT_EQ(StatusText(1), "");
+}
+
 TEST_F(T1, NothingButTheStatusChangesWhileNotTiming)
 {
     link.StopTiming();
@@ -148,12 +188,57 @@ TEST_F(T2, MalformedLinesAreDroppedAndTheNextOneRead)
     EXPECT_EQ(StatusText(1), "");
 }
 
-TEST_F(T2, TimeTextIsCapped)
+TEST_F(T2, DamagedLinesAreDroppedAndTheNextLineReadWhole)
+{
+    // Fields as the decoder writes them: "@", unused, sequence, transponder, time, hits, half
+    // power, unused, then the tail "x" and CR. Each damaged line is followed at once by a good
+    // one: only the good ones are scored, each once.
+    auto line = [](const std::string &sequence, const std::string &tx, const std::string &time,
+                   const std::string &hits = "1", const std::string &power = "1") {
+        return "@\t7\t" + sequence + "\t" + tx + "\t" + time + "\t" + hits + "\t" + power + "\t3\tx\r";
+    };
+    const std::string whole = line("1", "9001", "12.5");
+    const struct
+    {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"cut in its tail", whole.substr(0, whole.size() - 2)},
+        {"cut right after its last field", whole.substr(0, whole.size() - 3)},
+        {"cut inside its time", whole.substr(0, 12)},
+        {"a letter in the transponder", line("1", "90x1", "12.5")},
+        {"a blank in the sequence", line("1 2", "9002", "12.5")},
+        {"a control byte in the hits", line("1", "9003", "12.5", "\x07")},
+        {"no transponder", line("1", "", "12.5")},
+        {"a transponder beyond 32 bits", line("1", "99999999999", "12.5")},
+        {"a time that is no number", line("1", "9004", "abc")},
+        {"a time with two points", line("1", "9005", "1.2.3")},
+        {"no time", line("1", "9006", "")},
+        {"a time longer than any clock gives", line("1", "9007", "12.5" + std::string(40, '0'))},
+        {"too few fields", "@\t7\t1\t9008\t1\r"},
+        {"a status report cut in its tail", "#\t1\t55\t2\tok"},
+        {"a status report with a letter", "#\t1x\t55\t2\tok\r"},
+        {"noise", std::string("\xFF\x00\x80\tgarbage\x7F", 13)},
+    };
+    std::vector<std::int32_t> expected;
+    std::uint32_t tx = 500;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Play(t2, c.bytes + T2CrossingRecord(1, ++tx, "20.25", 1, 1));
+        expected.push_back(static_cast<std::int32_t>(tx));
+        EXPECT_EQ(LoggedTx(), expected);
+        expected = LoggedTx();
+    }
+    EXPECT_EQ(StatusText(1), "");
+}
+
+TEST_F(T2, TimeTextIsCappedAndALongerOneDropsTheLine)
 {
     Play(t2, "@\t1\t1\t301\t12.5" + std::string(100000, '0'));
     EXPECT_LE(t2.BufferedBytes(), T2Protocol::kMaxTimeText);
-    Play(t2, "\t1\t1\t1\t\r");
+    Play(t2, "\t1\t1\t1\t\r" + T2CrossingRecord(1, 302, "12.5", 1, 1));
     ASSERT_EQ(Logged().size(), 1u);
+    EXPECT_EQ(Logged()[0].m_txId, 302);
     EXPECT_EQ(Logged()[0].m_time, 819200);
 }
 

@@ -16,13 +16,6 @@ class T3 : public ProtocolFixture
 protected:
     T3() { link.m_decoderType = DecoderT3; }
 
-    std::vector<std::int32_t> LoggedTx()
-    {
-        std::vector<std::int32_t> tx;
-        for (const CrossingRecord &crossing : Logged())
-            tx.push_back(crossing.m_txId);
-        return tx;
-    }
     static std::string Crossing(std::uint32_t tx)
     {
         return T3CrossingRecord(1, tx, kMicros2000 + 5000000, 100, 10, 0);
@@ -109,12 +102,41 @@ TEST_F(T3, OtherRecordTypesChangeNothing)
     EXPECT_TRUE(window.Entries().empty());
 }
 
-TEST_F(T3, WrongCrcIsCountedAndTheRecordStillTaken)
+TEST_F(T3, RecordsWhoseCrcFailsAreCountedAndNeverTaken)
 {
-    Play(t3, T3Record(1, T3Field(3, 4100, 4) + T3Field(6, 5, 2), false));
-    EXPECT_EQ(link.m_crcErrors.load(), 1);
-    EXPECT_EQ(window.Count(WM_DECODER_ERRORS), 1);
-    EXPECT_EQ(LoggedTx(), std::vector<std::int32_t>{4100});
+    const std::string good = Crossing(4150);
+    // The low byte of the transponder 4151 (0x1037), after its tag and length.
+    std::string changed = Crossing(4151);
+    const std::size_t txAt = changed.find(std::string("\x03\x04\x37\x10", 4));
+    ASSERT_NE(txAt, std::string::npos);
+    changed[txAt + 2] = '\x36';
+    const struct
+    {
+        const char *what;
+        std::string bytes;
+        int crcErrors;
+    } cases[] = {
+        {"a wrong CRC", T3Record(1, T3Field(3, 4100, 4) + T3Field(6, 5, 2), false), 1},
+        {"a byte of the transponder changed", changed, 1},
+        {"a status record with a wrong CRC",
+         T3Record(2, T3Field(1, 7, 2) + std::string("\x81\x04\x01\x02\x03\x04", 6), false), 1},
+        {"cut before its end byte", good.substr(0, good.size() - 1), 0},
+        {"too short for a header", "\x8E\x01\x02\x8F", 0},
+    };
+    std::vector<std::int32_t> expected;
+    int crcErrors = 0;
+    std::uint32_t tx = 4160;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Play(t3, c.bytes + Crossing(++tx));
+        expected.push_back(static_cast<std::int32_t>(tx));
+        crcErrors += c.crcErrors;
+        EXPECT_EQ(LoggedTx(), expected);
+        EXPECT_EQ(link.m_crcErrors.load(), crcErrors);
+        EXPECT_EQ(window.Count(WM_DECODER_ERRORS), crcErrors);
+        expected = LoggedTx();
+    }
+    EXPECT_EQ(StatusText(1), "");
 }
 
 TEST_F(T3, CrossingsBelowMinHitsNeverReachTheEngine)

@@ -29,21 +29,18 @@ protected:
     {
         return ZarnDecoderPeer::Frame(id, payload, link.m_headerExtLen.load() != 0);
     }
-    std::string Crossing(std::uint32_t sequence, std::uint32_t tx, std::uint16_t id = 2)
+    static std::string CrossingPayload(std::uint32_t sequence, std::uint32_t tx)
     {
         ZarnCrossing crossing;
         crossing.sequence = sequence;
         crossing.txId = tx;
         crossing.hits = 20;
         crossing.seconds = 1000 + sequence;
-        return Frame(id, ZarnDecoderPeer::CrossingPayload(crossing));
+        return ZarnDecoderPeer::CrossingPayload(crossing);
     }
-    std::vector<std::int32_t> LoggedTx()
+    std::string Crossing(std::uint32_t sequence, std::uint32_t tx, std::uint16_t id = 2)
     {
-        std::vector<std::int32_t> tx;
-        for (const CrossingRecord &crossing : Logged())
-            tx.push_back(crossing.m_txId);
-        return tx;
+        return Frame(id, CrossingPayload(sequence, tx));
     }
     std::string Info(const std::string &freeText, const std::string &version = "2.4A",
                      const std::string &clock = "10:20:30 Jan 05, 2024")
@@ -144,9 +141,10 @@ TEST_F(Zarn, HeaderExtensionIsSkipped)
     link.m_headerExtLen = 6;
     Play(*zarn, Crossing(1, 901));
     // Length 8: the extension and the id, no payload.
-    Play(*zarn, Frame(513, ""));
+    Play(*zarn, Frame(7, ""));
+    Play(*zarn, Frame(513, ZarnDecoderPeer::StatusPayload(0x10, 1, false, "", "", "")));
     EXPECT_EQ(LoggedTx(), std::vector<std::int32_t>{901});
-    EXPECT_EQ(StatusText(2), "0000");
+    EXPECT_EQ(StatusText(2), "00010");
     EXPECT_EQ(link.m_crcErrors.load(), 0);
 
     // Without the extension in the settings, a frame that carries one reads its extension as
@@ -193,19 +191,48 @@ TEST_F(Zarn, CrossingsBelowMinHitsNeverReachTheEngine)
     EXPECT_EQ(LoggedTx(), std::vector<std::int32_t>{902});
 }
 
-TEST_F(Zarn, ShortPayloadsReadAsZeros)
+TEST_F(Zarn, FramesShorterThanTheirMessageAreCountedAndDropped)
 {
-    // A crossing of 8 bytes: sequence and transponder, the rest zero.
-    Play(*zarn, Frame(2, std::string("\x05\x00\x00\x00\x39\x30\x00\x00", 8)));
-    ASSERT_EQ(Logged().size(), 1u);
-    EXPECT_EQ(Logged()[0].m_txId, 12345);
-    EXPECT_EQ(Logged()[0].m_time, 0);
-    // Status and info messages cut short change texts but read nothing past their end.
-    Play(*zarn, Frame(513, std::string("\x00\x00\x00\x00\x00\x00\x12", 7)));
-    EXPECT_EQ(StatusText(2), "00012");
-    Play(*zarn, Frame(1, "ZARN"));
-    EXPECT_EQ(StatusText(1), "ZARN");
+    // Each frame has a good CRC but less than its message's fields; each is followed by a good
+    // crossing. None changes the session or the texts, each counts as an error.
+    const std::string full = CrossingPayload(200, 12345);
+    const std::string info = ZarnDecoderPeer::InfoPayload("ZARN-DECODER-0042", "2.4A",
+                                                          "10:20:30 Jan 05, 2024", "", false);
+    const std::string status = ZarnDecoderPeer::StatusPayload(0x2A1, 2, true, "07", "a", "b");
+    const struct
+    {
+        const char *what;
+        std::string frame;
+    } cases[] = {
+        {"a crossing of sequence and transponder only", Frame(2, full.substr(0, 8))},
+        {"a crossing one byte short of its offset", Frame(2, full.substr(0, 25))},
+        {"a crossing sent again, cut after its time", Frame(258, full.substr(0, 16))},
+        {"a stored range without its first sequence", Frame(257, std::string("\x14\x00\x00\x00", 4))},
+        {"an info without its clock", Frame(1, info.substr(0, 40))},
+        {"a status without its texts", Frame(513, status.substr(0, status.size() - 1))},
+        {"a status without its entries", Frame(513, status.substr(0, 12))},
+        {"a crossing of its id alone", Frame(2, "")},
+    };
+    std::vector<std::int32_t> expected;
+    int errors = 0;
+    std::uint32_t sequence = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++sequence;
+        Play(*zarn, c.frame + Crossing(sequence, sequence));
+        expected.push_back(static_cast<std::int32_t>(sequence));
+        EXPECT_EQ(LoggedTx(), expected);
+        EXPECT_EQ(link.m_crcErrors.load(), ++errors);
+        expected = LoggedTx();
+        errors = link.m_crcErrors.load();
+    }
+    EXPECT_EQ(StatusText(1), "");
     EXPECT_EQ(StatusText(2), "");
+    EXPECT_EQ(link.m_zarnStoredCount.load(), 0u);
+    EXPECT_EQ(link.m_seqGaps.load(), 0);
+    // The fields a crossing needs, and no more: its last two bytes are not used.
+    Play(*zarn, Frame(2, full.substr(0, 26)));
+    EXPECT_EQ(Logged().back().m_txId, 12345);
 }
 
 TEST_F(Zarn, InfoSetsTextsGpsAndTimeCorrection)

@@ -377,7 +377,7 @@ TEST_F(OptionTable, TheFeedPasswordIsReadThroughTheSecretService)
     Load();
     EXPECT_EQ(g_FtpXmlPassword, "plain pw");
 
-    ASSERT_TRUE(WriteProtectedSetting("Miscl", "FtpXmlPassword", "s3cret"));
+    ASSERT_EQ(WriteProtectedSetting("Miscl", "FtpXmlPassword", "s3cret"), 0);
     const std::string stored = StoredText("Miscl", "FtpXmlPassword");
     EXPECT_TRUE(SecretProtector::IsProtected(stored));
     EXPECT_EQ(stored.find("s3cret"), std::string::npos);
@@ -420,6 +420,21 @@ TEST_F(OptionTable, SettingAnOptionMeansWhatLoadingItMeans)
     EXPECT_EQ(FindOption("Port"), nullptr);
     EXPECT_EQ(Option::RMonitorPort.Get(), 50000u);
     EXPECT_EQ(Option::ViewerPort.Get(), 6000u);
+}
+
+TEST_F(OptionTable, AChangeTheStoreCannotKeepIsInEffectAndToldOnce)
+{
+    // A store whose folder is gone, as on a stick pulled out while the program runs.
+    CSettingsStore unwritable(m_dir.File("gone/tavrick.QSX"));
+    SetSettingsStore(&unwritable);
+    EXPECT_FALSE(Option::MinTime.Set(30));
+    EXPECT_EQ(TheRaceData().m_minLapSeconds.load(), 30u);
+    EXPECT_EQ(Option::MinTime.Get(), 30u);
+    EXPECT_FALSE(Option::MinTime.Set(31));
+    EXPECT_EQ(TheRaceData().m_minLapSeconds.load(), 31u);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_NE(m_boxes.Texts()[0].find("changes made now are not kept"), std::string::npos);
+    SetSettingsStore(m_store.get());
 }
 
 TEST_F(OptionTable, ResetGivesEveryMirrorItsDefault)

@@ -43,6 +43,11 @@ TEST(FtpListing, LinesAreReadIntoPlainNamesAndTheOthersAreLeftOut)
          {std::string(256, 'N') + "\nnonsense"}},
         {"a first line that is no entry", "nonsense\n" + unix + "R.XML\n", {"R.XML"}, {},
          {"nonsense"}},
+        {"control characters inside names",
+         folder + "03-02-2024 BELL\aCUP\n" + unix + "RACE\b1.XML\n" + unix + "PAGE\fTWO.XML\n" +
+             unix + "DEL\x7F.XML\n" + unix + "TAB\tNAME.XML\n" + unix + "R2.XML\n",
+         {"R2.XML"}, {},
+         {"03-02-2024 BELL\aCUP", "RACE\b1.XML", "PAGE\fTWO.XML", "DEL\x7F.XML", "TAB\tNAME.XML"}},
     };
     for (const ListingCase &c : cases) {
         const FtpListing listing = ParseFtpListing(c.text);

@@ -296,10 +296,22 @@ TEST_F(RaceDataXmlTest, LiveFileIsWrittenOnlyWhenSwitchedOnWithAFolder)
     EXPECT_FALSE(FileExists(folder + "/racedata.xml"));
     EXPECT_EQ(ReadFileBytes(folder + "/RaceData.XML"), Golden("racedata_live.xml"));
 
-    // A folder that is gone: nothing shown, the next second tries again.
+    // A folder that is gone: the old file stays where it was, the operator is told once, and
+    // again only after a rewrite that worked; the next second tries again.
+    FailureNotice notice;
     g_SaveWebPath = m_dir.File("gone");
-    EXPECT_FALSE(WriteLiveRaceData(race));
-    EXPECT_TRUE(m_boxes.Texts().empty());
+    for (int second = 0; second < 3; ++second)
+        EXPECT_FALSE(WriteLiveRaceData(race, &notice));
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0], "Live Race Data - The file could not be located.\n\"" +
+                                      m_dir.File("gone") + "/racedata.xml\" could not be written: "
+                                      "the web pages show the race data written last until it "
+                                      "can be.");
+    g_SaveWebPath = folder;
+    EXPECT_TRUE(WriteLiveRaceData(race, &notice));
+    g_SaveWebPath = m_dir.File("gone");
+    EXPECT_FALSE(WriteLiveRaceData(race, &notice));
+    EXPECT_EQ(m_boxes.Texts().size(), 2u);
 }
 
 // A reader polling the live file while it is rewritten again and again sees either the old

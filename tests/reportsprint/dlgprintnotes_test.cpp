@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <memory>
 #include <mutex>
@@ -162,6 +164,23 @@ TEST_F(PrintNotesDialog, CancelKeepsThePictureChoiceAndDropsTheNotes)
     again.accept();
     EXPECT_EQ(Notes(), "100% dry\nline two");
     EXPECT_EQ(m_race.m_bPrintImage.load(), 0u);
+}
+
+// The dialog opens with the typing in the notes: a blank typed in them presses no OK, and the
+// notes typed are there when OK is pressed.
+TEST_F(PrintNotesDialog, TheNotesTakeWhatIsTypedFromTheStart)
+{
+    CDlgPrintNotes dialog(m_race);
+    dialog.m_bShowFormats = 1;
+    dialog.show();
+    QApplication::processEvents();
+    ASSERT_EQ(dialog.focusWidget(), dialog.m_notes);
+    QTest::keyClicks(dialog.focusWidget(), "Wet track, 2 laps short");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(dialog.m_notes->toPlainText(), "Wet track, 2 laps short");
+    dialog.accept();
+    EXPECT_EQ(Notes(), "Wet track, 2 laps short");
 }
 
 } // namespace

@@ -55,6 +55,16 @@ bool ProgramOnPath(const std::string &name)
     return false;
 }
 
+int ExitedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return child;
+}
+
 ProgramResult RunProgram(const std::vector<std::string> &argv, std::chrono::milliseconds timeout)
 {
     ProgramResult result;

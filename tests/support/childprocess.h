@@ -11,6 +11,9 @@
 // True when the program is found on the PATH.
 bool ProgramOnPath(const std::string &name);
 
+// The id of a process that has ended and been reaped: a writer that is no longer running.
+int ExitedProcessId();
+
 struct ProgramResult
 {
     int status = -1;    // the exit status; -1 when it did not end in time and was killed

@@ -171,23 +171,31 @@ void CheckGroupBox(std::vector<std::string> &faults, const QGroupBox &box)
                          + std::to_string(need.right()) + ", has " + std::to_string(box.rect().right()));
 }
 
+// What the text of a cell needs of its column, in the cell's own font and with its margins; 0
+// for a cell without text.
+int TextNeed(const CGridCtrl &grid, int row, int col, QString &text)
+{
+    auto &cells = const_cast<CGridCtrl &>(grid);
+    text = cells.GetItemText(row, col);
+    CGridCellBase *cell = cells.GetCell(row, col);
+    if (text.isEmpty() || !cell)
+        return 0;
+    const QFont *font = cell->GetFontObject();
+    const QFontMetrics metrics(font ? *font : grid.font());
+    return metrics.horizontalAdvance(text) + 2 * static_cast<int>(cell->GetMargin());
+}
+
 void CheckGridHeadings(std::vector<std::string> &faults, const CGridCtrl &grid, bool mayScroll)
 {
     if (grid.GetFixedRowCount() < 1 || grid.GetRowHeight(0) <= 0)
         return;
-    auto &cells = const_cast<CGridCtrl &>(grid);
     int total = 0;
     for (int col = 0; col < grid.GetColumnCount(); ++col) {
         const int width = grid.GetColumnWidth(col);
         total += std::max(width, 0);
-        const QString text = cells.GetItemText(0, col);
-        CGridCellBase *cell = cells.GetCell(0, col);
-        if (width <= 0 || text.isEmpty() || !cell)
-            continue;
-        const QFont *font = cell->GetFontObject();
-        const QFontMetrics metrics(font ? *font : grid.font());
-        const int need = metrics.horizontalAdvance(text) + 2 * static_cast<int>(cell->GetMargin());
-        if (need > width)
+        QString text;
+        const int need = TextNeed(grid, 0, col, text);
+        if (width > 0 && need > width)
             faults.push_back(Describe(grid, text) + " heading of column " + std::to_string(col)
                              + " is cut: needs " + std::to_string(need) + ", has " + std::to_string(width));
     }
@@ -299,6 +307,23 @@ std::vector<std::string> LayoutFaults(const QWidget &window, const std::vector<c
     for (const QWidget *widget : widgets) {
         CheckText(faults, *widget, std::find(mayScroll.begin(), mayScroll.end(), widget) != mayScroll.end());
         CheckOverlaps(faults, *widget);
+    }
+    return faults;
+}
+
+std::vector<std::string> GridCellFaults(const CGridCtrl &grid)
+{
+    std::vector<std::string> faults;
+    for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row) {
+        for (int col = 0; col < grid.GetColumnCount(); ++col) {
+            const int width = grid.GetColumnWidth(col);
+            QString text;
+            const int need = TextNeed(grid, row, col, text);
+            if (width > 1 && need > width)
+                faults.push_back(Describe(grid, text) + " in row " + std::to_string(row) + ", column "
+                                 + std::to_string(col) + " is cut: needs " + std::to_string(need) + ", has "
+                                 + std::to_string(width));
+        }
     }
     return faults;
 }

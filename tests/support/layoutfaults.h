@@ -12,3 +12,10 @@ class QWidget;
 // horizontal scroll bar to show all its columns is a fault too, unless it is one of those that
 // may scroll. Hidden controls are not looked at; the window is to be shown and laid out first.
 std::vector<std::string> LayoutFaults(const QWidget &window, const std::vector<const QWidget *> &mayScroll = {});
+
+class CGridCtrl;
+
+// The cells of a grid whose texts do not fit their columns (in the cell's own font, with its
+// margins), whatever the scroll bars show of them: the rows the grid holds, the columns the
+// operator has not closed.
+std::vector<std::string> GridCellFaults(const CGridCtrl &grid);

@@ -135,3 +135,12 @@ std::vector<std::string> RunShellScript(const std::string &program, const TempDi
     }
     return lines;
 }
+
+std::vector<std::string> LinesStarting(const std::vector<std::string> &lines, const std::string &start)
+{
+    std::vector<std::string> found;
+    for (const std::string &line : lines)
+        if (line.rfind(start, 0) == 0)
+            found.push_back(line);
+    return found;
+}

@@ -46,3 +46,6 @@ private:
 // display, and returns the lines it printed; an exit other than 0 fails the test.
 std::vector<std::string> RunShellScript(const std::string &program, const TempDir &dir,
                                         const std::string &script);
+
+// The lines that begin with the text, in their order.
+std::vector<std::string> LinesStarting(const std::vector<std::string> &lines, const std::string &start);

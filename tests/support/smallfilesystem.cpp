@@ -42,3 +42,9 @@ bool SmallFileSystem::Fill()
     close(fd);
     return full;
 }
+
+bool SmallFileSystem::MakeReadOnly()
+{
+    return m_mounted && mount(nullptr, m_folder.Path().c_str(), nullptr,
+                              MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}

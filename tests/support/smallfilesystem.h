@@ -23,6 +23,11 @@ public:
 
     // Takes every byte left with a file of its own ("filler"); true once a write found no room.
     bool Fill();
+    // Mounts it again read-only, as a write-protected stick or a disk the kernel took back
+    // after errors: everything on it reads, nothing writes (not even as root). True when done.
+    bool MakeReadOnly();
+    // The folder it is mounted on, for what runs in a folder (the test shell).
+    const TempDir &Folder() const { return m_folder; }
 
 private:
     TempDir m_folder;

@@ -29,15 +29,6 @@ std::vector<std::string> LinesUntil(ShellProcess &shell, const std::string &want
     return lines;
 }
 
-std::vector<std::string> Starting(const std::vector<std::string> &lines, const std::string &key)
-{
-    std::vector<std::string> kept;
-    for (const std::string &line : lines)
-        if (line.rfind(key, 0) == 0)
-            kept.push_back(line);
-    return kept;
-}
-
 } // namespace
 
 TEST(HxaShell, SessionStatesCrossingsAndRecovery)
@@ -48,11 +39,11 @@ TEST(HxaShell, SessionStatesCrossingsAndRecovery)
     ASSERT_TRUE(shell.Started());
     shell.Send("set SerialPorts COM5 " + bus.PortPath());
     shell.Send("setnum Miscl DecoderType 0\nsetnum Miscl ComPort 5\nopen");
-    EXPECT_EQ(Starting(LinesUntil(shell, "STATE hxa=6"), "STATE"),
+    EXPECT_EQ(LinesStarting(LinesUntil(shell, "STATE hxa=6"), "STATE"),
               (std::vector<std::string>{"STATE hxa=1", "STATE hxa=6"}));
 
     shell.Send("start");
-    EXPECT_EQ(Starting(LinesUntil(shell, "STATE hxa=9"), "STATE"),
+    EXPECT_EQ(LinesStarting(LinesUntil(shell, "STATE hxa=9"), "STATE"),
               (std::vector<std::string>{"STATE hxa=11", "STATE hxa=2", "STATE hxa=3", "STATE hxa=4",
                                         "STATE hxa=5", "STATE hxa=7", "STATE hxa=8",
                                         "STATE hxa=9"}));
@@ -70,10 +61,10 @@ TEST(HxaShell, SessionStatesCrossingsAndRecovery)
     bus.StoreRecord(1234, {78, 64000, 91, 13});
     shell.Send("recover 5 clear");
     const auto recovery = LinesUntil(shell, "STATE hxa=9");
-    EXPECT_EQ(Starting(recovery, "RECOVER"), std::vector<std::string>{"RECOVER flag=1 nextseq=0"});
+    EXPECT_EQ(LinesStarting(recovery, "RECOVER"), std::vector<std::string>{"RECOVER flag=1 nextseq=0"});
     // A status the decoder sent while it still ran may have settled the stored-data question
     // (state 0) before the recovery began.
-    std::vector<std::string> states = Starting(recovery, "STATE");
+    std::vector<std::string> states = LinesStarting(recovery, "STATE");
     if (!states.empty() && states.front() == "STATE hxa=0")
         states.erase(states.begin());
     EXPECT_EQ(states, (std::vector<std::string>{"STATE hxa=12", "STATE hxa=13", "STATE hxa=9"}));

@@ -17,15 +17,6 @@ std::vector<std::string> RunShell(const TempDir &dir, const std::string &script)
     return RunShellScript(TAVRICK_SH, dir, script);
 }
 
-std::vector<std::string> Starting(const std::vector<std::string> &lines, const std::string &start)
-{
-    std::vector<std::string> found;
-    for (const std::string &line : lines)
-        if (line.rfind(start, 0) == 0)
-            found.push_back(line);
-    return found;
-}
-
 bool Has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
 const char *const kRace = "class Pro Stock\n"
@@ -45,11 +36,11 @@ TEST(PrintShell, PrintsTheRaceInMemoryToPdf)
                                                           "print 5 single.pdf 21\n"
                                                           "print 9 chart.pdf\n"
                                                           "write-results race.csv\n");
-    const auto printed = Starting(lines, "PRINTED");
+    const auto printed = LinesStarting(lines, "PRINTED");
     ASSERT_EQ(printed.size(), 3u);
     EXPECT_EQ(printed[0].rfind("PRINTED kind=2 pages=1 rowsfirst=", 0), 0u) << printed[0];
     EXPECT_TRUE(Has(printed[0], " path=place.pdf"));
-    EXPECT_TRUE(Starting(lines, "ERROR").empty());
+    EXPECT_TRUE(LinesStarting(lines, "ERROR").empty());
 
     const PdfFile place = ReadPdf(dir.File("place.pdf"));
     EXPECT_EQ(place.pages, 1);
@@ -63,7 +54,7 @@ TEST(PrintShell, PrintsTheRaceInMemoryToPdf)
 
     // The same race read back from its results file in a new run.
     const auto again = RunShell(dir, "read-results race.csv\nprint 1 again.pdf\n");
-    ASSERT_EQ(Starting(again, "PRINTED").size(), 1u);
+    ASSERT_EQ(LinesStarting(again, "PRINTED").size(), 1u);
     EXPECT_TRUE(Has(ReadPdf(dir.File("again.pdf")).AllText(), "Roe, Bo"));
 }
 
@@ -75,11 +66,11 @@ TEST(PrintShell, WrongArgumentsAndAFileThatCannotBeWrittenPrintNothing)
                                                           "print two place.pdf\n"
                                                           "print 5 single.pdf 21 22\n"
                                                           "print 2 no-such-folder/place.pdf\n");
-    EXPECT_EQ(Starting(lines, "ERROR usage=print_KIND_PDFPATH_[TX]").size(), 4u);
-    EXPECT_EQ(Starting(lines, "BOX The printout could not be written to no-such-folder/place.pdf: "
+    EXPECT_EQ(LinesStarting(lines, "ERROR usage=print_KIND_PDFPATH_[TX]").size(), 4u);
+    EXPECT_EQ(LinesStarting(lines, "BOX The printout could not be written to no-such-folder/place.pdf: "
                               "The file could not be located.").size(),
               1u);
-    EXPECT_TRUE(Starting(lines, "PRINTED").empty());
+    EXPECT_TRUE(LinesStarting(lines, "PRINTED").empty());
 }
 
 } // namespace

@@ -24,6 +24,9 @@ protected:
         tabs.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
     }
+    // The control lets its pages go when it goes (they are their owners'); here they are the
+    // control's children only, and go with it.
+    void TearDown() override { tabs.DeleteAllTabs(); }
 
     void ClickTab(int index)
     {
@@ -173,10 +176,13 @@ TEST_F(ColorTabCtrlTest, KeysOnTheTabRowAlsoReachTheCurrentPage)
 
 TEST(ColorTabCtrl, HoverColourOnlyWithAHoverColourSet)
 {
+    // The pages are their owner's: the control lets them go when it goes.
+    QWidget setup;
+    QWidget assign;
     CColorTabCtrl tabs;
     tabs.resize(300, 200);
-    tabs.AddTab(new QWidget, "Setup", 0);
-    tabs.AddTab(new QWidget, "Assign", 1);
+    tabs.AddTab(&setup, "Setup", 0);
+    tabs.AddTab(&assign, "Assign", 1);
     tabs.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
     QTabBar *bar = tabs.TabBar();

@@ -68,6 +68,13 @@ int main(int argc, char *argv[])
                      argv[1], holder);
         return 3;
     }
+    if (!store.ChangesAreKept()) {
+        std::fprintf(stderr,
+                     "tavrick-settings: %s cannot be written (its disk or folder is read-only, or "
+                     "the folder is gone); nothing was written.\n",
+                     argv[1]);
+        return 1;
+    }
     SetSettingsStore(&store);
     int result = -1;
     if (command == "set" && argc == 6) {

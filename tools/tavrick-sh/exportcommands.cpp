@@ -43,13 +43,16 @@ const std::map<std::string, std::pair<bool, Export>> &Exports()
          }}},
         {"live", {false, [](const std::string &path, auto) {
              BuildDisplayList(TheRaceData());
-             return One(WriteLiveRaceDataTo(path) == 0);
+             const int error = WriteLiveRaceDataTo(path);
+             if (error != 0)
+                 ShowExportError(error, "Live Race Data - ");
+             return One(error == 0);
          }}},
         {"feed", {false, [](const std::string &path, auto) {
              BuildDisplayList(TheRaceData());
              std::string text;
              BuildRaceDataXml(text);
-             return One(WriteExportBytes(path, text) == 0);
+             return One(WriteExportFile(path, text, "Race Data Feed - "));
          }}},
         {"html-place", {false, [](const std::string &path, auto) { return One(WriteHtmlPlace(path)); }}},
         {"html-final", {false, [](const std::string &path, auto) { return One(WriteHtmlFinalResults(path)); }}},

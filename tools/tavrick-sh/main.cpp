@@ -54,10 +54,12 @@ int main(int argc, char *argv[])
     SetSettingsStore(settings.get());
     settings->HoldAgainstOtherWriters();
     g_WorkingDir = CurrentDirectory();
-    RemoveLeftoverTemporaryFiles(g_WorkingDir, settings->FileName());
+    RemoveLeftoverTemporaryFiles(g_WorkingDir, settings->FileName(), StoredOutputFolders());
     LoadOptions();
 
     Shell shell;
+    // Once a box can be shown: a box line.
+    settings->TellIfChangesAreNotKept();
     // The session's live outputs, as the main window owns them.
     SessionOutputs outputs(TheRaceData(), TheRaceEngine());
     RegisterEngineCommands(shell);

@@ -9,6 +9,7 @@
 #include "links/recoveryrequest.h"
 #include "links/signwriter.h"
 #include "outputs/sessionoutputs.h"
+#include "reports/resultsxml.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/shell.h"
 
@@ -104,9 +105,36 @@ void SessionShell::RebuildQualifyingOrder()
     TheRaceData().RebuildQualifyingOrder();
 }
 
+void SessionShell::ExportXmlFile(const std::string &path)
+{
+    ::ExportXmlFile(true, path, m_files.m_bResultsQualify != 0, {}, TheRaceData());
+}
+
 void SessionShell::UpdateLapsToGo()
 {
     m_session.UpdateLapsToGo();
+}
+
+// The File menu's "Save Results" and "Save Results As", through the results commands, with the
+// save chooser answered by the file named.
+void SessionShell::RegisterSaves(Shell &shell)
+{
+    const auto save = [this, &shell](bool askForName) {
+        return [this, &shell, askForName](const ShellArgs &args) {
+            if (askForName && args.Count() < 2)
+                return shell.UsageError();
+            if (args.Count() >= 2)
+                shell.AnswerNextChooser(args.Rest(1));
+            const bool written = askForName ? m_fileCommands.OnSaveResultsAs() : m_fileCommands.OnSaveResults();
+            shell.ForgetChooserAnswer();
+            std::string path = m_files.m_strResultsPath;
+            if (path.rfind(g_WorkingDir + "/", 0) == 0)
+                path = "./" + path.substr(g_WorkingDir.size() + 1);
+            Shell::Print("SAVED", {{"written", written ? "1" : "0"}, {"path", written ? path : ""}});
+        };
+    };
+    shell.AddCommand("save-results", "save-results [PATH]", save(false));
+    shell.AddCommand("save-results-as", "save-results-as PATH", save(true));
 }
 
 // After the program stopped while a session was timed: the main window's recovery question and
@@ -196,6 +224,7 @@ void SessionShell::Register(Shell &shell)
             Shell::Error("no lap for " + args[1]);
     });
     RegisterResultsCommands(shell, m_files, *this);
+    RegisterSaves(shell);
     RegisterRecovery(shell);
     RegisterOutputs(shell);
 

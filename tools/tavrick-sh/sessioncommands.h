@@ -51,7 +51,8 @@ public:
     void SetupCrossingPanes() override {}
     void SetupResultsPane() override {}
     void ResizeResultsRows() override {}
-    void ExportXmlFile(const std::string &) override {}
+    // The XML copy of the results saved, for the upload, as the Timing page writes it.
+    void ExportXmlFile(const std::string &path) override;
     const void *ChooserOwner() const override { return nullptr; }
     // The Recovery dialog's RECOVER as the "recover" command gave it.
     int RunRecoveryDialog() override { return m_recoverFlag; }
@@ -76,6 +77,7 @@ private:
     };
 
     void Register(Shell &shell);
+    void RegisterSaves(Shell &shell);
     void RegisterRecovery(Shell &shell);
     void RegisterOutputs(Shell &shell);
 

@@ -79,16 +79,23 @@ Shell::Shell() : m_thread(std::this_thread::get_id())
         m_answers.pop_front();
         return answer;
     });
-    // A file chooser becomes a line too, and is cancelled: a script names its files itself.
-    // Its path is given from the data root, so that a script's output does not depend on where
-    // it ran.
-    SetFileChooserHook([](const FileChooserRequest &request) {
+    // A file chooser becomes a line too, and is cancelled unless a command has named the file
+    // to choose: a script names its files itself. Its path is given from the data root, so
+    // that a script's output does not depend on where it ran.
+    SetFileChooserHook([this](const FileChooserRequest &request) {
         static const char *const kKinds[] = {"open", "save", "folder"};
         std::string path = request.initialPath;
         if (!g_WorkingDir.empty() && path.rfind(g_WorkingDir + "/", 0) == 0)
             path = "./" + path.substr(g_WorkingDir.size() + 1);
         Print("CHOOSER", {{"kind", kKinds[static_cast<int>(request.kind)]}, {"path", Value(path)}});
-        return FileChooserAnswer{};
+        FileChooserAnswer answer;
+        if (!m_chooserAnswer.empty()) {
+            answer.chosen = true;
+            answer.paths.push_back(m_chooserAnswer.front() == '/' ? m_chooserAnswer
+                                                                  : g_WorkingDir + "/" + m_chooserAnswer);
+            m_chooserAnswer.clear();
+        }
+        return answer;
     });
     AddCommand("quit", "quit", [this](const ShellArgs &) { Quit(); });
     AddCommand("answer", "answer yes|no|ok|cancel", [this](const ShellArgs &args) {

@@ -66,6 +66,12 @@ public:
     void Quit() { m_quit = true; }
 
     static void Print(const std::string &key, const std::vector<ShellField> &fields = {});
+    // The next file chooser is answered with the file (relative to the data root), as the
+    // operator would choose it; without, every chooser is cancelled.
+    void AnswerNextChooser(const std::string &path) { m_chooserAnswer = path; }
+    // The answer a command left unused is not kept for a later chooser.
+    void ForgetChooserAnswer() { m_chooserAnswer.clear(); }
+
     // "ERROR text=..." for a command that could not be carried out.
     static void Error(const std::string &text);
     // "ERROR usage=..." with the usage of the command being run.
@@ -105,6 +111,7 @@ private:
     // The answers "answer" gave for the next message boxes, in order.
     std::mutex m_answerMutex;
     std::deque<int> m_answers;
+    std::string m_chooserAnswer;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
 };

@@ -7,6 +7,7 @@
 #include "links/lapreceiverport.h"
 #include "links/rmonitorserial.h"
 #include "links/signwriter.h"
+#include "options/optiontable.h"
 #include "platform/process.h"
 #include "ui/main/raceapp.h"
 
@@ -26,9 +27,12 @@ int RunTavrick(const std::string &settingsFile)
     SetSettingsStore(settings.get());
     // tavrick-settings must not write values that this program would undo.
     settings->HoldAgainstOtherWriters();
-    // What a crash left of the atomic writes, in the data root (the working directory) and
-    // beside the settings.
-    RemoveLeftoverTemporaryFiles(CurrentDirectory(), settings->FileName());
+    // A store on a read-only disk runs the program on its values; the operator hears that
+    // changes are not kept.
+    settings->TellIfChangesAreNotKept();
+    // What a crash left of the atomic writes, in the data root (the working directory), beside
+    // the settings and in the folders the operator chose for the files written there.
+    RemoveLeftoverTemporaryFiles(CurrentDirectory(), settings->FileName(), StoredOutputFolders());
     TheRaceData();
     TheRaceEngine();
     TheDecoderLink();

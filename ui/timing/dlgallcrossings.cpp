@@ -94,10 +94,15 @@ void CDlgAllCrossings::SetupGrid(bool loadWidths)
     grid.AllowHiddenColumnUnhide(true);
     m_rowsHidden = false;
     ChooseImages();
-    if (loadWidths && LoadColumnWidths() < 1) {
+    if (!loadWidths)
+        return;
+    if (LoadColumnWidths() < 1) {
         grid.AutoSizeColumns();
         FitColumnsToSamples(grid, kSamples);
     }
+    // Stored widths may come from another font or an earlier layout: no heading of a column
+    // the operator keeps open is cut by them.
+    WidenShownColumns(grid, 0);
 }
 
 void CDlgAllCrossings::ChooseImages()

@@ -187,11 +187,15 @@ void CDlgResultsGrid::SetupGrid()
         m_grid->AutoSizeColumns();
         FitColumnsToSamples(*m_grid, qualify ? kQualifySamples : kRaceSamples);
     }
+    // The official results are read whole: no name or misc text is cut, whatever widths an
+    // earlier, emptier list left.
+    WidenShownColumns(*m_grid, OfficialCount());
 }
 
 void CDlgResultsGrid::ResizeRows()
 {
     m_grid->SetRowCount(OfficialCount() + 1);
+    WidenShownColumns(*m_grid, OfficialCount());
     m_grid->SetFocusCell(1, 1);
     m_grid->Refresh();
     m_grid->EnsureVisible(1, 1);

@@ -136,13 +136,8 @@ LRESULT CDlgTiming::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lPara
 LRESULT CDlgTiming::OnPageShown(WPARAM, LPARAM)
 {
     setFocus();
-    std::string savedClass;
-    {
-        CRaceData &race = TheRaceData();
-        std::lock_guard lock(race.Mutex());
-        savedClass = race.m_strSavedClass;
-    }
-    m_clocks->ShowSessionName(savedClass);
+    // The session the page shows, not the list the Assign page has chosen since.
+    m_clocks->ShowSessionName(m_resultsCommands.SessionName());
     return 1;
 }
 

@@ -324,6 +324,7 @@ private:
     void HideFlagWindows() override;
     LineupWindowState LineupState() const override;
     void RefreshLineupWindow() override;
+    void HideLineupWindow() override;
 
     // What the results pane asks of the page.
     void PublishOfficialResults() override;
@@ -352,7 +353,7 @@ private:
     // The place grid's notifications.
     void OnPlaceGridClick();
     void OnPlaceGridDoubleClick(int row);
-    void OnPlaceGridRightClick();
+    void OnPlaceGridRightClick(int row);
 
     PageHost &m_host;
     SessionOutputs &m_outputs;

@@ -30,26 +30,17 @@
 
 namespace {
 
-// Assign on the place grid's selected row (a single row whose first cell shows a racer): the
-// Assign dialog for the racer of that row of the view's list, then the grids that show his
-// names redrawn and the running order sent to the viewers. False when the row shows none.
-bool AssignRacerOfRow(QWidget *page, TimingPlaceGrid &places, bool qualifying, CGridCtrl &allGrid,
+// Assign on the place grid's selected row (a single row that showed a racer when it was
+// selected): the Assign dialog for that racer, then the grids that show his names redrawn and
+// the running order sent to the viewers. False when the row showed none.
+bool AssignRacerOfRow(QWidget *page, TimingPlaceGrid &places, CGridCtrl &allGrid,
                       CGridCtrl &resultsGrid, ViewerFeed &viewers)
 {
-    const CellRange &selection = places.Selection();
-    const int row = selection.GetMinRow();
-    if (row < 1 || selection.GetMaxRow() != row || places.Grid()->GetItemText(row, 0).isEmpty())
+    // The racer the row showed when the selection was stored, in the view it was stored in.
+    const std::int32_t txId = places.SelectionRacer();
+    if (txId == 0)
         return false;
-    CRaceData &race = TheRaceData();
-    std::int32_t txId = 0;
-    {
-        std::lock_guard lock(race.Mutex());
-        const auto index = static_cast<std::size_t>(row - 1);
-        if (qualifying && index < race.m_sortedRacers.GetSize())
-            txId = race.m_sortedRacers[index].m_txId;
-        else if (!qualifying && index < race.m_racers.GetCount())
-            txId = race.m_racers[index].m_txId;
-    }
+    const CRaceData &race = TheRaceData();
     RunAssignRacer(txId, page);
     places.Grid()->Refresh();
     allGrid.Refresh();
@@ -113,6 +104,13 @@ void CDlgTiming::RefreshLineupWindow()
 {
     if (m_pLineup && m_pLineup->isVisible())
         m_pLineup->RefreshRows();
+}
+
+void CDlgTiming::HideLineupWindow()
+{
+    // As its OK button closes it: the place and the column widths are kept.
+    if (m_pLineup && m_pLineup->isVisible())
+        m_pLineup->accept();
 }
 
 void CDlgTiming::DeleteLineupWindow()
@@ -210,12 +208,12 @@ void CDlgTiming::OnAddDriver()
 
 void CDlgTiming::OnPlaceAssign()
 {
-    AssignRacerOfRow(this, *m_places, false, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_outputs.Viewers());
+    AssignRacerOfRow(this, *m_places, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_outputs.Viewers());
 }
 
 void CDlgTiming::OnQualifyAssign()
 {
-    AssignRacerOfRow(this, *m_places, true, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_outputs.Viewers());
+    AssignRacerOfRow(this, *m_places, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_outputs.Viewers());
 }
 
 void CDlgTiming::EditRacerNames(std::int32_t txId)

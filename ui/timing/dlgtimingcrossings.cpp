@@ -123,10 +123,8 @@ void CDlgTiming::OnDeleteFinishFlag()
 
 void CDlgTiming::OnNotes()
 {
-    const CellRange &selection = m_places->Selection();
-    std::optional<RacerNotes> racer;
-    if (selection.GetMinRow() == selection.GetMaxRow())
-        racer = RacerNotesAt(TheRaceData(), selection.GetMinRow());
+    // The racer of the row when the command was asked for, wherever he stands now.
+    const std::optional<RacerNotes> racer = RacerNotesOf(TheRaceData(), m_places->SelectionRacer());
     // The race data is not held while the dialog is open: the result goes to the racer with
     // the same transponder, found again.
     if (racer) {

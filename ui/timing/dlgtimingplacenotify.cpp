@@ -35,12 +35,20 @@ LRESULT CDlgTiming::OnGridNotify(int controlId, GridNotifyHeader *header)
 {
     if (controlId != TimingPlaceGrid::kGridId || header == nullptr)
         return 0;
+    const int row = NotifyRecord<GridNotify>(header)->row;
+    CRaceData &race = TheRaceData();
     switch (header->code) {
     case NM_CLICK: OnPlaceGridClick(); break;
-    case NM_DBLCLK: OnPlaceGridDoubleClick(NotifyRecord<GridNotify>(header)->row); break;
-    case NM_RCLICK: OnPlaceGridRightClick(); break;
+    case NM_DBLCLK: OnPlaceGridDoubleClick(row); break;
+    case NM_RCLICK: OnPlaceGridRightClick(row); break;
+    // The racer is the one under the mouse when its button goes down: the standings may
+    // re-sort before it comes up.
+    case GN_SELCHANGING: {
+        std::lock_guard lock(race.Mutex());
+        m_places->NoteRacerAt(row);
+        break;
+    }
     case GN_SELCHANGED: {
-        CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());
         m_places->NoteSelectedRacer();
         break;
@@ -52,20 +60,30 @@ LRESULT CDlgTiming::OnGridNotify(int controlId, GridNotifyHeader *header)
 
 void CDlgTiming::OnPlaceGridClick()
 {
-    const int row = m_places->SelectedRow();
-    if (row == 0)
+    if (m_places->SelectedRow() == 0)
         return;
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
-    const std::int32_t txId = m_places->RacerAt(row);
+    const std::int32_t txId = m_places->SelectedRacer();
     if (txId == 0)
         return;
     m_pSinglePane->m_selectedTx = txId;
     m_pSinglePane->FillRacerCrossings();
 }
 
-void CDlgTiming::OnPlaceGridRightClick()
+void CDlgTiming::OnPlaceGridRightClick(int row)
 {
+    // The menu's commands act on the racer under the mouse, who is selected, even when they
+    // run after the standings have moved him (the menu stays open while the race goes on).
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        if (m_places->RacerAt(row) != 0) {
+            CGridCtrl &grid = *m_places->Grid();
+            grid.SelectCells(row, 1, row, grid.GetColumnCount() - 1, true);
+            m_places->NoteRacerAt(row);
+        }
+    }
     m_places->SetSelection(m_places->Grid()->GetSelectedCellRange());
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);

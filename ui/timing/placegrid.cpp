@@ -9,6 +9,7 @@
 #include "ui/timing/gridimages.h"
 #include "widgets/gridcolumnwidths.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ void TimingPlaceGrid::Setup(bool qualify)
 {
     m_qualifyView = qualify;
     m_selectedRacer = 0;
+    m_selectedRacerRow = 0;
     CGridCtrl &grid = *m_grid;
     grid.SetVirtualMode(true);
     grid.SetCellCallback(qualify ? m_qualifyCells : m_raceCells);
@@ -89,6 +91,7 @@ void TimingPlaceGrid::ChooseImages()
 void TimingPlaceGrid::Clear()
 {
     m_selectedRacer = 0;
+    m_selectedRacerRow = 0;
     m_grid->SetRowCount(1);
     m_grid->EnsureVisible(0, 0);
     m_grid->Refresh();
@@ -130,9 +133,25 @@ int TimingPlaceGrid::SelectedRow() const
     return range.GetMinRow() > 0 && range.GetMinRow() == range.GetMaxRow() ? range.GetMinRow() : 0;
 }
 
+void TimingPlaceGrid::SetSelection(const CellRange &range)
+{
+    m_selection = range;
+    const int row = range.GetMinRow() == range.GetMaxRow() ? range.GetMinRow() : 0;
+    std::lock_guard lock(TheRaceData().Mutex());
+    m_selectionRacer = RacerAt(row);
+}
+
+void TimingPlaceGrid::NoteRacerAt(int row)
+{
+    m_selectedRacer = RacerAt(row);
+    m_selectedRacerRow = row;
+}
+
 void TimingPlaceGrid::NoteSelectedRacer()
 {
-    m_selectedRacer = RacerAt(SelectedRow());
+    const int row = SelectedRow();
+    if (row != m_selectedRacerRow)
+        NoteRacerAt(row);
 }
 
 int TimingPlaceGrid::SelectedRacerRow() const
@@ -147,6 +166,7 @@ void TimingPlaceGrid::KeepRacerSelected(int row)
         return;
     CGridCtrl &grid = *m_grid;
     grid.SelectCells(row, 1, row, grid.GetColumnCount() - 1, true);
+    m_selectedRacerRow = row;
     const CellId focus = grid.GetFocusCell();
     if (focus.row == selected)
         grid.SetFocusCell(row, focus.col);

@@ -41,14 +41,21 @@ public:
     std::int32_t RacerAt(int row) const;
     // The single row the grid's selection covers, 0 when it covers none or several.
     int SelectedRow() const;
-    // The cell the place and qualify commands act on.
+    // The cell the place and qualify commands act on, and the racer of its row when it was
+    // stored (0 for none, or for several rows): the commands act on him, wherever the
+    // standings have moved him since.
     const CellRange &Selection() const { return m_selection; }
-    void SetSelection(const CellRange &range) { m_selection = range; }
+    std::int32_t SelectionRacer() const { return m_selectionRacer; }
+    void SetSelection(const CellRange &range);
 
-    // The racer of the row the operator selected, taken when the selection changes, so that
-    // the selection stays on him as the standings re-sort. The caller holds the race-data
-    // mutex.
+    // The racer the operator chose, taken from the row under the mouse when its button goes
+    // down (or the row the keys move to), so that the selection stays on him as the standings
+    // re-sort. The caller holds the race-data mutex.
+    void NoteRacerAt(int row);
+    // After the selection has changed: the racer of the row it covers now, unless it is still
+    // on the row he was taken from (or kept on). The caller holds the race-data mutex.
     void NoteSelectedRacer();
+    std::int32_t SelectedRacer() const { return m_selectedRacer; }
     // The row the noted racer stands on now, 0 when there is none. The caller holds the
     // race-data mutex.
     int SelectedRacerRow() const;
@@ -64,5 +71,7 @@ private:
     GridImageList m_images8;
     bool m_qualifyView = false;
     CellRange m_selection{-1, -1, -1, -1};
+    std::int32_t m_selectionRacer = 0;
     std::int32_t m_selectedRacer = 0;
+    int m_selectedRacerRow = 0;
 };

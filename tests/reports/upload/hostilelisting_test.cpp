@@ -20,7 +20,8 @@ constexpr const char *kGone = "02-02-2024 GONE";
 constexpr const char *kKeep = "01-03-2024 KEEP";
 constexpr int kManyEvents = 10000;
 
-// Every name a hostile or broken listing may carry in place of a plain name.
+// Every name a hostile or broken listing may carry in place of a plain name: names that lead
+// elsewhere, line breaks and other control characters, a name too long for any disk.
 std::vector<FtpServerPeer::ListedEntry> HostileNames(const std::string &folder)
 {
     const std::string keep = kKeep;
@@ -33,6 +34,10 @@ std::vector<FtpServerPeer::ListedEntry> HostileNames(const std::string &folder)
             {folder, "RACE\n4.XML", false},
             {folder, "RACE\r5.XML", false},
             {folder, "..", true},
+            {folder, "03-02-2024 BELL\aCUP", true},
+            {folder, "ZRACE\b6.XML", false},
+            {folder, "ZPAGE\f7.XML", false},
+            {folder, "ZRACE\x7F" "8.XML", false},
             {folder, std::string(300, 'L') + ".XML", false}};
 }
 
@@ -110,6 +115,7 @@ TEST_F(HostileListingTest, DeletingAnEventLeavesEveryOtherFolderAndFileAsItWas)
     EXPECT_NE(told.find("\"RACE<LF>4.XML\""), std::string::npos) << told;
     // The library has made the CR a line break as well.
     EXPECT_NE(told.find("\"RACE<LF>5.XML\""), std::string::npos) << told;
+    EXPECT_NE(told.find("\"03-02-2024 BELL<07>CUP\""), std::string::npos) << told;
 
     std::map<std::string, std::string> expected = Snapshot(m_hostileServer.Root());
     std::erase_if(expected, [](const auto &entry) {

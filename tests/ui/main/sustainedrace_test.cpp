@@ -7,15 +7,15 @@
 // RMonitor feed gets every crossing's passing record with that crossing's own lap and total
 // time, though the window gets to them only after the whole pack was scored.
 
-#include "tests/ui/timingfixture.h"
+#include "tests/ui/zarnwindowfixture.h"
 
 #include "engine/liveoutputs.h"
 #include "engine/texthelpers.h"
 #include "grid/gridctrl.h"
 #include "links/decoderlink.h"
 #include "tests/peers/rmonitorclient.h"
-#include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/freeport.h"
+#include "tests/support/sanitizers.h"
 #include "ui/timing/dlgallcrossings.h"
 
 #include <QElapsedTimer>
@@ -48,52 +48,28 @@ ZarnCrossing Crossing(std::uint32_t sequence)
     return FieldZarnCrossing(sequence, kRacers, (std::uint64_t(770000000) << 16) + std::uint64_t(sequence) * 13107);
 }
 
-class SustainedRace : public TimingPageFixture
+class SustainedRace : public ZarnWindowFixture
 {
 protected:
     SustainedRace()
     {
-        WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
-        WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1);
-        WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
-        WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
-        WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(m_decoder.Channel().TcpPort()));
         WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
         WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(m_rmonitorPort));
-        Open();
+        OpenWindow();
         g_RMonitorTcpOn = 1;
-        window->resize(1280, 900);
-        window->show();
-        TheRaceData().m_minLapSeconds = 0;
     }
-    ~SustainedRace() override
-    {
-        g_RMonitorTcpOn = 0;
-        TheRaceData().SetFlagState(FlagState::Stopped);
-    }
-
-    static std::size_t Logged()
-    {
-        CRaceData &race = TheRaceData();
-        std::lock_guard lock(race.Mutex());
-        return race.m_crossings.size();
-    }
+    ~SustainedRace() override { g_RMonitorTcpOn = 0; }
 
     // The window connects the decoder as it starts; the decoder tells who it is, and START
     // begins the session.
     void StartTiming()
     {
-        m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-TEST-0000001", "0417", "12:00:00 Jun 01, 2024",
-                                                           "", false));
-        for (int i = 0; i < 100 && !page->Button(SessionCommand::Start)->isEnabled(); ++i)
-            PumpFor(20ms);
-        ASSERT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
+        ASSERT_NO_FATAL_FAILURE(AnnounceDecoder());
         QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
         PumpFor(200ms);
         ASSERT_EQ(TheRaceData().m_bTiming, 1);
     }
 
-    ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
     int m_rmonitorPort = FreeTcpPort();
 };
 
@@ -255,7 +231,9 @@ TEST_F(SustainedRace, The350CrossingsASecondOfALongRaceNeverHoldUpTheWindow)
     PumpFor(200ms);
 
     std::printf("longest stall of the event loop: %.1f ms\n", longestStallMs);
-    EXPECT_LT(longestStallMs, 100.0) << "the window answered within 100 ms throughout";
+    if (!kUnderAddressSanitizer) {
+        EXPECT_LT(longestStallMs, 100.0) << "the window answered within 100 ms throughout";
+    }
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     ASSERT_EQ(race.m_crossings.size(), kCrossings) << "no crossing lost or doubled";

@@ -1,7 +1,8 @@
 // Every page, pane, floating window and dialog of the program as the operator sees it, at the
 // size the main window opens with and on a 1366 x 768 laptop screen, with the system's default
 // font: each visible label, button, check box, radio button, group title and grid heading shows
-// its whole text, and no control lies over another.
+// its whole text, the panes filled with a named field's crossings and the official results read
+// whole in every column, and no control lies over another.
 
 #include "tests/support/layoutfaults.h"
 #include "tests/ui/timingfixture.h"
@@ -93,6 +94,45 @@ protected:
         return " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
     }
 
+    // The demo decoder's racers named as an assignment list names them, each with a misc text
+    // of the length a class and a group take: the panes' columns get their real texts.
+    static void NameTheDemoRacers()
+    {
+        static const char *const kNames[][3] = {
+            {"Castellanos", "Jonathan", "Senior Expert|Class A"}, {"Jablonski", "Krzysztof", "Open Unlimited"},
+            {"Fitzgerald", "Patrick", "Veteran 40+|B"},           {"Ivanova", "Ekaterina", "Junior Novice"},
+            {"Hoffmann", "Wolfgang", "Senior Expert|Class C"},
+        };
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        for (int i = 0; i < 10; ++i) {
+            TxAssignment assignment;
+            assignment.m_txId = 1001 + i;
+            assignment.m_carNo = std::to_string(100 + i);
+            assignment.m_lastName = kNames[i % 5][0];
+            assignment.m_firstName = kNames[i % 5][1];
+            assignment.m_misc = kNames[i % 5][2];
+            race.m_savedAssignments.push_back(assignment);
+        }
+        race.m_strSavedClass = "Expert Final";
+    }
+
+    // A race with the demo decoder, stopped, and the panes looked at with their real texts:
+    // the official results read whole in every column.
+    void LookAtTheStoppedRace(const QSize &size, const std::vector<const QWidget *> &mayScroll)
+    {
+        Key(Qt::Key_F2);
+        WaitForRacers(10);
+        Key(Qt::Key_F7);
+        const char *const panes[] = {"All", "Single", "Results"};
+        for (int tab = 0; tab < 3; ++tab) {
+            ClickTab(page->PaneTabs(), tab);
+            Look(*window, std::string("Timing page, race stopped, pane ") + panes[tab] + At(size), mayScroll);
+        }
+        for (const std::string &fault : GridCellFaults(*page->ResultsPane().Grid()))
+            ADD_FAILURE() << "results of the race stopped" << At(size) << ": " << fault;
+    }
+
     const QSize m_opening = QSize(1101, 725);
 };
 
@@ -111,7 +151,9 @@ void WholeTexts::LookAtEveryPage(const QSize &size)
         ClickTab(*window->Tabs(), tab);
         Look(*window, std::string(pages[tab]) + " page" + At(size), mayScroll);
     }
-    // A qualifying session stopped: the panes, the results among them, then the race view.
+    // A qualifying session stopped: the panes, the results among them, then the race view and
+    // a race.
+    NameTheDemoRacers();
     Key(Qt::Key_F2);
     WaitForRacers(3);
     page->Button(1107)->click();
@@ -123,6 +165,7 @@ void WholeTexts::LookAtEveryPage(const QSize &size)
     }
     page->Button(1107)->click();
     Look(*window, "Timing page, back to the race view" + At(size), mayScroll);
+    LookAtTheStoppedRace(size, mayScroll);
 }
 
 TEST_F(WholeTexts, EveryPageAndPaneAtTheSizeTheWindowOpensWith)
@@ -133,6 +176,22 @@ TEST_F(WholeTexts, EveryPageAndPaneAtTheSizeTheWindowOpensWith)
 TEST_F(WholeTexts, EveryPageAndPaneOnALaptopScreen)
 {
     LookAtEveryPage(QSize(1366, 768));
+}
+
+// Widths a desk's store keeps from a day of other sessions (or another font), narrower than the
+// texts: the panes still show their headings whole and the official results read whole.
+TEST_F(WholeTexts, NarrowStoredWidthsCutNoHeadingOrResult)
+{
+    for (const char *pane : {"TRaceAllGrid", "TRaceResultsGrid"}) {
+        const int columns = std::string(pane) == "TRaceAllGrid" ? 9 : 5;
+        WriteSettingDword(kSettingsRoot, pane, "NCols", static_cast<std::uint32_t>(columns));
+        for (int col = 0; col < columns; ++col)
+            WriteSettingDword(kSettingsRoot, pane, "Col" + std::to_string(col), 24);
+    }
+    OpenAt(QSize(1366, 768));
+    NameTheDemoRacers();
+    ClickTab(*window->Tabs(), 2);
+    LookAtTheStoppedRace(QSize(1366, 768), {});
 }
 
 TEST_F(WholeTexts, EveryFloatingWindow)

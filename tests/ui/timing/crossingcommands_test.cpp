@@ -1,7 +1,7 @@
 // The crossing commands as the operator reaches them on the Timing page: the all-crossings
 // pane's menu on the rows right-clicked, while crossings arrive, the finish flag dragged with
-// the mouse, the boxes of edits that change nothing and of a manual crossing that does not
-// count, a deleted crossing's row hidden, the Notes of the place grid with the Adjust Laps
+// the mouse, the one box of the edits (and none where an edit finds nothing to change), a
+// deleted crossing's row hidden, the Notes of the place grid with the Adjust Laps
 // dialog, and what an edit publishes to the viewers and the RMonitor clients.
 
 #include "tests/ui/livepagefixture.h"
@@ -125,41 +125,61 @@ TEST_F(CrossingCommands, ReTaggingRowsOutsideTheLogSaysNoCrossingsSelectedAndCha
     EXPECT_TRUE(All().IsCellSelected(5, 1));
     EXPECT_TRUE(All().IsCellSelected(6, 1));
 
-    // With an empty log nothing happens but the box.
+    // With an empty log nothing happens at all.
     TheRaceData().Reset();
     page->OnSetGreen();
-    EXPECT_EQ(boxes(), (Strings{"No Crossings Selected!", "No Crossings Selected!",
-                                "No Crossings Selected!"}));
+    page->OnForceCount();
+    EXPECT_EQ(boxes().size(), 2u);
 }
 
-TEST_F(CrossingCommands, EveryEditThatChangesNothingSaysWhy)
+// A box at a live desk keeps the flag keys from the page until it is answered: the edits that
+// find nothing to change show none, except the re-tags and Force Count over rows outside the
+// log, which say "No Crossings Selected!".
+TEST_F(CrossingCommands, AnEditThatFindsNothingToChangeShowsNoBox)
 {
     struct Case
     {
+        const char *command;
         int first;
         int last;
-        void (CDlgTiming::*command)();
-        const char *box;
+        void (*run)(CDlgTiming &);
     };
     const Case cases[] = {
-        {8, 9, &CDlgTiming::OnDeleteCrossing, "No Crossings Selected!"},
-        {8, 8, &CDlgTiming::OnInsertLap, "No Crossings Selected!"},
-        {9, 9, &CDlgTiming::OnInsertFinishFlag, "No Crossings Selected!"},
-        {1, 6, &CDlgTiming::OnDeleteLap, "No Inserted Laps Selected!"},
-        {1, 6, &CDlgTiming::OnDeleteFinishFlag, "No Finish Flag Selected!"},
-        {2, 2, &CDlgTiming::OnInsertManualCrossing,
-         "No Racer Selected!\nClick the racer's row in the place grid first."},
+        {"Delete Crossing below the log", 8, 9, [](CDlgTiming &p) { p.OnDeleteCrossing(); }},
+        {"Insert Lap below the log", 8, 8, [](CDlgTiming &p) { p.OnInsertLap(); }},
+        {"Insert Finish Flag below the log", 9, 9,
+         [](CDlgTiming &p) { p.OnInsertFinishFlag(); }},
+        {"Delete Lap without an inserted lap", 1, 6, [](CDlgTiming &p) { p.OnDeleteLap(); }},
+        {"Delete Finish Flag without a finish flag", 1, 6,
+         [](CDlgTiming &p) { p.OnDeleteFinishFlag(); }},
+        {"Delete Finish Flag below the log", 8, 9, [](CDlgTiming &p) { p.OnDeleteFinishFlag(); }},
+        {"Insert Manual Crossing without a racer", 2, 2,
+         [](CDlgTiming &p) { p.OnInsertManualCrossing(); }},
     };
     const Strings log = Log();
     for (const Case &c : cases) {
         const std::size_t before = m_boxes.Texts().size();
         Select(c.first, c.last);
-        (page->*c.command)();
-        const Strings texts = m_boxes.Texts();
-        ASSERT_EQ(texts.size(), before + 1) << c.box;
-        EXPECT_EQ(texts.back(), c.box);
-        EXPECT_EQ(Log(), log) << c.box;
+        c.run(*page);
+        EXPECT_EQ(m_boxes.Texts().size(), before) << c.command;
+        EXPECT_EQ(Log(), log) << c.command;
     }
+
+    // A finish flag already where it is put, and every edit of an empty log.
+    Select(2, 2);
+    page->OnInsertFinishFlag();
+    const Strings flagged = Log();
+    const std::size_t before = m_boxes.Texts().size();
+    page->OnInsertFinishFlag();
+    EXPECT_EQ(Log(), flagged);
+    page->SinglePane().m_selectedTx = 101;
+    TheRaceData().Reset();
+    for (const Case &c : cases) {
+        Select(1, 1);
+        c.run(*page);
+        EXPECT_TRUE(Log().empty()) << c.command << " on an empty log";
+    }
+    EXPECT_EQ(m_boxes.Texts().size(), before);
 }
 
 TEST_F(CrossingCommands, ARightClickOutsideTheSelectionTakesThatRowForTheMenusCommand)
@@ -204,26 +224,17 @@ TEST_F(CrossingCommands, AManualCrossingGoesWhereTheOperatorPointedWhileCrossing
     EXPECT_EQ(LapsOf(102), 5u);
 }
 
-TEST_F(CrossingCommands, AManualCrossingTheRulesDoNotCountIsInsertedAndTheOperatorToldWhy)
+TEST_F(CrossingCommands, AManualCrossingTheRulesDoNotCountIsInsertedWithoutABox)
 {
     TheRaceData().m_minLapSeconds = 20;
     TheRaceData().Rescore(false);
     ASSERT_EQ(LapsOf(102), 3u);
     page->SinglePane().m_selectedTx = 102;
     // Halfway between 102's first crossing and 101's second: 14.5 s after 102's last lap.
+    const std::size_t boxes = m_boxes.Texts().size();
     Select(3, 3);
     page->OnInsertManualCrossing();
     EXPECT_EQ(Log(), (Strings{"101", "102", "102", "101", "102", "101", "102"}));
-    EXPECT_EQ(LapsOf(102), 3u);
-    ASSERT_FALSE(m_boxes.Texts().empty());
-    EXPECT_EQ(m_boxes.Texts().back(),
-              "The manual crossing was inserted, but it does not count:\nit comes less than the "
-              "minimum lap time (20 secs) after the racer's last counted crossing.");
-    // One that counts says nothing: at 70.5 s, 29.5 s after 102's lap at 41 s (which leaves
-    // his crossing at 71 s uncounted).
-    const std::size_t boxes = m_boxes.Texts().size();
-    Select(7, 7);
-    page->OnInsertManualCrossing();
     EXPECT_EQ(LapsOf(102), 3u);
     EXPECT_EQ(m_boxes.Texts().size(), boxes);
 }

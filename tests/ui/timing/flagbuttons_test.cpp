@@ -9,6 +9,7 @@
 #include "widgets/commandtable.h"
 #include "ui/timing/dialogs/dlgstatistics.h"
 #include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/dlglineup.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/sessionbuttons.h"
 #include "tests/support/modaldriver.h"
@@ -122,6 +123,7 @@ TEST_F(FlagButtons, EveryCommandOfTheSessionHasOneButtonAndTheBandShowsThemInIts
         SCOPED_TRACE(row.shellName);
         // One button on the whole page, enabled as the session says, its key running it always
         // for a flag command.
+        EXPECT_NE(row.run, nullptr);
         const QString name = QStringLiteral("id%1").arg(row.id);
         EXPECT_EQ(page->findChildren<QAbstractButton *>(name).size(), 1);
         EXPECT_EQ(page->Button(row.command)->isEnabled(), page->Session().CanRun(row.command));
@@ -167,9 +169,13 @@ TEST_F(FlagButtons, WithoutDemoOrDecoderTheButtonsWaitForTheDecoderButTheKeysAct
     EXPECT_EQ(saved, 1u) << "with its autosave";
     EXPECT_EQ(m_choosers.Requests().size(), 1u);
 
-    // STOP again while stopped saves again and asks again for the name.
+    // STOP again while stopped leaves the stopped race alone: no second autosave, no name asked.
     Key(Qt::Key_F7);
-    EXPECT_EQ(m_choosers.Requests().size(), 2u);
+    EXPECT_EQ(m_choosers.Requests().size(), 1u);
+    saved = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(g_WorkingDir + "/AutoSave"))
+        saved += entry.path().extension() == ".csv";
+    EXPECT_EQ(saved, 1u);
 
     TheRaceEngine().m_interfaceSerial = 5;
     TheRaceEngine().m_decoderSerial = 6;
@@ -202,12 +208,11 @@ TEST_F(FlagButtons, FlagBytesAfterKeySequences)
         {{Qt::Key_F2, Qt::Key_F7}, "000000"},
         // A key whose button is disabled does what the flag does in that state: its byte is set
         // with no session running, the caution is shown during the pre-start and over the
-        // finish, the finish marker goes into a stopped session, STOP while stopped stays
-        // stopped.
+        // finish; FINISH and STOP leave a race that is not timed as it is.
         {{Qt::Key_F3}, "001000"},
         {{Qt::Key_F4}, "000100"},
         {{Qt::Key_F5}, "000010"},
-        {{Qt::Key_F6}, "000001"},
+        {{Qt::Key_F6}, "000000"},
         {{Qt::Key_F7}, "000000"},
         {{Qt::Key_F1, Qt::Key_F3}, "111000"},
         {{Qt::Key_F1, Qt::Key_F5}, "110010"},
@@ -378,4 +383,76 @@ TEST_F(FlagButtons, ANameChosenAtStopBecomesTheSessionsFile)
     EXPECT_EQ(page->Clocks().TitleEdit()->text(), QStringLiteral("final heat"));
     EXPECT_EQ(page->ResultsCommands().m_strSessionTitle, "final heat") << "the title edit's";
     EXPECT_EQ(window->windowTitle(), QString::fromStdString("Tavrick - " + chosen));
+}
+
+// The "Session Name" label names the session the page shows: the file in hand, else the class
+// of the session in memory; a page switch keeps it, whatever list the Assign page chose since.
+TEST_F(FlagButtons, TheSessionNameStaysTheSessionsThroughPageSwitchesAndARecovery)
+{
+    const auto shown = [this] { return page->Clocks().SessionName()->GetText().toStdString(); };
+    const auto switchPages = [this] {
+        for (int tab : {0, 2}) {
+            QTabBar *bar = window->Tabs()->TabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+            Pump();
+        }
+        ASSERT_EQ(window->Tabs()->GetCurSel(), 2);
+    };
+    const auto chooseList = [](const char *name) {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        race.m_strSavedClass = name;
+    };
+    chooseList("Heat 5");
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForRacers(1));
+    EXPECT_EQ(shown(), "Heat 5");
+    m_choosers.Cancel();
+    Key(Qt::Key_F7);
+    // The stopped session brought back from its recovery file, the Assign page having the next
+    // heat's list chosen meanwhile.
+    chooseList("Heat 6");
+    page->ResultsCommands().ReloadRecoveryFile();
+    EXPECT_EQ(shown(), "Heat 5");
+    switchPages();
+    EXPECT_EQ(shown(), "Heat 5");
+
+    // Saved under a name of its own, then opened again after another page was used.
+    const std::string chosen = g_WorkingDir + "/race1.csv";
+    m_choosers.Choose({chosen});
+    page->ResultsCommands().OnSaveResultsAs();
+    EXPECT_EQ(shown(), "race1");
+    switchPages();
+    EXPECT_EQ(shown(), "race1");
+    page->ResultsCommands().OnCloseResults();
+    m_choosers.Choose({chosen});
+    page->ResultsCommands().OnOpenResults();
+    EXPECT_EQ(shown(), "race1");
+    switchPages();
+    EXPECT_EQ(shown(), "race1");
+}
+
+// The line-up is the order of a restart: it goes once the race is green again (or a new session
+// begins), so that its lags stop following a race run in another order; the next caution
+// computes it anew.
+TEST_F(FlagButtons, TheLineUpWindowGoesWhenTheRaceIsGreenAgain)
+{
+    const auto lineupShown = [this] { return page->LineupWindow() && page->LineupWindow()->isVisible(); };
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForRacers(3));
+    for (Qt::Key flag : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5}) {
+        Key(flag);
+        EXPECT_TRUE(lineupShown());
+        Key(Qt::Key_F2);
+        EXPECT_FALSE(lineupShown()) << "green after F" << flag - Qt::Key_F1 + 1;
+    }
+    Key(Qt::Key_F3);
+    Key(Qt::Key_F7);
+    EXPECT_TRUE(lineupShown()) << "a stopped race keeps its last line-up to look at";
+    QTest::mouseClick(page->Button(SessionCommand::Continue), Qt::LeftButton);
+    EXPECT_FALSE(lineupShown());
+    Key(Qt::Key_F3);
+    Key(Qt::Key_F7);
+    Key(Qt::Key_F1);
+    EXPECT_FALSE(lineupShown()) << "a new session";
 }
