@@ -40,7 +40,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -54,37 +53,6 @@ using namespace std::chrono_literals;
 constexpr int kFirstTx = 1000;
 constexpr int kLoggedLaps = 10;
 constexpr int kMeasured = 2000;
-
-// Every racer's passings at his own pace with a little noise, in the order the decoder
-// reports them.
-std::vector<CrossingRecord> FieldPassings(int racers, int laps)
-{
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> noise(-1.5, 1.5);
-    std::vector<std::pair<double, std::int32_t>> times;
-    for (int r = 0; r < racers; ++r) {
-        double t = 100.0 + r * 0.01;
-        const double pace = 60.0 + (r % 97) * 0.11;
-        for (int lap = 0; lap < laps; ++lap) {
-            times.emplace_back(t, kFirstTx + r);
-            t += pace + noise(random);
-        }
-    }
-    std::sort(times.begin(), times.end());
-    std::vector<CrossingRecord> passings;
-    std::uint32_t seq = 0;
-    for (const auto &[seconds, tx] : times) {
-        CrossingRecord crossing;
-        crossing.m_seq = ++seq;
-        crossing.m_txId = tx;
-        crossing.m_time = static_cast<std::int64_t>(seconds * 65536);
-        crossing.m_power = 120;
-        crossing.m_hits = 40;
-        crossing.m_loop = 1;
-        passings.push_back(crossing);
-    }
-    return passings;
-}
 
 void AssignRacers(CRaceData &race, int racers)
 {
@@ -237,7 +205,7 @@ void BM_WindowShareOfACrossing(benchmark::State &state)
     TempDir dir;
     CSettingsStore store(dir.File("tavrick.QSX"));
     SetSettingsStore(&store);
-    const std::vector<CrossingRecord> passings = FieldPassings(racers, kLoggedLaps + kMeasured / racers + 2);
+    const std::vector<CrossingRecord> passings = PacedFieldPassings(racers, kLoggedLaps + kMeasured / racers + 2, kFirstTx);
     const std::size_t logged = static_cast<std::size_t>(racers) * kLoggedLaps;
 
     // The same session twice: the crossings logged so far went out as they came.
@@ -305,7 +273,7 @@ void BM_PackBehindTheWindow(benchmark::State &state)
     TempDir dir;
     CSettingsStore store(dir.File("tavrick.QSX"));
     SetSettingsStore(&store);
-    const std::vector<CrossingRecord> passings = FieldPassings(kRacers, kLoggedLaps + kPack / kRacers + 1);
+    const std::vector<CrossingRecord> passings = PacedFieldPassings(kRacers, kLoggedLaps + kPack / kRacers + 1, kFirstTx);
     const std::size_t logged = static_cast<std::size_t>(kRacers) * kLoggedLaps;
     CRaceData race;
     CRaceEngine engine(race);

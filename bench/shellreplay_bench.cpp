@@ -7,6 +7,7 @@
 // alone, their ratio, and the lines the shell printed.
 
 #include "bench/benchsupport.h"
+#include "bench/fieldpassings.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "platform/cformat.h"
@@ -15,10 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -30,32 +28,6 @@ constexpr int kRacers = 200;
 constexpr int kCrossings = 100000;
 constexpr int kFirstTx = 1000;
 
-struct Passing
-{
-    double seconds;
-    std::int32_t tx;
-};
-
-// Every racer at a pace of his own with a little noise, in the order the decoder reports them.
-std::vector<Passing> RacePassings()
-{
-    std::mt19937 random(5);
-    std::uniform_real_distribution<double> noise(-1.5, 1.5);
-    std::vector<Passing> passings;
-    const int laps = kCrossings / kRacers;
-    for (int r = 0; r < kRacers; ++r) {
-        double t = 100.0 + r * 0.05;
-        const double pace = 60.0 + r * 0.02;
-        for (int lap = 0; lap < laps; ++lap) {
-            passings.push_back({t, kFirstTx + r});
-            t += pace + noise(random);
-        }
-    }
-    std::sort(passings.begin(), passings.end(),
-              [](const Passing &a, const Passing &b) { return a.seconds < b.seconds; });
-    return passings;
-}
-
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -63,11 +35,10 @@ double SecondsSince(Clock::time_point start)
 
 void BM_ShellReplay(benchmark::State &state)
 {
-    const std::vector<Passing> passings = RacePassings();
+    const std::vector<CrossingRecord> passings = PacedFieldPassings(kRacers, kCrossings / kRacers, kFirstTx);
     std::string script = "flag green\n";
-    std::uint32_t seq = 0;
-    for (const Passing &passing : passings)
-        script += FormatC("x %u %d %.3f\n", ++seq, passing.tx, passing.seconds);
+    for (const CrossingRecord &passing : passings)
+        script += FormatC("x %u %d %.3f\n", passing.m_seq, passing.m_txId, passing.m_time / 65536.0);
     script += "quit\n";
 
     double shellSeconds = 0.0, handOffSeconds = 0.0;
@@ -86,17 +57,8 @@ void BM_ShellReplay(benchmark::State &state)
             g_TicksPerSecond = 65536;
             race.SetFlagState(FlagState::Green);
             const auto start = Clock::now();
-            seq = 0;
-            for (const Passing &passing : passings) {
-                CrossingRecord crossing;
-                crossing.m_seq = ++seq;
-                crossing.m_txId = passing.tx;
-                crossing.m_time = std::llround(passing.seconds * g_TicksPerSecond);
-                crossing.m_power = 100;
-                crossing.m_hits = 100;
-                crossing.m_loop = 1;
-                engine.TakeCrossing(crossing);
-            }
+            for (const CrossingRecord &passing : passings)
+                engine.TakeCrossing(passing);
             handOffSeconds = SecondsSince(start);
         }
     }
