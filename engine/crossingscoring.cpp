@@ -60,4 +60,5 @@ void CRaceEngine::PlaceRacer(const CrossingRecord &crossing, const RacerRecord &
         placed = standings.AddTail(racer);
     if (crossing.m_bCounted && !frozen)
         m_race.PlaceInStandings(placed);
+    m_race.KeepInQualifyingOrder(placed);
 }

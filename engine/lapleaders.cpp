@@ -66,6 +66,13 @@ void CRaceData::MarkNewLeader(CrossingRecord &crossing)
 void CRaceData::ClearCountedSinceFlag()
 {
     std::lock_guard lock(m_mutex);
+    if (m_racers.IsEmpty())
+        return;
+    const std::int32_t leader = m_racers[0].m_txId;
     for (std::size_t i = 1; i < m_racers.GetCount(); ++i)
         m_racers[i].m_bCountedSinceLeaderLap = 0;
+    // The qualifying order's copies likewise.
+    for (RacerRecord &racer : m_sortedRacers)
+        if (racer.m_txId != leader)
+            racer.m_bCountedSinceLeaderLap = 0;
 }

@@ -122,6 +122,9 @@ void CRaceData::RefreshRacerNames()
         m_racers[i].TakeAssignment(assignment);
         ++i;
     }
+    // The qualifying order holds copies of the racers: they take their new transponders and
+    // names.
+    RebuildQualifyingOrder();
 }
 
 void CRaceData::BuildDisplayList(int mode)
@@ -174,18 +177,6 @@ POSITION CRaceData::FindOrAddRacer(std::int32_t txId, int *place)
     return m_racers.AddTail(racer);
 }
 
-int CRaceData::GetSortedPlace(std::int32_t txId, int *place)
-{
-    std::lock_guard lock(m_mutex);
-    RacerRecord racer;
-    const int index = FindSortedIndex(racer, txId);
-    if (index < 0)
-        return 0;
-    if (place)
-        *place = index + 1;
-    return 1;
-}
-
 int CRaceData::FindAssignment(std::int32_t txId, TxAssignment &assignment,
                               std::uint8_t *hasBackup) const
 {
@@ -212,30 +203,6 @@ int CRaceData::FindAssignment(std::int32_t txId, TxAssignment &assignment,
 POSITION CRaceData::FindOfficialPosition(std::int32_t txId) const
 {
     return m_officialList.FindPosition(txId);
-}
-
-int CRaceData::FindSortedIndex(RacerRecord &racer, std::int32_t txId) const
-{
-    for (std::size_t i = 0; i < m_sortedRacers.GetSize(); ++i) {
-        if (m_sortedRacers[i].m_txId == txId) {
-            racer = m_sortedRacers[i];
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-void CRaceData::RebuildQualifyingOrder()
-{
-    std::lock_guard lock(m_mutex);
-    if (m_racers.IsEmpty())
-        return;
-    m_sortedRacers.RemoveAll();
-    for (const RacerRecord &racer : m_racers)
-        if (racer.m_laps != 0)
-            m_sortedRacers.Add(racer);
-    std::stable_sort(m_sortedRacers.begin(), m_sortedRacers.end(),
-                     [](const RacerRecord &a, const RacerRecord &b) { return CompareBestLap(a, b) < 0; });
 }
 
 void CRaceData::PlaceInStandings(POSITION position, bool fromOwnPlace)

@@ -149,8 +149,14 @@ public:
                        std::uint8_t *hasBackup = nullptr) const;
     POSITION FindOfficialPosition(std::int32_t txId) const;
     int FindSortedIndex(RacerRecord &racer, std::int32_t txId) const;
-    // Takes the mutex. The racers with laps, by best lap.
+    // Takes the mutex. The racers with laps, by best lap (racers of the same best lap in their
+    // order of the standings).
     void RebuildQualifyingOrder();
+    // The racer at the position of the standings was just scored or placed again: his entry of
+    // the qualifying order takes his figures and moves to his place, in when he has laps and out
+    // when not, and the others keep theirs. Whoever changes the standings otherwise builds the
+    // order again.
+    void KeepInQualifyingOrder(POSITION standing);
 
     // The per-lap leader table.
     void RecordLapLeader(const CrossingRecord &crossing);

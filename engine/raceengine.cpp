@@ -1,5 +1,6 @@
 #include "engine/raceengine.h"
 
+#include "engine/liveoutputs.h"
 #include "engine/windowmessages.h"
 
 #include <mutex>
@@ -86,7 +87,7 @@ CRaceEngine::ReaderPass::~ReaderPass()
     t_readerPass = m_outer;
     if (m_hold.owns_lock())
         m_hold.unlock();
-    for (const CrossingRecord &crossing : m_toPublish)
+    for (const ScoredCrossing &crossing : m_toPublish)
         m_engine.PublishLastCrossing(crossing, m_cancel);
 }
 
@@ -148,7 +149,7 @@ std::optional<CrossingRecord> CRaceEngine::LoggedEntryOf(const CrossingRecord &c
     return std::nullopt;
 }
 
-void CRaceEngine::PublishLastCrossing(const CrossingRecord &crossing, const std::atomic<bool> *cancel)
+void CRaceEngine::PublishLastCrossing(const ScoredCrossing &crossing, const std::atomic<bool> *cancel)
 {
     m_lastCrossing.Store(crossing);
     std::unique_lock lock(m_published.mutex);
@@ -171,10 +172,10 @@ void CRaceEngine::PublishLastCrossing(const CrossingRecord &crossing, const std:
     }
 }
 
-std::optional<CrossingRecord> CRaceEngine::PublishedCrossing(WPARAM number) const
+std::optional<ScoredCrossing> CRaceEngine::PublishedCrossing(WPARAM number) const
 {
     if (number == 0)
-        return m_lastCrossing.Load();
+        return WithRacerFigures(m_lastCrossing.Load());
     std::lock_guard lock(m_published.mutex);
     const auto &kept = m_published.ring[number % Published::kKept];
     if (kept.first != number)
@@ -182,40 +183,83 @@ std::optional<CrossingRecord> CRaceEngine::PublishedCrossing(WPARAM number) cons
     return kept.second;
 }
 
-CrossingRecord CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel)
+ScoredCrossing CRaceEngine::WithRacerFigures(const CrossingRecord &crossing) const
+{
+    ScoredCrossing scored(crossing);
+    const POSITION position = m_race.m_racers.FindPosition(crossing.m_txId);
+    if (!position)
+        return scored;
+    const RacerRecord &racer = m_race.m_racers.At(position);
+    scored.m_racerLaps = racer.m_laps;
+    scored.m_bestLapNo = racer.m_bestLapNo;
+    scored.m_totalTime = racer.m_totalTime;
+    scored.m_bestLap = racer.m_bestLap;
+    scored.m_secondBestLap = racer.m_secondBestLap;
+    scored.m_place = m_race.m_racers.IndexOf(position) + 1;
+    scored.m_qualifyingPlace = m_race.m_sortedRacers.IndexOf(m_race.m_sortedRacers.FindPosition(crossing.m_txId)) + 1;
+    const CrossingRecord *counted = crossing.m_bCounted ? &crossing : nullptr;
+    // A racer who never counted a lap has no counted crossing to look for.
+    if (!counted && racer.m_countedLaps > 0) {
+        const CrossingArray &log = m_race.m_crossings;
+        for (auto entry = log.rbegin(); entry != log.rend() && !counted; ++entry)
+            if (entry->m_txId == crossing.m_txId && entry->m_bCounted == 1)
+                counted = &*entry;
+    }
+    if (counted) {
+        scored.m_bHasCounted = 1;
+        scored.m_countedTime = counted->m_time;
+        scored.m_countedLapTicks = LiveLapTicks(*counted);
+    }
+    return scored;
+}
+
+ScoredCrossing CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel)
 {
     ReaderPass *pass = t_readerPass && &t_readerPass->m_engine == this ? t_readerPass : nullptr;
+    std::unique_lock<NamedMutex> hold(m_race.Mutex(), std::defer_lock);
     if (pass) {
         if (!pass->m_hold.owns_lock())
             pass->m_hold.lock();
         pass->m_cancel = cancel;
+    } else {
+        hold.lock();
     }
+    const bool publish = TakeIntoLog(crossing);
+    // The figures go out with the crossing; one that does not go out needs none.
+    const ScoredCrossing scored = publish ? WithRacerFigures(crossing) : ScoredCrossing(crossing);
+    if (publish) {
+        if (pass) {
+            pass->m_toPublish.push_back(scored);
+        } else {
+            hold.unlock();
+            PublishLastCrossing(scored, cancel);
+        }
+    }
+    return scored;
+}
+
+bool CRaceEngine::TakeIntoLog(CrossingRecord &crossing)
+{
     ScoreCrossing(crossing);
     if (crossing.m_bBackupDup)
-        return crossing;
+        return false;
     const LogPlace place = InsertCrossing(crossing);
     if (place == LogPlace::ChangesLater || place == LogPlace::AlreadyLogged) {
         // Live scoring judged the crossing after the later ones and the later ones without it;
         // only a rescore of the log in time order scores both as they happened.
         m_race.Rescore(false);
         if (place == LogPlace::AlreadyLogged)
-            return crossing;
+            return false;
         const std::optional<CrossingRecord> logged = LoggedEntryOf(crossing);
         if (!logged) {
             // The rescore found the same passing read from the racer's other transponder.
             crossing.m_bBackupDup = 1;
             crossing.m_bCounted = 0;
-            return crossing;
+            return false;
         }
         crossing = *logged;
     }
     if (crossing.m_bCounted && m_race.IsLapLeaderCrossing(crossing))
         m_race.ClearCountedSinceFlag();
-    if (crossing.m_bCounted || crossing.m_bPreStart == 1) {
-        if (pass)
-            pass->m_toPublish.push_back(crossing);
-        else
-            PublishLastCrossing(crossing, cancel);
-    }
-    return crossing;
+    return crossing.m_bCounted || crossing.m_bPreStart == 1;
 }

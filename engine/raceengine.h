@@ -4,6 +4,7 @@
 #include "engine/lockedvalue.h"
 #include "engine/racedata.h"
 #include "engine/rmonitorserialoutput.h"
+#include "engine/scoredcrossing.h"
 #include "platform/appmessages.h"
 
 #include <atomic>
@@ -47,20 +48,28 @@ public:
     // busy (the one-second timer's work) gets the crossings meanwhile posted, in order, and
     // they are waited for again once it has caught up. Must be called without the race-data
     // mutex: the window's handler takes it.
-    void PublishLastCrossing(const CrossingRecord &crossing, const std::atomic<bool> *cancel = nullptr);
+    void PublishLastCrossing(const ScoredCrossing &crossing, const std::atomic<bool> *cancel = nullptr);
     static constexpr std::chrono::milliseconds kWindowWait{25};
-    // The crossing published with the number (the wParam of WM_LAST_CROSSING); 0 gives
-    // m_lastCrossing. None when so many came since that it was let go.
-    std::optional<CrossingRecord> PublishedCrossing(WPARAM number) const;
+    // The crossing published with the number (the wParam of WM_LAST_CROSSING), with its
+    // racer's figures as scoring left them; 0 gives m_lastCrossing with its racer's figures as
+    // they stand now. None when so many came since that it was let go. The caller holds the
+    // race-data mutex.
+    std::optional<ScoredCrossing> PublishedCrossing(WPARAM number) const;
+    // The crossing with its racer's figures as they stand now: his laps, times and places,
+    // and his last counted crossing (the log is searched for it only when this one did not
+    // count). The caller holds the race-data mutex.
+    ScoredCrossing WithRacerFigures(const CrossingRecord &crossing) const;
 
     // The decoder link's hand-off of one crossing: score it; unless it is a backup duplicate,
     // log it, clear the counted-since-leader marks when it completed a lap first, and publish
     // it when it counted or was made during pre-start. A crossing logged before later entries
     // (a stored crossing fetched back, one delivered out of order) that live scoring may have
     // judged otherwise than in time order, and a passing sent again, have the whole log
-    // rescored; a passing logged already is not published again. Call it without the
-    // race-data mutex. Returns the crossing as scored, or as the rescore left it.
-    CrossingRecord TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel = nullptr);
+    // rescored; a passing logged already is not published again. All of it happens in one hold
+    // of the race data, which ends before the crossing is published. Call it without the
+    // race-data mutex. Returns the crossing as scored, or as the rescore left it, with its
+    // racer's figures.
+    ScoredCrossing TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel = nullptr);
 
     // The crossings a decoder reader takes in one pass, on its thread: from the first one it
     // takes until the pass ends the race data stays held, so every crossing of the pass meets
@@ -80,7 +89,7 @@ public:
         CRaceEngine &m_engine;
         const std::atomic<bool> *m_cancel = nullptr; // the one the crossings came with
         std::unique_lock<NamedMutex> m_hold;
-        std::vector<CrossingRecord> m_toPublish;
+        std::vector<ScoredCrossing> m_toPublish;
         ReaderPass *m_outer;
     };
 
@@ -124,13 +133,15 @@ private:
         static constexpr std::size_t kKept = 4096;
         mutable std::mutex mutex;
         std::uint64_t count = 0;
-        std::vector<std::pair<std::uint64_t, CrossingRecord>> ring =
-            std::vector<std::pair<std::uint64_t, CrossingRecord>>(kKept);
+        std::vector<std::pair<std::uint64_t, ScoredCrossing>> ring =
+            std::vector<std::pair<std::uint64_t, ScoredCrossing>>(kKept);
         LateReply late; // the window's answer that came too late, if any
     };
 
     void PlaceRacer(const CrossingRecord &crossing, const RacerRecord &racer, POSITION position);
     std::optional<CrossingRecord> LoggedEntryOf(const CrossingRecord &crossing) const;
+    // TakeCrossing's work in its hold; whether the crossing is to be published.
+    bool TakeIntoLog(CrossingRecord &crossing);
 
     CRaceData &m_race;
     std::atomic<RMonitorSerialOutput *> m_rmonSerial{nullptr};

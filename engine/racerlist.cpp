@@ -1,6 +1,16 @@
 #include "engine/racerlist.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+// A node that came into the list after its mark.
+constexpr std::size_t kAfterMark = static_cast<std::size_t>(-1);
+
+std::atomic<std::uint64_t> g_lastMark{0};
+
+} // namespace
 
 RacerList::RacerList(const RacerList &other)
 {
@@ -15,12 +25,51 @@ RacerList &RacerList::operator=(const RacerList &other)
     m_nodes.reserve(other.m_nodes.size());
     for (const auto &node : other.m_nodes)
         m_nodes.push_back(std::make_unique<racerlist_detail::Node>(*node));
+    // The copy stands as the other stood at its mark.
+    m_mark = other.m_mark;
+    m_markCount = other.m_markCount;
+    RememberAll();
     return *this;
+}
+
+void RacerList::RemoveAll()
+{
+    m_nodes.clear();
+    m_byTx.clear();
+    m_twins = false;
+    m_mark = 0;
+    m_markCount = 0;
+}
+
+std::unique_ptr<racerlist_detail::Node> RacerList::MakeNode(const RacerRecord &racer, std::size_t index)
+{
+    return std::make_unique<racerlist_detail::Node>(racerlist_detail::Node{racer, index, kAfterMark, m_mark});
+}
+
+void RacerList::Remember(racerlist_detail::Node *node) const
+{
+    auto [entry, added] = m_byTx.try_emplace(node->racer.m_txId, node);
+    if (added || entry->second == node)
+        return;
+    const racerlist_detail::Node *known = entry->second;
+    if (known->racer.m_txId == node->racer.m_txId)
+        m_twins = true;
+    else
+        entry->second = node;
+}
+
+void RacerList::RememberAll()
+{
+    m_byTx.clear();
+    m_twins = false;
+    for (const auto &node : m_nodes)
+        Remember(node.get());
 }
 
 POSITION RacerList::AddTail(const RacerRecord &racer)
 {
-    m_nodes.push_back(std::make_unique<racerlist_detail::Node>(racerlist_detail::Node{racer, m_nodes.size()}));
+    m_nodes.push_back(MakeNode(racer, m_nodes.size()));
+    Remember(m_nodes.back().get());
     return POSITION(m_nodes.back().get());
 }
 
@@ -30,9 +79,9 @@ POSITION RacerList::InsertBefore(POSITION position, const RacerRecord &racer)
     if (index < 0)
         return AddTail(racer);
     const auto at = static_cast<std::size_t>(index);
-    auto inserted = m_nodes.insert(m_nodes.begin() + index,
-                                   std::make_unique<racerlist_detail::Node>(racerlist_detail::Node{racer, at}));
+    auto inserted = m_nodes.insert(m_nodes.begin() + index, MakeNode(racer, at));
     Reindex(at + 1, m_nodes.size());
+    Remember(inserted->get());
     return POSITION(inserted->get());
 }
 
@@ -41,14 +90,35 @@ void RacerList::RemoveAt(POSITION position)
     const int index = IndexOf(position);
     if (index < 0)
         return;
+    // Whatever transponder the racer had when each answer was kept.
+    std::erase_if(m_byTx, [&](const auto &entry) { return entry.second == position.m_node; });
     m_nodes.erase(m_nodes.begin() + index);
     Reindex(static_cast<std::size_t>(index), m_nodes.size());
+}
+
+void RacerList::SetAt(POSITION position, const RacerRecord &racer)
+{
+    const bool newTx = position.m_node->racer.m_txId != racer.m_txId;
+    position.m_node->racer = racer;
+    if (newTx)
+        Remember(position.m_node);
+}
+
+void RacerList::SetIndex(racerlist_detail::Node &node, std::size_t index)
+{
+    if (node.index == index)
+        return;
+    if (node.mark != m_mark) {
+        node.markedIndex = node.index;
+        node.mark = m_mark;
+    }
+    node.index = index;
 }
 
 void RacerList::Reindex(std::size_t first, std::size_t end)
 {
     for (std::size_t i = first; i < end; ++i)
-        m_nodes[i]->index = i;
+        SetIndex(*m_nodes[i], i);
 }
 
 void RacerList::Move(std::size_t from, std::size_t to)
@@ -63,6 +133,12 @@ void RacerList::Move(std::size_t from, std::size_t to)
                     first + static_cast<std::ptrdiff_t>(from) + 1);
         Reindex(to, from + 1);
     }
+}
+
+void RacerList::MoveTo(POSITION position, std::size_t index)
+{
+    if (Holds(position) && index < m_nodes.size())
+        Move(position.m_node->index, index);
 }
 
 POSITION RacerList::FindIndex(std::size_t index) const
@@ -86,8 +162,35 @@ int RacerList::FindRacer(RacerRecord &racer, std::int32_t txId) const
 
 POSITION RacerList::FindPosition(std::int32_t txId) const
 {
-    for (const auto &node : m_nodes)
-        if (node->racer.m_txId == txId)
+    if (!m_twins) {
+        const auto known = m_byTx.find(txId);
+        if (known != m_byTx.end() && known->second->racer.m_txId == txId)
+            return POSITION(known->second);
+    }
+    // Not known, or no longer where it was known: a transponder changed in place.
+    for (const auto &node : m_nodes) {
+        if (node->racer.m_txId == txId) {
+            if (!m_twins)
+                m_byTx[txId] = node.get();
             return POSITION(node.get());
+        }
+    }
     return POSITION();
+}
+
+std::uint64_t RacerList::MarkOrder()
+{
+    m_mark = ++g_lastMark;
+    m_markCount = m_nodes.size();
+    return m_mark;
+}
+
+std::optional<std::size_t> RacerList::IndexAtMark(POSITION position, std::uint64_t mark) const
+{
+    if (mark == 0 || mark != m_mark || !Holds(position))
+        return std::nullopt;
+    const racerlist_detail::Node &node = *position.m_node;
+    if (node.mark != m_mark)
+        return node.index;
+    return node.markedIndex == kAfterMark ? m_markCount : node.markedIndex;
 }

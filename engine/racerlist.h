@@ -3,15 +3,21 @@
 #include "engine/racerrecord.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace racerlist_detail {
-// A racer of a list with his index in it, kept as the list changes.
+// A racer of a list with his index in it, kept as the list changes, and the index he had when
+// the list's order was last marked (taken when the index first changes after the mark).
 struct Node
 {
     RacerRecord racer;
     std::size_t index = 0;
+    std::size_t markedIndex = 0;
+    std::uint64_t mark = 0; // the mark markedIndex belongs to
 };
 } // namespace racerlist_detail
 
@@ -35,6 +41,10 @@ using POSITION = RacerPosition;
 // An ordered list of racers (the standings, the official list, the display list), addressed by
 // position or by index. Records are held by value: reading one copies it out, writing one
 // copies it in.
+//
+// A racer is found by his transponder without a walk through the list: the list remembers
+// where each transponder stands, and an answer is checked against the racer it names (a
+// record's transponder changed in place is found again by a walk).
 class RacerList
 {
 public:
@@ -46,7 +56,7 @@ public:
 
     std::size_t GetCount() const { return m_nodes.size(); }
     bool IsEmpty() const { return m_nodes.empty(); }
-    void RemoveAll() { m_nodes.clear(); }
+    void RemoveAll();
 
     POSITION AddTail(const RacerRecord &racer);
     // Inserts before the position; a null position appends.
@@ -62,11 +72,14 @@ public:
     // out, those he goes before are all after those he does not (an ordered list).
     template<typename GoesBefore>
     void MoveBeforeFromOwnPlace(POSITION position, GoesBefore goesBefore);
+    // Moves the racer at the position to the index (counted with him in the list).
+    void MoveTo(POSITION position, std::size_t index);
 
     RacerRecord GetAt(POSITION position) const { return position.m_node->racer; }
-    void SetAt(POSITION position, const RacerRecord &racer) { position.m_node->racer = racer; }
+    void SetAt(POSITION position, const RacerRecord &racer);
     // In-place access for edits of a few fields under the race-data mutex.
     RacerRecord &At(POSITION position) { return position.m_node->racer; }
+    const RacerRecord &At(POSITION position) const { return position.m_node->racer; }
 
     const RacerRecord &operator[](std::size_t index) const { return m_nodes[index]->racer; }
     RacerRecord &operator[](std::size_t index) { return m_nodes[index]->racer; }
@@ -79,25 +92,39 @@ public:
     int FindRacer(RacerRecord &racer, std::int32_t txId) const;
     POSITION FindPosition(std::int32_t txId) const;
 
-    class ConstIterator
+    // The order as it stands now, for a later question of where a racer stood then (one mark
+    // at a time: a new mark replaces the last). The mark's number, which the question names;
+    // no two marks of the process have the same.
+    std::uint64_t MarkOrder();
+    // The index the racer at the position had at the mark, the count of racers at the mark
+    // when he came into the list after it; none when the list has been marked again, emptied
+    // or assigned since.
+    std::optional<std::size_t> IndexAtMark(POSITION position, std::uint64_t mark) const;
+
+    template<typename Record, typename Inner>
+    class Iterator
     {
     public:
-        using Inner = std::vector<std::unique_ptr<racerlist_detail::Node>>::const_iterator;
-        explicit ConstIterator(Inner inner) : m_inner(inner) {}
-        const RacerRecord &operator*() const { return (*m_inner)->racer; }
-        const RacerRecord *operator->() const { return &(*m_inner)->racer; }
-        ConstIterator &operator++()
+        explicit Iterator(Inner inner) : m_inner(inner) {}
+        Record &operator*() const { return (*m_inner)->racer; }
+        Record *operator->() const { return &(*m_inner)->racer; }
+        Iterator &operator++()
         {
             ++m_inner;
             return *this;
         }
-        bool operator==(const ConstIterator &) const = default;
+        bool operator==(const Iterator &) const = default;
 
     private:
         Inner m_inner;
     };
+    using Nodes = std::vector<std::unique_ptr<racerlist_detail::Node>>;
+    using ConstIterator = Iterator<const RacerRecord, Nodes::const_iterator>;
+    using MutableIterator = Iterator<RacerRecord, Nodes::iterator>;
     ConstIterator begin() const { return ConstIterator(m_nodes.begin()); }
     ConstIterator end() const { return ConstIterator(m_nodes.end()); }
+    MutableIterator begin() { return MutableIterator(m_nodes.begin()); }
+    MutableIterator end() { return MutableIterator(m_nodes.end()); }
 
 private:
     void Move(std::size_t from, std::size_t to);
@@ -108,11 +135,22 @@ private:
         return position && position.m_node->index < m_nodes.size() &&
                m_nodes[position.m_node->index].get() == position.m_node;
     }
+    // The node's new index, keeping the one it had at the mark.
+    void SetIndex(racerlist_detail::Node &node, std::size_t index);
+    std::unique_ptr<racerlist_detail::Node> MakeNode(const RacerRecord &racer, std::size_t index);
+    // Where the node's transponder stands from now on; two racers of one transponder make every
+    // search walk the list, so that the first of them is found.
+    void Remember(racerlist_detail::Node *node) const;
+    void RememberAll();
 
     // Each racer lives in a node of its own so that positions survive insertions; the vector
     // of nodes keeps index access and the walks of the standings cheap, and each node knows
     // its index.
-    std::vector<std::unique_ptr<racerlist_detail::Node>> m_nodes;
+    Nodes m_nodes;
+    mutable std::unordered_map<std::int32_t, racerlist_detail::Node *> m_byTx;
+    mutable bool m_twins = false;
+    std::uint64_t m_mark = 0;
+    std::size_t m_markCount = 0;
 };
 
 template<typename GoesBefore>

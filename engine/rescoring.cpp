@@ -268,6 +268,7 @@ void CRaceData::Rescore(bool clearNames)
         if (racer)
             m_officialList[i] = m_racers.GetAt(racer);
     }
+    RebuildQualifyingOrder();
 }
 
 void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)

@@ -32,20 +32,23 @@ void CRaceEngine::ResortRacer(std::int32_t txId)
     racer.m_laps = racer.m_countedLaps + static_cast<std::uint32_t>(racer.m_adjust) +
                    MarkerOffsetOf(m_race.m_crossings, txId);
     standings.RemoveAt(position);
-    for (std::size_t i = 0; i < standings.GetCount(); ++i) {
+    POSITION placed;
+    for (std::size_t i = 0; i < standings.GetCount() && !placed; ++i) {
         const RacerRecord &other = standings[i];
         if (other.m_laps < racer.m_laps ||
-            (other.m_laps == racer.m_laps && other.m_totalTime > racer.m_totalTime)) {
-            standings.InsertBefore(standings.FindIndex(i), racer);
-            return;
-        }
+            (other.m_laps == racer.m_laps && other.m_totalTime > racer.m_totalTime))
+            placed = standings.InsertBefore(standings.FindIndex(i), racer);
     }
-    standings.AddTail(racer);
+    if (!placed)
+        placed = standings.AddTail(racer);
+    m_race.KeepInQualifyingOrder(placed);
 }
 
 void CRaceEngine::SetRacersStartFlag(std::int32_t value)
 {
     std::lock_guard lock(m_race.Mutex());
-    for (std::size_t i = 0; i < m_race.m_racers.GetCount(); ++i)
-        m_race.m_racers[i].m_startFlag = value;
+    for (RacerRecord &racer : m_race.m_racers)
+        racer.m_startFlag = value;
+    for (RacerRecord &racer : m_race.m_sortedRacers)
+        racer.m_startFlag = value;
 }

@@ -21,8 +21,6 @@ LRESULT CrossingOutputs::OnLastCrossing(WPARAM number)
     // The crossings fetched back in a recovery went out when they were first made.
     if (m_engine.m_bRecovering)
         return 0;
-    // The qualifying order follows every crossing, whatever goes out.
-    m_race.RebuildQualifyingOrder();
     if (!AnyLiveOutputOn() || !FlagStateAllowsLiveOutputs(m_race))
         return 0;
     // One hold for all the outputs, so that they all show the same standings.
@@ -30,10 +28,10 @@ LRESULT CrossingOutputs::OnLastCrossing(WPARAM number)
     if (!lock)
         return 0;
     // A window that fell thousands of crossings behind has let the oldest go.
-    const std::optional<CrossingRecord> published = m_engine.PublishedCrossing(number);
+    const std::optional<ScoredCrossing> published = m_engine.PublishedCrossing(number);
     if (!published)
         return 0;
-    const CrossingRecord &crossing = *published;
+    const ScoredCrossing &crossing = *published;
     // A racer gone from the standings (a new session began since the crossing was scored)
     // gets nothing, and no empty racer is made up for him.
     if (!m_race.m_racers.FindPosition(crossing.m_txId))

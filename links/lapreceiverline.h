@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/crossingrecord.h"
 #include "engine/racedata.h"
+#include "engine/scoredcrossing.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +13,6 @@ std::string FormatLapReceiverLine(std::int32_t txId, double lapSeconds);
 
 // The line the main window queues for a crossing it was handed, or nothing when none is due:
 // the output is off, a caution, scored caution or red flag holds, or the crossing did not
-// count. The lap is the racer's latest counted lap rounded to the lap-time precision, 0 while
-// the racer shows no lap. The caller holds the race-data mutex.
-std::optional<std::string> LapReceiverLineFor(const CRaceData &race,
-                                              const CrossingRecord &crossing);
+// count. The lap is the one the crossing completed, rounded to the lap-time precision, 0 while
+// the racer showed no lap with it.
+std::optional<std::string> LapReceiverLineFor(const CRaceData &race, const ScoredCrossing &crossing);

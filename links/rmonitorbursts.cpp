@@ -6,6 +6,7 @@
 #include "engine/liveoutputs.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
+#include "engine/scoredcrossing.h"
 #include "links/rmonitorrecords.h"
 #include "platform/cformat.h"
 
@@ -24,23 +25,14 @@ const char *const kNationality = "N/A";
 constexpr int kClassNo = 1;
 constexpr int kRunNo = 1;
 
-// The index of the racer's entry in the snapshot, or the snapshot's count when he is new to it.
-std::size_t SnapshotIndex(const RacerArray &snapshot, std::int32_t txId)
-{
-    for (std::size_t i = 0; i < snapshot.GetSize(); ++i)
-        if (snapshot[i].m_txId == txId)
-            return i;
-    return snapshot.GetSize();
-}
-
 // The range of indices to send again when the racer at `first` (1-based) has just moved
-// there: down to where he stood in the snapshot, which is then replaced by the order now.
-// An empty snapshot (just after a reset) tells nothing about where anyone stood, so the
-// whole order from his place on is sent.
-template<typename Order>
-bool MovedRange(const Order &order, std::size_t count, RacerArray &snapshot, int first,
-                std::size_t &from, std::size_t &last)
+// there: down to where he stood when the order was last sent (its mark), and the order now
+// becomes the one last sent. A racer who came into the order since counts as coming from its
+// end; without a mark (none yet, or the order was emptied or built anew since) nothing tells
+// where anyone stood, so the whole order from his place on is sent.
+bool MovedRange(RacerList &order, std::uint64_t &mark, int first, std::size_t &from, std::size_t &last)
 {
+    const std::size_t count = order.GetCount();
     if (count == 0)
         return false;
     if (first < 1) {
@@ -51,14 +43,18 @@ bool MovedRange(const Order &order, std::size_t count, RacerArray &snapshot, int
     if (static_cast<std::size_t>(first) > count)
         return false;
     from = static_cast<std::size_t>(first) - 1;
-    last = snapshot.IsEmpty() ? count - 1 : SnapshotIndex(snapshot, order[from].m_txId);
-    snapshot.RemoveAll();
-    for (std::size_t i = 0; i < count; ++i)
-        snapshot.Add(order[i]);
+    last = order.IndexAtMark(order.FindIndex(from), mark).value_or(count - 1);
+    mark = order.MarkOrder();
     return true;
 }
 
 } // namespace
+
+void CRMonitorFeed::YieldUnlessHeld()
+{
+    if (!m_holdingSends)
+        std::this_thread::yield();
+}
 
 void CRMonitorFeed::SendRMonitorCompetitor(const std::string &carNo, std::int32_t txId,
                                            const std::string &firstName,
@@ -69,28 +65,28 @@ void CRMonitorFeed::SendRMonitorCompetitor(const std::string &carNo, std::int32_
     const std::string registration = RMonitorRegistration(txId, carNo);
     SendRMonitorLine(RMonitorCompetitorRecord(registration, carNo, txId, firstName, lastName,
                                               nationality, classNo));
-    std::this_thread::yield();
+    YieldUnlessHeld();
     SendRMonitorLine(RMonitorCompRecord(registration, carNo, firstName, lastName, nationality,
                                         misc));
-    std::this_thread::yield();
+    YieldUnlessHeld();
 }
 
 void CRMonitorFeed::SendRMonitorRunInfo(int runNo, const std::string &runText)
 {
     SendRMonitorLine(RMonitorRunRecord(runNo, runText, m_race.m_bRMonPractice != 0));
-    std::this_thread::yield();
+    YieldUnlessHeld();
 }
 
 void CRMonitorFeed::SendRMonitorClassInfo(int classNo, const std::string &className)
 {
     SendRMonitorLine(RMonitorClassRecord(classNo, className));
-    std::this_thread::yield();
+    YieldUnlessHeld();
 }
 
 void CRMonitorFeed::SendRMonitorSetting(const std::string &name, const std::string &value)
 {
     SendRMonitorLine(RMonitorSettingRecord(name, value));
-    std::this_thread::yield();
+    YieldUnlessHeld();
 }
 
 void CRMonitorFeed::SendRMonitorTrackName(const std::string &value)
@@ -109,21 +105,21 @@ void CRMonitorFeed::SendRMonitorHeartbeat(int lapsToGo, const std::string &timeT
 {
     SendRMonitorLine(RMonitorHeartbeatRecord(lapsToGo, timeToGo, timeOfDay, raceTime,
                                              RMonitorStatusText(m_race)));
-    std::this_thread::yield();
+    YieldUnlessHeld();
 }
 
 void CRMonitorFeed::SendRMonitorRaceInfo(int position, const std::string &registration, int laps,
                                          const std::string &totalTime)
 {
     SendRMonitorLine(RMonitorRaceRecord(position, registration, laps, totalTime));
-    std::this_thread::yield();
+    YieldUnlessHeld();
 }
 
 void CRMonitorFeed::SendRMonitorQualInfo(int place, const std::string &registration,
                                          int bestLapNo, const std::string &bestLapTime)
 {
     SendRMonitorLine(RMonitorQualRecord(place, registration, bestLapNo, bestLapTime));
-    std::this_thread::yield();
+    YieldUnlessHeld();
 }
 
 void CRMonitorFeed::SendRMonitorPassing(const std::string &registration,
@@ -132,7 +128,7 @@ void CRMonitorFeed::SendRMonitorPassing(const std::string &registration,
     if (!AnyOutputOn())
         return;
     SendRMonitorLine(RMonitorPassingRecord(registration, lapTime, totalTime));
-    std::this_thread::yield();
+    YieldUnlessHeld();
 }
 
 void CRMonitorFeed::SendRMonitorCompetitors()
@@ -154,10 +150,10 @@ void CRMonitorFeed::SendRMonitorRaceInfoAll(int firstPosition)
     if (!AnyOutputOn())
         return;
     std::lock_guard lock(m_race.Mutex());
-    const RacerList &racers = m_race.m_racers;
+    RacerList &racers = m_race.m_racers;
     std::size_t from = 0;
     std::size_t last = 0;
-    if (!MovedRange(racers, racers.GetCount(), m_rmonRaceSnapshot, firstPosition, from, last))
+    if (!MovedRange(racers, m_rmonRaceMark, firstPosition, from, last))
         return;
     const bool countFirstCross = m_race.m_bCountFirstCross != 0;
     for (std::size_t k = from; k <= last && k < racers.GetCount(); ++k) {
@@ -174,10 +170,10 @@ void CRMonitorFeed::SendRMonitorQualInfoAll(int firstPlace)
     if (!AnyOutputOn())
         return;
     std::lock_guard lock(m_race.Mutex());
-    const RacerArray &order = m_race.m_sortedRacers;
+    RacerArray &order = m_race.m_sortedRacers;
     std::size_t from = 0;
     std::size_t last = 0;
-    if (!MovedRange(order, order.GetSize(), m_rmonQualSnapshot, firstPlace, from, last))
+    if (!MovedRange(order, m_rmonQualMark, firstPlace, from, last))
         return;
     if (!m_race.m_bTiming)
         return;
@@ -269,7 +265,7 @@ void CRMonitorFeed::SendRMonitorRefresh()
     SendRMonitorQualInfoAll(0);
 }
 
-void CRMonitorFeed::SendRMonitorCrossingRecords(const CrossingRecord &crossing)
+void CRMonitorFeed::SendRMonitorCrossingRecords(const ScoredCrossing &crossing)
 {
     // A racer missing from the standings (a new session began in between) gets no records;
     // no empty racer is made up for him, which would later stand in for his assignment.
@@ -277,30 +273,21 @@ void CRMonitorFeed::SendRMonitorCrossingRecords(const CrossingRecord &crossing)
     if (!position)
         return;
     const int place = m_race.m_racers.IndexOf(position) + 1;
-    int qualifyingPlace = 0;
-    m_race.GetSortedPlace(crossing.m_txId, &qualifyingPlace);
-    RacerRecord racer = m_race.m_racers.GetAt(position);
-
-    double lapSeconds = 0.0;
-    const CrossingArray &log = m_race.m_crossings;
-    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
-        if (entry->m_txId == racer.m_txId && entry->m_bCounted == 1) {
-            lapSeconds = static_cast<double>(LiveLapTicks(*entry)) / g_TicksPerSecond;
-            break;
-        }
-    }
+    const int qualifyingPlace = m_race.m_sortedRacers.IndexOf(m_race.m_sortedRacers.FindPosition(crossing.m_txId)) + 1;
+    RacerRecord &racer = m_race.m_racers.At(position);
+    const double lapSeconds =
+        crossing.m_bHasCounted ? static_cast<double>(crossing.m_countedLapTicks) / g_TicksPerSecond : 0.0;
 
     // The crossing's records go to each client in one piece: one hand-over to each slot's
     // worker rather than one per record.
     HoldClientSends hold(*this);
     if (racer.m_bRMonitorSent == 0) {
         racer.m_bRMonitorSent = 1;
-        m_race.m_racers.SetAt(position, racer);
         SendRMonitorCompetitor(racer.m_carNo, racer.m_txId, racer.m_firstName, racer.m_lastName,
                                kNationality, kClassNo, racer.m_misc);
     }
     SendRMonitorPassing(RMonitorRegistration(racer.m_txId, racer.m_carNo), RMonitorTime(lapSeconds),
-                        RMonitorTicksTime(racer.m_totalTime));
+                        RMonitorTicksTime(crossing.m_totalTime));
     SendRMonitorRaceInfoAll(place);
     SendRMonitorQualInfoAll(qualifyingPlace);
 }

@@ -235,8 +235,8 @@ void CRMonitorFeed::SendTo(CSocketSession &slot, const std::string &bytes)
 
 void CRMonitorFeed::SendRMonitorInit()
 {
-    m_rmonRaceSnapshot.RemoveAll();
-    m_rmonQualSnapshot.RemoveAll();
+    m_rmonRaceMark = 0;
+    m_rmonQualMark = 0;
     ClearRMonitorSerialQueues();
     SendRMonitorLine(RMonitorInitRecord(LocalNow()));
     std::this_thread::yield();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/racerarray.h"
 #include "links/socketsession.h"
 
 #include <array>
@@ -11,7 +10,7 @@
 
 class CRaceData;
 class CRaceEngine;
-struct CrossingRecord;
+struct ScoredCrossing;
 
 // The RMonitor feed: the live state of a session as RMonitor records, sent to the TCP clients
 // of the feed's own server (at most 20 at a time) and queued for the RMonitor serial sender.
@@ -97,10 +96,11 @@ public:
     void SendRMonitorSessionStart();
     // The Timing page's "Refresh Network".
     void SendRMonitorRefresh();
-    // The records of a crossing published: the competitor once per racer, the passing, and the
-    // positions and places that may have moved, whatever the flag state: for a caller that has
-    // checked it (the per-crossing outputs). The caller holds the race-data mutex.
-    void SendRMonitorCrossingRecords(const CrossingRecord &crossing);
+    // The records of a crossing published: the competitor once per racer, the passing with the
+    // lap and total time of that crossing, and the positions and places that may have moved
+    // since, whatever the flag state: for a caller that has checked it (the per-crossing
+    // outputs). The caller holds the race-data mutex.
+    void SendRMonitorCrossingRecords(const ScoredCrossing &crossing);
 
     // Clients connected now, and whether a slot listens for the next one.
     int ClientCount() const;
@@ -123,6 +123,9 @@ private:
     };
 
     bool AnyOutputOn() const;
+    // After each record the processor is yielded, so that the slots' workers get to what it
+    // queued; not between the records of one crossing, which reach the workers together.
+    void YieldUnlessHeld();
     CSocketSession *FindSlot(LPARAM session);
     void SendToClients(const std::string &bytes);
     void SendTo(CSocketSession &slot, const std::string &bytes);
@@ -153,8 +156,10 @@ private:
     bool m_serverStarted = false;
     int m_port = static_cast<int>(kDefaultPort);
     std::uint8_t m_bRMonOpening = 0;
-    RacerArray m_rmonRaceSnapshot;
-    RacerArray m_rmonQualSnapshot;
+    // The marks of the standings and of the qualifying order as their positions were last sent
+    // ($G, $H); 0 when nothing tells.
+    std::uint64_t m_rmonRaceMark = 0;
+    std::uint64_t m_rmonQualMark = 0;
     bool m_holdingSends = false;
     std::string m_heldSends;
 };

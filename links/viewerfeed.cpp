@@ -3,6 +3,7 @@
 #include "engine/liveoutputs.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
+#include "engine/scoredcrossing.h"
 #include "links/viewermessages.h"
 
 #include <chrono>
@@ -113,7 +114,7 @@ void ViewerFeed::SendResultsOrder(bool toAll, int userId)
     }
 }
 
-void ViewerFeed::SendCrossingLine(const CrossingRecord &crossing)
+void ViewerFeed::SendCrossingLine(const ScoredCrossing &crossing)
 {
     if (!g_ViewerServerOn || !FlagStateAllowsLiveOutputs(m_race))
         return;
@@ -126,11 +127,7 @@ void ViewerFeed::SendCrossingLine(const CrossingRecord &crossing)
     if (!position)
         return;
     const RacerRecord &racer = m_race.m_racers.At(position);
-    int place = m_race.m_racers.IndexOf(position) + 1;
-    if (m_race.m_bQualify) {
-        RacerRecord found;
-        place = m_race.FindSortedIndex(found, crossing.m_txId) + 1;
-    }
+    const int place = m_race.m_bQualify ? crossing.m_qualifyingPlace : crossing.m_place;
     const int precision = static_cast<int>(g_Precision.load());
     BroadcastViewerMessage(BuildCrossingLineMessage(m_race, racer, crossing, place, precision));
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class CRaceData;
-struct CrossingRecord;
+struct ScoredCrossing;
 
 // The viewer feed of the main window: the viewer server with the program's answers to its
 // viewers and the senders of the running order, the race state and each racer's line, each of
@@ -27,10 +27,11 @@ public:
     void SendRaceState(bool toAll, int userId);
     void SendRunningOrder(bool toAll, int userId);
     void SendResultsOrder(bool toAll, int userId);
-    // The line of the racer of a crossing just scored and announced, when the flag state lets
-    // live outputs go out, with the lap times to the decimals of "Precision". Waits up to
-    // 100 ms for the race data and sends nothing when that is not enough.
-    void SendCrossingLine(const CrossingRecord &crossing);
+    // The line of the racer of a crossing scored and announced, with what the crossing made of
+    // him, when the flag state lets live outputs go out, with the lap times to the decimals of
+    // "Precision". Waits up to 100 ms for the race data and sends nothing when that is not
+    // enough.
+    void SendCrossingLine(const ScoredCrossing &crossing);
 
 protected:
     bool IsConnectionAccepted() override;

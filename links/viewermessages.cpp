@@ -3,6 +3,7 @@
 #include "engine/liveoutputs.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
+#include "engine/scoredcrossing.h"
 #include "engine/texthelpers.h"
 
 namespace {
@@ -17,43 +18,53 @@ struct RacerLine
     double speed = 0.0;
     int caution = 0;
     int restart = 0;
+    std::int32_t bestLapNo = 0;
+    std::int64_t bestTicks = 0;
+    std::int64_t secondBestTicks = 0;
+    int qualifyingPlace = 0;
 };
+
+std::uint32_t ShownLaps(const CRaceData &race, std::uint32_t laps)
+{
+    if (race.m_bCountFirstCross)
+        return laps;
+    return laps > 1 ? laps - 1 : 0;
+}
+
+// The values that follow from the racer's last counted crossing (none: laps that come only
+// from adjustments, whose crossing values are 0), given its time and the lap it completed.
+void TakeCountedCrossing(const CRaceData &race, RacerLine &line, double time, std::int64_t lapTicks)
+{
+    const double ticks = g_TicksPerSecond.load();
+    line.crossingTime = time / ticks;
+    if (line.shownLaps == 0)
+        return;
+    line.lastLap = lapTicks / ticks;
+    line.bestLap = line.bestTicks / ticks;
+    // A lap of no duration has no speed worth showing.
+    if (line.lastLap > 0.0)
+        line.speed = race.m_trackLength / (line.lastLap / 3600.0);
+}
 
 RacerLine ComputeRacerLine(const CRaceData &race, const RacerRecord &racer)
 {
     RacerLine line;
-    const double ticks = g_TicksPerSecond.load();
-    if (race.m_bCountFirstCross)
-        line.shownLaps = racer.m_laps;
-    else
-        line.shownLaps = racer.m_laps > 1 ? racer.m_laps - 1 : 0;
-
-    // Laps that come only from adjustments have no crossing behind them: the crossing values
-    // are then 0.
+    line.shownLaps = ShownLaps(race, racer.m_laps);
+    line.bestLapNo = racer.m_bestLapNo;
+    line.bestTicks = racer.m_bestLap;
+    line.secondBestTicks = racer.m_secondBestLap;
+    RacerRecord found;
+    line.qualifyingPlace = race.FindSortedIndex(found, racer.m_txId) + 1;
     const CrossingRecord *last = FindLastCountedCrossing(race, racer.m_txId);
     if (last == nullptr)
         return line;
-    line.crossingTime = last->m_time / ticks;
     line.caution = last->m_bCaution || last->m_bCautionScore ? 1 : 0;
     line.restart = last->m_bRestart;
-    if (line.shownLaps == 0)
-        return line;
-    line.lastLap = LiveLapTicks(*last) / ticks;
-    line.bestLap = racer.m_bestLap / ticks;
-    // A lap of no duration has no speed worth showing.
-    if (line.lastLap > 0.0)
-        line.speed = race.m_trackLength / (line.lastLap / 3600.0);
+    TakeCountedCrossing(race, line, static_cast<double>(last->m_time), LiveLapTicks(*last));
     return line;
 }
 
-int QualifyingPlace(const CRaceData &race, std::int32_t txId)
-{
-    RacerRecord found;
-    return race.FindSortedIndex(found, txId) + 1;
-}
-
-CNDKMessage LineMessage(const CRaceData &race, const RacerRecord &racer, int position,
-                        const RacerLine &line)
+CNDKMessage LineMessage(const RacerRecord &racer, int position, const RacerLine &line)
 {
     const double ticks = g_TicksPerSecond.load();
     CNDKMessage message(kViewerRacerLine);
@@ -68,15 +79,15 @@ CNDKMessage LineMessage(const CRaceData &race, const RacerRecord &racer, int pos
     message.AddElement(line.caution);
     message.AddElement(line.restart);
     message.AddElement(static_cast<float>(line.bestLap));
-    message.AddElement(static_cast<unsigned long>(static_cast<std::uint32_t>(racer.m_bestLapNo)));
+    message.AddElement(static_cast<unsigned long>(static_cast<std::uint32_t>(line.bestLapNo)));
     message.AddElement(static_cast<float>(line.speed));
-    message.AddElement(static_cast<float>(RoundToPrecision(racer.m_bestLap / ticks, 3)));
-    message.AddElement(static_cast<float>(RoundToPrecision(racer.m_secondBestLap / ticks, 3)));
-    message.AddElement(QualifyingPlace(race, racer.m_txId));
+    message.AddElement(static_cast<float>(RoundToPrecision(line.bestTicks / ticks, 3)));
+    message.AddElement(static_cast<float>(RoundToPrecision(line.secondBestTicks / ticks, 3)));
+    message.AddElement(line.qualifyingPlace);
     return message;
 }
 
-}
+} // namespace
 
 CNDKMessage BuildViewerModeMessage(bool qualify)
 {
@@ -105,17 +116,24 @@ const CrossingRecord *FindLastCountedCrossing(const CRaceData &race, std::int32_
 
 CNDKMessage BuildRacerLineMessage(const CRaceData &race, const RacerRecord &racer, int position)
 {
-    return LineMessage(race, racer, position, ComputeRacerLine(race, racer));
+    return LineMessage(racer, position, ComputeRacerLine(race, racer));
 }
 
 CNDKMessage BuildCrossingLineMessage(const CRaceData &race, const RacerRecord &racer,
-                                     const CrossingRecord &scored, int position, int precision)
+                                     const ScoredCrossing &scored, int position, int precision)
 {
-    RacerLine line = ComputeRacerLine(race, racer);
+    RacerLine line;
+    line.shownLaps = ShownLaps(race, scored.m_racerLaps);
+    line.bestLapNo = scored.m_bestLapNo;
+    line.bestTicks = scored.m_bestLap;
+    line.secondBestTicks = scored.m_secondBestLap;
+    line.qualifyingPlace = scored.m_qualifyingPlace;
+    if (scored.m_bHasCounted)
+        TakeCountedCrossing(race, line, static_cast<double>(scored.m_countedTime), scored.m_countedLapTicks);
     line.lastLap = RoundToPrecision(line.lastLap, precision);
     line.bestLap = RoundToPrecision(line.bestLap, precision);
     line.speed = RoundToPrecision(line.speed, precision);
     line.caution = scored.m_bCaution || scored.m_bCautionScore ? 1 : 0;
     line.restart = scored.m_bRestart;
-    return LineMessage(race, racer, position, line);
+    return LineMessage(racer, position, line);
 }

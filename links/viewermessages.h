@@ -8,6 +8,7 @@
 class CRaceData;
 struct CrossingRecord;
 struct RacerRecord;
+struct ScoredCrossing;
 
 // The application messages between the program and its viewer clients.
 enum ViewerMessageId : int
@@ -42,8 +43,9 @@ const CrossingRecord *FindLastCountedCrossing(const CRaceData &race, std::int32_
 // mutex.
 CNDKMessage BuildRacerLineMessage(const CRaceData &race, const RacerRecord &racer, int position);
 
-// A racer's line for the crossing just scored: the caution and restart elements describe that
-// crossing, and the last lap, best lap and speed are rounded to the decimals given. The caller
-// holds the race-data mutex.
+// A racer's line for a crossing scored: its laps, times and qualifying place as the crossing
+// left them, the caution and restart elements of that crossing, and the last lap, best lap and
+// speed rounded to the decimals given; the names are the racer's. The caller holds the
+// race-data mutex.
 CNDKMessage BuildCrossingLineMessage(const CRaceData &race, const RacerRecord &racer,
-                                     const CrossingRecord &scored, int position, int precision);
+                                     const ScoredCrossing &scored, int position, int precision);

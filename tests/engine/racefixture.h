@@ -45,7 +45,7 @@ protected:
         return crossing;
     }
 
-    CrossingRecord Cross(std::int32_t tx, double seconds, int power = 100)
+    ScoredCrossing Cross(std::int32_t tx, double seconds, int power = 100)
     {
         return engine.TakeCrossing(Passing(tx, seconds, power));
     }

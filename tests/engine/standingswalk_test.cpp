@@ -6,7 +6,10 @@
 //   - live scoring answers its two history scans (a caution since the racer's last crossing,
 //     the first crossing after a restart) from the log's index; the walks back through the log
 //     must give the same answers at every hand-off, also after the log was changed behind the
-//     index's back.
+//     index's back;
+//   - live scoring keeps the qualifying order by moving the racer it scored; the order built
+//     from the standings (a stable sort by best lap) must be the same after every hand-off and
+//     every edit.
 // The benchmark race of 100 000 crossings is rescored both ways too.
 
 #include "bench/benchrace.h"
@@ -67,6 +70,30 @@ auto EntryFields(const CrossingRecord &c)
                            c.m_markerOffset, c.m_bNewLeader, c.m_bBackupDup, c.m_seq);
 }
 
+// The qualifying order as it is built from the standings: the racers with laps, sorted by best
+// lap without moving racers of the same best lap out of their order of the standings.
+std::vector<RacerRecord> BuiltQualifyingOrder(const CRaceData &race)
+{
+    std::vector<RacerRecord> order;
+    for (const RacerRecord &racer : race.m_racers)
+        if (racer.m_laps != 0)
+            order.push_back(racer);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const RacerRecord &a, const RacerRecord &b) { return CompareBestLap(a, b) < 0; });
+    return order;
+}
+
+bool KeptAsBuilt(const CRaceData &race)
+{
+    const std::vector<RacerRecord> built = BuiltQualifyingOrder(race);
+    if (built.size() != race.m_sortedRacers.GetSize())
+        return false;
+    for (std::size_t i = 0; i < built.size(); ++i)
+        if (RacerFields(built[i]) != RacerFields(race.m_sortedRacers[i]))
+            return false;
+    return true;
+}
+
 // The same standings and the same log, field by field.
 void ExpectSameScoring(const CRaceData &a, const CRaceData &b)
 {
@@ -105,6 +132,8 @@ public:
 
     CRaceData &Race() { return m_race; }
     int Mismatches() const { return m_mismatches; }
+    // Hand-offs and edits after which the qualifying order kept differed from the one built.
+    int OrderMismatches() const { return m_orderMismatches; }
 
     void Run(int crossings)
     {
@@ -113,6 +142,7 @@ public:
         for (int i = 0; i < crossings; ++i) {
             now += Pick(0, 3000) / 1000.0;
             MaybeChangeSomething(now);
+            CheckQualifyingOrder();
             if (m_race.m_rescorePlacesFromOwnPlace)
                 CheckScans();
             CrossingRecord crossing;
@@ -127,6 +157,7 @@ public:
                 crossing = m_taken[static_cast<std::size_t>(Pick(0, static_cast<int>(m_taken.size()) - 1))];
             m_taken.push_back(crossing);
             m_engine.TakeCrossing(crossing);
+            CheckQualifyingOrder();
         }
         CheckScans();
     }
@@ -240,6 +271,13 @@ private:
         }
     }
 
+    void CheckQualifyingOrder()
+    {
+        std::lock_guard lock(m_race.Mutex());
+        if (!KeptAsBuilt(m_race))
+            ++m_orderMismatches;
+    }
+
     CRaceData m_race;
     CRaceEngine m_engine;
     std::mt19937 m_random;
@@ -248,6 +286,7 @@ private:
     std::uint32_t m_seq = 0;
     std::vector<CrossingRecord> m_taken;
     int m_mismatches = 0;
+    int m_orderMismatches = 0;
 };
 
 class StandingsWalk : public RaceFixture
@@ -262,6 +301,8 @@ TEST_F(StandingsWalk, FromOwnPlaceGivesTheStandingsOfTheWalkFromTheHead)
         fromOwnPlace.Run(400);
         fromHead.Run(400);
         ASSERT_EQ(fromOwnPlace.Mismatches(), 0) << "the history scans differ from the walks";
+        ASSERT_EQ(fromOwnPlace.OrderMismatches(), 0) << "the qualifying order kept differs from the one built";
+        ASSERT_EQ(fromHead.OrderMismatches(), 0) << "the qualifying order kept differs from the one built";
         for (int pass = 0; pass < 2; ++pass) {
             fromOwnPlace.Race().Rescore(false);
             fromHead.Race().Rescore(false);

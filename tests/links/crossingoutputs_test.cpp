@@ -198,17 +198,15 @@ TEST_F(CrossingOutputsTest, TheFlagStateDecidesWhatGoesOutAndTheQualifyingOrderF
 TEST_F(CrossingOutputsTest, NothingAtAllWhileStoredCrossingsAreFetchedAgain)
 {
     Cross(1234, 10.0);
-    ForgetQualifyingOrder();
     engine.m_bRecovering = 1;
     Hand(1234, 40.0);
     engine.m_bRecovering = 0;
-    EXPECT_TRUE(QualifyingOrderEmpty());
     EXPECT_TRUE(ViewerLines().empty());
     EXPECT_TRUE(RMonitorRecords().empty());
     EXPECT_EQ(LapLines(), "");
 }
 
-TEST_F(CrossingOutputsTest, WithEveryOutputOffOnlyTheQualifyingOrderIsRebuilt)
+TEST_F(CrossingOutputsTest, WithEveryOutputOffOnlyTheQualifyingOrderFollows)
 {
     Cross(1234, 10.0);
     ForgetQualifyingOrder();
@@ -236,7 +234,7 @@ TEST_F(CrossingOutputsTest, EachOutputFollowsItsOwnSwitch)
     EXPECT_EQ(LapLines(), "");
 }
 
-TEST_F(CrossingOutputsTest, AQualifyingRacerIsPlacedInTheOrderRebuiltForHisCrossing)
+TEST_F(CrossingOutputsTest, AQualifyingRacerIsPlacedInTheOrderKeptForHisCrossing)
 {
     race.m_bQualify = 1;
     Hand(1234, 10.0);
@@ -309,4 +307,33 @@ TEST_F(CrossingOutputsTest, ARacerGoneFromTheStandingsGetsNothingAndIsNotMadeUp)
     EXPECT_EQ(LapLines(), "");
     std::lock_guard lock(race.Mutex());
     EXPECT_TRUE(race.m_racers.IsEmpty());
+}
+
+TEST_F(CrossingOutputsTest, EachCrossingGoesOutWithItsOwnLapWhenTheWindowGetsToItAfterTheNext)
+{
+    // Three laps of one racer scored before the window gets to the first of them.
+    Cross(1234, 10.0);
+    Cross(1234, 40.5);
+    Cross(1234, 72.0);
+    for (WPARAM number = 1; number <= 3; ++number)
+        outputs.OnLastCrossing(number);
+
+    const std::vector<ViewerMessage> lines = ViewerLines();
+    ASSERT_EQ(lines.size(), 3u);
+    const double times[] = {10.0, 40.5, 72.0};
+    const float laps[] = {0.0f, 30.5f, 31.5f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].elements[5].AsUInt(), i) << "shown laps of crossing " << i;
+        EXPECT_NEAR(lines[i].elements[6].AsDouble(), times[i], 1e-4) << "crossing " << i;
+        EXPECT_FLOAT_EQ(lines[i].elements[7].AsFloat(), laps[i]) << "crossing " << i;
+    }
+    std::vector<std::string> passings;
+    for (const RMonitorRecord &record : RMonitorRecords())
+        if (record.tag == "$J")
+            passings.push_back(record.line);
+    EXPECT_EQ(passings, (std::vector<std::string>{R"($J,"1234","00:00:00.000","00:00:00.000")",
+                                                  R"($J,"1234","00:00:30.500","00:00:30.500")",
+                                                  R"($J,"1234","00:00:31.500","00:01:02.000")"}));
+    EXPECT_EQ(LapLines(48), LapLine("0001234", "0000000") + LapLine("0001234", "0305000") +
+                                LapLine("0001234", "0315000"));
 }

@@ -40,7 +40,7 @@ protected:
     }
 
     // The racer's laps of 10 s and `lap` s under green, the last one counted.
-    CrossingRecord TwoCrossings(std::int32_t tx, double lap)
+    ScoredCrossing TwoCrossings(std::int32_t tx, double lap)
     {
         race.SetFlagState(FlagState::Green);
         Cross(tx, 10.0);
@@ -66,7 +66,7 @@ TEST_F(LapReceiverTest, PreambleThenOneLineForTheLap)
     EXPECT_TRUE(m_port.IsRunning());
     m_port.QueueLine(kPreamble);
 
-    const CrossingRecord lap = TwoCrossings(1234, 83.456);
+    const ScoredCrossing lap = TwoCrossings(1234, 83.456);
     const std::optional<std::string> line = LapReceiverLineFor(race, lap);
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, Line("0001234", "1234560"));
@@ -80,8 +80,8 @@ TEST_F(LapReceiverTest, PreambleThenOneLineForTheLap)
 TEST_F(LapReceiverTest, LineOnlyForACountedLapWithTheOutputOnAndNoCaution)
 {
     race.m_minLapSeconds = 5;
-    const CrossingRecord counted = TwoCrossings(1234, 83.456);
-    const CrossingRecord tooSoon = Cross(1234, 95.0);
+    const ScoredCrossing counted = TwoCrossings(1234, 83.456);
+    const ScoredCrossing tooSoon = Cross(1234, 95.0);
     ASSERT_EQ(counted.m_bCounted, 1);
     ASSERT_EQ(tooSoon.m_bCounted, 0);
     EXPECT_FALSE(LapReceiverLineFor(race, tooSoon));
@@ -107,11 +107,11 @@ TEST_F(LapReceiverTest, LapTextFollowsPrecisionAndShownLaps)
 {
     race.SetFlagState(FlagState::Green);
     // The first counted crossing shows no lap yet.
-    const CrossingRecord first = Cross(77, 10.0);
+    const ScoredCrossing first = Cross(77, 10.0);
     ASSERT_EQ(first.m_bCounted, 1);
     EXPECT_EQ(LapReceiverLineFor(race, first), Line("0000077", "0000000"));
 
-    const CrossingRecord lap = Cross(77, 10.0 + 83.456);
+    const ScoredCrossing lap = Cross(77, 10.0 + 83.456);
     g_Precision = 1;
     EXPECT_EQ(LapReceiverLineFor(race, lap), Line("0000077", "1235000"));
 

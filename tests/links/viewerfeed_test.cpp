@@ -357,10 +357,8 @@ protected:
         ViewerFeedTest::SetUp();
         Join(viewer);
         m_window.SetSendHandler([this](const MessageRecorder::Entry &entry) -> LRESULT {
-            if (entry.message == WM_LAST_CROSSING && !engine.m_bRecovering) {
-                race.RebuildQualifyingOrder();
-                feed.SendCrossingLine(engine.m_lastCrossing.Load());
-            }
+            if (entry.message == WM_LAST_CROSSING && !engine.m_bRecovering)
+                feed.SendCrossingLine(*engine.PublishedCrossing(entry.wParam));
             return 0;
         });
         g_pMainDlg = &m_window;
@@ -420,7 +418,7 @@ TEST_F(CrossingLine, CautionAndRedFlagSendNothingAndScoredCautionOnlyWhenAsked)
     race.SetFlagState(FlagState::CautionScore);
     Cross(1, 70.0);
     EXPECT_TRUE(Drain(viewer).empty());
-    // The qualifying order was rebuilt for every one of them all the same.
+    // The qualifying order followed every one of them all the same.
     EXPECT_EQ(race.m_sortedRacers.GetSize(), 2u);
 
     race.m_bUpdateScoreboardScoredCaution = 1;

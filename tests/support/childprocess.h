@@ -35,6 +35,9 @@ public:
     BackgroundProgram &operator=(const BackgroundProgram &) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // The process id; an "env" or a "sh -c '... && exec program'" in front of the program
+    // hands it on, so it is the program's own.
+    pid_t Pid() const { return m_pid; }
     // The exit status once it has ended within the time, else -1 (still running).
     int Wait(std::chrono::milliseconds timeout);
 

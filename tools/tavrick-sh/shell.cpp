@@ -7,6 +7,7 @@
 #include "platform/messagebox.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,11 @@
 namespace {
 
 constexpr int kPollMilliseconds = 50;
+
+// Whether each line printed goes out at once. While lines of input given ahead wait to be run
+// (a script), what they print waits in the output's buffer too, and goes out before the shell
+// waits for input or for time to pass: nobody waits for it sooner.
+std::atomic<bool> g_flushEachLine{true};
 
 bool IsBlank(char c)
 {
@@ -146,6 +152,7 @@ void Shell::Run(int inputFd)
     while (!m_quit && inputOpen) {
         HandleQueuedMessages();
         RunPumps();
+        std::fflush(stdout);
         pollfd fds[2] = {{inputFd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
         if (poll(fds, m_wakeRead >= 0 ? 2 : 1, kPollMilliseconds) <= 0)
             continue;
@@ -163,14 +170,18 @@ void Shell::Run(int inputFd)
             break;
         }
         pending.append(buffer, static_cast<std::size_t>(got));
+        std::size_t start = 0;
         std::size_t end;
-        while (!m_quit && (end = pending.find('\n')) != std::string::npos) {
-            const std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
+        while (!m_quit && (end = pending.find('\n', start)) != std::string::npos) {
+            const std::string line = pending.substr(start, end - start);
+            start = end + 1;
+            g_flushEachLine = pending.find('\n', start) == std::string::npos;
             RunLine(line);
             HandleQueuedMessages();
             RunPumps();
         }
+        pending.erase(0, start);
+        g_flushEachLine = true;
     }
     if (!m_quit && !pending.empty())
         RunLine(pending);
@@ -198,7 +209,8 @@ void Shell::Print(const std::string &key, const std::vector<ShellField> &fields)
     for (const auto &[name, value] : fields)
         line += " " + name + "=" + Value(value);
     std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    if (g_flushEachLine)
+        std::fflush(stdout);
 }
 
 void Shell::Error(const std::string &text)
@@ -292,6 +304,7 @@ void Shell::Wait(int milliseconds)
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return;
+        std::fflush(stdout);
         // The pumps run at least as often while waiting as while reading input.
         const int slice = static_cast<int>(std::min<long long>(left.count(), kPollMilliseconds));
         pollfd wake{m_wakeRead, POLLIN, 0};
@@ -328,7 +341,8 @@ void Shell::Handle(const AppMessage &message)
         std::printf("POST %s %llu %lld\n", MessageName(message.message).c_str(),
                     static_cast<unsigned long long>(message.wParam),
                     static_cast<long long>(message.lParam));
-        std::fflush(stdout);
+        if (g_flushEachLine)
+            std::fflush(stdout);
     }
     LRESULT result = 0;
     const auto found = m_handlers.find(message.message);

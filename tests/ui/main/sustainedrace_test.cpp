@@ -3,12 +3,18 @@
 // delivers them, with a caution phase in the middle. The window's event loop never stalls over
 // 100 ms under any flag (a 5 ms timer's longest gap), every crossing is taken once and none is
 // lost, and the crossings of the caution phase carry its flag. A pack of 2 000 crossings sent at
-// once is taken and shown in the all-crossings pane within a second.
+// once is taken and shown in the all-crossings pane within a second, and a scoreboard on the
+// RMonitor feed gets every crossing's passing record with that crossing's own lap and total
+// time, though the window gets to them only after the whole pack was scored.
 
 #include "tests/ui/zarnwindowfixture.h"
 
+#include "engine/liveoutputs.h"
+#include "engine/texthelpers.h"
 #include "grid/gridctrl.h"
 #include "links/decoderlink.h"
+#include "tests/peers/rmonitorclient.h"
+#include "tests/support/freeport.h"
 #include "tests/support/sanitizers.h"
 #include "ui/timing/dlgallcrossings.h"
 
@@ -19,8 +25,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -43,7 +51,14 @@ ZarnCrossing Crossing(std::uint32_t sequence)
 class SustainedRace : public ZarnWindowFixture
 {
 protected:
-    SustainedRace() { OpenWindow(); }
+    SustainedRace()
+    {
+        WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
+        WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(m_rmonitorPort));
+        OpenWindow();
+        g_RMonitorTcpOn = 1;
+    }
+    ~SustainedRace() override { g_RMonitorTcpOn = 0; }
 
     // The window connects the decoder as it starts; the decoder tells who it is, and START
     // begins the session.
@@ -54,6 +69,8 @@ protected:
         PumpFor(200ms);
         ASSERT_EQ(TheRaceData().m_bTiming, 1);
     }
+
+    int m_rmonitorPort = FreeTcpPort();
 };
 
 TEST_F(SustainedRace, APackOfTwoThousandCrossingsIsTakenAndShownWithinASecond)
@@ -79,6 +96,80 @@ TEST_F(SustainedRace, APackOfTwoThousandCrossingsIsTakenAndShownWithinASecond)
     ASSERT_TRUE(shown());
     EXPECT_LT(took, 1s);
     EXPECT_EQ(Logged(), kPack);
+}
+
+TEST_F(SustainedRace, EveryCrossingOfAPackReachesTheScoreboardWithItsOwnLapAndTotal)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTiming());
+    RMonitorClient scoreboard;
+    ASSERT_TRUE(scoreboard.Connect(m_rmonitorPort));
+    for (int i = 0; i < 200 && page->RMonitorFeed().ClientCount() == 0; ++i)
+        PumpFor(10ms);
+    ASSERT_EQ(page->RMonitorFeed().ClientCount(), 1);
+    PumpFor(100ms);
+    scoreboard.ReadFor(100ms);
+
+    std::mutex mutex;
+    std::vector<RMonitorRecord> passings;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            for (RMonitorRecord &record : scoreboard.ReadFor(5ms)) {
+                if (record.tag != "$J")
+                    continue;
+                std::lock_guard lock(mutex);
+                passings.push_back(std::move(record));
+            }
+        }
+    });
+    const auto received = [&] {
+        std::lock_guard lock(mutex);
+        return passings.size();
+    };
+    constexpr std::uint32_t kPack = 2000;
+    std::string frames;
+    for (std::uint32_t sequence = 1; sequence <= kPack; ++sequence)
+        frames += m_decoder.Frame(2, ZarnDecoderPeer::CrossingPayload(Crossing(sequence)));
+    const auto sentAt = std::chrono::steady_clock::now();
+    m_decoder.Send(frames);
+    // The window's own event loop, until the scoreboard has them all.
+    const auto deadline = sentAt + 20s;
+    QEventLoop loop;
+    QTimer looks;
+    QObject::connect(&looks, &QTimer::timeout, [&] {
+        if (received() >= kPack || std::chrono::steady_clock::now() >= deadline)
+            loop.quit();
+    });
+    looks.start(5);
+    loop.exec();
+    std::printf("%zu passing records of a pack of %u at the scoreboard in %.0f ms\n", received(), kPack,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sentAt).count());
+    PumpFor(100ms);
+    stop = true;
+    reader.join();
+
+    // What each crossing's record must say: its racer, the lap it completed and his time from
+    // the race start to it.
+    std::vector<std::tuple<std::string, std::string, std::string>> expected;
+    {
+        CRaceData &race = TheRaceData();
+        std::lock_guard lock(race.Mutex());
+        ASSERT_EQ(race.m_crossings.size(), kPack);
+        const double ticks = g_TicksPerSecond;
+        const int decimals = static_cast<int>(g_PrecisionRMon.load());
+        for (const CrossingRecord &crossing : race.m_crossings) {
+            ASSERT_EQ(crossing.m_bCounted, 1);
+            expected.emplace_back(std::to_string(crossing.m_txId), FormatElapsedHms(LiveLapTicks(crossing) / ticks, decimals),
+                                  FormatElapsedHms((crossing.m_time - race.m_raceStartTicks) / ticks, decimals));
+        }
+    }
+    std::vector<std::tuple<std::string, std::string, std::string>> sent;
+    for (const RMonitorRecord &record : passings)
+        sent.emplace_back(record.Field(0), record.Field(1), record.Field(2));
+    EXPECT_EQ(std::set(sent.begin(), sent.end()).size(), kPack) << "every passing record is distinct";
+    ASSERT_EQ(sent.size(), expected.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        ASSERT_EQ(sent[i], expected[i]) << "passing record " << i << " tells of its own crossing";
 }
 
 TEST_F(SustainedRace, The350CrossingsASecondOfALongRaceNeverHoldUpTheWindow)

@@ -101,6 +101,11 @@ protected:
         std::lock_guard lock(TheRaceData().Mutex());
         return TheRaceData().m_racers.GetCount();
     }
+    static std::size_t QualifyingCount()
+    {
+        std::lock_guard lock(TheRaceData().Mutex());
+        return TheRaceData().m_sortedRacers.GetSize();
+    }
 
     int m_rmonitorPort;
     SignLinePeer m_sign;
@@ -199,7 +204,9 @@ TEST_F(FlagOutputs, CautionAndRedFlagSendTheirFlagsAndEveryRacersPositionFinishS
     auto expectPositions = [this](std::size_t racersBefore) {
         const std::vector<RMonitorRecord> records = RMonitorRecords();
         std::size_t at = 0;
-        EXPECT_FALSE(PlaceRun(records, "$H", at).empty());
+        // Laps taken back under the red flag can leave nobody with a lap to qualify with.
+        if (QualifyingCount() > 0)
+            EXPECT_FALSE(PlaceRun(records, "$H", at).empty());
         const std::size_t racePlaces = PlaceRun(records, "$G", at).size();
         EXPECT_GE(racePlaces, racersBefore);
         EXPECT_LE(racePlaces, RacerCount());
