@@ -64,7 +64,7 @@ protected:
                 std::istringstream fields(m_line);
                 std::uint32_t seq = 0, tx = 0;
                 fields >> seq >> tx;
-                self.HandOffCrossing(seq, tx, 0, 1000 * seq, 50, 60, 1);
+                self.HandOffCrossing({seq, tx, 0, 1000 * seq, 50, 60, 1});
                 m_line.clear();
             }
         });
