@@ -1,5 +1,7 @@
-// A rescore runs on the user-interface thread after every operator edit, and the recovery file
-// is rewritten every second while a session is timed: both must stay quick for a long race log.
+// A rescore runs on the user-interface thread after every operator edit and at the caution and
+// red-flag keys, and the recovery file is rewritten every second while a session is timed: both
+// must stay quick for a long race log. The rescore is measured against the least any walk of the
+// log costs: one pass that reads every record and writes it back, over a log of the same size.
 
 #include "bench/benchrace.h"
 #include "engine/resultsfiles.h"
@@ -8,8 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +37,68 @@ void BM_Rescore(benchmark::State &state)
     state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
 }
 BENCHMARK(BM_Rescore)->Unit(benchmark::kMillisecond);
+
+// The benchmark race of the size (pre-start, green, cautions, a red flag, the finish), scored
+// live at its first use and kept until a race of another size is asked for.
+CRaceData &RaceOf(int crossings)
+{
+    struct Race
+    {
+        explicit Race(int crossings) : engine(race) { RunBenchRace(race, engine, kRacers, crossings / kRacers); }
+        CRaceData race;
+        CRaceEngine engine;
+    };
+    static std::map<int, std::unique_ptr<Race>> races;
+    std::unique_ptr<Race> &race = races[crossings];
+    if (!race) {
+        races.clear();
+        race = std::make_unique<Race>(crossings);
+    }
+    return race->race;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// One pass over the log that reads every record and writes it back changed: what any walk of
+// the log costs at least. The fastest of a few passes, in milliseconds.
+double LogPassMs(CrossingArray &log)
+{
+    double fastest = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = Clock::now();
+        for (CrossingRecord &entry : log) {
+            CrossingRecord copy = entry;
+            copy.m_lap += 1;
+            benchmark::DoNotOptimize(copy);
+            entry = copy;
+        }
+        benchmark::ClobberMemory();
+        fastest = std::min(fastest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    for (CrossingRecord &entry : log)
+        entry.m_lap -= 5;
+    return fastest;
+}
+
+// The rescore of the whole log, with the pass over it in the same run: times_pass is how many
+// such passes the rescore takes (its mean against the pass's fastest).
+void BM_RescoreAgainstLogPass(benchmark::State &state)
+{
+    CRaceData &race = RaceOf(static_cast<int>(state.range(0)));
+    race.Rescore(false);
+    const double passMs = LogPassMs(race.m_crossings);
+    double totalMs = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        race.Rescore(false);
+        totalMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    const double rescoreMs = totalMs / static_cast<double>(state.iterations());
+    state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
+    state.counters["pass_ms"] = passMs;
+    state.counters["times_pass"] = rescoreMs / passMs;
+}
+BENCHMARK(BM_RescoreAgainstLogPass)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // One rewrite as the one-second timer makes it, the disk flush included.
 void BM_WriteRecoveryFile(benchmark::State &state)

@@ -91,11 +91,13 @@ CrossingRecord ManualCrossing(std::int32_t txId, std::int64_t time, const Crossi
     return crossing;
 }
 
-std::size_t InsertMarkerAt(CrossingArray &log, std::size_t index, std::int64_t time)
+std::size_t InsertMarkerAt(CRaceData &race, std::size_t index, std::int64_t time)
 {
+    CrossingArray &log = race.m_crossings;
     CrossingRecord marker = MakeMarker(kCounterMarkerTx, time);
     CopyStateBytes(marker, log[std::min(index, log.size() - 1)]);
     log.insert(log.begin() + static_cast<std::ptrdiff_t>(index), marker);
+    race.LogChangedFrom(index);
     return index;
 }
 
@@ -127,7 +129,10 @@ RowsEdit ChangeRows(CRaceData &race, int first, int last, Change change)
     const LogRows rows(first, last, log.size());
     for (int i = rows.first; i <= rows.last; ++i)
         change(log[static_cast<std::size_t>(i)]);
-    return rows.Empty() ? RowsEdit::NoRowInLog : RowsEdit::Done;
+    if (rows.Empty())
+        return RowsEdit::NoRowInLog;
+    race.LogChangedFrom(static_cast<std::size_t>(rows.first));
+    return RowsEdit::Done;
 }
 
 } // namespace
@@ -173,6 +178,7 @@ std::optional<std::size_t> InsertManualCrossing(CRaceData &race, int row, std::i
     if (place->index == log.size())
         crossing.m_markerOffset = 0;
     log.insert(log.begin() + static_cast<std::ptrdiff_t>(place->index), crossing);
+    race.LogChangedFrom(place->index);
     return place->index;
 }
 
@@ -185,6 +191,7 @@ DeleteResult DeleteCrossing(CRaceData &race, std::size_t index)
     CrossingRecord &entry = log[index];
     if (entry.IsMarker())
         return DeleteResult::IsMarker;
+    race.LogChangedFrom(index);
     if (entry.m_bManual) {
         log.erase(log.begin() + static_cast<std::ptrdiff_t>(index));
         return DeleteResult::Removed;
@@ -218,7 +225,7 @@ std::optional<std::size_t> InsertCounterMarker(CRaceData &race, std::int64_t tic
     std::size_t index = 0;
     while (index < log.size() && log[index].m_time <= ticks)
         ++index;
-    return InsertMarkerAt(log, index, ticks);
+    return InsertMarkerAt(race, index, ticks);
 }
 
 std::optional<std::size_t> InsertLap(CRaceData &race, int row)
@@ -228,7 +235,7 @@ std::optional<std::size_t> InsertLap(CRaceData &race, int row)
     const std::optional<RowPlace> place = PlaceForRow(log, row);
     if (!place)
         return std::nullopt;
-    return InsertMarkerAt(log, place->index, place->time);
+    return InsertMarkerAt(race, place->index, place->time);
 }
 
 std::size_t DeleteLaps(CRaceData &race, int first, int last)
@@ -241,6 +248,7 @@ std::size_t DeleteLaps(CRaceData &race, int first, int last)
         const auto entry = log.begin() + i;
         if (entry->m_txId == kCounterMarkerTx && entry->m_bManual) {
             log.erase(entry);
+            race.LogChangedFrom(static_cast<std::size_t>(i));
             ++removed;
         }
     }
@@ -262,6 +270,7 @@ std::optional<int> MoveFinishMarker(CRaceData &race, int fromRow, int toRow)
     // Taken out first, the flag goes before the crossing that showed on toRow.
     const int index = fromRow > toRow ? toRow - 1 : toRow - 2;
     log.insert(log.begin() + index, flag);
+    race.LogChangedFrom(static_cast<std::size_t>(std::min(fromRow - 1, index)));
     // Which racers have finished follows from the crossings after the flag.
     for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i)
         race.m_racers[i].m_bFinished = 0;
@@ -292,6 +301,7 @@ FinishFlagResult InsertFinishFlag(CRaceData &race, int row)
     }
     const int index = row >= n ? n : row - 1;
     log.insert(log.begin() + index, MakeMarker(kFinishMarkerTx));
+    race.LogChangedFrom(static_cast<std::size_t>(index));
     return {FinishFlagEdit::Inserted, 0, index + 1};
 }
 
@@ -309,6 +319,7 @@ RowsEdit DeleteFinishFlag(CRaceData &race, int first, int last)
             continue;
         // The racers' finish and what it deleted are taken back by the rescore.
         log.erase(log.begin() + i);
+        race.LogChangedFrom(static_cast<std::size_t>(i));
         if (race.m_bTiming) {
             race.m_finishTime = 0.0;
             race.m_bFinish = 0;

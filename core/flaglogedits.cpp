@@ -2,7 +2,9 @@
 
 #include "engine/racedata.h"
 
+#include <iterator>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -20,6 +22,29 @@ void TagCaution(CrossingRecord &entry)
     entry.m_bCaution = 1;
     entry.m_bFinishDeleted = 0;
 }
+
+// The oldest entry a walk back through the log re-tags, told to the log when the walk ends.
+class TaggedFrom
+{
+public:
+    explicit TaggedFrom(CRaceData &race) : m_race(race) {}
+    ~TaggedFrom()
+    {
+        if (m_oldest)
+            m_race.LogChangedFrom(*m_oldest);
+    }
+    TaggedFrom(const TaggedFrom &) = delete;
+    TaggedFrom &operator=(const TaggedFrom &) = delete;
+
+    void Note(CrossingArray::reverse_iterator entry)
+    {
+        m_oldest = static_cast<std::size_t>(std::prev(entry.base()) - m_race.m_crossings.begin());
+    }
+
+private:
+    CRaceData &m_race;
+    std::optional<std::size_t> m_oldest;
+};
 
 } // namespace
 
@@ -89,6 +114,7 @@ bool RemoveNewestFinishMarker(CRaceData &race, bool restoreDeleted)
     for (auto entry = log.end(); entry != log.begin();) {
         --entry;
         if (entry->m_txId == kFinishMarkerTx) {
+            race.LogChangedFrom(static_cast<std::size_t>(entry - log.begin()));
             log.erase(entry);
             return true;
         }
@@ -108,6 +134,7 @@ bool TagCautionLaps(CRaceData &race)
     if (log.back().m_bCaution || log.back().m_bRestart)
         return false;
     bool tagged = false;
+    TaggedFrom taggedFrom(race);
     for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
         if (!RacerOf(race, *entry))
             continue;
@@ -115,6 +142,7 @@ bool TagCautionLaps(CRaceData &race)
         // and the standings must follow them.
         if (entry->m_bRestart || entry->m_bPreStart)
             return tagged;
+        taggedFrom.Note(entry);
         if (race.IsLapLeaderCrossing(*entry)) {
             TagCaution(*entry);
             break;
@@ -138,11 +166,13 @@ bool TagRedFlagLaps(CRaceData &race)
     if (newest.m_bRestart || newest.m_bCaution || newest.m_bPreStart)
         return false;
     bool tagged = false;
+    TaggedFrom taggedFrom(race);
     for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
         if (!RacerOf(race, *entry))
             continue;
         if (entry->m_bRestart || entry->m_bPreStart)
             return tagged;
+        taggedFrom.Note(entry);
         const bool leads = race.IsLapLeaderCrossing(*entry);
         entry->m_bRestart = 1;
         tagged = true;

@@ -43,6 +43,7 @@ struct CrossingRecord
     // The low byte of the power, as scoring compares it.
     std::uint8_t PowerByte() const { return static_cast<std::uint8_t>(m_power & 0xFF); }
     bool IsMarker() const { return m_txId == kCounterMarkerTx || m_txId == kFinishMarkerTx; }
+    bool operator==(const CrossingRecord &) const = default;
 };
 
 // A deque: appending never moves the whole log, and an entry inserted near the newest end

@@ -10,6 +10,16 @@ void LogIndex::Rebuild(const CrossingArray &log)
         Appended(entry, m_size);
 }
 
+void LogIndex::Restart(std::size_t size, std::optional<std::size_t> caution,
+                       std::optional<std::size_t> cautionScore, std::size_t transponders)
+{
+    m_newest.clear();
+    m_newest.reserve(transponders);
+    m_caution = caution;
+    m_cautionScore = cautionScore;
+    m_size = size;
+}
+
 void LogIndex::Appended(const CrossingRecord &entry, std::size_t at)
 {
     Take(entry, at);

@@ -23,6 +23,11 @@ public:
     void Inserted(const CrossingArray &log, std::size_t at);
     // The entry follows the entries of the log described so far (a walk through the log).
     void Appended(const CrossingRecord &entry, std::size_t at);
+    // Takes over what a walk through a whole log of the size found: the newest entries made
+    // under caution and caution-score, then (Note) each transponder's newest entry.
+    void Restart(std::size_t size, std::optional<std::size_t> caution,
+                 std::optional<std::size_t> cautionScore, std::size_t transponders);
+    void Note(std::int32_t txId, std::size_t newest) { m_newest[txId] = newest; }
 
     bool Describes(const CrossingArray &log) const { return m_size == log.size(); }
     std::optional<std::size_t> NewestOf(std::int32_t txId) const;

@@ -88,7 +88,7 @@ void CRaceData::Reset()
     m_crossings.clear();
     m_lapLeaders.clear();
     m_logIndex.Rebuild(m_crossings);
-    ++m_logChanges;
+    LogChangedFrom(0);
 }
 
 void CRaceData::RestoreAssignments()

@@ -7,6 +7,7 @@
 #include "engine/txassignment.h"
 #include "platform/namedsync.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,7 @@ public:
     RacerList m_officialList;
     RacerList m_displayList;
     CrossingArray m_crossings;  // the crossing log in time order, markers included
-    CrossingArray m_lapLeaders; // entry n-1: the crossing that completed lap n first
+    std::vector<CrossingRecord> m_lapLeaders; // entry n-1: the crossing that completed lap n first
     AssignmentList m_assignments;      // the working list that scoring consults
     AssignmentList m_savedAssignments; // the list as loaded and edited on the Assign page
     std::string m_strClass;
@@ -207,10 +208,21 @@ public:
     void PlaceInStandings(POSITION position, bool fromOwnPlace = false);
     // An entry was inserted into the log at the index by an edit that does not rescore.
     void LogInserted(std::size_t at);
+    // The log changed from the entry at the index on: entries put in or taken out there, or
+    // flags changed there or after it. Every edit of logged entries tells it; entries added
+    // after the newest one are no change. The rescore tells the first entry it changed.
+    void LogChangedFrom(std::size_t index);
     // Counts the changes of the log other than entries added after the newest one (a rescore,
     // an entry put in among earlier ones): a view that showed the log as it was and finds the
     // count unchanged needs to show only the entries added since.
     std::uint64_t LogChanges() const { return m_logChanges.load(); }
+    // The first entry changed since the count of changes was the one given: kNoLogChange when
+    // none was, 0 when that count is too old to tell. Entries from it on may differ from what
+    // was shown or written then; those before it are as they were.
+    static constexpr std::size_t kNoLogChange = ~std::size_t(0);
+    std::size_t FirstChangeSince(std::uint64_t changes) const;
+    // The index of the transponder's newest entry in the log, found without walking it.
+    std::optional<std::size_t> NewestEntryOf(std::int32_t txId) const { return IndexOfLog(txId).NewestOf(txId); }
 
 private:
     bool LeadsItsLap(const CrossingRecord &crossing) const;
@@ -234,6 +246,8 @@ private:
     // What the rescore's walk has seen of the log so far, so that its lookups and history
     // scans need not walk the standings, the assignments and the log again for each crossing.
     struct RescoreTrail;
+    // The walk of the rescore, while it rescores the entry at the index.
+    const RescoreTrail *WalkAt(std::size_t index) const;
     const TxAssignment *AssignmentOf(std::int32_t txId, bool &hasBackup) const;
     POSITION StandingsPosition(std::int32_t txId) const;
     std::optional<std::size_t> LastEntryOf(std::int32_t txId, std::size_t index) const;
@@ -244,6 +258,8 @@ private:
     RescoreTrail *m_trail = nullptr; // set while Rescore walks the log
     mutable LogIndex m_logIndex;
     std::atomic<std::uint64_t> m_logChanges{0};
+    // Where the latest changes began, the change numbered n at n modulo its size.
+    std::array<std::size_t, 4096> m_changedFrom{};
 
     NamedMutex &m_mutex;
 };

@@ -145,5 +145,6 @@ void RacerList::MoveBeforeFromOwnPlace(POSITION position, GoesBefore goesBefore)
         while (to + 1 < m_nodes.size() && !goesBefore(racer, m_nodes[to + 1]->racer))
             ++to;
     }
-    Move(from, to);
+    if (to != from)
+        Move(from, to);
 }

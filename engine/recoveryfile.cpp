@@ -1,5 +1,5 @@
-// The recovery file: the whole session rewritten every second while it is timed, from which the
-// Recover command and the start-up recovery question rebuild it after a crash.
+// The recovery file: the session brought up to date every second while it is timed, from which
+// the Recover command and the start-up recovery question rebuild it after a crash.
 
 #include "engine/options.h"
 #include "engine/resultsfileparse.h"
@@ -9,43 +9,37 @@
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
+#include "platform/patchedfile.h"
 
 #include <mutex>
 #include <optional>
 
 namespace {
 
-// Crossings that may be logged between the two holds of a rewrite.
-constexpr std::size_t kRoomToGrow = 4096;
+// "recovery.csv" in the data root as the writer finds it, a patch cut short left as it is.
+std::string RecoveryFileName()
+{
+    return FindFileNoCase(g_WorkingDir, "recovery.csv");
+}
 
 } // namespace
 
 std::string RecoveryFilePath()
 {
-    return FindFileNoCase(g_WorkingDir, "recovery.csv");
+    // Whoever reads the file reads it whole: a rewrite that a stop cut short is completed first.
+    const std::string path = RecoveryFileName();
+    SettlePatchedFile(path);
+    return path;
+}
+
+RecoveryStamp CResultsFiles::Stamp(std::uint32_t sequence) const
+{
+    return {m_page.DecoderType(), sequence, m_page.SessionFirstSequence()};
 }
 
 int CResultsFiles::WriteRecoveryFileTo(const std::string &path, std::uint32_t sequence)
 {
-    // The copy's room is made before the mutex is held for the copy: the reader waits for the
-    // copying alone, not for the memory it goes into.
-    std::size_t logged = 0;
-    {
-        std::lock_guard lock(m_race.Mutex());
-        logged = m_race.m_crossings.size();
-    }
-    std::vector<CrossingRecord> room(logged + kRoomToGrow);
-    room.clear();
-    std::optional<RecoveryCopy> copy;
-    {
-        std::lock_guard lock(m_race.Mutex());
-        copy.emplace(m_race, std::move(room));
-    }
-    // Made and written after the mutex is released, so that the decoder reader thread waits
-    // neither for the text nor for the disk; the file is replaced whole, so a crash at any
-    // moment leaves a complete one.
-    return WriteFileAtomically(
-        path, BuildRecoveryText(*copy, m_page.DecoderType(), sequence, m_page.SessionFirstSequence()));
+    return WriteWholeRecoveryFile(m_race, path, Stamp(sequence));
 }
 
 void CResultsFiles::WriteRecoveryFile()
@@ -87,7 +81,8 @@ void CResultsFiles::RewriteRecoveryFile()
 
 void CResultsFiles::WriteNow(std::uint32_t sequence, std::uint32_t lastWritten)
 {
-    const int error = WriteRecoveryFileTo(RecoveryFilePath(), sequence);
+    // Only what changed since the last rewrite is written again.
+    const int error = m_recoveryWriter.Write(m_race, RecoveryFileName(), Stamp(sequence));
     if (error == 0) {
         m_recoveryNotice.Succeeded();
         return;

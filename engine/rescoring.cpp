@@ -5,40 +5,150 @@
 // Places are never frozen: each counted lap places its racer.
 
 #include "engine/racedata.h"
+#include "engine/transponderslots.h"
 
 #include <algorithm>
 #include <limits>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
-// The walk's memory of the entries before the one being rescored. Entries before it never move
-// again (a removed backup duplicate only shifts the entries after it), so their indices hold.
+// The walk's memory of the entries before the one being rescored, by transponder in dense
+// slots: one probe of a small table for each entry of the log finds its assignment, its racer
+// and his previous entry. Entries before the one being rescored never move again (a removed
+// backup duplicate only shifts the entries after it), so their indices hold.
 struct CRaceData::RescoreTrail
 {
-    struct Assigned
+    static constexpr std::size_t kNoEntry = ~std::size_t(0);
+
+    // What a transponder id read from the log is: its assignment, and the slot of the id it is
+    // scored under (its primary id when it is a backup transponder).
+    struct Read
     {
-        const TxAssignment *assignment;
-        bool hasBackup;
+        const TxAssignment *assignment = nullptr;
+        bool hasBackup = false;
+        std::uint32_t scored = TransponderSlots::kNone; // found at its first use
+    };
+    // What the walk knows of an id that entries are logged under: its racer and newest entry.
+    struct Logged
+    {
+        std::int32_t txId = 0;
+        POSITION racer;
+        std::size_t newest = kNoEntry;
+        bool newestRestart = false;
     };
 
     std::size_t position = 0; // the index of the entry being rescored
+    const CrossingRecord *rescored = nullptr; // its copy, as the operator's commands left its flags
+    std::uint32_t current = TransponderSlots::kNone; // the scored slot of that entry
     // The latest time of a racer's crossing rescored so far, and whether every one came no
     // earlier than those before it.
     std::int64_t latestTime = std::numeric_limits<std::int64_t>::min();
     bool inTimeOrder = true;
-    std::unordered_map<std::int32_t, Assigned> assignments;
-    std::unordered_map<std::int32_t, POSITION> racers;
-    LogIndex entriesBefore; // of the entries before the one being rescored
+    TransponderSlots readSlots;
+    std::vector<Read> reads;
+    TransponderSlots loggedSlots;
+    std::vector<Logged> logged;
+    // The newest entries made under caution and under caution-score.
+    std::size_t caution = kNoEntry;
+    std::size_t cautionScore = kNoEntry;
 
     // The first entry of the list whose primary or backup transponder is the id wins, its
-    // primary compared first, as the assignment lookup does.
-    explicit RescoreTrail(const AssignmentList &list)
+    // primary compared first, as the assignment lookup does; the first racer of the standings
+    // with an id is his.
+    RescoreTrail(const AssignmentList &list, const RacerList &racers)
+        : readSlots(list.size() * 2), loggedSlots(racers.GetCount() + list.size())
     {
         for (const TxAssignment &entry : list) {
-            assignments.try_emplace(entry.m_txId, Assigned{&entry, entry.m_backupTxId != 0});
+            Assign(entry.m_txId, Read{&entry, entry.m_backupTxId != 0});
             if (entry.m_backupTxId != 0)
-                assignments.try_emplace(entry.m_backupTxId, Assigned{&entry, true});
+                Assign(entry.m_backupTxId, Read{&entry, true});
         }
+        for (std::size_t i = 0; i < racers.GetCount(); ++i) {
+            Logged &id = LoggedAs(racers[i].m_txId);
+            if (!id.racer)
+                id.racer = racers.FindIndex(i);
+        }
+    }
+
+    // The id of an entry about to be rescored; it becomes the current one.
+    const Read &Enter(std::int32_t txId)
+    {
+        bool added = false;
+        const std::uint32_t slot = readSlots.Add(txId, added);
+        if (added)
+            reads.push_back(Read{});
+        Read &read = reads[slot];
+        if (read.scored == TransponderSlots::kNone) {
+            const std::int32_t scoredId = read.assignment && read.hasBackup ? read.assignment->m_txId : txId;
+            read.scored = SlotLoggedAs(scoredId);
+        }
+        current = read.scored;
+        return read;
+    }
+    // The entry at the index, as it stays in the log, follows those seen so far.
+    void Appended(const CrossingRecord &entry, std::size_t at)
+    {
+        Logged &id = logged[current != TransponderSlots::kNone && logged[current].txId == entry.m_txId
+                                ? current
+                                : SlotLoggedAs(entry.m_txId)];
+        id.newest = at;
+        id.newestRestart = entry.m_bRestart != 0;
+        if (entry.m_bCaution)
+            caution = at;
+        if (entry.m_bCautionScore)
+            cautionScore = at;
+        current = TransponderSlots::kNone;
+        rescored = nullptr;
+    }
+    Logged &LoggedAs(std::int32_t txId) { return logged[SlotLoggedAs(txId)]; }
+    // The slot of the id entries are logged under, when the walk has met it.
+    const Logged *Find(std::int32_t txId) const
+    {
+        if (current != TransponderSlots::kNone && logged[current].txId == txId)
+            return &logged[current];
+        const std::uint32_t slot = loggedSlots.Find(txId);
+        return slot == TransponderSlots::kNone ? nullptr : &logged[slot];
+    }
+    // The newest entry before the current one of the id, or made under caution (or caution-score
+    // while racing to yellow).
+    std::size_t NewestOf(std::int32_t txId) const
+    {
+        const Logged *id = Find(txId);
+        return id ? id->newest : kNoEntry;
+    }
+    std::size_t NewestCaution(bool raceToYellow) const
+    {
+        if (raceToYellow && cautionScore != kNoEntry && (caution == kNoEntry || caution < cautionScore))
+            return cautionScore;
+        return caution;
+    }
+    // What the walk has seen of the log of the size is the live scoring's index of it.
+    void GiveTo(LogIndex &index, std::size_t size) const
+    {
+        const auto found = [](std::size_t at) {
+            return at == kNoEntry ? std::nullopt : std::optional<std::size_t>(at);
+        };
+        index.Restart(size, found(caution), found(cautionScore), logged.size());
+        for (const Logged &id : logged)
+            if (id.newest != kNoEntry)
+                index.Note(id.txId, id.newest);
+    }
+
+private:
+    void Assign(std::int32_t txId, Read read)
+    {
+        bool added = false;
+        readSlots.Add(txId, added);
+        if (added)
+            reads.push_back(read);
+    }
+    std::uint32_t SlotLoggedAs(std::int32_t txId)
+    {
+        bool added = false;
+        const std::uint32_t slot = loggedSlots.Add(txId, added);
+        if (added)
+            logged.push_back(Logged{txId, POSITION(), kNoEntry, false});
+        return slot;
     }
 };
 
@@ -72,6 +182,14 @@ void ClearScoring(RacerRecord &racer, bool clearNames)
     }
 }
 
+// Whether the rescored entry differs from the one logged in what the files and views show of
+// it: everything but the new-leader mark, which only the rescore sets and nothing shows.
+bool ShowsOtherwise(const CrossingRecord &rescored, CrossingRecord logged)
+{
+    logged.m_bNewLeader = rescored.m_bNewLeader;
+    return !(rescored == logged);
+}
+
 } // namespace
 
 void CRaceData::Rescore(bool clearNames)
@@ -91,9 +209,7 @@ void CRaceData::Rescore(bool clearNames)
         RefreshRacerNames();
     m_lapLeaders.clear();
 
-    RescoreTrail trail(m_assignments);
-    for (std::size_t i = m_racers.GetCount(); i-- > 0;)
-        trail.racers[m_racers[i].m_txId] = m_racers.FindIndex(i);
+    RescoreTrail trail(m_assignments, m_racers);
     m_trail = &trail;
     struct TrailEnd
     {
@@ -101,9 +217,16 @@ void CRaceData::Rescore(bool clearNames)
         ~TrailEnd() { trail = nullptr; }
     } trailEnd{m_trail};
 
-    for (std::size_t i = 0; i < m_crossings.size();) {
-        trail.position = i;
-        CrossingRecord entry = m_crossings[i];
+    // The log is walked in place: an entry kept is written back where it now stands, after the
+    // backup duplicates removed before it, and the tail they leave is cut at the end.
+    std::size_t kept = 0;
+    std::size_t firstChanged = kNoLogChange;
+    auto write = m_crossings.begin();
+    for (auto read = m_crossings.begin(); read != m_crossings.end(); ++read) {
+        if (write != read)
+            *write = *read;
+        trail.position = kept;
+        CrossingRecord entry = *write;
         if (entry.m_txId == kCounterMarkerTx) {
             ++m_markerCount;
         } else {
@@ -112,27 +235,32 @@ void CRaceData::Rescore(bool clearNames)
                 // Everything logged after the flag is scored as after the finish.
                 m_bFinish = 1;
             } else {
-                RescoreCrossing(entry, i);
+                trail.rescored = &entry;
+                RescoreCrossing(entry, kept);
                 if (entry.m_bCounted && entry.m_lap > m_highestLap)
                     m_highestLap = entry.m_lap;
+                // The same passing read from the racer's other transponder leaves the log; the
+                // entry after it is scored in its place.
                 if (entry.m_bBackupDup) {
-                    // The same passing read from the racer's other transponder leaves the log;
-                    // the entry that moves up into its place is scored next.
-                    m_crossings.erase(m_crossings.begin() + static_cast<std::ptrdiff_t>(i));
+                    firstChanged = std::min(firstChanged, kept);
                     continue;
                 }
                 RecordLapLeader(entry);
                 MarkNewLeader(entry);
-                m_crossings[i] = entry;
+                if (firstChanged == kNoLogChange && ShowsOtherwise(entry, *write))
+                    firstChanged = kept;
+                *write = entry;
             }
         }
         // Markers are entries of the history too: one inserted under caution carries its flag.
-        trail.entriesBefore.Appended(m_crossings[i], i);
-        ++i;
+        trail.Appended(*write, kept);
+        ++write;
+        ++kept;
     }
-    // What the walk has seen is the live scoring's index of the log from now on.
-    m_logIndex = std::move(trail.entriesBefore);
-    ++m_logChanges;
+    m_crossings.erase(write, m_crossings.end());
+    trail.GiveTo(m_logIndex, m_crossings.size());
+    // Counted also when nothing changed: a view may show the standings as the rescore left them.
+    LogChangedFrom(std::min(firstChanged, m_crossings.size()));
 
     // The official order stays; its entries take the racers' new figures.
     for (std::size_t i = 0; i < m_officialList.GetCount(); ++i) {
@@ -200,7 +328,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
     } else {
         placed = m_racers.AddTail(racer);
         if (m_trail)
-            m_trail->racers[racer.m_txId] = placed;
+            m_trail->LoggedAs(racer.m_txId).racer = placed;
     }
     if (crossing.m_bCounted)
         PlaceInStandings(placed);
@@ -230,6 +358,15 @@ bool CRaceData::IsCautionEntry(const CrossingRecord &entry) const
 // racer's own previous entry means a caution came since he last crossed.
 bool CRaceData::CautionSinceLastCrossingAt(std::int32_t txId, std::size_t index) const
 {
+    if (const RescoreTrail *walk = WalkAt(index)) {
+        if (walk->rescored->m_bForceCount)
+            return false;
+        const std::size_t caution = walk->NewestCaution(m_raceToYellow != 0);
+        if (caution == RescoreTrail::kNoEntry)
+            return false;
+        const std::size_t previous = walk->NewestOf(txId);
+        return previous == RescoreTrail::kNoEntry || caution >= previous;
+    }
     if (m_crossings[index].m_bForceCount)
         return false;
     const std::optional<std::size_t> caution = LastCautionBefore(index);
@@ -241,12 +378,21 @@ bool CRaceData::CautionSinceLastCrossingAt(std::int32_t txId, std::size_t index)
 
 bool CRaceData::IsFirstAfterRestartAt(std::int32_t txId, std::size_t index) const
 {
-    const CrossingRecord &current = m_crossings[index];
+    const RescoreTrail *walk = WalkAt(index);
+    const CrossingRecord &current = walk ? *walk->rescored : m_crossings[index];
     if (current.m_bForceCount)
         return false;
-    const std::optional<std::size_t> previous = LastEntryOf(txId, index);
-    if (!previous || !m_crossings[*previous].m_bRestart)
-        return false;
+    std::optional<std::size_t> previous;
+    if (walk) {
+        const RescoreTrail::Logged *id = walk->Find(txId);
+        if (!id || id->newest == RescoreTrail::kNoEntry || !id->newestRestart)
+            return false;
+        previous = id->newest;
+    } else {
+        previous = LastEntryOf(txId, index);
+        if (!previous || !m_crossings[*previous].m_bRestart)
+            return false;
+    }
     // A manual crossing after a restart is re-timed only while the leader has not yet
     // completed a lap since the racer's restart crossing.
     const int bound = current.m_bManual ? 0 : 1;
@@ -259,12 +405,17 @@ bool CRaceData::IsFirstAfterRestartAt(std::int32_t txId, std::size_t index) cons
     return true;
 }
 
+const CRaceData::RescoreTrail *CRaceData::WalkAt(std::size_t index) const
+{
+    return m_trail && m_trail->position == index && m_trail->rescored ? m_trail : nullptr;
+}
+
 const TxAssignment *CRaceData::AssignmentOf(std::int32_t txId, bool &hasBackup) const
 {
     if (m_trail) {
-        const auto found = m_trail->assignments.find(txId);
-        hasBackup = found != m_trail->assignments.end() && found->second.hasBackup;
-        return found == m_trail->assignments.end() ? nullptr : found->second.assignment;
+        const RescoreTrail::Read &read = m_trail->Enter(txId);
+        hasBackup = read.hasBackup;
+        return read.assignment;
     }
     hasBackup = false;
     for (const TxAssignment &entry : m_assignments) {
@@ -283,16 +434,18 @@ const TxAssignment *CRaceData::AssignmentOf(std::int32_t txId, bool &hasBackup) 
 POSITION CRaceData::StandingsPosition(std::int32_t txId) const
 {
     if (m_trail) {
-        const auto found = m_trail->racers.find(txId);
-        return found == m_trail->racers.end() ? POSITION() : found->second;
+        const RescoreTrail::Logged *id = m_trail->Find(txId);
+        return id ? id->racer : POSITION();
     }
     return m_racers.FindPosition(txId);
 }
 
 std::optional<std::size_t> CRaceData::LastEntryOf(std::int32_t txId, std::size_t index) const
 {
-    if (m_trail && m_trail->position == index)
-        return m_trail->entriesBefore.NewestOf(txId);
+    if (m_trail && m_trail->position == index) {
+        const std::size_t newest = m_trail->NewestOf(txId);
+        return newest != RescoreTrail::kNoEntry ? std::optional(newest) : std::nullopt;
+    }
     for (std::size_t i = index; i-- > 0;)
         if (m_crossings[i].m_txId == txId)
             return i;
@@ -301,8 +454,10 @@ std::optional<std::size_t> CRaceData::LastEntryOf(std::int32_t txId, std::size_t
 
 std::optional<std::size_t> CRaceData::LastCautionBefore(std::size_t index) const
 {
-    if (m_trail && m_trail->position == index)
-        return m_trail->entriesBefore.NewestCaution(m_raceToYellow != 0);
+    if (m_trail && m_trail->position == index) {
+        const std::size_t newest = m_trail->NewestCaution(m_raceToYellow != 0);
+        return newest == RescoreTrail::kNoEntry ? std::nullopt : std::optional(newest);
+    }
     for (std::size_t i = index; i-- > 0;)
         if (IsCautionEntry(m_crossings[i]))
             return i;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -46,6 +47,8 @@ private:
     std::int64_t m_latestLogged = 0;
     // Every (time, transponder) in the log.
     std::set<std::pair<std::int64_t, std::int32_t>> m_logged;
+    // The first place a merged crossing went in among the logged ones.
+    std::optional<std::size_t> m_firstInserted;
 };
 
 void ResultsApplier::Headers()
@@ -117,6 +120,8 @@ void ResultsApplier::Crossings(std::size_t alreadyLogged)
         PlaceCrossing(crossing);
         ++m_crossingsRead;
     }
+    if (m_firstInserted)
+        m_race.LogChangedFrom(*m_firstInserted);
 }
 
 // In time order among the logged crossings; the same transponder at the same time is the same
@@ -143,6 +148,8 @@ void ResultsApplier::PlaceCrossing(const CrossingRecord &crossing)
         if (entry->m_time == crossing.m_time && entry->m_txId == crossing.m_txId)
             return;
         if (entry->m_time > crossing.m_time && entry->m_txId != kFinishMarkerTx) {
+            const auto at = static_cast<std::size_t>(entry - log.begin());
+            m_firstInserted = std::min(m_firstInserted.value_or(at), at);
             log.insert(entry, crossing);
             return;
         }

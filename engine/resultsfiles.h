@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/racedata.h"
+#include "engine/recoverywriter.h"
 #include "platform/messagebox.h"
 
 #include <atomic>
@@ -57,9 +58,10 @@ public:
 };
 
 // The session's results file and its recovery file "recovery.csv" in the data root: one text
-// layout (CR LF lines, Latin-1 bytes, numbers in the C locale) written whole and replaced
-// atomically, so that a crash never leaves a truncated file, and one reader for both. The
-// Timing page owns the object and forwards its file commands to it.
+// layout (CR LF lines, Latin-1 bytes, numbers in the C locale) and one reader for both. The
+// results file is written whole and replaced atomically; the recovery file is kept current by
+// writing what changed (RecoveryFileWriter). A crash never leaves a truncated file. The Timing
+// page owns the object and forwards its file commands to it.
 class CResultsFiles
 {
 public:
@@ -94,14 +96,17 @@ private:
     // Writes the recovery file with the counter; a failure puts the counter of the last
     // rewrite back and is told once.
     void WriteNow(std::uint32_t sequence, std::uint32_t lastWritten);
+    RecoveryStamp Stamp(std::uint32_t sequence) const;
 
     CResultsFilePage &m_page;
     CRaceData &m_race;
     std::mutex m_recoveryWrite;
+    RecoveryFileWriter m_recoveryWriter; // used under m_recoveryWrite
     FailureNotice m_recoveryNotice;
 };
 
-// "recovery.csv" in the data root, under the name it has on disk when it is there.
+// "recovery.csv" in the data root, under the name it has on disk when it is there; a rewrite
+// of it that a stop cut short is completed first, so that it reads whole.
 std::string RecoveryFilePath();
 
 // The header lines of the recovery file (or of any file of the results layout) at the path;

@@ -10,6 +10,7 @@
 #include "platform/messagebox.h"
 #include "platform/texttable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <mutex>
@@ -178,7 +179,7 @@ std::string LapText(const CrossingRecord &crossing, bool countFirstCross)
 }
 
 template<typename Race>
-void CrossingRows(std::string &text, const Race &race, Variant variant)
+void CrossingRows(std::string &text, const Race &race, Variant variant, std::size_t from, std::size_t to)
 {
     std::unordered_map<std::int32_t, const std::string *> miscOf;
     if (variant == Variant::Results)
@@ -186,7 +187,9 @@ void CrossingRows(std::string &text, const Race &race, Variant variant)
             miscOf.try_emplace(racer.m_txId, &racer.m_misc);
 
     const bool countFirstCross = Value(race.m_bCountFirstCross) != 0;
-    for (const CrossingRecord &crossing : race.m_crossings) {
+    const auto end = race.m_crossings.begin() + static_cast<std::ptrdiff_t>(to);
+    for (auto entry = race.m_crossings.begin() + static_cast<std::ptrdiff_t>(from); entry != end; ++entry) {
+        const CrossingRecord &crossing = *entry;
         Row row(text);
         row.Number(crossing.m_txId)
             .Number(crossing.m_time)
@@ -236,12 +239,11 @@ std::string NotesField(std::string notes)
     return field + PlainFieldText(std::string_view(notes).substr(line), ',');
 }
 
+// Everything before the crossing rows.
 template<typename Race>
-std::string SessionText(const Race &race, Variant variant, int decoderType, std::uint32_t sequence,
-                        std::uint32_t firstSequence)
+void HeadText(std::string &text, const Race &race, Variant variant, int decoderType, std::uint32_t sequence,
+              std::uint32_t firstSequence)
 {
-    std::string text;
-    text.reserve(256 + race.m_crossings.size() * 64 + race.m_racers.GetCount() * 128);
     HeaderLines(text, race, variant, decoderType, sequence, firstSequence);
     Line(text, kRacerHeader);
     RacerRows(text, race.m_racers, variant);
@@ -250,11 +252,27 @@ std::string SessionText(const Race &race, Variant variant, int decoderType, std:
     RacerRows(text, race.m_officialList, variant);
     Line(text, "Crossing Records");
     Line(text, kCrossingHeader);
-    CrossingRows(text, race, variant);
+}
+
+// Everything after the crossing rows.
+template<typename Race>
+void TailText(std::string &text, const Race &race)
+{
     Line(text, "");
     Line(text, "Car,ID,Notes");
     for (const RacerRecord &racer : race.m_racers)
         Row(text).Field(racer.m_carNo).Number(racer.m_txId).Text(NotesField(racer.m_notes));
+}
+
+template<typename Race>
+std::string SessionText(const Race &race, Variant variant, int decoderType, std::uint32_t sequence,
+                        std::uint32_t firstSequence)
+{
+    std::string text;
+    text.reserve(256 + race.m_crossings.size() * 64 + race.m_racers.GetCount() * 128);
+    HeadText(text, race, variant, decoderType, sequence, firstSequence);
+    CrossingRows(text, race, variant, 0, race.m_crossings.size());
+    TailText(text, race);
     return text;
 }
 
@@ -273,35 +291,51 @@ std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint3
     return SessionText(race, Variant::Recovery, decoderType, sequence, firstSequence);
 }
 
-RecoveryCopy::RecoveryCopy(const CRaceData &race, std::vector<CrossingRecord> room)
-    : m_strClass(race.m_strClass), m_bQualify(race.m_bQualify), m_raceDate(race.m_raceDate),
-      m_elapsed(race.m_elapsed), m_startTime(race.m_startTime), m_startTimeDec(race.m_startTimeDec),
-      m_finishTime(race.m_finishTime), m_bCountFirstCross(race.m_bCountFirstCross),
-      m_bPreStart(race.m_bPreStart), m_bCaution(race.m_bCaution), m_bCautionScore(race.m_bCautionScore),
-      m_bRedFlag(race.m_bRedFlag), m_racers(race.m_racers), m_officialList(race.m_officialList),
-      m_crossings(std::move(room))
+void AppendRecoveryHead(std::string &text, const CRaceData &race, int decoderType, std::uint32_t sequence,
+                        std::uint32_t firstSequence)
 {
-    m_crossings.assign(race.m_crossings.begin(), race.m_crossings.end());
+    HeadText(text, race, Variant::Recovery, decoderType, sequence, firstSequence);
 }
 
-std::string BuildRecoveryText(const RecoveryCopy &race, int decoderType, std::uint32_t sequence,
-                              std::uint32_t firstSequence)
+void AppendRecoveryRows(std::string &text, const CRaceData &race, std::size_t from, std::size_t to)
 {
-    return SessionText(race, Variant::Recovery, decoderType, sequence, firstSequence);
+    CrossingRows(text, race, Variant::Recovery, from, to);
+}
+
+void AppendRecoveryTail(std::string &text, const CRaceData &race)
+{
+    TailText(text, race);
 }
 
 CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(page), m_race(race) {}
 
 bool CResultsFiles::WriteResultsFile(const std::string &path)
 {
-    std::string text;
+    // The text of a long log is never held whole: it goes into the temporary file piece by
+    // piece while the race data is held, as far as the system's cache. The flush to the disk
+    // and the replacement come after the mutex is released: the decoder reader thread must not
+    // wait for the disk, nor for the message box of a failure.
+    constexpr std::size_t kPiece = 1 << 20;
+    constexpr std::size_t kPieceRows = 8192;
+    FileReplacement file(ResolvePathNoCase(path), 0644, true);
     {
         std::lock_guard lock(m_race.Mutex());
-        text = BuildResultsText(m_race, m_page.DecoderType());
+        if (m_race.m_officialList.IsEmpty())
+            m_race.BuildOfficialList(false);
+        std::string text;
+        HeadText(text, m_race, Variant::Results, m_page.DecoderType(), 0, 0);
+        const std::size_t rows = m_race.m_crossings.size();
+        for (std::size_t from = 0; from < rows; from += kPieceRows) {
+            CrossingRows(text, m_race, Variant::Results, from, std::min(rows, from + kPieceRows));
+            if (text.size() >= kPiece) {
+                file.Write(text);
+                text.clear();
+            }
+        }
+        TailText(text, m_race);
+        file.Write(text);
     }
-    // The file is written after the mutex is released: the decoder reader thread must not wait
-    // for the disk, nor for the message box of a failure.
-    const int error = WriteFileAtomically(ResolvePathNoCase(path), text);
+    const int error = file.Commit();
     if (error != 0) {
         ShowMessageBox(FileErrorText(error));
         return false;

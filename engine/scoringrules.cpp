@@ -6,6 +6,7 @@
 
 #include "engine/racedata.h"
 
+#include <algorithm>
 #include <optional>
 
 int CRaceData::IsValidCrossing(const CrossingRecord &crossing) const
@@ -53,7 +54,27 @@ void CRaceData::LogInserted(std::size_t at)
 {
     m_logIndex.Inserted(m_crossings, at);
     if (at + 1 < m_crossings.size())
-        ++m_logChanges;
+        LogChangedFrom(at);
+}
+
+void CRaceData::LogChangedFrom(std::size_t index)
+{
+    const std::uint64_t change = m_logChanges.load() + 1;
+    m_changedFrom[change % m_changedFrom.size()] = index;
+    m_logChanges = change;
+}
+
+std::size_t CRaceData::FirstChangeSince(std::uint64_t changes) const
+{
+    const std::uint64_t now = m_logChanges.load();
+    if (now == changes)
+        return kNoLogChange;
+    if (now < changes || now - changes > m_changedFrom.size())
+        return 0;
+    std::size_t first = kNoLogChange;
+    for (std::uint64_t change = changes + 1; change <= now; ++change)
+        first = std::min(first, m_changedFrom[change % m_changedFrom.size()]);
+    return first;
 }
 
 // Walking back from the newest entry, a caution entry (or a caution-score one while racing to

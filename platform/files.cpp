@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -220,6 +221,42 @@ int FileReplacement::Write(std::string_view bytes)
 {
     if (m_error == 0 && m_fd >= 0)
         m_error = WriteAll(m_fd, bytes);
+    return m_error;
+}
+
+int FileReplacement::CopyFrom(const std::string &source, unsigned long long offset,
+                              unsigned long long length)
+{
+    if (m_error != 0 || m_fd < 0)
+        return m_error;
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return m_error = errno;
+    off_t from = static_cast<off_t>(offset);
+    while (length > 0) {
+        ssize_t copied = copy_file_range(in, &from, m_fd, nullptr, length, 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied <= 0) {
+            // Across file systems, or where the call is missing: through a buffer.
+            if (copied < 0 && errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
+                m_error = errno;
+                break;
+            }
+            char buffer[65536];
+            const ssize_t got = pread(in, buffer, std::min<unsigned long long>(sizeof buffer, length), from);
+            if (got <= 0) {
+                m_error = got < 0 ? errno : EIO;
+                break;
+            }
+            if ((m_error = WriteAll(m_fd, std::string_view(buffer, static_cast<size_t>(got)))) != 0)
+                break;
+            from += got;
+            copied = got;
+        }
+        length -= static_cast<unsigned long long>(copied);
+    }
+    close(in);
     return m_error;
 }
 

@@ -66,6 +66,9 @@ public:
     FileReplacement &operator=(const FileReplacement &) = delete;
 
     int Write(std::string_view bytes);
+    // Copies the bytes of another file from the offset on, without taking them through memory
+    // where the system can.
+    int CopyFrom(const std::string &source, unsigned long long offset, unsigned long long length);
     int Commit();
 
 private:

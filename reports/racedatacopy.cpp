@@ -134,9 +134,17 @@ RaceDataCopy::RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes,
         FindLastCrossings(race, live);
 }
 
-// One walk back through the log finds the last crossing of every racer shown.
+// The last crossing of every racer shown: in the live file any entry, which the log's index
+// names; in the feed his last counted one, found in one walk back through the log.
 void RaceDataCopy::FindLastCrossings(const CRaceData &race, bool live)
 {
+    if (live) {
+        for (const RacerRecord &racer : shown) {
+            const std::optional<std::size_t> last = race.NewestEntryOf(racer.m_txId);
+            lastCrossing.push_back(last ? std::optional<CrossingRecord>(race.m_crossings[*last]) : std::nullopt);
+        }
+        return;
+    }
     std::unordered_map<std::int32_t, const CrossingRecord *> found;
     for (const RacerRecord &racer : shown)
         found.emplace(racer.m_txId, nullptr);

@@ -3,11 +3,17 @@
 // cases on one scored race.
 
 #include "core/crossingedits.h"
+#include "core/flaglogedits.h"
 
+#include "engine/recoverywriter.h"
+#include "engine/resultsfiletext.h"
 #include "tests/engine/racefixture.h"
+#include "tests/support/tempdir.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -179,6 +185,43 @@ TEST_F(CrossingEdits, EachEditOfTheRowsAsTheLogAndTheStandingsShowIt)
         race.Rescore(false);
         EXPECT_EQ(Log(), c.log) << c.name;
         EXPECT_EQ(Standings(), c.standings) << c.name;
+    }
+}
+
+// Every edit tells the log where it changed it: the recovery file, written again from there
+// a row at a time, is after each edit and its rescore the text of the store.
+TEST_F(CrossingEdits, TheRecoveryFileFollowsEveryEditOfTheLog)
+{
+    const std::pair<const char *, std::function<void(CRaceData &)>> edits[] = {
+        {"caution", [](CRaceData &r) { TagCrossings(r, 4, 4, CrossingTag::Caution); }},
+        {"force count", [](CRaceData &r) { ForceCount(r, 5, 5); }},
+        {"manual crossing", [](CRaceData &r) { InsertManualCrossing(r, 3, 1003); }},
+        {"deleted", [](CRaceData &r) { DeleteCrossings(r, 7, 8); }},
+        {"lap inserted", [](CRaceData &r) { InsertLap(r, 2); }},
+        {"lap deleted", [](CRaceData &r) { DeleteLaps(r, 2, 2); }},
+        {"finish flag", [](CRaceData &r) { InsertFinishFlag(r, 6); }},
+        {"finish flag moved", [](CRaceData &r) { MoveFinishMarker(r, 6, 4); }},
+        {"finish flag deleted", [](CRaceData &r) { DeleteFinishFlag(r, 1, 10); }},
+        {"green again", [](CRaceData &r) { TagCrossings(r, 1, 10, CrossingTag::Green); }},
+        {"caution laps", [](CRaceData &r) { TagCautionLaps(r); }},
+        {"red flag laps", [](CRaceData &r) {
+             TagCrossings(r, 1, 10, CrossingTag::Green);
+             TagRedFlagLaps(r);
+         }},
+        {"finish marker", [](CRaceData &r) { PutFinishMarker(r); }},
+        {"finish marker gone", [](CRaceData &r) { RemoveNewestFinishMarker(r, true); }},
+    };
+    TempDir dir;
+    const std::string path = dir.File("recovery.csv");
+    RecoveryFileWriter writer(1);
+    const RecoveryStamp stamp{1, 8, 1};
+    ASSERT_EQ(writer.Write(race, path, stamp), 0);
+    for (const auto &[name, edit] : edits) {
+        edit(race);
+        race.Rescore(false);
+        ASSERT_EQ(writer.Write(race, path, stamp), 0) << name;
+        std::lock_guard lock(race.Mutex());
+        EXPECT_TRUE(ReadFileBytes(path) == BuildRecoveryText(race, 1, 8, 1)) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 // A crash while the recovery file is being rewritten must leave a file that reads back whole: a
-// child process rewrites it every few milliseconds and is killed at random moments.
+// child process rewrites it every few milliseconds and is killed at random moments, in the
+// middle of a rewrite in place as often as not.
 
 #include "engine/options.h"
 #include "engine/racedata.h"
@@ -93,7 +94,8 @@ TEST(RecoveryFileCrash, FileKilledMidRewriteReadsBackComplete)
         waitpid(child, &status, 0);
         ASSERT_TRUE(started) << "the writer did not start";
 
-        const std::string text = ReadFileBytes(dir.File("recovery.csv"));
+        // As the program at its next start: a rewrite cut short is completed before the read.
+        const std::string text = ReadFileBytes(RecoveryFilePath());
         ASSERT_TRUE(text.ends_with("\r\n20,119,note,line two\r\n")) << "the file ends mid-way";
         const auto seqAt = text.find("SEQ_NUM,");
         ASSERT_NE(seqAt, std::string::npos);

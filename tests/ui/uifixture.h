@@ -5,6 +5,7 @@
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "links/decoderlink.h"
+#include "links/decoderprotocol.h"
 #include "platform/files.h"
 #include "options/optiontable.h"
 #include "reports/timeremaining.h"
@@ -71,6 +72,11 @@ protected:
         engine.m_bRecovering = 0;
         engine.m_interfaceSerial = 0;
         engine.m_decoderSerial = 0;
+        // The readers remember the last crossing a decoder reported, which the next start
+        // takes as the session's beginning; a fresh start has heard no decoder yet.
+        CDecoderLink &link = TheDecoderLink();
+        for (int type = 0; type < kDecoderTypeCount; ++type)
+            link.SetProtocol(type, MakeDecoderProtocol(type, link));
     }
 
     // A serial port that is not there, so that no test opens a device of the machine.

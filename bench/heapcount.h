@@ -1,0 +1,21 @@
+#pragma once
+
+// The heap of a benchmark binary that links heapcount.cpp, whose allocation operators keep the
+// bytes in use and their high-water mark (std::malloc's own callers are not counted).
+
+#include <atomic>
+#include <cstddef>
+
+extern std::atomic<std::size_t> g_heapInUse;
+extern std::atomic<std::size_t> g_heapPeak;
+
+// The peak of the heap from now on, beyond what it holds now.
+class HeapPeak
+{
+public:
+    HeapPeak() : m_base(g_heapInUse.load()) { g_heapPeak.store(m_base); }
+    std::size_t Added() const { return g_heapPeak.load() - m_base; }
+
+private:
+    std::size_t m_base;
+};
