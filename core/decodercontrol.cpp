@@ -2,6 +2,7 @@
 
 #include "links/decoderlink.h"
 #include "links/devicediscovery.h"
+#include "options/optiontable.h"
 
 void LinkDecoderControl::StopTiming()
 {
@@ -41,5 +42,5 @@ std::optional<std::uint32_t> LinkDecoderControl::FindDeviceServer()
 
 void LinkDecoderControl::UseDeviceServer(DiscoveryPage *page, std::uint32_t address)
 {
-    ::UseDeviceServer(m_link, page, address);
+    ::UseDeviceServer(m_link, page, DeviceServerOptions(), address);
 }

@@ -54,9 +54,6 @@ public:
     std::vector<CrossingRecord> m_lapLeaders; // entry n-1: the crossing that completed lap n first
     AssignmentList m_assignments;      // the working list that scoring consults
     AssignmentList m_savedAssignments; // the list as loaded and edited on the Assign page
-    // Nothing fills these; the RMonitor start record empties them.
-    std::vector<std::string> m_rmonTexts1;
-    std::vector<std::string> m_rmonTexts2;
     std::string m_strClass;
     std::string m_strSavedClass;
     std::string m_strPrintNotes;

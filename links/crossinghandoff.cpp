@@ -68,9 +68,9 @@ void CDecoderLink::KeepCurrentSequence(std::uint32_t seq)
         WriteCurrentSequence(m_sequenceFileValue.load(), true);
 }
 
-void CDecoderLink::HandOffCrossing(std::uint32_t seq, std::uint32_t tx, std::uint32_t timeHigh,
-                                   std::uint32_t timeLow, int hits, std::uint8_t power, int loop)
+void CDecoderLink::HandOffCrossing(const DecoderCrossing &decoded)
 {
+    auto [seq, tx, timeHigh, timeLow, hits, power, loop] = decoded;
     const std::int64_t time = (static_cast<std::int64_t>(timeHigh & 0xFFFF) << 32) + timeLow;
     const int type = m_decoderType.load();
     const bool demo = g_DemoMode.load() != 0;
@@ -110,10 +110,9 @@ void CDecoderLink::HandOffCrossing(std::uint32_t seq, std::uint32_t tx, std::uin
         PostToMain(WM_DECODER_PASSINGS);
 }
 
-void CDecoderLink::HandOffTimedCrossing(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
-                                        std::uint32_t w3, std::uint32_t w4, std::uint32_t w5,
-                                        std::uint32_t w6)
+void CDecoderLink::HandOffTimedCrossing(const CrossingWords &words)
 {
+    const auto [w0, w1, w2, w3, w4, w5, w6] = words;
     AdvanceRecovery();
     if (w2 < m_race.m_minHits.load())
         return;

@@ -100,10 +100,7 @@ CDecoderLink::CDecoderLink(CRaceEngine &engine, std::unique_ptr<ToneSink> toneSi
       m_engine(engine),
       m_race(engine.RaceData()),
       m_demo(m_race, DemoCrossingSource::Environment{
-                         [this](std::uint32_t seq, std::uint32_t tx, std::uint32_t timeHigh,
-                                std::uint32_t timeLow, int hits, std::uint8_t power, int loop) {
-                             HandOffCrossing(seq, tx, timeHigh, timeLow, hits, power, loop);
-                         },
+                         [this](const DecoderCrossing &decoded) { HandOffCrossing(decoded); },
                          [this](int ms) { return SleepUnlessStopped(ms); },
                          [this] { return m_stopwatch.GetElapsedMs(); },
                          [this] { m_stopwatch.Start(true); },

@@ -3,7 +3,9 @@
 #include "engine/crossingrecord.h"
 #include "engine/stopwatch.h"
 #include "links/decoderprotocol.h"
+#include "links/decodervalues.h"
 #include "links/demosource.h"
+#include "links/protocollink.h"
 #include "links/serialline.h"
 #include "links/socketsession.h"
 #include "links/tonequeue.h"
@@ -22,24 +24,6 @@
 class CRaceEngine;
 class CRaceData;
 
-// The decoder's serial line: made on the first serial open, kept for every later one, deleted
-// with the link. The bus protocol writes its requests to it directly.
-extern std::atomic<CSerialLine *> g_pDecoderLine;
-// Guards the link's three status texts; never held while the race-data mutex is taken.
-extern std::mutex g_DecoderStatusLock;
-// The decoder sequence counter: the bus decoder's next record index, the last ZARN sequence
-// handed over, else the count of crossings handed over. Written to the recovery file.
-extern std::atomic<std::uint32_t> g_DecoderSeq;
-// The bus protocol's state: timing control moves it to the session start, the stop and the
-// recovery.
-extern std::atomic<std::uint32_t> g_BusState;
-// "Sound": a system beep for every decoder crossing handed over.
-extern std::atomic<std::uint32_t> g_Sound;
-
-constexpr std::uint32_t kBusStateStopped = 6;
-constexpr std::uint32_t kBusStateSessionStart = 11;
-constexpr std::uint32_t kBusStateRecover = 12;
-
 // The one connection of the process to the timing decoder: a serial line or a TCP connection,
 // a reader thread that polls it every 20 ms and hands the bytes to the protocol of the decoder
 // type (or, in demo mode, runs the demo source), the decoder's status texts and the link's
@@ -51,7 +35,10 @@ constexpr std::uint32_t kBusStateRecover = 12;
 // joined by the next open or by the destructor. A crossing the reader is sending to the main
 // window is let go when the link closes, so a window that is itself closing the link never
 // waits on the reader that waits on it.
-class CDecoderLink
+//
+// The protocols tell the link what the decoder reports through ProtocolLink, and the link
+// keeps it: the status texts, the counters, the ZARN decoder's GPS and stored-range values.
+class CDecoderLink final : public ProtocolLink
 {
 public:
     explicit CDecoderLink(CRaceEngine &engine);
@@ -85,20 +72,27 @@ public:
 
     // One byte of the channel, never waiting longer than 100 ms: 1 when a byte came, else 0.
     // On the reader thread: TCP bytes are taken from the socket as many as wait at a time.
-    int ReadByte(char *byte);
+    int ReadByte(char *byte) override;
     // The same without waiting: 0 at once when no byte has arrived.
-    int ReadWaitingByte(char *byte);
+    int ReadWaitingByte(char *byte) override;
     // Serial: 0 (written when the port is there). TCP: the bytes sent, 0 on failure.
-    int Write(const void *data, int length);
+    int Write(const void *data, int length) override;
 
     void GetStatusTexts(std::string &clock, std::string &id, std::string &version) const;
 
     // Crossing hand-off, on the reader thread.
-    void HandOffCrossing(std::uint32_t seq, std::uint32_t tx, std::uint32_t timeHigh,
-                         std::uint32_t timeLow, int hits, std::uint8_t power, int loop);
-    void HandOffTimedCrossing(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
-                              std::uint32_t w3, std::uint32_t w4, std::uint32_t w5,
-                              std::uint32_t w6);
+    void HandOffCrossing(const DecoderCrossing &decoded) override;
+    void HandOffTimedCrossing(const CrossingWords &words) override;
+
+    // What the protocols report of the decoder, on the reader thread.
+    int DecoderType() const override { return m_decoderType.load(); }
+    int HeaderExtensionLength() const override { return m_headerExtLen.load(); }
+    std::int64_t GpsOffset() const override { return m_gpsOffset.load(); }
+    bool StatusVariant() const override { return m_bStatusVariant.load() == 1; }
+    void ReportStatus(const DecoderStatusReport &report) override;
+    void ReportCrcError() override;
+    void ReportSequenceGap() override;
+    void ReportStoredRange(std::uint32_t count, std::uint32_t first) override;
 
     // Timing control, on the user-interface thread.
     void StartTiming(bool keepData);
@@ -123,17 +117,17 @@ public:
     std::uint32_t SessionFirstSequence() const { return m_sequenceFileValue.load(); }
     // Reads "CurSeqNum.DAT" and takes its value as the session's first sequence; 0 when it is
     // missing or unreadable (then nothing is taken).
-    std::uint32_t ReadCurrentSequence();
+    std::uint32_t ReadCurrentSequence() override;
 
     void GenerateDemoCrossings();
 
     // For the reader's own code (protocols, demo source): waits, unless the reader is told
     // to stop; true when it was (or the caller is not a reader thread and slept).
-    bool SleepUnlessStopped(int ms);
+    bool SleepUnlessStopped(int ms) override;
     // Posts a message to the main window.
-    void PostToMain(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0);
+    void PostToMain(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0) override;
 
-    CRaceEngine &Engine() const { return m_engine; }
+    CRaceEngine &Engine() const override { return m_engine; }
     DecoderProtocol *Protocol(int decoderType) const;
     // Puts a protocol in place of the one of a decoder type (a stand-in decoder); only while
     // no reader runs.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-class CDecoderLink;
+class ProtocolLink;
 
 // The decoder types of the "DecoderType" setting.
 enum DecoderType { DecoderHxa = 0, DecoderZarn = 1, DecoderT1 = 2, DecoderT2 = 3, DecoderT3 = 4 };
@@ -38,4 +38,4 @@ public:
 };
 
 // The protocol of a decoder type, or null while the type has none (its reader then idles).
-std::unique_ptr<DecoderProtocol> MakeDecoderProtocol(int decoderType, CDecoderLink &link);
+std::unique_ptr<DecoderProtocol> MakeDecoderProtocol(int decoderType, ProtocolLink &link);

@@ -7,7 +7,7 @@
 
 DecoderProtocol::~DecoderProtocol() = default;
 
-std::unique_ptr<DecoderProtocol> MakeDecoderProtocol(int decoderType, CDecoderLink &link)
+std::unique_ptr<DecoderProtocol> MakeDecoderProtocol(int decoderType, ProtocolLink &link)
 {
     // Each protocol adds its decoder type here, with its reader in a file of its own.
     switch (decoderType) {

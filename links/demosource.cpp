@@ -2,7 +2,7 @@
 
 #include "engine/options.h"
 #include "engine/racedata.h"
-#include "links/decoderlink.h"
+#include "links/decodervalues.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 
@@ -70,8 +70,8 @@ void DemoCrossingSource::ResumeSession()
 void DemoCrossingSource::HandOff(std::uint32_t tx)
 {
     const auto time = static_cast<std::uint64_t>(m_decoderTime);
-    m_env.handOff(m_sequence, tx, static_cast<std::uint32_t>(time >> 32),
-                  static_cast<std::uint32_t>(time & 0xFFFFFFFFu), kHits, kPower, kLoop);
+    m_env.handOff({m_sequence, tx, static_cast<std::uint32_t>(time >> 32),
+                   static_cast<std::uint32_t>(time & 0xFFFFFFFFu), kHits, kPower, kLoop});
 }
 
 void DemoCrossingSource::GenerateDemoCrossings()

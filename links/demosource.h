@@ -1,5 +1,7 @@
 #pragma once
 
+#include "links/decodercrossings.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -22,9 +24,7 @@ public:
     struct Environment
     {
         // Hands one crossing over exactly as a decoder's.
-        std::function<void(std::uint32_t seq, std::uint32_t tx, std::uint32_t timeHigh,
-                           std::uint32_t timeLow, int hits, std::uint8_t power, int loop)>
-            handOff;
+        std::function<void(const DecoderCrossing &decoded)> handOff;
         // Waits, unless the reader is told to stop; true when it was.
         std::function<bool(int ms)> sleep;
         // The race's time base, and its restart from zero.

@@ -1,7 +1,6 @@
 #include "links/devicediscovery.h"
 
 #include "engine/options.h"
-#include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "links/decoderlink.h"
 #include "platform/messagebox.h"
@@ -115,15 +114,15 @@ std::optional<std::uint32_t> FindDeviceServer(const DiscoveryOptions &options)
     }
 }
 
-void UseDeviceServer(CDecoderLink &link, DiscoveryPage *page, std::uint32_t address,
-                     std::uint16_t port)
+void UseDeviceServer(CDecoderLink &link, DiscoveryPage *page, const DeviceServerStore &store,
+                     std::uint32_t address, std::uint16_t port)
 {
     const std::string text = IPv4Text(address);
     link.StopTiming();
     link.Close();
     if (page)
         page->ShowDecoderStatus();
-    WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
+    store.demoModeOff();
     if (!link.OpenChannel(1, port, text, std::string())) {
         g_DemoMode = 1;
         if (page)
@@ -140,19 +139,19 @@ void UseDeviceServer(CDecoderLink &link, DiscoveryPage *page, std::uint32_t addr
     }
     if (page)
         page->SetDemoModeCheck(g_DemoMode.load() != 0);
-    WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", port);
-    WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", text);
+    store.endpoint(text, port);
     if (page) {
         page->ShowDecoderAddress(text + ":" + std::to_string(port));
         page->EnableRecoverCommand();
     }
 }
 
-bool AutoDiscoverDecoder(CDecoderLink &link, DiscoveryPage *page, const DiscoveryOptions &options)
+bool AutoDiscoverDecoder(CDecoderLink &link, DiscoveryPage *page, const DeviceServerStore &store,
+                         const DiscoveryOptions &options)
 {
     const std::optional<std::uint32_t> found = FindDeviceServer(options);
     if (!found)
         return false;
-    UseDeviceServer(link, page, *found, options.devicePort);
+    UseDeviceServer(link, page, store, *found, options.devicePort);
     return true;
 }

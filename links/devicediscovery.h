@@ -56,14 +56,22 @@ struct DiscoveryOptions
 // for the first answer from a device on a queried network: its address, or none.
 std::optional<std::uint32_t> FindDeviceServer(const DiscoveryOptions &options = {});
 
+// Where a device found is stored, handed in by the caller that holds the settings: demo mode
+// stored off before the link opens, and the device's address and port once its reader runs.
+struct DeviceServerStore
+{
+    std::function<void()> demoModeOff;
+    std::function<void(const std::string &address, std::uint16_t port)> endpoint;
+};
+
 // The device found becomes the decoder link's endpoint: timing stops and the link closes,
 // demo mode goes off (in the settings too), the link opens TCP to the device and its reader
-// starts; the address and port are stored under "ZARN". A device that cannot be reached, or
-// a reader that cannot start, is shown and leaves the program in demo mode.
-void UseDeviceServer(CDecoderLink &link, DiscoveryPage *page, std::uint32_t address,
-                     std::uint16_t port = kDeviceServerPort);
+// starts; the address and port are stored. A device that cannot be reached, or a reader that
+// cannot start, is shown and leaves the program in demo mode.
+void UseDeviceServer(CDecoderLink &link, DiscoveryPage *page, const DeviceServerStore &store,
+                     std::uint32_t address, std::uint16_t port = kDeviceServerPort);
 
 // The Setup page's "Auto Discover": both of the above. True when a device answered. The user
 // interface waits with it, at most the wait time.
-bool AutoDiscoverDecoder(CDecoderLink &link, DiscoveryPage *page,
+bool AutoDiscoverDecoder(CDecoderLink &link, DiscoveryPage *page, const DeviceServerStore &store,
                          const DiscoveryOptions &options = {});

@@ -4,7 +4,7 @@
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
-#include "links/decoderlink.h"
+#include "links/serialline.h"
 #include "platform/messagebox.h"
 
 BusUnitTable g_BusUnits;
@@ -48,7 +48,7 @@ std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words)
 
 } // namespace
 
-HxaBusProtocol::HxaBusProtocol(CDecoderLink &link, DecoderByteSource source)
+HxaBusProtocol::HxaBusProtocol(ProtocolLink &link, DecoderByteSource source)
     : m_link(link), m_engine(link.Engine()), m_race(link.Engine().RaceData()),
       m_source(source ? std::move(source) : LinkByteSource(link))
 {
@@ -66,7 +66,7 @@ void HxaBusProtocol::ResetForReader()
                                      std::string(kDefaultAccessWord));
     if (m_accessWord.size() != kAccessWordLength || !IsPrintable(m_accessWord)) {
         m_accessWord = kDefaultAccessWord;
-        if (m_link.m_decoderType.load() == DecoderHxa)
+        if (m_link.DecoderType() == DecoderHxa)
             PostMessageBox(std::string("The setting \"") + kAccessWordKey + "\" of section \"" +
                                kAccessWordSection +
                                "\" must be 8 printable characters; the standard access word "

@@ -2,6 +2,8 @@
 
 #include "links/busframereader.h"
 #include "links/decoderprotocol.h"
+#include "links/decodervalues.h"
+#include "links/protocollink.h"
 
 #include <array>
 #include <atomic>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class CDecoderLink;
 class CRaceData;
 class CRaceEngine;
 
@@ -34,7 +35,7 @@ struct BusUnitTable
 };
 extern BusUnitTable g_BusUnits;
 
-// The states of g_BusState besides those that timing control sets (decoderlink.h).
+// The states of g_BusState besides those that timing control sets (decodervalues.h).
 constexpr std::uint32_t kBusStateIdle = 0;
 constexpr std::uint32_t kBusStateFind = 1;
 constexpr std::uint32_t kBusStateClear = 2;
@@ -71,7 +72,7 @@ public:
     static constexpr std::size_t kRecordSize = 11;
 
     // The bytes come from the link's channel unless a source is given.
-    explicit HxaBusProtocol(CDecoderLink &link, DecoderByteSource source = {});
+    explicit HxaBusProtocol(ProtocolLink &link, DecoderByteSource source = {});
 
     void ResetForReader() override;
     void BeginReaderThread() override;
@@ -130,7 +131,7 @@ private:
     std::uint32_t MainAddress() const;
     void ReportState(std::uint32_t state);
 
-    CDecoderLink &m_link;
+    ProtocolLink &m_link;
     CRaceEngine &m_engine;
     CRaceData &m_race;
     DecoderByteSource m_source;

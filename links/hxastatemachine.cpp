@@ -3,7 +3,6 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
-#include "links/decoderlink.h"
 #include "platform/beep.h"
 
 #include <algorithm>
@@ -203,11 +202,11 @@ void HxaBusProtocol::HandOffRecords(const BusFrame &frame)
     const std::size_t records = (frame.PayloadLength() - 2) / kRecordSize;
     for (std::size_t i = 0; i < records; ++i) {
         const std::size_t at = 2 + i * kRecordSize;
-        m_link.HandOffCrossing(first + static_cast<std::uint32_t>(i),
-                               static_cast<std::uint32_t>(frame.Number(at, 3)),
-                               static_cast<std::uint32_t>(frame.Number(at + 3, 2)),
-                               static_cast<std::uint32_t>(frame.Number(at + 5, 4)),
-                               frame.Byte(at + 10), frame.Byte(at + 9), 1);
+        m_link.HandOffCrossing({first + static_cast<std::uint32_t>(i),
+                                static_cast<std::uint32_t>(frame.Number(at, 3)),
+                                static_cast<std::uint32_t>(frame.Number(at + 3, 2)),
+                                static_cast<std::uint32_t>(frame.Number(at + 5, 4)),
+                                frame.Byte(at + 10), frame.Byte(at + 9), 1});
         if (g_Sound.load() == 1)
             SystemBeep();
     }

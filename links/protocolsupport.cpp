@@ -1,7 +1,7 @@
 #include "links/protocolsupport.h"
 
 #include "engine/raceengine.h"
-#include "links/decoderlink.h"
+#include "links/protocollink.h"
 #include "platform/cformat.h"
 #include "platform/clock.h"
 
@@ -12,12 +12,12 @@ constexpr std::int64_t kEpoch2000 = 946684800;
 
 } // namespace
 
-DecoderByteSource LinkByteSource(CDecoderLink &link)
+DecoderByteSource LinkByteSource(ProtocolLink &link)
 {
     return [&link](char *byte) { return link.ReadByte(byte); };
 }
 
-DecoderByteSource LinkWaitingByteSource(CDecoderLink &link)
+DecoderByteSource LinkWaitingByteSource(ProtocolLink &link)
 {
     return [&link](char *byte) { return link.ReadWaitingByte(byte); };
 }
@@ -48,14 +48,10 @@ std::string ComputerClockText(std::time_t now)
     return FormatTimeC("%H:%M:%S %b %d, %Y", local);
 }
 
-void ShowComputerClock(CDecoderLink &link)
+void ShowComputerClock(ProtocolLink &link)
 {
     const std::time_t now = std::time(nullptr);
-    const std::string clock = ComputerClockText(now);
-    {
-        std::lock_guard lock(g_DecoderStatusLock);
-        link.m_strClock = clock;
-    }
+    link.ReportStatus({.clock = ComputerClockText(now)});
     CRaceData &race = link.Engine().RaceData();
     if (race.m_bTiming.load() != 1)
         return;
@@ -66,7 +62,7 @@ void ShowComputerClock(CDecoderLink &link)
         race.m_elapsed = seconds - race.m_startTimeDec.load();
 }
 
-void UpdateStatusClock(CDecoderLink &link)
+void UpdateStatusClock(ProtocolLink &link)
 {
     MarkDecoderUnitsFound(link.Engine());
     ShowComputerClock(link);

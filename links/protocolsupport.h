@@ -6,17 +6,17 @@
 #include <functional>
 #include <string>
 
-class CDecoderLink;
 class CRaceEngine;
+class ProtocolLink;
 
 // What the decoder protocols share: where their readers take bytes, how much one reader pass
 // takes, and the status values that decoders without versions or a clock of their own report.
 
 // One byte into *byte and 1, or 0 when none waits: the link's ReadByte, or bytes a test plays.
 using DecoderByteSource = std::function<int(char *byte)>;
-DecoderByteSource LinkByteSource(CDecoderLink &link);
+DecoderByteSource LinkByteSource(ProtocolLink &link);
 // The link's bytes that have arrived already: 0 at once when none waits.
-DecoderByteSource LinkWaitingByteSource(CDecoderLink &link);
+DecoderByteSource LinkWaitingByteSource(ProtocolLink &link);
 
 // A pass ends after this many bytes even when more wait, so that a flood on the line can never
 // keep the reader from its stop flag. No decoder sends that much in 20 ms.
@@ -34,10 +34,10 @@ std::string ComputerClockText(std::time_t now);
 
 // The computer's local time becomes the clock text ("%H:%M:%S %b %d, %Y") and, while timing,
 // the session's start time (when none is set yet) or its elapsed time.
-void ShowComputerClock(CDecoderLink &link);
+void ShowComputerClock(ProtocolLink &link);
 
 // A status report of a decoder type that keeps no clock of its own: both of the above.
-void UpdateStatusClock(CDecoderLink &link);
+void UpdateStatusClock(ProtocolLink &link);
 
 // Up to `count` characters of a received message from `offset`, ending early at a NUL or at
 // the end of what was received.

@@ -4,7 +4,7 @@
 #include "engine/raceengine.h"
 #include "engine/texthelpers.h"
 #include "engine/windowmessages.h"
-#include "links/decoderlink.h"
+#include "links/decodervalues.h"
 #include "platform/beep.h"
 #include "platform/cformat.h"
 
@@ -21,26 +21,17 @@ constexpr double kTickLimit = 281474976710656.0;
 
 // Ticks of a crossing: time high (bits 32-47) and time low (bits 0-31), then hands it over
 // while timing.
-void HandOver(CDecoderLink &link, std::uint32_t sequence, std::uint32_t txId, std::uint64_t ticks,
+void HandOver(ProtocolLink &link, std::uint32_t sequence, std::uint32_t txId, std::uint64_t ticks,
               std::uint32_t hits, std::uint32_t halfPower)
 {
     if (link.Engine().RaceData().m_bTiming.load() != 1)
         return;
-    link.HandOffCrossing(sequence, txId, static_cast<std::uint32_t>((ticks >> 32) & 0xFFFF),
-                         static_cast<std::uint32_t>(ticks & 0xFFFFFFFF), static_cast<int>(hits),
-                         static_cast<std::uint8_t>(halfPower * 2), kLoop);
+    link.HandOffCrossing({sequence, txId, static_cast<std::uint32_t>((ticks >> 32) & 0xFFFF),
+                          static_cast<std::uint32_t>(ticks & 0xFFFFFFFF), static_cast<int>(hits),
+                          static_cast<std::uint8_t>(halfPower * 2), kLoop});
     link.PostToMain(WM_DECODER_PASSINGS);
     if (g_Sound.load() == 1)
         SystemBeep();
-}
-
-void SetIdAndVersion(CDecoderLink &link, const std::string *id, const std::string *version)
-{
-    std::lock_guard lock(g_DecoderStatusLock);
-    if (id)
-        link.m_strId = *id;
-    if (version)
-        link.m_strVersion = *version;
 }
 
 bool IsHexDigit(char character)
@@ -61,7 +52,7 @@ int ReadWaitingBytes(const DecoderByteSource &source, TakeByte take)
 
 } // namespace
 
-T1Protocol::T1Protocol(CDecoderLink &link, DecoderByteSource source)
+T1Protocol::T1Protocol(ProtocolLink &link, DecoderByteSource source)
     : m_link(link), m_source(source ? std::move(source) : LinkByteSource(link))
 {
 }
@@ -149,9 +140,8 @@ void T1Protocol::TakeStatusDigit(int digit)
 
 void T1Protocol::EndStatus()
 {
-    const std::string id = FormatC("%i", static_cast<int>(m_statusId));
-    const std::string version = FormatC("%i", static_cast<int>(m_statusVersion));
-    SetIdAndVersion(m_link, &id, &version);
+    m_link.ReportStatus({.id = FormatC("%i", static_cast<int>(m_statusId)),
+                         .version = FormatC("%i", static_cast<int>(m_statusVersion))});
     m_link.PostToMain(WM_DECODER_STATUS);
 }
 
@@ -162,7 +152,7 @@ void T1Protocol::EndCrossing()
     HandOver(m_link, 0, m_txId, ticks, m_hits, m_power);
 }
 
-T2Protocol::T2Protocol(CDecoderLink &link, DecoderByteSource source)
+T2Protocol::T2Protocol(ProtocolLink &link, DecoderByteSource source)
     : m_link(link), m_source(source ? std::move(source) : LinkByteSource(link))
 {
 }
@@ -298,8 +288,6 @@ void T2Protocol::EndStatus()
     auto text = [this](int field) {
         return FormatC("%i", static_cast<int>(static_cast<std::uint32_t>(m_statusFields[field])));
     };
-    const std::string id = text(0);
-    const std::string version = text(2);
-    SetIdAndVersion(m_link, &id, &version);
+    m_link.ReportStatus({.id = text(0), .version = text(2)});
     m_link.PostToMain(WM_DECODER_STATUS);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "links/decoderprotocol.h"
+#include "links/protocollink.h"
 #include "links/protocolsupport.h"
 
 #include <cstdint>
 #include <string>
 
-class CDecoderLink;
 
 // Decoder types 2 and 3: decoders that send one line of ASCII text per crossing and per status
 // report (serial at 9600 baud, or TCP) and are sent nothing. Their ticks are 1/65536 s. Each
@@ -27,7 +27,7 @@ class CDecoderLink;
 class T1Protocol : public DecoderProtocol
 {
 public:
-    explicit T1Protocol(CDecoderLink &link, DecoderByteSource source = {});
+    explicit T1Protocol(ProtocolLink &link, DecoderByteSource source = {});
 
     void ResetForReader() override { m_state = kIdle; }
     void ReadPass() override { ReadT1(); }
@@ -49,7 +49,7 @@ private:
     void EndCrossing();
     void EndStatus();
 
-    CDecoderLink &m_link;
+    ProtocolLink &m_link;
     DecoderByteSource m_source;
     int m_state = kIdle;
     std::uint32_t m_unused1 = 0;
@@ -75,7 +75,7 @@ public:
     // is a dozen characters.
     static constexpr std::size_t kMaxTimeText = 32;
 
-    explicit T2Protocol(CDecoderLink &link, DecoderByteSource source = {});
+    explicit T2Protocol(ProtocolLink &link, DecoderByteSource source = {});
 
     void ResetForReader() override { m_state = kIdle; }
     void ReadPass() override { ReadT2(); }
@@ -102,7 +102,7 @@ private:
     void EndCrossing();
     void EndStatus();
 
-    CDecoderLink &m_link;
+    ProtocolLink &m_link;
     DecoderByteSource m_source;
     int m_state = kIdle;
     std::size_t m_fieldLength = 0; // characters of the field being read

@@ -2,7 +2,7 @@
 
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
-#include "links/decoderlink.h"
+#include "links/decodervalues.h"
 #include "links/t3crossingrecord.h"
 #include "platform/beep.h"
 #include "platform/cformat.h"
@@ -83,7 +83,7 @@ std::string BuildT3Request(std::uint16_t recordType, const std::string &fields)
     return std::string(record.begin(), record.end());
 }
 
-T3Protocol::T3Protocol(CDecoderLink &link, DecoderByteSource source)
+T3Protocol::T3Protocol(ProtocolLink &link, DecoderByteSource source)
     : m_link(link), m_source(source ? std::move(source) : LinkByteSource(link))
 {
     m_record.reserve(kMaxRecord);
@@ -153,8 +153,7 @@ void T3Protocol::HandleRecord()
     const std::uint16_t received =
         static_cast<std::uint16_t>(m_record[kCrcAt] | (m_record[kCrcAt + 1] << 8));
     if (RecordCrc(m_record) != received) {
-        ++m_link.m_crcErrors;
-        m_link.PostToMain(WM_DECODER_ERRORS);
+        m_link.ReportCrcError();
         return;
     }
     switch (m_record[kTypeAt] | (m_record[kTypeAt + 1] << 8)) {
@@ -212,8 +211,8 @@ void T3Protocol::ParseT3Crossing()
         static_cast<std::uint32_t>(crossing.m_timeMicros % kMicrosPerSecond * 65536 / kMicrosPerSecond);
     const std::uint32_t w4 = (fraction & 0xFFFF) | (std::uint32_t(crossing.m_flags & 1) << 18) |
                              (std::uint32_t(crossing.m_power & 0xFF) << 24);
-    m_link.HandOffTimedCrossing(crossing.m_sequence, crossing.m_txId, crossing.m_hits, seconds, w4,
-                                0, 0);
+    m_link.HandOffTimedCrossing(
+        {crossing.m_sequence, crossing.m_txId, crossing.m_hits, seconds, w4, 0, 0});
     m_link.PostToMain(WM_DECODER_PASSINGS);
     if (g_Sound.load() == 1 && engine.m_bRecovering.load() == 0)
         SystemBeep();
@@ -235,11 +234,10 @@ void T3Protocol::ParseT3Status()
         return true;
     });
     UpdateStatusClock(m_link);
-    {
-        std::lock_guard lock(g_DecoderStatusLock);
-        m_link.m_strId = FormatC("%02x:%02x:%02x:%02x", decoderId >> 24, (decoderId >> 16) & 0xFF,
-                                 (decoderId >> 8) & 0xFF, decoderId & 0xFF);
-        m_link.m_strVersion = FormatC("%i", static_cast<int>(version));
-    }
+    m_link.ReportStatus({
+        .id = FormatC("%02x:%02x:%02x:%02x", decoderId >> 24, (decoderId >> 16) & 0xFF,
+                      (decoderId >> 8) & 0xFF, decoderId & 0xFF),
+        .version = FormatC("%i", static_cast<int>(version)),
+    });
     m_link.PostToMain(WM_DECODER_STATUS);
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "links/decoderprotocol.h"
+#include "links/protocollink.h"
 #include "links/protocolsupport.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class CDecoderLink;
 
 // One bit-wise step of the T3 record CRC over one byte: for each bit, most significant first,
 // the register takes the data bit in at the bottom and, when its top bit fell out, is XORed
@@ -37,7 +36,7 @@ public:
     static constexpr std::uint16_t kStatus = 2;
     static constexpr std::uint16_t kTime = 0x24;
 
-    explicit T3Protocol(CDecoderLink &link, DecoderByteSource source = {});
+    explicit T3Protocol(ProtocolLink &link, DecoderByteSource source = {});
 
     void ResetForReader() override { m_state = State::WaitingForStart; }
     void ReadPass() override { ReadT3(); }
@@ -58,7 +57,7 @@ private:
     void ParseT3Crossing();
     void ParseT3Status();
 
-    CDecoderLink &m_link;
+    ProtocolLink &m_link;
     DecoderByteSource m_source;
     State m_state = State::WaitingForStart;
     std::vector<std::uint8_t> m_record;

@@ -4,7 +4,7 @@
 #include "engine/raceengine.h"
 #include "engine/texthelpers.h"
 #include "engine/windowmessages.h"
-#include "links/decoderlink.h"
+#include "links/decodervalues.h"
 #include "platform/beep.h"
 #include "platform/cformat.h"
 #include "platform/clock.h"
@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::int64_t kEpoch2000 = 946684800;
-constexpr std::size_t kCrossingWords = 7;
 // Where the info message keeps its texts, from the start of its payload.
 constexpr std::size_t kIdentityAt = 0, kIdentityLength = 17;
 constexpr std::size_t kVersionAt = 23, kVersionLength = 4;
@@ -30,9 +29,6 @@ constexpr std::size_t kStoredRangeLength = 8;
 // two characters of satellites and texts of 12 and 13 characters.
 constexpr std::size_t kStatusEntriesAt = 12;
 constexpr std::size_t kStatusGpsLength = 1 + 2 + 12 + 13;
-// The tone of a sequence gap.
-constexpr int kGapToneHz = 450;
-constexpr double kGapToneSeconds = 0.1;
 
 // Bytes past what was received read as zeros, as in a cleared message buffer.
 std::uint8_t ByteAt(const std::uint8_t *data, std::size_t size, std::size_t at)
@@ -96,7 +92,7 @@ std::int64_t ParseGpsOffset(std::string digits)
 
 } // namespace
 
-ZarnProtocol::ZarnProtocol(CDecoderLink &link, DecoderByteSource source)
+ZarnProtocol::ZarnProtocol(ProtocolLink &link, DecoderByteSource source)
     : m_link(link), m_source(source ? source : LinkByteSource(link)),
       m_waitingSource(source ? std::move(source) : LinkWaitingByteSource(link))
 {
@@ -126,7 +122,7 @@ void ZarnProtocol::ReadPass()
 
 void ZarnProtocol::Poll()
 {
-    if (m_link.m_bStatusVariant.load() == 1)
+    if (m_link.StatusVariant())
         RequestZarnStatusExt();
     else
         RequestZarnStatus();
@@ -140,7 +136,7 @@ int ZarnProtocol::ReadZarnFrame()
 
 int ZarnProtocol::ReadFrameWithin(std::size_t &bytesLeft, const DecoderByteSource &source)
 {
-    const int extension = m_link.m_headerExtLen.load();
+    const int extension = m_link.HeaderExtensionLength();
     ZarnFrameReader::Event event = m_frames.TakeHeld(extension);
     char byte = 0;
     while (event == ZarnFrameReader::Event::None && bytesLeft > 0 && source(&byte) == 1) {
@@ -153,8 +149,7 @@ int ZarnProtocol::ReadFrameWithin(std::size_t &bytesLeft, const DecoderByteSourc
         m_link.PostToMain(WM_DECODER_ERRORS);
         return static_cast<int>(m_frames.Message().size());
     case ZarnFrameReader::Event::CrcError:
-        ++m_link.m_crcErrors;
-        m_link.PostToMain(WM_DECODER_ERRORS);
+        m_link.ReportCrcError();
         return 0;
     case ZarnFrameReader::Event::None:
         break;
@@ -178,8 +173,7 @@ void ZarnProtocol::HandleZarnMessage(int length)
     const std::size_t payloadSize = size - 2;
     if (payloadSize < PayloadNeeded(id, payload, payloadSize)) {
         // Counted with the frames whose CRC failed: a frame the decoder did not send whole.
-        ++m_link.m_crcErrors;
-        m_link.PostToMain(WM_DECODER_ERRORS);
+        m_link.ReportCrcError();
         return;
     }
     switch (id) {
@@ -209,15 +203,17 @@ void ZarnProtocol::CheckForStoredSession()
 
 void ZarnProtocol::HandleCrossing(std::uint16_t id, const std::uint8_t *payload, std::size_t size)
 {
-    std::uint32_t w[kCrossingWords];
-    for (std::size_t i = 0; i < kCrossingWords; ++i)
-        w[i] = WordAt(payload, size, 4 * i);
+    // The payload is the seven words as they stand.
+    const CrossingWords words{WordAt(payload, size, 0),  WordAt(payload, size, 4),
+                              WordAt(payload, size, 8),  WordAt(payload, size, 12),
+                              WordAt(payload, size, 16), WordAt(payload, size, 20),
+                              WordAt(payload, size, 24)};
 
     CRaceEngine &engine = m_link.Engine();
     if (id == kResentCrossing)
         ++engine.m_resentCount;
     if (engine.RaceData().m_bTiming.load() == 1) {
-        m_link.HandOffTimedCrossing(w[0], w[1], w[2], w[3], w[4], w[5], w[6]);
+        m_link.HandOffTimedCrossing(words);
         m_link.PostToMain(WM_DECODER_PASSINGS);
         if (g_Sound.load() == 1 && engine.m_bRecovering.load() == 0)
             SystemBeep();
@@ -226,21 +222,17 @@ void ZarnProtocol::HandleCrossing(std::uint16_t id, const std::uint8_t *payload,
         return;
     // Only live crossings are numbered without gaps; a stored one sent again is not counted.
     const std::uint32_t last = m_lastSequence.load();
-    const std::uint32_t gap = w[0] - last;
-    if (gap > 1 && last != 0) {
-        ++m_link.m_seqGaps;
-        m_link.PostToMain(WM_DECODER_ERRORS);
-        m_link.m_toneQueue.PlayTone(kGapToneHz, kGapToneSeconds);
-    }
-    m_lastSequence = w[0];
+    const std::uint32_t gap = words.seq - last;
+    if (gap > 1 && last != 0)
+        m_link.ReportSequenceGap();
+    m_lastSequence = words.seq;
 }
 
 void ZarnProtocol::HandleStoredRange(const std::uint8_t *payload, std::size_t size)
 {
     const std::uint32_t count = WordAt(payload, size, 0);
     const std::uint32_t first = WordAt(payload, size, 4);
-    m_link.m_zarnStoredCount = count;
-    m_link.m_zarnFirstStored = first;
+    m_link.ReportStoredRange(count, first);
     CRaceEngine &engine = m_link.Engine();
     CRaceData &race = engine.RaceData();
     race.m_recoverToSeq = first + count - 1;
@@ -271,23 +263,22 @@ void ZarnProtocol::HandleInfo(const std::uint8_t *payload, std::size_t size)
     const auto comma = clock.find(',');
     clock = clock.substr(0, comma == std::string::npos ? 5 : comma + 6);
 
-    const std::size_t freeTextAt = kFreeTextAt + static_cast<std::size_t>(m_link.m_headerExtLen.load());
+    DecoderStatusReport report;
+    const std::size_t freeTextAt = kFreeTextAt + static_cast<std::size_t>(m_link.HeaderExtensionLength());
     const std::string freeText = MessageText(payload, size, freeTextAt, size);
     const auto gps = freeText.find("Dgps");
     if (gps != std::string::npos && gps >= 1) {
-        m_link.m_bGpsSync = 1;
+        report.gpsSync = 1;
         version += " (GPS Sync)";
-        m_link.m_gpsOffset = ParseGpsOffset(gps + 5 <= freeText.size() ? freeText.substr(gps + 5) : "");
+        report.gpsOffset = ParseGpsOffset(gps + 5 <= freeText.size() ? freeText.substr(gps + 5) : "");
     }
-    m_link.m_bStatusVariant = version.find('F', 1) != std::string::npos ? 1 : 0;
+    report.statusVariant = version.find('F', 1) != std::string::npos ? 1 : 0;
 
     const std::time_t now = std::time(nullptr);
-    {
-        std::lock_guard lock(g_DecoderStatusLock);
-        m_link.m_strId = identity;
-        m_link.m_strVersion = version;
-        m_link.m_strClock = ComputerClockText(now);
-    }
+    report.id = identity;
+    report.version = version;
+    report.clock = ComputerClockText(now);
+    m_link.ReportStatus(report);
 
     // The decoder's clock sets how far the computer's clock is off, and while timing the
     // session's start or elapsed time. A clock text that is not one changes neither.
@@ -297,7 +288,7 @@ void ZarnProtocol::HandleInfo(const std::uint8_t *payload, std::size_t size)
         const std::int64_t decoderSeconds = static_cast<std::int64_t>(timegm(&parts)) - kEpoch2000;
         const double biasSeconds = 60.0 * TimeZoneBiasMinutes(now);
         const double decoderTime = static_cast<double>(decoderSeconds) +
-                                   static_cast<double>(m_link.m_gpsOffset.load()) /
+                                   static_cast<double>(m_link.GpsOffset()) /
                                        static_cast<double>(g_TicksPerSecond.load()) -
                                    biasSeconds;
         CRaceData &race = m_link.Engine().RaceData();
@@ -320,23 +311,20 @@ void ZarnProtocol::HandleStatus(const std::uint8_t *payload, std::size_t size)
     const std::size_t gpsAt = StatusGpsAt(payload, size);
     const bool gpsSync = ByteAt(payload, size, gpsAt) != 0;
     const std::string satellites = MessageText(payload, size, gpsAt + 1, 2);
-    {
-        std::lock_guard lock(g_DecoderStatusLock);
-        m_link.m_strVersion = FormatC("000%X", version);
-        m_link.m_bGpsSync = gpsSync ? 1 : 0;
-        m_link.m_strSatellites = satellites;
-        m_link.m_strStatusInfo1 = MessageText(payload, size, gpsAt + 3, 12);
-        m_link.m_strStatusInfo2 = MessageText(payload, size, gpsAt + 15, 13);
-        if (gpsSync)
-            m_link.m_strVersion += "(Sat: " + satellites + ")";
-    }
+    m_link.ReportStatus({
+        .version = FormatC("000%X", version) + (gpsSync ? "(Sat: " + satellites + ")" : ""),
+        .gpsSync = static_cast<std::uint8_t>(gpsSync ? 1 : 0),
+        .satellites = satellites,
+        .statusInfo1 = MessageText(payload, size, gpsAt + 3, 12),
+        .statusInfo2 = MessageText(payload, size, gpsAt + 15, 13),
+    });
     ShowComputerClock(m_link);
     m_link.PostToMain(WM_DECODER_STATUS);
 }
 
 void ZarnProtocol::SendRequest(std::uint16_t id, const std::string &payload)
 {
-    const std::string frame = BuildZarnFrame(id, payload, m_link.m_headerExtLen.load());
+    const std::string frame = BuildZarnFrame(id, payload, m_link.HeaderExtensionLength());
     m_link.Write(frame.data(), static_cast<int>(frame.size()));
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "links/decoderprotocol.h"
+#include "links/protocollink.h"
 #include "links/protocolsupport.h"
 #include "links/zarnframe.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
-
-class CDecoderLink;
 
 // Decoder type 1: a stand-alone decoder that sends framed messages (serial at 115200 baud, or
 // TCP), numbers its crossings, keeps them in its memory and sends a stored one again when
@@ -36,7 +35,7 @@ public:
     static constexpr std::uint16_t kRangeRequest = 0x8101;
     static constexpr std::uint16_t kResendRequest = 0x8102;
 
-    explicit ZarnProtocol(CDecoderLink &link, DecoderByteSource source = {});
+    explicit ZarnProtocol(ProtocolLink &link, DecoderByteSource source = {});
 
     void ResetForReader() override;
     void ReadPass() override;
@@ -73,7 +72,7 @@ private:
     void HandleInfo(const std::uint8_t *payload, std::size_t size);
     void HandleStatus(const std::uint8_t *payload, std::size_t size);
 
-    CDecoderLink &m_link;
+    ProtocolLink &m_link;
     DecoderByteSource m_source;
     DecoderByteSource m_waitingSource; // bytes that have arrived, never waiting for more
     ZarnFrameReader m_frames;

@@ -253,6 +253,15 @@ void ApplySignOptions()
     TheSignWriter().SetLeadingZeros(g_ShowLeadingZeros != 0);
 }
 
+DeviceServerStore DeviceServerOptions()
+{
+    return {[] { Option::DemoMode.Set(0); },
+            [](const std::string &address, std::uint16_t port) {
+                Option::ZarnIPPort.Set(port);
+                Option::ZarnIPAddress.Set(address);
+            }};
+}
+
 std::vector<std::string> StoredOutputFolders()
 {
     std::vector<std::string> folders;

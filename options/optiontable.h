@@ -1,6 +1,7 @@
 #pragma once
 
 #include "links/decoderconnect.h"
+#include "links/devicediscovery.h"
 #include "options/option.h"
 
 #include <span>
@@ -135,6 +136,9 @@ void ApplySignOptions();
 
 // The decoder's place as the options give it.
 DecoderEndpoint StoredDecoderEndpoint();
+
+// Where Auto Discover stores the device it found: demo mode off, its address and port.
+DeviceServerStore DeviceServerOptions();
 
 // The folders the operator chose for the files the program writes there: the results files,
 // the HTML, CSV and XML exports and the live web data (those not set left out).

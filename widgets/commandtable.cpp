@@ -10,7 +10,7 @@ CommandTable::CommandTable(QObject *owner, std::vector<CommandRow> rows)
     for (CommandRow &row : rows) {
         auto *action = new QAction(QString::fromLatin1(row.caption), owner);
         action->setObjectName(QStringLiteral("id%1").arg(row.id));
-        m_entries.push_back({std::move(row), action});
+        m_entries.push_back({std::move(row), action, {}});
     }
     for (const Entry &entry : m_entries) {
         const CommandRow *row = &entry.row;
@@ -64,9 +64,11 @@ QAction *CommandTable::Action(int id) const
 
 void CommandTable::Bind(QAbstractButton *button, int id) const
 {
-    QAction *action = Action(id);
-    if (!action)
+    const Entry *entry = Find(id);
+    if (!entry)
         return;
+    QAction *action = entry->action;
+    entry->button = button;
     button->setObjectName(QStringLiteral("id%1").arg(id));
     button->setEnabled(action->isEnabled());
     QObject::connect(button, &QAbstractButton::clicked, action, [action] {
@@ -75,6 +77,12 @@ void CommandTable::Bind(QAbstractButton *button, int id) const
     });
     QObject::connect(action, &QAction::changed, button,
                      [button, action] { button->setEnabled(action->isEnabled()); });
+}
+
+QAbstractButton *CommandTable::Button(int id) const
+{
+    const Entry *entry = Find(id);
+    return entry ? entry->button.data() : nullptr;
 }
 
 void CommandTable::Refresh() const

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QKeySequence>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
 
-class QAbstractButton;
 class QAction;
 class QKeyEvent;
 class QObject;
@@ -42,6 +43,8 @@ public:
     const CommandRow *Row(int id) const;
     // The button runs the command and follows its enabled state; it is named by the id.
     void Bind(QAbstractButton *button, int id) const;
+    // The button last bound to the command while it lives; null for none.
+    QAbstractButton *Button(int id) const;
     // Every action enabled as its row says now.
     void Refresh() const;
     // Runs the command when it is enabled; false when it is not (or there is no such row).
@@ -62,6 +65,8 @@ private:
     {
         CommandRow row;
         QAction *action;
+        // Binding a button changes no command: the table a page hands out stays const.
+        mutable QPointer<QAbstractButton> button;
     };
     const Entry *Find(int id) const;
 

@@ -14,8 +14,7 @@
 
 namespace {
 
-// A stored 0 is taken as 1, so that no column becomes invisible through the settings; a width
-// beyond any screen (a damaged store) is kept to one that still fits.
+// A width beyond any screen (a damaged store) is kept to one that still fits.
 constexpr std::uint32_t kMaxWidth = 10000;
 // The width of a column the operator has closed (a stored 0 comes back as 1).
 constexpr int kClosedWidth = 1;
@@ -34,7 +33,7 @@ void SaveGridColumnWidths(const CGridCtrl &grid, const char *keyPath)
     }
 }
 
-int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath)
+int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath, StoredWidthRule rule)
 {
     const std::uint32_t stored = ReadSettingDword(kSettingsRoot, keyPath, "NCols", 0);
     // A count no grid can have (a damaged store) counts as nothing stored: the grid then sizes
@@ -42,10 +41,11 @@ int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath)
     const int count = stored > 0x7fffffffu ? 0 : static_cast<int>(stored);
     // Widths for columns the grid does not have are not even read: a damaged count must not
     // make the start-up walk billions of keys.
-    const int known = std::min(count, grid.GetColumnCount());
+    const int known = std::min({count, grid.GetColumnCount(), rule.keptColumns});
+    const auto narrowest = static_cast<std::uint32_t>(std::max(rule.narrowest, 0));
     for (int col = 0; col < known; ++col) {
         const std::uint32_t width = ReadSettingDword(kSettingsRoot, keyPath, FormatC("Col%i", col), 0);
-        grid.SetColumnWidth(col, static_cast<int>(std::clamp<std::uint32_t>(width, 1, kMaxWidth)));
+        grid.SetColumnWidth(col, static_cast<int>(std::clamp<std::uint32_t>(width, narrowest, kMaxWidth)));
     }
     return count;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,17 @@ class CGridCtrl;
 
 // Writes the count and the width of every column.
 void SaveGridColumnWidths(const CGridCtrl &grid, const char *keyPath);
-// Gives each column the width stored for it (a stored 0 is taken as 1, so that no column
-// becomes invisible through the settings; widths of columns the grid does not have are
-// ignored). Returns the stored count, 0 when nothing is stored.
-int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath);
+// Which of the stored widths a grid takes back: the first keptColumns columns at most, and no
+// column narrower than narrowest (1 by default, so that no column becomes invisible through
+// the settings).
+struct StoredWidthRule
+{
+    int keptColumns = std::numeric_limits<int>::max();
+    int narrowest = 1;
+};
+// Gives each column the width stored for it, as the rule says (widths of columns the grid
+// does not have are ignored). Returns the stored count, 0 when nothing is stored.
+int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath, StoredWidthRule rule = {});
 
 // The widths of a first start, where none are stored: each column as wide as its heading and
 // as the widest text it is to show (one sample per column, empty for none; measured bold, as a

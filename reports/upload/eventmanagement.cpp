@@ -231,18 +231,6 @@ bool CEventManagement::DeleteEvent(const std::string &event)
     return false;
 }
 
-bool CEventManagement::DeleteRemoteTree(const std::string &folder)
-{
-    std::lock_guard lock(m_connectionMutex);
-    FtpClient *connection = m_server.UploadConnection();
-    m_treeError.clear();
-    if (!connection || !IsPlainFtpName(folder))
-        return false;
-    const bool deleted = DeleteTree(*connection, JoinPath(connection->CurrentFolder(), folder), 0);
-    TellLeftOut();
-    return deleted;
-}
-
 bool CEventManagement::DeleteTree(FtpClient &connection, const std::string &path, int depth)
 {
     // A tree that deep is no event's: stop rather than follow it (a server may even show a

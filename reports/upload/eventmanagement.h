@@ -87,9 +87,6 @@ public:
     // Deletes the event's folder with all its files and folders; a failure shows the "Delete
     // Event Error" box (what was deleted before stays deleted).
     bool DeleteEvent(const std::string &event);
-    // Deletes a folder of the current remote folder (a plain name) with all its files and
-    // sub-folders, depth first; false at the first failure.
-    bool DeleteRemoteTree(const std::string &folder);
     // Deletes the race files of the event by the names the listing gave; the names that could
     // not be deleted are told of in one box. The count deleted.
     int DeleteRaces(const std::string &event, const std::vector<std::string> &remoteNames);

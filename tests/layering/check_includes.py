@@ -6,7 +6,10 @@ backoffice -> core -> outputs -> reports, reports/ftp -> options -> links, engin
 with backoffice beside core and the Qt libraries grid, widgets and resources beside them. Each row
 of ALLOWED says what a folder may include besides itself; it is the one description of the layers:
   - every C and C++ source is read (any suffix), and an include of a project folder counts
-    however it is written, in quotes or in angle brackets;
+    however it is written, in quotes or in angle brackets; a quoted include is resolved as the
+    compiler does, beside the includer first, so that a relative path ("../ui/x.h") reaches
+    the folder it names, and a relative path is an error of its own: every header is named
+    from the top of the tree, where its floor shows;
   - a folder without a row is an error, so a new folder joins the table with a row of its own;
   - the window-free folders include no Qt header (<QString>, <QtCore/...>, <qstring.h>), and
     only platform/ includes the headers of the libraries it wraps;
@@ -107,6 +110,20 @@ def project_folders(root):
             if os.path.isdir(os.path.join(root, name)) and not is_skipped(".", name)}
 
 
+def is_relative(header):
+    return any(part in (".", "..") for part in header.split("/"))
+
+
+def resolve_quoted(root, path, header):
+    """The header a quoted include names, as a path from the top of the tree: the file beside
+    the includer when there is one (or the path leaves by "." or ".."), else the header as
+    written. None when a relative path leads out of the tree."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(path), header)).replace(os.sep, "/")
+    if is_relative(header) or os.path.isfile(os.path.join(root, beside)):
+        return None if beside.split("/")[0] == ".." else beside
+    return header
+
+
 def included_folder(header, own_folder, top_folders):
     """The folder a project include reaches, or None when it is no project header."""
     parts = header.split("/")
@@ -149,7 +166,18 @@ def check_sources(root, includes):
                 if not match:
                     continue
                 quoted, header = match.group(1) == '"', match.group(2)
-                target = included_folder(header, folder, top_folders)
+                named = header
+                if quoted:
+                    named = resolve_quoted(root, path, header)
+                    if named is None:
+                        errors.append(f"{path}:{number}: includes {header}, outside the tree")
+                        continue
+                target = included_folder(named, folder, top_folders)
+                if target is not None and quoted and is_relative(header) and not test_code and (
+                        target == folder or allowed is None or target in allowed):
+                    errors.append(f"{path}:{number}: includes {header} by a relative path; "
+                                  f"name it from the top of the tree")
+                    continue
                 if target is not None and (quoted or target != folder):
                     if target in TEST_CODE and not test_code:
                         errors.append(f"{path}:{number}: includes test code {header}")

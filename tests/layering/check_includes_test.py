@@ -44,6 +44,14 @@ PLANTED = [
     ("widgets/planted.cpp", '#include "core/sessioncommands.h"\n', "widgets may not include core/sessioncommands.h"),
     ("engine/planted.cpp", '#include "tests/support/tempdir.h"\n', "includes test code tests/support/tempdir.h"),
     ("engine/planted.cpp", "#include <curl/curl.h>\n", "<curl/curl.h> belongs to platform/"),
+    # A relative path reaches the folder it names, and names no header at all from the top.
+    ("engine/racedata.cpp", '#include "../ui/timing/dlgtiming.h"\n', "engine may not include ../ui/timing/dlgtiming.h"),
+    ("ui/setup/planted.cpp", '#include "../timing/dialogs/dlgsign.h"\n',
+     "ui/setup may not include ../timing/dialogs/dlgsign.h"),
+    ("engine/planted.cpp", '#include "./../core/sessioncommands.h"\n', "engine may not include ./../core/sessioncommands.h"),
+    ("engine/planted.cpp", '#include "../platform/files.h"\n', "includes ../platform/files.h by a relative path"),
+    ("engine/planted.cpp", '#include "./racedata.h"\n', "includes ./racedata.h by a relative path"),
+    ("engine/planted.cpp", '#include "../../outside.h"\n', "includes ../../outside.h, outside the tree"),
     ("extras/planted.cpp", "int x;\n", "extras/planted.cpp: its folder has no row"),
     # A file that keeps to its row gives no error.
     ("backoffice/planted.cpp", '#include "platform/files.h"\n#include "engine/racedata.h"\n', None),

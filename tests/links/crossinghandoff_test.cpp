@@ -17,7 +17,7 @@ protected:
                std::uint32_t w4 = (100u << 24) | (1u << 20), std::uint32_t offsetSeconds = 0,
                std::uint32_t offsetFraction = 0)
     {
-        link.HandOffTimedCrossing(seq, tx, hits, seconds, w4, offsetSeconds, offsetFraction);
+        link.HandOffTimedCrossing({seq, tx, hits, seconds, w4, offsetSeconds, offsetFraction});
     }
 };
 
@@ -27,11 +27,11 @@ TEST_F(HandOff, BusDecoderTakesOnlyTheExpectedRecord)
 {
     link.m_decoderType = DecoderHxa;
     g_DecoderSeq = 6;
-    link.HandOffCrossing(7, 291, 0, 16000, 50, 80, 2);
+    link.HandOffCrossing({7, 291, 0, 16000, 50, 80, 2});
     EXPECT_TRUE(Logged().empty());
     EXPECT_EQ(g_DecoderSeq.load(), 6u);
 
-    link.HandOffCrossing(6, 291, 1, 16000, 50, 80, 2);
+    link.HandOffCrossing({6, 291, 1, 16000, 50, 80, 2});
     ASSERT_EQ(Logged().size(), 1u);
     EXPECT_EQ(g_DecoderSeq.load(), 7u);
     const CrossingRecord crossing = Logged()[0];
@@ -59,7 +59,7 @@ TEST_F(HandOff, BatteryBitAndMissingHitsByDecoderType)
         race.Reset();
         g_DecoderSeq = 0;
         link.m_decoderType = c.type;
-        link.HandOffCrossing(0, kBatteryBit + 291, 0, 1000, 0, 90, 1);
+        link.HandOffCrossing({0, kBatteryBit + 291, 0, 1000, 0, 90, 1});
         const auto logged = Logged();
         ASSERT_EQ(logged.size(), 1u) << c.type;
         EXPECT_EQ(logged[0].m_txId, c.tx) << c.type;
@@ -110,7 +110,7 @@ TEST_F(HandOff, FirstZarnCrossingOfASessionIsKeptInTheSequenceFile)
     Timed(500, 7, 40, 100);
     EXPECT_EQ(SequenceFile(), "500");
     Timed(501, 7, 40, 200);
-    link.HandOffCrossing(502, 7, 0, 300, 40, 90, 1);
+    link.HandOffCrossing({502, 7, 0, 300, 40, 90, 1});
     EXPECT_EQ(SequenceFile(), "500");
     EXPECT_EQ(g_DecoderSeq.load(), 502u);
     link.StopTiming();
@@ -150,7 +150,7 @@ TEST_F(HandOff, SequenceFileThatCannotBeWrittenLosesNoCrossing)
     link.StartTiming(false);
     EXPECT_EQ(race.m_bTiming.load(), 1);
     Timed(500, 7, 40, 100);
-    link.HandOffCrossing(0, 8, 0, 200, 40, 90, 1);
+    link.HandOffCrossing({0, 8, 0, 200, 40, 90, 1});
     EXPECT_EQ(Logged().size(), 2u);
     link.StopTiming();
     link.StartTiming(false);
@@ -168,7 +168,7 @@ TEST_F(HandOff, SequenceFileThatCannotBeWrittenLosesNoCrossing)
 TEST_F(HandOff, UnknownDecoderTypeDropsEverything)
 {
     link.m_decoderType = 5;
-    link.HandOffCrossing(0, 7, 0, 100, 40, 90, 1);
+    link.HandOffCrossing({0, 7, 0, 100, 40, 90, 1});
     Timed(1, 7, 40, 100);
     EXPECT_TRUE(Logged().empty());
     link.m_decoderType = DecoderHxa;
@@ -181,8 +181,8 @@ TEST_F(HandOff, DemoCrossingsCountAndAnnounceThemselves)
     g_DemoMode = 1;
     link.m_decoderType = DecoderZarn;
     link.StartTiming(false);
-    link.HandOffCrossing(0, 1001, 0, 100, 100, 100, 1);
-    link.HandOffCrossing(1, 1002, 0, 200, 100, 100, 1);
+    link.HandOffCrossing({0, 1001, 0, 100, 100, 100, 1});
+    link.HandOffCrossing({1, 1002, 0, 200, 100, 100, 1});
     Timed(90, 1003, 40, 300);
     EXPECT_EQ(g_DecoderSeq.load(), 3u);
     EXPECT_EQ(window.Count(WM_DECODER_PASSINGS), 3);
@@ -194,7 +194,7 @@ TEST_F(HandOff, StartAndStopTiming)
 {
     StandInProtocol &bus = StandIn(DecoderHxa);
     link.m_decoderType = DecoderZarn;
-    link.HandOffCrossing(0, 7, 0, 100, 40, 90, 1);
+    link.HandOffCrossing({0, 7, 0, 100, 40, 90, 1});
     engine.m_bRecovering = 1;
     g_DecoderSeq = 40;
 
@@ -261,13 +261,13 @@ TEST_F(HandOff, OtherRecoveriesReadAgainFromTheNextIndex)
 
     // The bus recovery ends once every outstanding record came.
     engine.m_busRecoverCount = 12;
-    link.HandOffCrossing(11, 7, 0, 100, 40, 90, 1);
+    link.HandOffCrossing({11, 7, 0, 100, 40, 90, 1});
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
 
     link.m_decoderType = DecoderT2;
     race.m_nextSeq = 3;
     link.StartRecovery();
     EXPECT_EQ(g_DecoderSeq.load(), 2u);
-    link.HandOffCrossing(0, 7, 0, 200, 40, 90, 1);
+    link.HandOffCrossing({0, 7, 0, 200, 40, 90, 1});
     EXPECT_EQ(engine.m_bRecovering.load(), 1);
 }

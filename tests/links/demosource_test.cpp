@@ -40,8 +40,8 @@ protected:
     DemoCrossingSource::Environment Environment()
     {
         return {
-            [this](std::uint32_t seq, std::uint32_t tx, std::uint32_t high, std::uint32_t low,
-                   int hits, std::uint8_t power, int loop) {
+            [this](const DecoderCrossing &decoded) {
+                const auto [seq, tx, high, low, hits, power, loop] = decoded;
                 handed.push_back(
                     {seq, tx, (std::int64_t(high) << 32) | low, hits, power, loop, wallMs});
                 ++g_DecoderSeq;
@@ -217,8 +217,8 @@ TEST_F(DemoSource, ViewSwitchedDuringASessionLeavesItAsItRuns)
         CRaceData data;
         CRaceEngine engine(data);
         DemoCrossingSource::Environment environment = Environment();
-        environment.handOff = [&](std::uint32_t seq, std::uint32_t tx, std::uint32_t high,
-                                  std::uint32_t low, int hits, std::uint8_t power, int loop) {
+        environment.handOff = [&](const DecoderCrossing &decoded) {
+            const auto [seq, tx, high, low, hits, power, loop] = decoded;
             CrossingRecord crossing;
             crossing.m_seq = seq;
             crossing.m_txId = static_cast<std::int32_t>(tx);

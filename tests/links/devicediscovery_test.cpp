@@ -5,6 +5,7 @@
 
 #include "links/devicediscovery.h"
 #include "links/winsockstartup.h"
+#include "options/optiontable.h"
 #include "tests/links/linkfixture.h"
 #include "tests/support/netnamespaces.h"
 #include "tests/peers/deviceserverpeer.h"
@@ -64,7 +65,7 @@ protected:
                 std::istringstream fields(m_line);
                 std::uint32_t seq = 0, tx = 0;
                 fields >> seq >> tx;
-                self.HandOffCrossing(seq, tx, 0, 1000 * seq, 50, 60, 1);
+                self.HandOffCrossing({seq, tx, 0, 1000 * seq, 50, 60, 1});
                 m_line.clear();
             }
         });
@@ -166,7 +167,7 @@ TEST_F(Discovery, FoundDeviceBecomesTheDecoderEndpoint)
     DeviceServerPeer device(0, 0);
     ASSERT_TRUE(device.IsListening());
     DiscoveryOptions options = OnLoopback(device, "255.0.0.0");
-    EXPECT_TRUE(AutoDiscoverDecoder(link, &page, options));
+    EXPECT_TRUE(AutoDiscoverDecoder(link, &page, DeviceServerOptions(), options));
 
     EXPECT_EQ(device.QueryBytes(), std::vector<std::string>{std::string("\x00\x01\x00\xF6", 4)});
     EXPECT_EQ(link.m_channel.load(), 1);
@@ -192,7 +193,7 @@ TEST_F(Discovery, AnswerFromAnotherNetworkIsPassedOver)
     stranger.AnswerFrom({Ip("127.0.0.2")});
     DiscoveryOptions options = OnLoopback(stranger, "255.255.255.255");
     options.waitMs = 300;
-    EXPECT_FALSE(AutoDiscoverDecoder(link, &page, options));
+    EXPECT_FALSE(AutoDiscoverDecoder(link, &page, DeviceServerOptions(), options));
     EXPECT_EQ(stranger.Queries(), 1);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_TRUE(page.calls.empty());
@@ -208,7 +209,7 @@ TEST_F(Discovery, OnlyTheLoopbackSendsNoQuery)
     };
     options.waitMs = 300;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(AutoDiscoverDecoder(link, &page, options));
+    EXPECT_FALSE(AutoDiscoverDecoder(link, &page, DeviceServerOptions(), options));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 290ms);
     EXPECT_EQ(device.Queries(), 0);
     EXPECT_TRUE(page.calls.empty());
@@ -223,7 +224,7 @@ TEST_F(Discovery, DeviceThatCannotBeReachedLeavesDemoModeOn)
     // Nothing listens there.
     DeviceServerPeer closed(0, 0);
     options.devicePort = closed.QueryPort();
-    EXPECT_TRUE(AutoDiscoverDecoder(link, &page, options));
+    EXPECT_TRUE(AutoDiscoverDecoder(link, &page, DeviceServerOptions(), options));
 
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(g_DemoMode.load(), 1u);
@@ -253,7 +254,7 @@ TEST_F(NamespaceDiscovery, DeviceOnTheNetworkIsFoundByBroadcast)
 
     g_DemoMode = 1;
     bool found = false;
-    ASSERT_TRUE(NetNamespaces::RunIn(program, [&] { found = AutoDiscoverDecoder(link, &page); }));
+    ASSERT_TRUE(NetNamespaces::RunIn(program, [&] { found = AutoDiscoverDecoder(link, &page, DeviceServerOptions()); }));
     ASSERT_TRUE(found);
     EXPECT_EQ(server->Queries(), 1);
     EXPECT_EQ(ReadSettingString(kSettingsRoot, "ZARN", "IPAddress", ""), "10.77.1.2");
@@ -271,7 +272,7 @@ TEST_F(NamespaceDiscovery, OnlyTheLoopbackFindsNothingWithinTheWait)
     WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1);
     bool found = true;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(NetNamespaces::RunIn(program, [&] { found = AutoDiscoverDecoder(link, &page); }));
+    ASSERT_TRUE(NetNamespaces::RunIn(program, [&] { found = AutoDiscoverDecoder(link, &page, DeviceServerOptions()); }));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(found);
     EXPECT_GE(took, 2900ms);

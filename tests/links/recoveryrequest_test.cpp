@@ -40,7 +40,7 @@ TEST_F(RecoveryRequest, NextSequenceForEachCount)
 TEST_F(RecoveryRequest, RaceDataIsClearedOnlyWhenAsked)
 {
     link.m_decoderType = DecoderT2;
-    link.HandOffCrossing(0, 7, 0, 100, 40, 90, 1);
+    link.HandOffCrossing({0, 7, 0, 100, 40, 90, 1});
     race.m_recoverToSeq = 1500;
     link.m_zarnFirstStored = 1001;
     link.m_zarnStoredCount = 500;

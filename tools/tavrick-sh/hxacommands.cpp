@@ -5,6 +5,7 @@
 #include "links/decoderlink.h"
 #include "links/devicediscovery.h"
 #include "links/hxaprotocol.h"
+#include "options/optiontable.h"
 #include "tools/tavrick-sh/shell.h"
 
 namespace {
@@ -25,7 +26,7 @@ public:
 void Discover(CDecoderLink &link)
 {
     ShellSetupPage page;
-    const bool found = AutoDiscoverDecoder(link, &page);
+    const bool found = AutoDiscoverDecoder(link, &page, DeviceServerOptions());
     Shell::Print("DISCOVER", {{"found", found ? "1" : "0"}});
 }
 

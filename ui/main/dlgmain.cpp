@@ -264,7 +264,7 @@ void CDlgMain::ResendRMonitorHeader()
 void CDlgMain::EnableRecoverCommand(bool enable)
 {
     m_recoverEnabled = enable;
-    if (auto *recover = findChild<QAction *>(QStringLiteral("id%1").arg(ID_FILE_RECOVER)))
+    if (QAction *recover = m_menuCommands ? m_menuCommands->Action(ID_FILE_RECOVER) : nullptr)
         recover->setEnabled(enable);
 }
 

@@ -214,11 +214,6 @@ void CDlgSetup::OnSignPortLost()
     Check(kScoreboardOutputCheck)->setChecked(false);
 }
 
-bool CDlgSetup::ScoreboardOutputShown() const
-{
-    return Check(kScoreboardOutputCheck)->isChecked();
-}
-
 QWidget *CDlgSetup::Control(int id) const
 {
     return m_controls.at(id);

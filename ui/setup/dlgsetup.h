@@ -161,7 +161,6 @@ public:
     // The scoreboard's port was lost: its output shows off, while "SignOn" stays so that the
     // next start tries the scoreboard again.
     void OnSignPortLost();
-    bool ScoreboardOutputShown() const;
     // The page's hidden keys, wherever in the page the focus is: true when the key was used.
     bool PreTranslateMessage(QKeyEvent *event);
 

@@ -35,7 +35,7 @@ TimingClockBand::TimingClockBand(const CommandTable &commands, QWidget *parent)
       m_lblLaps(TimingLabel(this, 1027, "0")),
       m_chkLapCountdown(TimingCheckBox(this, 1141, "Down")),
       m_chkRMonPractice(TimingCheckBox(this, 1192, "RMon - Practice")),
-      m_chkQualifyView(PushLikeCheckBox(this, 1107, "Qualify View")),
+      m_chkQualifyView(PushLikeCheckBox(this, kQualifyViewId, "Qualify View")),
       m_chkScoreboard(PushLikeCheckBox(this, 1109, "Scoreboard")),
       m_lblSessionName(TimingLabel(this, 1203, "Session Name")),
       m_btnIdCheck(Named(new QPushButton(QStringLiteral("ID Check"), this), 1330)),

@@ -24,6 +24,7 @@ class TimingClockBand : public QWidget
 public:
     static constexpr int kTitleEditId = 1050;
     static constexpr int kIdCheckId = 1330;
+    static constexpr int kQualifyViewId = 1107;
 
     TimingClockBand(const CommandTable &commands, QWidget *parent);
 

@@ -3,7 +3,6 @@
 #include "core/printnames.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
-#include "engine/settingsstore.h"
 #include "grid/gridctrl.h"
 #include "grid/griddefaultcell.h"
 #include "outputs/sessionoutputs.h"
@@ -33,7 +32,6 @@ constexpr const char *kOriginalKey = "LineupGrid";
 constexpr const char *kModifiedKey = "LineupGrid2";
 // Only the place and car columns keep a width of their own; the others fit the window.
 constexpr int kKeptColumns = 2;
-constexpr std::uint32_t kMaxWidth = 10000;
 // Template sizes in dialog units.
 constexpr QSize kDialogSize(300, 200);
 constexpr QSize kButtonSize(50, 16);
@@ -189,12 +187,8 @@ void CDlgLineup::KeepAllColumnsShown(CGridCtrl &grid)
 
 void CDlgLineup::LoadColumnWidths(CGridCtrl &grid, const char *keyPath)
 {
-    const std::uint32_t stored = ReadSettingDword(kSettingsRoot, keyPath, "NCols", 0);
-    const int count = static_cast<int>(std::min<std::uint32_t>(stored, kKeptColumns));
-    for (int col = 0; col < count; ++col) {
-        const std::uint32_t width = ReadSettingDword(kSettingsRoot, keyPath, FormatC("Col%i", col), 0);
-        grid.SetColumnWidth(col, static_cast<int>(std::min(width, kMaxWidth)));
-    }
+    // A stored 0 stays 0 here: the operator may have closed the place or car column.
+    LoadGridColumnWidths(grid, keyPath, {.keptColumns = kKeptColumns, .narrowest = 0});
 }
 
 void CDlgLineup::Rebuild()

@@ -13,6 +13,7 @@
 #include "options/optiontable.h"
 #include "ui/timing/movebuttons.h"
 #include "ui/timing/timingwidgets.h"
+#include "widgets/commandtable.h"
 #include "widgets/gridcolumnwidths.h"
 #include "widgets/iconbutton.h"
 
@@ -108,10 +109,13 @@ void CDlgResultsGrid::OnInitDialog()
         {m_chkShowDns, kShowDnsId, &CDlgResultsGrid::OnShowDns},
         {m_btnRefreshNetwork, kRefreshNetworkId, &CDlgResultsGrid::OnRefreshNetwork},
     };
-    for (const auto &control : controls) {
-        control.button->setObjectName(QStringLiteral("id%1").arg(control.id));
-        connect(control.button, &QAbstractButton::clicked, this, control.handler);
-    }
+    std::vector<CommandRow> rows;
+    for (const auto &control : controls)
+        rows.push_back({control.id, "", {}, 0, [this, handler = control.handler] { (this->*handler)(); },
+                        {}, false});
+    m_commands = std::make_unique<CommandTable>(this, std::move(rows));
+    for (const auto &control : controls)
+        m_commands->Bind(control.button, control.id);
     m_grid->setObjectName(QStringLiteral("id%1").arg(kGridId));
     m_grid->SetDlgCtrlID(kGridId);
     m_grid->SetOwner(this);
@@ -144,7 +148,7 @@ void CDlgResultsGrid::OnInitDialog()
 
 QAbstractButton *CDlgResultsGrid::Button(int id) const
 {
-    return findChild<QAbstractButton *>(QStringLiteral("id%1").arg(id));
+    return m_commands->Button(id);
 }
 
 LRESULT CDlgResultsGrid::OnMessage(std::uint32_t message, WPARAM, LPARAM)

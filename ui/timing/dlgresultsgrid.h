@@ -7,8 +7,10 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 class CGridCtrl;
+class CommandTable;
 class CIconButton;
 class QAbstractButton;
 class QCheckBox;
@@ -103,4 +105,6 @@ private:
     CIconButton *m_btnBottom;
     CIconButton *m_btnReset;
     QPushButton *m_btnRefreshNetwork;
+    // The buttons' and check boxes' commands, which find them by id.
+    std::unique_ptr<CommandTable> m_commands;
 };

@@ -6,11 +6,13 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "engine/racedata.h"
+#include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/sessionbuttons.h"
 #include "widgets/commandtable.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QKeyEvent>
 
 #include <mutex>
@@ -66,7 +68,10 @@ void CDlgTiming::ApplyCommandStates()
 
 QAbstractButton *CDlgTiming::Button(int id) const
 {
-    return findChild<QAbstractButton *>(QStringLiteral("id%1").arg(id));
+    // The view switch is the one button of the page that runs no command.
+    if (id == TimingClockBand::kQualifyViewId)
+        return m_clocks ? m_clocks->QualifyView() : nullptr;
+    return m_commands->Button(id);
 }
 
 QAbstractButton *CDlgTiming::Button(SessionCommand command) const

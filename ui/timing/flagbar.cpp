@@ -21,7 +21,8 @@ constexpr QSize kPrintButtonSize(40, 16);
 
 } // namespace
 
-TimingFlagBar::TimingFlagBar(const CommandTable &commands, QWidget *parent) : QWidget(parent)
+TimingFlagBar::TimingFlagBar(const CommandTable &commands, QWidget *parent)
+    : QWidget(parent), m_commands(commands)
 {
     auto *band = new QHBoxLayout(this);
     band->setContentsMargins(0, 0, 0, 0);
@@ -88,7 +89,8 @@ TimingFlagBar::TimingFlagBar(const CommandTable &commands, QWidget *parent) : QW
 
 QAbstractButton *TimingFlagBar::Button(int id) const
 {
-    return findChild<QAbstractButton *>(QStringLiteral("id%1").arg(id));
+    QAbstractButton *button = m_commands.Button(id);
+    return button && isAncestorOf(button) ? button : nullptr;
 }
 
 void TimingFlagBar::ShowPrintKind(bool qualify)

@@ -22,4 +22,7 @@ public:
     QAbstractButton *Button(int id) const;
     // The place print button's caption follows the session's kind.
     void ShowPrintKind(bool qualify);
+
+private:
+    const CommandTable &m_commands;
 };

@@ -276,7 +276,7 @@ TEST_F(MainWindow, TheRecoveryFileIsKeptCurrentWhileASessionIsTimed)
     Open();
     TheRaceData().SetFlagState(FlagState::Green);
     // A ZARN crossing as the decoder link hands it over: sequence 1 at 10 s.
-    TheDecoderLink().HandOffTimedCrossing(1, 1234, 100, 10, (100u << 24) | (1u << 20), 0, 0);
+    TheDecoderLink().HandOffTimedCrossing({1, 1234, 100, 10, (100u << 24) | (1u << 20), 0, 0});
     const auto start = std::chrono::steady_clock::now();
     while (!FileExists(g_WorkingDir + "/recovery.csv") &&
            std::chrono::steady_clock::now() - start < 3s) {

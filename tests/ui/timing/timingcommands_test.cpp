@@ -349,6 +349,17 @@ TEST_F(TimingCommands, TheLineUpWindowRestoresOnlyTwoColumnWidths)
     EXPECT_NE(modified.GetColumnWidth(3), 44);
 }
 
+TEST_F(TimingCommands, TheLineUpWindowKeepsAClosedColumnClosed)
+{
+    WriteSettingDword(kSettingsRoot, "LineupGrid", "NCols", 2);
+    WriteSettingDword(kSettingsRoot, "LineupGrid", "Col0", 0);
+    WriteSettingDword(kSettingsRoot, "LineupGrid", "Col1", 50);
+    page->ShowLineupWindow(false);
+    CGridCtrl &original = *page->LineupWindow()->OriginalGrid();
+    EXPECT_EQ(original.GetColumnWidth(0), 0);
+    EXPECT_EQ(original.GetColumnWidth(1), 50);
+}
+
 TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFile)
 {
     const std::string web = m_dir.File("web");

@@ -4,6 +4,7 @@
 #include "engine/settingsstore.h"
 #include "grid/gridctrl.h"
 #include "widgets/dialogtemplate.h"
+#include "widgets/gridcolumnwidths.h"
 #include "widgets/windowplace.h"
 
 #include <QCloseEvent>
@@ -30,11 +31,6 @@ std::string ColumnValue(int col)
 std::int32_t ReadNumber(const char *key, const std::string &name)
 {
     return static_cast<std::int32_t>(ReadSettingDword(kSettingsRoot, key, name, 0));
-}
-
-void WriteNumber(const char *key, const std::string &name, std::int32_t value)
-{
-    WriteSettingDword(kSettingsRoot, key, name, static_cast<std::uint32_t>(value));
 }
 
 void SetUpGrid(CGridCtrl &grid)
@@ -68,16 +64,6 @@ void RestoreColumnWidths(CGridCtrl &grid, const char *key)
     grid.AutoSizeColumns();
     if (stored == 1)
         grid.SetColumnWidth(0, ReadNumber(key, ColumnValue(0)));
-}
-
-void SaveColumnWidths(const CGridCtrl &grid, const char *key, int count)
-{
-    WriteNumber(key, "NCols", count);
-    for (int col = 0; col < grid.GetColumnCount(); ++col) {
-        const int width = grid.GetColumnWidth(col);
-        if (width >= 0)
-            WriteNumber(key, ColumnValue(col), width);
-    }
 }
 
 void SetRow(CGridCtrl &grid, int row, const QString &carNo, std::int32_t txId)
@@ -198,9 +184,9 @@ bool CDlgTransponderCheck::RestoreWindowRect()
 
 void CDlgTransponderCheck::SaveLayout()
 {
-    const int columns = m_assignedGrid->GetColumnCount();
-    SaveColumnWidths(*m_assignedGrid, kAssignedKey, columns);
-    SaveColumnWidths(*m_detectedGrid, kDetectedKey, columns);
+    // Both grids have the same columns, so each stores its own count.
+    SaveGridColumnWidths(*m_assignedGrid, kAssignedKey);
+    SaveGridColumnWidths(*m_detectedGrid, kDetectedKey);
     StoreWindowPlace(kWindowKey, geometry());
 }
 
