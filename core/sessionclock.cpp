@@ -64,8 +64,7 @@ void SessionCommands::OnPassingsChanged()
 
 std::string SessionCommands::TimeRemainingText() const
 {
-    std::lock_guard lock(m_clockTextLock);
-    return m_timeRemainingText;
+    return m_outputs.TimeRemainingText();
 }
 
 void SessionCommands::UpdateClockDisplay()
@@ -95,11 +94,6 @@ void SessionCommands::UpdateRaceClock()
                              m_race.m_bAutoFinish != 0);
     if (display.finishDue)
         Finish();
-    {
-        std::lock_guard lock(m_clockTextLock);
-        m_timeRemainingText = display.text;
-    }
-    // The race-data documents carry what the display shows.
     m_outputs.SetTimeRemainingText(display.text);
     m_view.ShowTimeRemaining(display.text, display.background);
 }

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 
 enum class CrossingTag;
@@ -186,8 +185,6 @@ private:
     std::string m_unrecoveredCopy;
     // A read-back from the decoder was started and its end not yet seen.
     bool m_readBackRunning = false;
-    mutable std::mutex m_clockTextLock;
-    std::string m_timeRemainingText;
     // The recovery file is rewritten off the window's thread; last, so that it stops first.
     // A stop waits at most this long for the rewrite under way.
     static constexpr std::chrono::milliseconds kRecoveryWriteWait{5000};

@@ -35,6 +35,11 @@ void SessionOutputs::SetTimeRemainingText(const std::string &text)
     ::SetTimeRemainingText(text);
 }
 
+std::string SessionOutputs::TimeRemainingText() const
+{
+    return ::TimeRemainingText();
+}
+
 void SessionOutputs::OnFtpFeedEvent(const FtpFeedEvent &event)
 {
     std::lock_guard lock(m_listenerMutex);

@@ -57,8 +57,10 @@ public:
     {
         return m_liveRaceData.WaitUntilDone(timeout);
     }
-    // What the time-remaining display shows, which the race-data documents carry.
+    // What the time-remaining display shows, which the race-data documents, the RMonitor
+    // heartbeat and the feed carry: kept here alone, since the feed's worker reads it too.
     void SetTimeRemainingText(const std::string &text);
+    std::string TimeRemainingText() const;
 
 private:
     void OnFtpFeedEvent(const FtpFeedEvent &event) override;

@@ -205,8 +205,9 @@ TEST_F(FlagOutputs, CautionAndRedFlagSendTheirFlagsAndEveryRacersPositionFinishS
         const std::vector<RMonitorRecord> records = RMonitorRecords();
         std::size_t at = 0;
         // Laps taken back under the red flag can leave nobody with a lap to qualify with.
-        if (QualifyingCount() > 0)
+        if (QualifyingCount() > 0) {
             EXPECT_FALSE(PlaceRun(records, "$H", at).empty());
+        }
         const std::size_t racePlaces = PlaceRun(records, "$G", at).size();
         EXPECT_GE(racePlaces, racersBefore);
         EXPECT_LE(racePlaces, RacerCount());
