@@ -97,6 +97,9 @@ void CrossingTextCache::Give(CrossingListing &&listing, const std::vector<Racer 
         Key(*racerOfSlot[crossing.slot], crossing);
     EndCrossings();
     m_listing.resize(listing.same);
+    const std::size_t listed = listing.same + listing.rest.size();
+    if (listed > m_listing.capacity())
+        m_listing.reserve(Grown(listed));
     m_listing.insert(m_listing.end(), listing.rest.begin(), listing.rest.end());
     listing.rest.clear();
     m_spare.swap(listing.rest);
@@ -124,6 +127,17 @@ void CrossingTextCache::EndCrossings()
         racer->second.given = false;
         ++racer;
     }
+}
+
+void CrossingTextCache::MakeRoomForElement(std::string &elements)
+{
+    if (elements.capacity() - elements.size() >= kElementRoom)
+        return;
+    // A string's own growth doubles even when asked for less; a new one takes what it is given.
+    std::string grown;
+    grown.reserve(Grown(elements.size()) + kElementRoom);
+    grown.append(elements);
+    elements.swap(grown);
 }
 
 void CrossingTextCache::MakeTexts()

@@ -162,6 +162,7 @@ public:
             const std::size_t from = racer.changedFrom;
             racer.elements.resize(from == 0 ? 0 : racer.entries[from - 1].elementEnd);
             for (std::size_t i = from; i < racer.entries.size(); ++i) {
+                MakeRoomForElement(racer.elements);
                 make(txId, racer.entries[i], racer.elements);
                 racer.entries[i].elementEnd = static_cast<std::uint32_t>(racer.elements.size());
             }
@@ -186,8 +187,11 @@ private:
     void Key(Racer &racer, const ListedCrossing &crossing)
     {
         const std::size_t at = racer.next++;
-        if (at == racer.entries.size())
+        if (at == racer.entries.size()) {
+            if (at == racer.entries.capacity())
+                racer.entries.reserve(Grown(at));
             racer.entries.emplace_back();
+        }
         Entry &entry = racer.entries[at];
         const std::uint8_t flags = crossing.flags;
         if ((entry.flags & kMade) && entry.time == crossing.time && entry.lapTicks == crossing.lapTicks) {
@@ -206,6 +210,13 @@ private:
         m_stale = true;
     }
     void EndCrossings();
+
+    // What a racer's entries, his elements and the listing grow to when full: an eighth more
+    // rather than twice as much, since they hold every crossing of a long race for its whole
+    // length, and a copy of them now and then costs little beside a document's rewrite.
+    static std::size_t Grown(std::size_t size) { return size + size / 8 + 16; }
+    static constexpr std::size_t kElementRoom = 256; // more than one element takes
+    static void MakeRoomForElement(std::string &elements);
 
     std::string MakeCrossTime(std::int64_t time, TimeZoneBiases &biases) const;
     std::string MakeLapTime(std::int64_t lapTicks) const;
