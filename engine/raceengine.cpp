@@ -93,7 +93,7 @@ CRaceEngine::ReaderPass::~ReaderPass()
 
 CRaceEngine &TheRaceEngine()
 {
-    static CRaceEngine engine;
+    static CRaceEngine engine(TheRaceData());
     return engine;
 }
 

@@ -23,7 +23,7 @@
 class CRaceEngine
 {
 public:
-    explicit CRaceEngine(CRaceData &race = TheRaceData());
+    explicit CRaceEngine(CRaceData &race);
     virtual ~CRaceEngine();
     CRaceEngine(const CRaceEngine &) = delete;
     CRaceEngine &operator=(const CRaceEngine &) = delete;

@@ -65,7 +65,7 @@ public:
 class CResultsFiles
 {
 public:
-    explicit CResultsFiles(CResultsFilePage &page, CRaceData &race = TheRaceData());
+    explicit CResultsFiles(CResultsFilePage &page, CRaceData &race);
 
     // The results file in hand: ReadResultsFile reads it.
     std::string m_strResultsPath;

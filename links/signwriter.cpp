@@ -33,7 +33,7 @@ const char *FlagText(int flagState)
 
 CSignWriter &TheSignWriter()
 {
-    static CSignWriter writer;
+    static CSignWriter writer(TheRaceData());
     return writer;
 }
 

@@ -24,7 +24,7 @@ class CSignWriter
 public:
     static constexpr int kSignTypeCount = 8;
 
-    explicit CSignWriter(CRaceData &race = TheRaceData());
+    explicit CSignWriter(CRaceData &race);
     virtual ~CSignWriter();
     CSignWriter(const CSignWriter &) = delete;
     CSignWriter &operator=(const CSignWriter &) = delete;

@@ -13,7 +13,7 @@ class CExportPage;
 class CExportCommands
 {
 public:
-    explicit CExportCommands(CExportPage &page, CRaceData &race = TheRaceData());
+    explicit CExportCommands(CExportPage &page, CRaceData &race);
 
     // True when the files were written.
     bool ExportHtmlPlace();

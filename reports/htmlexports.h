@@ -12,16 +12,16 @@
 // true when every file was written.
 
 // The standings page (the qualifying order in qualifying).
-bool WriteHtmlPlace(const std::string &path, CRaceData &race = TheRaceData());
+bool WriteHtmlPlace(const std::string &path, CRaceData &race);
 // The official results page.
-bool WriteHtmlFinalResults(const std::string &path, CRaceData &race = TheRaceData());
+bool WriteHtmlFinalResults(const std::string &path, CRaceData &race);
 // The lap-times page of the racer of the standings with the transponder; "No driver
 // selected.  Please select a driver first" when there is none.
 bool WriteHtmlCrossingsSingle(const std::string &path, std::int32_t txId,
-                              CRaceData &race = TheRaceData());
+                              CRaceData &race);
 // The official results page linking one lap-times page per listed racer, which are written
 // beside it. The first failure ends the export. pagesWritten counts every file written.
-bool WriteHtmlFullSession(const std::string &path, CRaceData &race = TheRaceData(),
+bool WriteHtmlFullSession(const std::string &path, CRaceData &race,
                           int *pagesWritten = nullptr);
 
 // The message of a single-racer export with no racer shown.

@@ -20,17 +20,17 @@ enum class RaceDataVersion
 };
 
 // Appends the document of the version to the text.
-void AppendRaceDataXml(std::string &text, RaceDataVersion version, CRaceData &race = TheRaceData());
+void AppendRaceDataXml(std::string &text, RaceDataVersion version, CRaceData &race);
 
 // The feed text, appended to the text given (the caller passes an empty one).
-void BuildRaceDataXml(std::string &text, CRaceData &race = TheRaceData());
+void BuildRaceDataXml(std::string &text, CRaceData &race);
 
 // Rewrites "racedata.xml" in the web data folder ("SaveWebPath") when the live web data is on
 // ("ExportXML") and the folder is set; otherwise does nothing. The new file replaces the old
 // one whole, so that a web reader never sees it partly written. A failure leaves the old file
 // and is told through the notice given (once, until a rewrite succeeds again: the web pages
 // would go stale unnoticed); the next second tries again. True when the file was written.
-bool WriteLiveRaceData(CRaceData &race = TheRaceData(), FailureNotice *notice = nullptr);
+bool WriteLiveRaceData(CRaceData &race, FailureNotice *notice = nullptr);
 
 // The live file's document written to the path, whatever the options; 0 or the errno value.
-int WriteLiveRaceDataTo(const std::string &path, CRaceData &race = TheRaceData());
+int WriteLiveRaceDataTo(const std::string &path, CRaceData &race);

@@ -21,4 +21,4 @@ std::string BuildResultsXml(const CRaceData &race, bool officialList, bool quali
 // data are read under the race-data mutex. A failure shows "ExportXML - " and the cause. True
 // when the file was written.
 bool ExportXmlFile(bool officialList, const std::string &path, bool qualify,
-                   const std::string &resultsTitle = {}, CRaceData &race = TheRaceData());
+                   const std::string &resultsTitle, CRaceData &race);

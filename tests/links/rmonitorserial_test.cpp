@@ -96,7 +96,8 @@ TEST_F(RMonitorSerialTest, StartWhileRunningMovesToTheNewPort)
 
 TEST_F(RMonitorSerialTest, EngineReachesTheSenderOnlyOnceInstalled)
 {
-    CRaceEngine engine;
+    CRaceData race;
+    CRaceEngine engine(race);
     EXPECT_EQ(engine.StartRMonitorSerial(kPort), -1);
     engine.StopRMonitorSerial();
     engine.SetRMonitorSerialOutput(&sender);

@@ -19,8 +19,9 @@ const char *const kUsage =
     "export xml|live|feed|html-place|html-final|html-single|html-session|csv-place|csv-final|"
     "csv-single|csv-session PATH [TX]";
 
-// An export: the files it wrote (0 when it failed).
-using Export = std::function<int(const std::string &path, std::optional<std::int32_t> tx)>;
+// An export of the race data: the files it wrote (0 when it failed).
+using Export =
+    std::function<int(CRaceData &race, const std::string &path, std::optional<std::int32_t> tx)>;
 
 int One(bool written)
 {
@@ -37,41 +38,48 @@ const std::map<std::string, std::pair<bool, Export>> &Exports()
 {
     // name -> (needs a transponder, export)
     static const std::map<std::string, std::pair<bool, Export>> exports = {
-        {"xml", {false, [](const std::string &path, auto) {
-             CRaceData &race = TheRaceData();
+        {"xml", {false, [](CRaceData &race, const std::string &path, auto) {
              return One(ExportXmlFile(true, path, race.m_bQualify != 0, {}, race));
          }}},
-        {"live", {false, [](const std::string &path, auto) {
-             BuildDisplayList(TheRaceData());
-             const int error = WriteLiveRaceDataTo(path);
+        {"live", {false, [](CRaceData &race, const std::string &path, auto) {
+             BuildDisplayList(race);
+             const int error = WriteLiveRaceDataTo(path, race);
              if (error != 0)
                  ShowExportError(error, "Live Race Data - ");
              return One(error == 0);
          }}},
-        {"feed", {false, [](const std::string &path, auto) {
-             BuildDisplayList(TheRaceData());
+        {"feed", {false, [](CRaceData &race, const std::string &path, auto) {
+             BuildDisplayList(race);
              std::string text;
-             BuildRaceDataXml(text);
+             BuildRaceDataXml(text, race);
              return One(WriteExportFile(path, text, "Race Data Feed - "));
          }}},
-        {"html-place", {false, [](const std::string &path, auto) { return One(WriteHtmlPlace(path)); }}},
-        {"html-final", {false, [](const std::string &path, auto) { return One(WriteHtmlFinalResults(path)); }}},
-        {"html-single", {true, [](const std::string &path, auto tx) {
-             return One(WriteHtmlCrossingsSingle(path, *tx));
+        {"html-place", {false, [](CRaceData &race, const std::string &path, auto) {
+             return One(WriteHtmlPlace(path, race));
          }}},
-        {"html-session", {false, [](const std::string &path, auto) {
+        {"html-final", {false, [](CRaceData &race, const std::string &path, auto) {
+             return One(WriteHtmlFinalResults(path, race));
+         }}},
+        {"html-single", {true, [](CRaceData &race, const std::string &path, auto tx) {
+             return One(WriteHtmlCrossingsSingle(path, *tx, race));
+         }}},
+        {"html-session", {false, [](CRaceData &race, const std::string &path, auto) {
              int files = 0;
-             WriteHtmlFullSession(path, TheRaceData(), &files);
+             WriteHtmlFullSession(path, race, &files);
              return files;
          }}},
-        {"csv-place", {false, [](const std::string &path, auto) { return One(WriteCsvPlace(path)); }}},
-        {"csv-final", {false, [](const std::string &path, auto) { return One(WriteCsvFinalResults(path)); }}},
-        {"csv-single", {true, [](const std::string &path, auto tx) {
-             return One(WriteCsvCrossingsSingle(path, *tx));
+        {"csv-place", {false, [](CRaceData &race, const std::string &path, auto) {
+             return One(WriteCsvPlace(path, race));
          }}},
-        {"csv-session", {false, [](const std::string &path, auto) {
+        {"csv-final", {false, [](CRaceData &race, const std::string &path, auto) {
+             return One(WriteCsvFinalResults(path, race));
+         }}},
+        {"csv-single", {true, [](CRaceData &race, const std::string &path, auto tx) {
+             return One(WriteCsvCrossingsSingle(path, *tx, race));
+         }}},
+        {"csv-session", {false, [](CRaceData &race, const std::string &path, auto) {
              int files = 0;
-             WriteCsvFullSession(path, TheRaceData(), &files);
+             WriteCsvFullSession(path, race, &files);
              return files;
          }}},
     };
@@ -95,7 +103,7 @@ void RunExport(Shell &shell, const ShellArgs &args)
     } else if (args.Count() != 3) {
         return shell.UsageError();
     }
-    const int files = found->second.second(args[2], tx);
+    const int files = found->second.second(TheRaceData(), args[2], tx);
     Shell::Print("EXPORTED", {{"kind", args[1]}, {"path", args[2]}, {"files", std::to_string(files)}});
 }
 
