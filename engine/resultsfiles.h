@@ -4,7 +4,6 @@
 #include "engine/recoverywriter.h"
 #include "platform/messagebox.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
