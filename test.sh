@@ -33,7 +33,7 @@ tsan="$top/build/tsan"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher \
       -DTAVRICK_SANITIZE_THREAD=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tsan" -j "$jobs" --target engine_concurrency_tests backoffice_tests reportsftp_tests reports_concurrency_tests \
-      reportsupload_tests idle_peer_tests outputs_tests
+      upload_tests idle_peer_tests outputs_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/engine/engine_concurrency_tests"
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/backoffice/backoffice_tests" --gtest_filter='AssignTimed.*'
 # The FTP feed's worker and the window's thread that starts, stops and reads it.
@@ -42,7 +42,7 @@ TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/ftp/reportsftp_tests"
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/outputs/outputs_tests"
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/reports_concurrency_tests"
 # The results upload's worker and the thread that lists, cancels and waits for it.
-TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/upload/reportsupload_tests"
+TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/upload/upload_tests"
 # The viewer server's sender thread, which looks at what each viewer has taken, and the owner
 # that lets the one that took least give way; the RMonitor slots' workers likewise.
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/links/idle_peer_tests"

@@ -2,7 +2,7 @@
 
 #include "platform/messagebox.h"
 #include "reports/dialogs/dlguploadfiles.h"
-#include "reports/upload/uploadfolder.h"
+#include "upload/uploadfolder.h"
 #include "widgets/dialogtemplate.h"
 #include "widgets/uiutilities.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/upload/eventmanagement.h"
+#include "upload/eventmanagement.h"
 #include "widgets/modaldialog.h"
 
 #include <functional>

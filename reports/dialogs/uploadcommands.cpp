@@ -4,7 +4,7 @@
 #include "reports/dialogs/dlgstatus.h"
 #include "reports/dialogs/dlguploadsettings.h"
 #include "reports/ftp/uploadserver.h"
-#include "reports/upload/resultsconversion.h"
+#include "upload/resultsconversion.h"
 
 void RunUploadResults(CUploadServer &server, bool timing, CResultsConversionPage *conversion,
                       const CDlgEventManagement::NewEventPrompt &askNewEvent, QWidget *parent)

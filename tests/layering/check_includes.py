@@ -26,7 +26,7 @@ import sys
 
 QT = "Qt"
 WINDOW_FREE = {"platform", "engine", "links", "options", "outputs", "core", "reports",
-               "reports/ftp", "reports/upload", "backoffice", "backoffice/db"}
+               "reports/ftp", "upload", "backoffice", "backoffice/db"}
 
 BASE = {"platform"}
 QT_BASE = BASE | {"platform/qt", QT}
@@ -49,21 +49,21 @@ ALLOWED = {
     "core": BASE | OPTIONS | {"outputs"},
     "reports": BASE | OPTIONS,
     "reports/ftp": BASE | OPTIONS,
-    "reports/upload": BASE | CORE | {"reports", "reports/ftp"},
     "reports/print": QT_BASE | OPTIONS | {"widgets"},
-    "reports/dialogs": QT_LIBS | OPTIONS | {"reports", "reports/ftp", "reports/upload"},
+    "reports/dialogs": QT_LIBS | OPTIONS | {"reports", "reports/ftp", "upload"},
+    "upload": BASE | CORE | {"reports", "reports/ftp"},
     "backoffice": BASE | {"engine"},
     "backoffice/db": BASE | OPTIONS,
     "backoffice/dialogs": QT_LIBS | OPTIONS | {"backoffice", "backoffice/db"},
     "ui/setup": QT_LIBS | CORE | {"ui/setup/dialogs", "reports", "reports/ftp",
-                                  "reports/upload", "reports/dialogs"},
+                                  "upload", "reports/dialogs"},
     "ui/setup/dialogs": QT_BASE | OPTIONS | {"widgets", "resources"},
     "ui/assign": QT_LIBS | CORE | {"backoffice", "backoffice/db", "backoffice/dialogs"},
     "ui/timing/dialogs": QT_LIBS | CORE,
-    "ui/timing": QT_LIBS | CORE | {"ui/timing/dialogs", "reports", "reports/ftp", "reports/upload",
+    "ui/timing": QT_LIBS | CORE | {"ui/timing/dialogs", "reports", "reports/ftp", "upload",
                                    "reports/print", "reports/dialogs", "backoffice", "backoffice/db",
                                    "backoffice/dialogs"},
-    "ui/main": QT_LIBS | CORE | {"reports", "reports/ftp", "reports/upload", "reports/print",
+    "ui/main": QT_LIBS | CORE | {"reports", "reports/ftp", "upload", "reports/print",
                                  "reports/dialogs", "backoffice", "backoffice/db", "backoffice/dialogs",
                                  "ui/setup", "ui/assign", "ui/timing"},
     "app": None,   # anything of the program

@@ -24,6 +24,8 @@ PLANTED = [
     # The operator core stands above the option table and below the exports that use it.
     ("reports/planted.cpp", '#include "core/sessioncommands.h"\n', "reports may not include core/sessioncommands.h"),
     ("core/planted.cpp", '#include "reports/resultsxml.h"\n', "core may not include reports/resultsxml.h"),
+    # The results upload stands above the operator core, whose results commands it uses.
+    ("core/planted.cpp", '#include "upload/resultsconversion.h"\n', "core may not include upload/resultsconversion.h"),
     ("engine/planted.hpp", '#include "links/decoderlink.h"\n', "engine may not include links/decoderlink.h"),
     ("engine/planted.cc", '#include "links/decoderlink.h"\n', "engine may not include links/decoderlink.h"),
     ("engine/planted.cxx", '#include "links/decoderlink.h"\n', "engine may not include links/decoderlink.h"),

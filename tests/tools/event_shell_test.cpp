@@ -2,7 +2,7 @@
 // run as the operator runs the shell, the server's files checked on disk.
 
 #include "tests/peers/ftpserverpeer.h"
-#include "tests/reports/upload/uploadfixture.h"
+#include "tests/upload/uploadfixture.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"

@@ -5,8 +5,8 @@
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "reports/ftp/uploadserver.h"
-#include "reports/upload/uploadfolder.h"
-#include "reports/upload/uploadnames.h"
+#include "upload/uploadfolder.h"
+#include "upload/uploadnames.h"
 #include "tools/tavrick-sh/sessioncommands.h"
 
 #include <filesystem>

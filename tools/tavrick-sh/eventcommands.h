@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/upload/eventmanagement.h"
-#include "reports/upload/resultsconversion.h"
+#include "upload/eventmanagement.h"
+#include "upload/resultsconversion.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <deque>

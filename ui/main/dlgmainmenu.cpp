@@ -14,7 +14,7 @@
 #include "ui/assign/dlgassign.h"
 #include "core/commandrouting.h"
 #include "core/resultsfilecommands.h"
-#include "reports/upload/uploadfolder.h"
+#include "upload/uploadfolder.h"
 #include "widgets/commandtable.h"
 #include "ui/main/dlgabout.h"
 #include "ui/setup/dlgsetup.h"

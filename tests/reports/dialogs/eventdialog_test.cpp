@@ -4,8 +4,8 @@
 #include "reports/dialogs/dlgeventmanagement.h"
 #include "reports/dialogs/dlguploadfiles.h"
 #include "reports/dialogs/uploadcommands.h"
-#include "tests/reports/upload/eventfixture.h"
-#include "tests/reports/upload/sessionpage.h"
+#include "tests/upload/eventfixture.h"
+#include "tests/upload/sessionpage.h"
 
 #include <gtest/gtest.h>
 

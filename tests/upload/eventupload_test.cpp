@@ -2,7 +2,7 @@
 // the files on the server's disk, the count and the progress the dialog is told, a cancel
 // between files on a throttled server, and the errors that end an upload.
 
-#include "tests/reports/upload/eventfixture.h"
+#include "tests/upload/eventfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // "Clear Upload Directory": the XML files go, everything else stays.
 
-#include "reports/upload/uploadfolder.h"
+#include "upload/uploadfolder.h"
 
 #include "platform/files.h"
 #include "tests/support/tempdir.h"

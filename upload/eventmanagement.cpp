@@ -1,4 +1,4 @@
-#include "reports/upload/eventmanagement.h"
+#include "upload/eventmanagement.h"
 
 #include "platform/cformat.h"
 #include "platform/fileerrors.h"
@@ -7,7 +7,7 @@
 #include "platform/messagebox.h"
 #include "platform/namedsync.h"
 #include "reports/ftp/uploadserver.h"
-#include "reports/upload/uploadfolder.h"
+#include "upload/uploadfolder.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,9 +2,9 @@
 
 #include "reports/ftp/ftpsettings.h"
 #include "reports/ftp/uploadserver.h"
-#include "reports/upload/eventmanagement.h"
+#include "upload/eventmanagement.h"
 #include "tests/reports/ftp/ftpfixture.h"
-#include "tests/reports/upload/uploadfixture.h"
+#include "tests/upload/uploadfixture.h"
 
 #include <sys/stat.h>
 

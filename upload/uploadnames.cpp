@@ -1,4 +1,4 @@
-#include "reports/upload/uploadnames.h"
+#include "upload/uploadnames.h"
 
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"

@@ -1,8 +1,8 @@
 // The names of the results upload and the "UploadXML" folder the chooser lists and deletes from.
 
-#include "reports/upload/uploadfolder.h"
-#include "reports/upload/uploadnames.h"
-#include "tests/reports/upload/uploadfixture.h"
+#include "upload/uploadfolder.h"
+#include "upload/uploadnames.h"
+#include "tests/upload/uploadfixture.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/tempdir.h"
 

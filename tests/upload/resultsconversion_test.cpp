@@ -2,10 +2,10 @@
 // through the page's own results file commands.
 
 #include "engine/settingsstore.h"
-#include "reports/upload/resultsconversion.h"
-#include "reports/upload/uploadfolder.h"
-#include "tests/reports/upload/sessionpage.h"
-#include "tests/reports/upload/uploadfixture.h"
+#include "upload/resultsconversion.h"
+#include "upload/uploadfolder.h"
+#include "tests/upload/sessionpage.h"
+#include "tests/upload/uploadfixture.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"

@@ -1,7 +1,7 @@
 // The event management's listings, new events and deletions against a real FTP server on
 // 127.0.0.1, the server's folders checked on disk.
 
-#include "tests/reports/upload/eventfixture.h"
+#include "tests/upload/eventfixture.h"
 
 #include <gtest/gtest.h>
 

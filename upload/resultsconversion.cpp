@@ -1,4 +1,4 @@
-#include "reports/upload/resultsconversion.h"
+#include "upload/resultsconversion.h"
 
 #include "core/resultscommandpage.h"
 #include "core/resultsfilecommands.h"
@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "reports/resultsxml.h"
-#include "reports/upload/uploadfolder.h"
+#include "upload/uploadfolder.h"
 #include "options/optiontable.h"
 
 #include <algorithm>

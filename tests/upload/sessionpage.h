@@ -4,7 +4,7 @@
 #include "tests/core/quietcommandpage.h"
 #include "tests/engine/fakeresultspage.h"
 #include "core/resultsfilecommands.h"
-#include "reports/upload/resultsconversion.h"
+#include "upload/resultsconversion.h"
 
 // The Timing page without its grids, as the conversion sees it: only its results files and
 // their commands are real.

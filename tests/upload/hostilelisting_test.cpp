@@ -4,7 +4,7 @@
 
 #include "platform/cformat.h"
 #include "platform/ftplisting.h"
-#include "tests/reports/upload/eventfixture.h"
+#include "tests/upload/eventfixture.h"
 
 #include <gtest/gtest.h>
 

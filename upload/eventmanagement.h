@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/upload/uploadnames.h"
+#include "upload/uploadnames.h"
 
 #include <atomic>
 #include <cstdint>

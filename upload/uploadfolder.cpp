@@ -1,10 +1,10 @@
-#include "reports/upload/uploadfolder.h"
+#include "upload/uploadfolder.h"
 
 #include "engine/options.h"
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
-#include "reports/upload/uploadnames.h"
+#include "upload/uploadnames.h"
 
 #include <algorithm>
 #include <cerrno>
