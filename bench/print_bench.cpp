@@ -6,9 +6,9 @@
 #include "bench/benchsupport.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
-#include "reports/print/pdfprinter.h"
-#include "reports/print/printsnapshot.h"
-#include "reports/print/resultsprinter.h"
+#include "print/pdfprinter.h"
+#include "print/printsnapshot.h"
+#include "print/resultsprinter.h"
 
 #include <benchmark/benchmark.h>
 

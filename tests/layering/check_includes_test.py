@@ -44,6 +44,7 @@ PLANTED = [
     ("backoffice/dialogs/planted.cpp", '#include "ui/timing/dialogs/dlgsign.h"\n',
      "backoffice/dialogs may not include ui/timing/dialogs/dlgsign.h"),
     ("widgets/planted.cpp", '#include "core/sessioncommands.h"\n', "widgets may not include core/sessioncommands.h"),
+    ("print/planted.cpp", '#include "ui/timing/dlgtiming.h"\n', "print may not include ui/timing/dlgtiming.h"),
     ("engine/planted.cpp", '#include "tests/support/tempdir.h"\n', "includes test code tests/support/tempdir.h"),
     ("engine/planted.cpp", "#include <curl/curl.h>\n", "<curl/curl.h> belongs to platform/"),
     # A relative path reaches the folder it names, and names no header at all from the top.

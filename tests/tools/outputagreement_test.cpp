@@ -5,7 +5,7 @@
 // first crossing counted or not, filtered crossings and a racer without laps.
 
 #include "platform/files.h"
-#include "tests/reportsprint/pdffile.h"
+#include "tests/print/pdffile.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
 

@@ -1,7 +1,7 @@
 // tavrick-sh's print command: printouts of a scripted race and of a results file read back, to
 // PDF files read with poppler's tools, with no display at all.
 
-#include "tests/reportsprint/pdffile.h"
+#include "tests/print/pdffile.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
 

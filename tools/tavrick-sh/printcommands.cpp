@@ -1,8 +1,8 @@
 #include "tools/tavrick-sh/printcommands.h"
 
 #include "engine/racedata.h"
-#include "reports/print/pdfprinter.h"
-#include "reports/print/resultsprinter.h"
+#include "print/pdfprinter.h"
+#include "print/resultsprinter.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "platform/controlnotify.h"
 #include "platform/messagebox.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "reports/print/resultsprinter.h"
+#include "print/resultsprinter.h"
 #include "options/optiontable.h"
 #include "ui/timing/movebuttons.h"
 #include "ui/timing/timingwidgets.h"

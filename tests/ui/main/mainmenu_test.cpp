@@ -5,10 +5,10 @@
 #include "tests/ui/timingfixture.h"
 
 #include "core/resultsfilecommands.h"
-#include "reports/print/dlgprintnotes.h"
-#include "reports/print/pdfprinter.h"
-#include "reports/print/resultsprinter.h"
-#include "tests/reportsprint/pdffile.h"
+#include "print/dlgprintnotes.h"
+#include "print/pdfprinter.h"
+#include "print/resultsprinter.h"
+#include "tests/print/pdffile.h"
 #include "ui/main/dlgabout.h"
 #include "widgets/commandtable.h"
 

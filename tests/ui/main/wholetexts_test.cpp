@@ -21,7 +21,7 @@
 #include "reports/dialogs/dlguploadfiles.h"
 #include "reports/dialogs/dlguploadsettings.h"
 #include "reports/ftp/uploadserver.h"
-#include "reports/print/dlgprintnotes.h"
+#include "print/dlgprintnotes.h"
 #include "ui/main/dlgabout.h"
 #include "ui/setup/dialogs/dlgbackupinterval.h"
 #include "ui/setup/dialogs/dlgminhits.h"

@@ -1,10 +1,10 @@
-#include "reports/print/reportpage.h"
+#include "print/reportpage.h"
 
-#include "reports/print/printbitmapfile.h"
-#include "reports/print/printdc.h"
-#include "reports/print/reportflags.h"
-#include "reports/print/reportregion.h"
-#include "reports/print/reporttable.h"
+#include "print/printbitmapfile.h"
+#include "print/printdc.h"
+#include "print/reportflags.h"
+#include "print/reportregion.h"
+#include "print/reporttable.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The crossing logs on paper: every entry of the session's log, and the crossings of one racer.
 
-#include "reports/print/resultsprinter.h"
+#include "print/resultsprinter.h"
 
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
-#include "reports/print/printoutframe.h"
-#include "reports/print/printsnapshot.h"
-#include "reports/print/reportflags.h"
+#include "print/printoutframe.h"
+#include "print/printsnapshot.h"
+#include "print/reportflags.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
 // The standings printouts: PLACE, QUALIFY, PLACE - Overall and QUALIFY - Overall.
 
-#include "reports/print/resultsprinter.h"
+#include "print/resultsprinter.h"
 
 #include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
-#include "reports/print/printoutframe.h"
-#include "reports/print/printsnapshot.h"
-#include "reports/print/reportflags.h"
+#include "print/printoutframe.h"
+#include "print/printsnapshot.h"
+#include "print/reportflags.h"
 
 #include <functional>
 #include <vector>

@@ -1,7 +1,7 @@
 // Printouts into a PDF file go in place of the file only once they are whole: into a disk
 // that fills up, the printout is told of and the PDF that stood there is kept as it was.
 
-#include "tests/reportsprint/printoutfixture.h"
+#include "tests/print/printoutfixture.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/smallfilesystem.h"
 

@@ -1,4 +1,4 @@
-#include "tests/reportsprint/pdffile.h"
+#include "tests/print/pdffile.h"
 
 #include <QImage>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "reports/print/printsnapshot.h"
+#include "print/printsnapshot.h"
 
 #include "engine/options.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/print/reporttable.h"
+#include "print/reporttable.h"
 
 #include <cstddef>
 #include <memory>

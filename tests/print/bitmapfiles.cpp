@@ -1,4 +1,4 @@
-#include "tests/reportsprint/bitmapfiles.h"
+#include "tests/print/bitmapfiles.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/options.h"
-#include "reports/print/pdfprinter.h"
-#include "reports/print/resultsprinter.h"
+#include "print/pdfprinter.h"
+#include "print/resultsprinter.h"
 #include "tests/engine/racefixture.h"
-#include "tests/reportsprint/pdffile.h"
+#include "tests/print/pdffile.h"
 #include "tests/support/tempdir.h"
 
 #include <QPageLayout>

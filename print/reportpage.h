@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/print/reportcontext.h"
-#include "reports/print/reportpainter.h"
+#include "print/reportcontext.h"
+#include "print/reportpainter.h"
 
 #include <memory>
 #include <string>

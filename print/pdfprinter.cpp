@@ -1,4 +1,4 @@
-#include "reports/print/pdfprinter.h"
+#include "print/pdfprinter.h"
 
 #include <QPageLayout>
 #include <QPageSize>

@@ -1,4 +1,4 @@
-#include "reports/print/printdc.h"
+#include "print/printdc.h"
 
 #include <QPaintDevice>
 #include <QPainter>

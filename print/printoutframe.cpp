@@ -1,13 +1,13 @@
-#include "reports/print/printoutframe.h"
+#include "print/printoutframe.h"
 
 #include "engine/racerrecord.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
-#include "reports/print/printdc.h"
-#include "reports/print/printsnapshot.h"
-#include "reports/print/reportflags.h"
-#include "reports/print/reportpage.h"
-#include "reports/print/reportregion.h"
+#include "print/printdc.h"
+#include "print/printsnapshot.h"
+#include "print/reportflags.h"
+#include "print/reportpage.h"
+#include "print/reportregion.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "tests/reportsprint/recordingdevice.h"
+#include "tests/print/recordingdevice.h"
 
 #include <QPaintEngine>
 #include <QPainterPath>

@@ -2,14 +2,14 @@
 // that lap) and the race order by lap (for every lap, the cars in the order they completed it):
 // columns of car numbers gathered first, then printed 24 laps to a page.
 
-#include "reports/print/resultsprinter.h"
+#include "print/resultsprinter.h"
 
 #include "platform/cformat.h"
-#include "reports/print/printdc.h"
-#include "reports/print/printoutframe.h"
-#include "reports/print/printsnapshot.h"
-#include "reports/print/reportflags.h"
-#include "reports/print/reportpage.h"
+#include "print/printdc.h"
+#include "print/printoutframe.h"
+#include "print/printsnapshot.h"
+#include "print/reportflags.h"
+#include "print/reportpage.h"
 
 #include <algorithm>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
-#include "reports/print/dlgprintnotes.h"
+#include "print/dlgprintnotes.h"
 #include "tests/support/filechooserrecorder.h"
 #include "tests/support/tempdir.h"
 #include "widgets/browseedit.h"

@@ -1,11 +1,11 @@
-#include "reports/print/resultsprinter.h"
+#include "print/resultsprinter.h"
 
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
-#include "reports/print/printdc.h"
-#include "reports/print/printsnapshot.h"
-#include "reports/print/reportpage.h"
+#include "print/printdc.h"
+#include "print/printsnapshot.h"
+#include "print/reportpage.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // The crossing logs, the lap chart and the race order to PDF.
 
-#include "tests/reportsprint/printoutfixture.h"
+#include "tests/print/printoutfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The print engine on a recording device: unit conversions, the offset on wide paper, tables,
 // regions, line spacing and bitmaps, as device units.
 
-#include "reports/print/printbitmapfile.h"
-#include "reports/print/printdc.h"
-#include "reports/print/reportflags.h"
-#include "reports/print/reportpage.h"
-#include "reports/print/reportregion.h"
-#include "reports/print/reporttable.h"
-#include "tests/reportsprint/bitmapfiles.h"
-#include "tests/reportsprint/recordingdevice.h"
+#include "print/printbitmapfile.h"
+#include "print/printdc.h"
+#include "print/reportflags.h"
+#include "print/reportpage.h"
+#include "print/reportregion.h"
+#include "print/reporttable.h"
+#include "tests/print/bitmapfiles.h"
+#include "tests/print/recordingdevice.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>

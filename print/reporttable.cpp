@@ -1,8 +1,8 @@
-#include "reports/print/reporttable.h"
+#include "print/reporttable.h"
 
-#include "reports/print/printdc.h"
-#include "reports/print/reportflags.h"
-#include "reports/print/reportpage.h"
+#include "print/printdc.h"
+#include "print/reportflags.h"
+#include "print/reportpage.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "reports/print/dlgprintnotes.h"
+#include "print/dlgprintnotes.h"
 
 #include "engine/options.h"
 #include "engine/racedata.h"

@@ -1,8 +1,8 @@
-#include "reports/print/printbitmapfile.h"
+#include "print/printbitmapfile.h"
 
 #include "platform/files.h"
-#include "reports/print/printdc.h"
-#include "reports/print/reportcontext.h"
+#include "print/printdc.h"
+#include "print/reportcontext.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "reports/print/reportpainter.h"
+#include "print/reportpainter.h"
 
-#include "reports/print/printdc.h"
-#include "reports/print/reportcontext.h"
-#include "reports/print/reportflags.h"
+#include "print/printdc.h"
+#include "print/reportcontext.h"
+#include "print/reportflags.h"
 
 #include <QFont>
 #include <QFontMetrics>

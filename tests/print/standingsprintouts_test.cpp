@@ -1,10 +1,10 @@
 // The standings printouts to PDF: the page frame, the rows per page and page breaks, which
 // entries each kind prints, and texts printed as they stand.
 
-#include "tests/reportsprint/printoutfixture.h"
-#include "reports/print/printdc.h"
-#include "tests/reportsprint/bitmapfiles.h"
-#include "tests/reportsprint/recordingdevice.h"
+#include "tests/print/printoutfixture.h"
+#include "print/printdc.h"
+#include "tests/print/bitmapfiles.h"
+#include "tests/print/recordingdevice.h"
 
 #include <gtest/gtest.h>
 
