@@ -41,6 +41,8 @@ PLANTED = [
     # A page's own dialogs are no one else's; the window library reaches no operator core.
     ("ui/setup/planted.cpp", '#include "ui/timing/dialogs/dlgsign.h"\n',
      "ui/setup may not include ui/timing/dialogs/dlgsign.h"),
+    ("ui/timing/planted.cpp", '#include "ui/main/dialogs/uploadcommands.h"\n',
+     "ui/timing may not include ui/main/dialogs/uploadcommands.h"),
     ("backoffice/dialogs/planted.cpp", '#include "ui/timing/dialogs/dlgsign.h"\n',
      "backoffice/dialogs may not include ui/timing/dialogs/dlgsign.h"),
     ("widgets/planted.cpp", '#include "core/sessioncommands.h"\n', "widgets may not include core/sessioncommands.h"),

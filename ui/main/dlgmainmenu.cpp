@@ -10,7 +10,7 @@
 #include "platform/messagebox.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "backoffice/dialogs/dlgnewevent.h"
-#include "reports/dialogs/uploadcommands.h"
+#include "ui/main/dialogs/uploadcommands.h"
 #include "ui/assign/dlgassign.h"
 #include "core/commandrouting.h"
 #include "core/resultsfilecommands.h"

@@ -6,7 +6,7 @@
 #include "core/pagehost.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
-#include "reports/dialogs/dlgftpxmlupload.h"
+#include "ui/setup/dialogs/dlgftpxmlupload.h"
 #include "options/optiontable.h"
 #include "outputs/sessionoutputs.h"
 #include "widgets/dialogrunner.h"

@@ -1,7 +1,7 @@
 #include "ui/timing/timingexports.h"
 
 #include "engine/racedata.h"
-#include "reports/dialogs/dlghtmlnotes.h"
+#include "ui/timing/dialogs/dlghtmlnotes.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/dlgtiming.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/dialogs/gridctrltexts.h"
+#include "ui/timing/gridctrltexts.h"
 #include "reports/exportcommands.h"
 #include "reports/exportpage.h"
 

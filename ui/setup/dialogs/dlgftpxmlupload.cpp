@@ -1,4 +1,4 @@
-#include "reports/dialogs/dlgftpxmlupload.h"
+#include "ui/setup/dialogs/dlgftpxmlupload.h"
 
 #include "engine/options.h"
 #include "engine/texthelpers.h"

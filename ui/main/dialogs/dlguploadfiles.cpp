@@ -1,4 +1,4 @@
-#include "reports/dialogs/dlguploadfiles.h"
+#include "ui/main/dialogs/dlguploadfiles.h"
 
 #include "engine/options.h"
 #include "platform/messagebox.h"

@@ -1,4 +1,4 @@
-#include "reports/dialogs/gridctrltexts.h"
+#include "ui/timing/gridctrltexts.h"
 
 #include "grid/gridctrl.h"
 

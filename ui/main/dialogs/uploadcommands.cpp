@@ -1,8 +1,8 @@
-#include "reports/dialogs/uploadcommands.h"
+#include "ui/main/dialogs/uploadcommands.h"
 
 #include "engine/racedata.h"
-#include "reports/dialogs/dlgstatus.h"
-#include "reports/dialogs/dlguploadsettings.h"
+#include "ui/main/dialogs/dlgstatus.h"
+#include "ui/main/dialogs/dlguploadsettings.h"
 #include "reports/ftp/uploadserver.h"
 #include "upload/resultsconversion.h"
 

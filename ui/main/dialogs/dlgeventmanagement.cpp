@@ -1,7 +1,7 @@
-#include "reports/dialogs/dlgeventmanagement.h"
+#include "ui/main/dialogs/dlgeventmanagement.h"
 
 #include "platform/messagebox.h"
-#include "reports/dialogs/dlguploadfiles.h"
+#include "ui/main/dialogs/dlguploadfiles.h"
 #include "upload/uploadfolder.h"
 #include "widgets/dialogtemplate.h"
 #include "widgets/uiutilities.h"

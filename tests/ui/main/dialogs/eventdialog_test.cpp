@@ -1,9 +1,9 @@
 // The Event Management dialog offscreen against a real FTP server on 127.0.0.1, the server's
 // folders and files checked on disk.
 
-#include "reports/dialogs/dlgeventmanagement.h"
-#include "reports/dialogs/dlguploadfiles.h"
-#include "reports/dialogs/uploadcommands.h"
+#include "ui/main/dialogs/dlgeventmanagement.h"
+#include "ui/main/dialogs/dlguploadfiles.h"
+#include "ui/main/dialogs/uploadcommands.h"
 #include "tests/upload/eventfixture.h"
 #include "tests/upload/sessionpage.h"
 

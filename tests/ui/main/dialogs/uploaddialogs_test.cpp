@@ -2,9 +2,9 @@
 
 #include "engine/protectedsettings.h"
 #include "engine/settingsstore.h"
-#include "reports/dialogs/dlgstatus.h"
-#include "reports/dialogs/dlguploadfiles.h"
-#include "reports/dialogs/dlguploadsettings.h"
+#include "ui/main/dialogs/dlgstatus.h"
+#include "ui/main/dialogs/dlguploadfiles.h"
+#include "ui/main/dialogs/dlguploadsettings.h"
 #include "reports/ftp/ftpsettings.h"
 #include "upload/uploadfolder.h"
 #include "tests/upload/sessionpage.h"

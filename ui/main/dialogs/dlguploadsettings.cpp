@@ -1,4 +1,4 @@
-#include "reports/dialogs/dlguploadsettings.h"
+#include "ui/main/dialogs/dlguploadsettings.h"
 
 #include "platform/messagebox.h"
 #include "reports/ftp/ftpsettings.h"

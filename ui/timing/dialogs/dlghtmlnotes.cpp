@@ -1,4 +1,4 @@
-#include "reports/dialogs/dlghtmlnotes.h"
+#include "ui/timing/dialogs/dlghtmlnotes.h"
 
 #include "engine/racedata.h"
 #include "widgets/dialogtemplate.h"

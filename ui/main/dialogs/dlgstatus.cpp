@@ -1,4 +1,4 @@
-#include "reports/dialogs/dlgstatus.h"
+#include "ui/main/dialogs/dlgstatus.h"
 
 #include "widgets/dialogtemplate.h"
 #include "widgets/uiutilities.h"

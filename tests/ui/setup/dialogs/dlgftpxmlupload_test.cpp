@@ -2,7 +2,7 @@
 // server's folders, the folder chosen and stored, the feed then writing there, the refused
 // host, and tavrick-sh's "feed login" storing what the dialog's OK stores.
 
-#include "reports/dialogs/dlgftpxmlupload.h"
+#include "ui/setup/dialogs/dlgftpxmlupload.h"
 
 #include "reports/ftp/ftpfeed.h"
 #include "reports/ftp/ftpsettings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/dialogs/dlgeventmanagement.h"
+#include "ui/main/dialogs/dlgeventmanagement.h"
 
 class CResultsCommandPage;
 class CResultsConversionPage;
