@@ -55,4 +55,4 @@ cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$asan" -j "$jobs" --target protocol_fuzz_tests backofficedb_tests
 ASAN_OPTIONS="detect_leaks=1" "$asan/tests/links/protocol_fuzz_tests"
 # The back-office database's reader on real, damaged, empty and random files, the same way.
-ASAN_OPTIONS="detect_leaks=1" "$asan/tests/backofficedb/backofficedb_tests"
+ASAN_OPTIONS="detect_leaks=1" "$asan/tests/backoffice/db/backofficedb_tests"

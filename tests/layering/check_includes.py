@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Fails when a folder of the program includes or links a folder it may not.
 
-The folders stand in layers: app -> ui pages -> the results upload, the dialogs of reports and
-backoffice -> core -> outputs -> reports, reports/ftp -> options -> links, engine -> platform,
-with backoffice beside core and the Qt libraries grid, widgets and resources beside them. Each row
-of ALLOWED says what a folder may include besides itself; it is the one description of the layers:
+The folders stand in layers, a folder at the top of the tree a floor: app -> ui pages, each with
+its own dialogs -> ui/dialogs (the dialogs several pages open), upload (the results upload) ->
+core -> outputs -> reports, reports/ftp -> options -> links, engine -> platform, with backoffice
+beside core and the Qt libraries grid, widgets, resources and print beside them. Each row of
+ALLOWED says what a folder may include besides itself; it is the one description of the layers:
   - every C and C++ source is read (any suffix), and an include of a project folder counts
     however it is written, in quotes or in angle brackets; a quoted include is resolved as the
     compiler does, beside the includer first, so that a relative path ("../ui/x.h") reaches
@@ -53,16 +54,16 @@ ALLOWED = {
     "upload": BASE | CORE | {"reports", "reports/ftp"},
     "backoffice": BASE | {"engine"},
     "backoffice/db": BASE | OPTIONS,
-    "backoffice/dialogs": QT_LIBS | OPTIONS | {"backoffice", "backoffice/db"},
+    "ui/dialogs": QT_LIBS | OPTIONS | {"backoffice", "backoffice/db"},
     "ui/setup": QT_LIBS | CORE | {"ui/setup/dialogs", "reports", "reports/ftp"},
     "ui/setup/dialogs": QT_BASE | OPTIONS | {"widgets", "resources", "reports/ftp"},
-    "ui/assign": QT_LIBS | CORE | {"backoffice", "backoffice/db", "backoffice/dialogs"},
+    "ui/assign": QT_LIBS | CORE | {"backoffice", "backoffice/db", "ui/dialogs"},
     "ui/timing/dialogs": QT_LIBS | CORE,
     "ui/timing": QT_LIBS | CORE | {"ui/timing/dialogs", "reports", "reports/ftp", "print",
-                                   "backoffice", "backoffice/db", "backoffice/dialogs"},
+                                   "backoffice", "backoffice/db", "ui/dialogs"},
     "ui/main/dialogs": QT_LIBS | CORE | {"reports", "reports/ftp", "upload"},
     "ui/main": QT_LIBS | CORE | {"ui/main/dialogs", "reports", "reports/ftp", "upload", "print",
-                                 "backoffice", "backoffice/db", "backoffice/dialogs",
+                                 "backoffice", "backoffice/db", "ui/dialogs",
                                  "ui/setup", "ui/assign", "ui/timing"},
     "app": None,   # anything of the program
     "tools": None,

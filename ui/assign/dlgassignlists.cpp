@@ -4,9 +4,9 @@
 #include "ui/assign/dlgassign.h"
 
 #include "backoffice/db/eventlist.h"
-#include "backoffice/dialogs/dlgdeleteassign.h"
-#include "backoffice/dialogs/dlgnewassignment.h"
-#include "backoffice/dialogs/dlgselectevent.h"
+#include "ui/dialogs/dlgdeleteassign.h"
+#include "ui/dialogs/dlgnewassignment.h"
+#include "ui/dialogs/dlgselectevent.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "widgets/styledlabel.h"

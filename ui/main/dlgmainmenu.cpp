@@ -9,7 +9,7 @@
 #include "platform/fileerrors.h"
 #include "platform/messagebox.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "backoffice/dialogs/dlgnewevent.h"
+#include "ui/dialogs/dlgnewevent.h"
 #include "ui/main/dialogs/uploadcommands.h"
 #include "ui/assign/dlgassign.h"
 #include "core/commandrouting.h"

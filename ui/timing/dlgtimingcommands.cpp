@@ -4,8 +4,8 @@
 
 #include "ui/timing/dlgtiming.h"
 
-#include "backoffice/dialogs/dlgassignracer.h"
-#include "backoffice/dialogs/dlgquickadd.h"
+#include "ui/dialogs/dlgassignracer.h"
+#include "ui/dialogs/dlgquickadd.h"
 #include "core/pagehost.h"
 #include "core/quickadd.h"
 #include "engine/racedata.h"

@@ -5,7 +5,7 @@
 #include "tests/support/modaldriver.h"
 #include "tests/ui/assign/assignpagefixture.h"
 
-#include "backoffice/dialogs/dlgselectevent.h"
+#include "ui/dialogs/dlgselectevent.h"
 #include "engine/racedata.h"
 #include "widgets/browseedit.h"
 #include "widgets/commandtable.h"

@@ -4,8 +4,8 @@
 #include "tests/support/modaldriver.h"
 #include "tests/ui/assign/assignpagefixture.h"
 
-#include "backoffice/dialogs/dlgdeleteassign.h"
-#include "backoffice/dialogs/dlgnewassignment.h"
+#include "ui/dialogs/dlgdeleteassign.h"
+#include "ui/dialogs/dlgnewassignment.h"
 #include "engine/racedata.h"
 #include "engine/raceengine.h"
 #include "grid/gridcellnumeric.h"

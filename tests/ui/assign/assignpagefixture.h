@@ -7,7 +7,7 @@
 #include "outputs/sessionoutputs.h"
 #include "platform/files.h"
 #include "platform/qt/qtmessagetarget.h"
-#include "tests/backofficedb/backofficetables.h"
+#include "tests/backoffice/db/backofficetables.h"
 #include "tests/ui/uifixture.h"
 #include "ui/assign/assigngrid.h"
 #include "ui/assign/dlgassign.h"

@@ -5,7 +5,7 @@
 
 #include "tests/ui/zarnwindowfixture.h"
 
-#include "backoffice/dialogs/dlgassignracer.h"
+#include "ui/dialogs/dlgassignracer.h"
 #include "tests/support/modaldriver.h"
 #include "ui/timing/dialogs/dlgadjustlaps.h"
 

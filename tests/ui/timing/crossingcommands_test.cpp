@@ -8,7 +8,7 @@
 #include "tests/support/modaldriver.h"
 #include "tests/ui/livepeers.h"
 
-#include "backoffice/dialogs/dlgquickadd.h"
+#include "ui/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
 #include "ui/timing/dialogs/dlgadjustlaps.h"
 #include "ui/timing/placegrid.h"

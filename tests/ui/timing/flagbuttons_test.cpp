@@ -3,7 +3,7 @@
 
 #include "tests/ui/timingfixture.h"
 
-#include "backoffice/dialogs/dlgquickadd.h"
+#include "ui/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
 #include "reports/ftp/ftpfeed.h"
 #include "widgets/commandtable.h"

@@ -4,8 +4,8 @@
 
 #include "tests/ui/livepagefixture.h"
 
-#include "backoffice/dialogs/dlgassignracer.h"
-#include "backoffice/dialogs/dlgquickadd.h"
+#include "ui/dialogs/dlgassignracer.h"
+#include "ui/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "tests/support/modaldriver.h"

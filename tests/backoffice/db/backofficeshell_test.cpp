@@ -2,7 +2,7 @@
 // use as a back-office database: the messages the Assign page shows, and empty listings.
 
 #include "engine/settingsstore.h"
-#include "tests/backofficedb/jetsamples.h"
+#include "tests/backoffice/db/jetsamples.h"
 #include "tests/support/shellprocess.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/backofficedb/jetsamples.h"
+#include "tests/backoffice/db/jetsamples.h"
 
 #include <cerrno>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
-#include "backoffice/dialogs/dlgnewevent.h"
+#include "ui/dialogs/dlgnewevent.h"
 
-#include "backoffice/dialogs/uppercaseedit.h"
+#include "ui/dialogs/uppercaseedit.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QCalendarWidget>

@@ -1,13 +1,13 @@
 // The assignment dialogs offscreen: Delete Assignments on a folder of lists, Quick Add on the
 // working list, Assign Racer on the standings, and New Assignment.
 
-#include "backoffice/dialogs/dlgassignracer.h"
-#include "backoffice/dialogs/dlgdeleteassign.h"
-#include "backoffice/dialogs/dlgnewassignment.h"
-#include "backoffice/dialogs/dlgquickadd.h"
+#include "ui/dialogs/dlgassignracer.h"
+#include "ui/dialogs/dlgdeleteassign.h"
+#include "ui/dialogs/dlgnewassignment.h"
+#include "ui/dialogs/dlgquickadd.h"
 #include "core/quickadd.h"
 #include "grid/gridctrl.h"
-#include "tests/backoffice/dialogs/dialogsfixture.h"
+#include "tests/ui/dialogs/dialogsfixture.h"
 #include "widgets/styledlabel.h"
 #include "widgets/windowplace.h"
 

@@ -1,4 +1,4 @@
-#include "backoffice/dialogs/dlgdeleteassign.h"
+#include "ui/dialogs/dlgdeleteassign.h"
 
 #include "backoffice/assignfolder.h"
 #include "backoffice/deleteassignments.h"

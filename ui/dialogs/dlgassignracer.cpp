@@ -1,4 +1,4 @@
-#include "backoffice/dialogs/dlgassignracer.h"
+#include "ui/dialogs/dlgassignracer.h"
 
 #include "backoffice/assignracer.h"
 #include "engine/racedata.h"

@@ -1,6 +1,6 @@
-#include "backoffice/dialogs/dlgnewassignment.h"
+#include "ui/dialogs/dlgnewassignment.h"
 
-#include "backoffice/dialogs/uppercaseedit.h"
+#include "ui/dialogs/uppercaseedit.h"
 #include "backoffice/newassignment.h"
 #include "engine/racedata.h"
 #include "widgets/dialogtemplate.h"

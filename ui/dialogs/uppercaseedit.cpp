@@ -1,4 +1,4 @@
-#include "backoffice/dialogs/uppercaseedit.h"
+#include "ui/dialogs/uppercaseedit.h"
 
 #include <QLineEdit>
 

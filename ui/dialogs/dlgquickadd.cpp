@@ -1,4 +1,4 @@
-#include "backoffice/dialogs/dlgquickadd.h"
+#include "ui/dialogs/dlgquickadd.h"
 
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"

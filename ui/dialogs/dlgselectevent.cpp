@@ -1,4 +1,4 @@
-#include "backoffice/dialogs/dlgselectevent.h"
+#include "ui/dialogs/dlgselectevent.h"
 
 #include "backoffice/db/backofficedb.h"
 #include "backoffice/db/eventlist.h"

@@ -3,10 +3,10 @@
 
 #include "backoffice/db/backofficedb.h"
 #include "backoffice/db/eventlist.h"
-#include "backoffice/dialogs/dlgnewevent.h"
-#include "backoffice/dialogs/dlgselectevent.h"
-#include "tests/backoffice/dialogs/dialogsfixture.h"
-#include "tests/backofficedb/backofficetables.h"
+#include "ui/dialogs/dlgnewevent.h"
+#include "ui/dialogs/dlgselectevent.h"
+#include "tests/ui/dialogs/dialogsfixture.h"
+#include "tests/backoffice/db/backofficetables.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>

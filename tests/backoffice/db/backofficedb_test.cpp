@@ -9,8 +9,8 @@
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/mdbfile.h"
-#include "tests/backofficedb/backofficetables.h"
-#include "tests/backofficedb/jetsamples.h"
+#include "tests/backoffice/db/backofficetables.h"
+#include "tests/backoffice/db/jetsamples.h"
 #include "tests/support/messageboxrecorder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // mdbtools' own programs print of them.
 
 #include "platform/mdbfile.h"
-#include "tests/backofficedb/jetsamples.h"
+#include "tests/backoffice/db/jetsamples.h"
 #include "tests/support/germanlocale.h"
 
 #include <gtest/gtest.h>
