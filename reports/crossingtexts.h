@@ -157,7 +157,8 @@ public:
         for (auto &[txId, racer] : m_racers) {
             if (reshaped)
                 racer.changedFrom = 0;
-            if (racer.changedFrom >= racer.entries.size())
+            // A change at his end alone (his last crossings went) still cuts their elements off.
+            if (racer.changedFrom == kNoChange)
                 continue;
             const std::size_t from = racer.changedFrom;
             racer.elements.resize(from == 0 ? 0 : racer.entries[from - 1].elementEnd);

@@ -160,6 +160,14 @@ TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
     ExpectBothVersionsAsBefore(data, "first build");
     session.Run(50);
     ExpectBothVersionsAsBefore(data, "more crossings");
+    {
+        // The newest crossing deleted: its racer lists one crossing fewer at the end.
+        std::lock_guard lock(data.Mutex());
+        data.m_crossings.back().m_bDeleted = 1;
+        data.Rescore(false);
+    }
+    data.BuildDisplayList(0);
+    ExpectBothVersionsAsBefore(data, "the newest crossing deleted");
     session.EditThePast();
     session.EditThePast();
     data.BuildDisplayList(0);
