@@ -103,7 +103,7 @@ namespace {
 
 // Copies a text of an element. They are a few bytes long, which a call of memcpy costs more
 // than: they go as copies of 16, 8 or 4 bytes, the last one overlapping the one before.
-char *PutText(char *at, std::string_view text)
+[[gnu::always_inline]] inline char *PutText(char *at, std::string_view text)
 {
     const char *from = text.data();
     const std::size_t size = text.size();
