@@ -200,6 +200,10 @@ TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
     ExpectBothVersionsAsBefore(data, "another precision of the feed");
     data.m_trackLength = 1.25f;
     ExpectBothVersionsAsBefore(data, "another track length");
+    // Speeds of more digits than a kept text has room for are made afresh as they are written.
+    data.m_trackLength = 4.0e9f;
+    ExpectBothVersionsAsBefore(data, "speeds too long to keep");
+    data.m_trackLength = 1.25f;
     data.m_timeCorrection = 0.5;
     ExpectBothVersionsAsBefore(data, "another time correction");
     g_TicksPerSecond = 16000;
