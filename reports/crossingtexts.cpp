@@ -59,7 +59,6 @@ CrossingTextCache::Use CrossingTextCache::For(const CrossingTextOptions &options
         // Another document took it meanwhile, or it held other options: it starts afresh.
         chosen->m_options = options;
         chosen->m_racers.clear();
-        chosen->m_listing.clear();
     }
     return use;
 }
@@ -69,17 +68,11 @@ CrossingTextCache::Racer &CrossingTextCache::RacerFor(std::int32_t txId)
     return m_racers[txId];
 }
 
-ListingRoom CrossingTextCache::TakeRoom(std::size_t crossings)
+ListingRoom CrossingTextCache::TakeRoom(std::size_t crossings) const
 {
     ListingRoom room;
-    room.room.swap(m_spare);
-    if (room.room.capacity() < crossings) {
-        // Filled once here, so that the pages are there when the copy fills it.
-        std::vector<ListedCrossing>().swap(room.room);
-        room.room.resize(crossings + crossings / 8);
-    }
-    room.room.clear();
-    room.last = &m_listing;
+    room.room.reserve(crossings);
+    room.kept = this;
     return room;
 }
 
@@ -96,13 +89,6 @@ void CrossingTextCache::Give(CrossingListing &&listing, const std::vector<Racer 
     for (const ListedCrossing &crossing : listing.rest)
         Key(*racerOfSlot[crossing.slot], crossing);
     EndCrossings();
-    m_listing.resize(listing.same);
-    const std::size_t listed = listing.same + listing.rest.size();
-    if (listed > m_listing.capacity())
-        m_listing.reserve(Grown(listed));
-    m_listing.insert(m_listing.end(), listing.rest.begin(), listing.rest.end());
-    listing.rest.clear();
-    m_spare.swap(listing.rest);
 }
 
 void CrossingTextCache::EndCrossings()
@@ -118,26 +104,11 @@ void CrossingTextCache::EndCrossings()
             kept.changedFrom = std::min(kept.changedFrom, kept.next);
         }
         // A racer who lost most of his crossings (a new session) gives their room back.
-        if (kept.entries.size() < kept.entries.capacity() / 4) {
+        if (kept.entries.size() < kept.entries.capacity() / 4)
             kept.entries.shrink_to_fit();
-            const std::size_t unchanged = std::min(kept.changedFrom, kept.entries.size());
-            kept.elements.resize(unchanged == 0 ? 0 : kept.entries[unchanged - 1].elementEnd);
-            kept.elements.shrink_to_fit();
-        }
         racer->second.given = false;
         ++racer;
     }
-}
-
-void CrossingTextCache::MakeRoomForElement(std::string &elements)
-{
-    if (elements.capacity() - elements.size() >= kElementRoom)
-        return;
-    // A string's own growth doubles even when asked for less; a new one takes what it is given.
-    std::string grown;
-    grown.reserve(Grown(elements.size()) + kElementRoom);
-    grown.append(elements);
-    elements.swap(grown);
 }
 
 void CrossingTextCache::MakeTexts()
@@ -158,10 +129,10 @@ void CrossingTextCache::MakeTexts()
     }
 }
 
-std::string_view CrossingTextCache::ElementsOf(std::int32_t txId) const
+const CrossingTextCache::Racer *CrossingTextCache::RacerOf(std::int32_t txId) const
 {
     const auto found = m_racers.find(txId);
-    return found == m_racers.end() ? std::string_view() : std::string_view(found->second.elements);
+    return found == m_racers.end() ? nullptr : &found->second;
 }
 
 std::string CrossingTextCache::MakeCrossTime(std::int64_t time, TimeZoneBiases &biases) const
@@ -180,27 +151,9 @@ std::string CrossingTextCache::MakeSpeed(std::int64_t lapTicks) const
     return SpeedText(m_options.trackLength, static_cast<double>(lapTicks) / m_options.ticksPerSecond);
 }
 
-std::string_view CrossingTextCache::CrossTime(const Entry &entry, std::string &spill) const
+std::string_view CrossingTextCache::SpillCrossTime(const Entry &entry, std::string &spill) const
 {
-    if (entry.crossTimeLength != kTooLong)
-        return std::string_view(entry.crossTime, entry.crossTimeLength);
     TimeZoneBiases biases;
     spill = MakeCrossTime(entry.time, biases);
-    return spill;
-}
-
-std::string_view CrossingTextCache::LapTime(const Entry &entry, std::string &spill) const
-{
-    if (entry.lapTimeLength != kTooLong)
-        return std::string_view(entry.lapTime, entry.lapTimeLength);
-    spill = MakeLapTime(entry.lapTicks);
-    return spill;
-}
-
-std::string_view CrossingTextCache::Speed(const Entry &entry, std::string &spill) const
-{
-    if (entry.speedLength != kTooLong)
-        return std::string_view(entry.speed, entry.speedLength);
-    spill = MakeSpeed(entry.lapTicks);
     return spill;
 }

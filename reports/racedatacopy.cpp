@@ -181,15 +181,22 @@ void RaceDataCopy::ListCrossings(const CRaceData &race, bool live)
     constexpr std::size_t kNoEntry = ~std::size_t(0);
     std::vector<std::size_t> lastOf(m_slots, kNoEntry);
     const CrossingArray &log = race.m_crossings;
-    // The crossings the same as the last listing's are counted, the rest written out.
-    static const std::vector<ListedCrossing> kNone;
-    const std::vector<ListedCrossing> &last = m_room.last ? *m_room.last : kNone;
+    // Each racer's first crossings that the cache's entries of him hold as they are are
+    // counted; from his first difference on, his crossings are written out.
+    std::vector<const CrossingTextCache::Entry *> keptOf(m_slots, nullptr);
+    std::vector<std::uint32_t> keptCountOf(m_slots, 0);
+    if (m_room.kept) {
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (const CrossingTextCache::Racer *racer = m_room.kept->RacerOf(shown[i].m_txId)) {
+                keptOf[m_slotOfShown[i]] = racer->entries.data();
+                keptCountOf[m_slotOfShown[i]] = static_cast<std::uint32_t>(racer->entries.size());
+            }
+        }
+    }
     std::vector<ListedCrossing> &rest = m_room.room;
     rest.clear();
     std::vector<std::uint32_t> &sameOfSlot = m_listing.sameOfSlot;
     sameOfSlot.assign(m_slots, 0);
-    std::size_t same = 0;
-    bool differs = false;
     std::size_t index = 0;
     // The log's entries lie in small blocks apart, which the processor does not fetch ahead
     // of the walk by itself.
@@ -205,20 +212,24 @@ void RaceDataCopy::ListCrossings(const CRaceData &race, bool live)
             if (live || entry.m_bCounted)
                 lastOf[slot] = index;
             if (listedSlot[slot] && !entry.m_bPreStart && !entry.m_bRestart && !entry.m_bDeleted) {
-                const ListedCrossing crossing{entry.m_time, entry.m_time - entry.m_prevTime, entry.m_lap,
-                                              entry.m_txId, slot, ListedFlags(entry)};
-                if (!differs && same < last.size() && crossing.SameAs(last[same])) {
-                    ++sameOfSlot[slot];
-                    ++same;
+                const ListedCrossing crossing{entry.m_time, entry.m_time - entry.m_prevTime, entry.m_lap, slot,
+                                              ListedFlags(entry)};
+                std::uint32_t &same = sameOfSlot[slot];
+                if (same < keptCountOf[slot] && CrossingTextCache::Holds(keptOf[slot][same], crossing)) {
+                    // His next entry is compared a lap of the field later: fetched meanwhile,
+                    // both ends of what is compared, which may lie in two cache lines.
+                    const CrossingTextCache::Entry *next = keptOf[slot] + ++same;
+                    __builtin_prefetch(&next->time);
+                    __builtin_prefetch(&next->flags);
                 } else {
-                    differs = true;
+                    // His later crossings are written out too, even where they would match.
+                    keptCountOf[slot] = 0;
                     rest.push_back(crossing);
                 }
             }
         }
         ++index;
     }
-    m_listing.same = same;
     for (std::uint32_t slot : m_slotOfShown) {
         const std::size_t last = lastOf[slot];
         lastCrossing.push_back(last == kNoEntry ? std::nullopt : std::optional<CrossingRecord>(log[last]));

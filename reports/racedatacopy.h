@@ -22,7 +22,8 @@ struct RaceDataCopy
 {
     // Holds the race-data mutex while it runs. With crossing times, the crossings listed are
     // copied, in log order, for GiveListedCrossings, into the room given, which the caller can
-    // make before the mutex is held.
+    // make before the mutex is held; of each racer, only those from the first one that the
+    // room's cache does not hold as it is on (the cache GiveListedCrossings is given).
     RaceDataCopy(const CRaceData &race, bool live, bool crossingTimes, ListingRoom room = {});
     // After the mutex is released: the listed crossings of each racer shown go into the text
     // cache, in log order.

@@ -9,13 +9,13 @@
 #include <string_view>
 
 // The TIMING section of a race-data document: a CROSS element for every listed crossing, racer
-// after racer as the list shows them, each racer's in log order. The elements are kept in the
-// text cache, each racer's together, and made again only where a crossing changed, so that the
-// section is written with one copy a racer.
+// after racer as the list shows them, each racer's in log order. The costly texts of each
+// crossing are kept in the text cache; the elements are put together from them as they are
+// written, in pieces of a bounded size, so that no copy of the section is held in between.
 class RaceDataTiming
 {
 public:
-    // Makes the elements of the crossings given to the cache since it last made them.
+    // Measures the elements of the crossings given to the cache since it last measured them.
     RaceDataTiming(const RaceDataCopy &data, CrossingTextCache &texts, bool live);
 
     // The bytes the section takes.
@@ -30,9 +30,12 @@ private:
         char lapDigits[16];
         std::string lapTimeSpill, speedSpill, crossTimeSpill;
         std::string_view lap, lapTime, speed, crossTime, closing;
+
+        std::size_t Length(std::string_view opening) const;
+        // Writes the element at the place given, which has room for its length; its end.
+        char *Put(char *at, std::string_view opening) const;
     };
     void MakePieces(const CrossingTextCache::Entry &entry, Pieces &pieces) const;
-    void AppendElement(std::string_view opening, const CrossingTextCache::Entry &entry, std::string &elements) const;
 
     const RaceDataCopy &m_data;
     const CrossingTextCache &m_texts;

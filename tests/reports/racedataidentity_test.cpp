@@ -160,6 +160,14 @@ TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
     ExpectBothVersionsAsBefore(data, "first build");
     session.Run(50);
     ExpectBothVersionsAsBefore(data, "more crossings");
+    {
+        // The newest crossing deleted: its racer lists one crossing fewer at the end.
+        std::lock_guard lock(data.Mutex());
+        data.m_crossings.back().m_bDeleted = 1;
+        data.Rescore(false);
+    }
+    data.BuildDisplayList(0);
+    ExpectBothVersionsAsBefore(data, "the newest crossing deleted");
     session.EditThePast();
     session.EditThePast();
     data.BuildDisplayList(0);
@@ -192,6 +200,10 @@ TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
     ExpectBothVersionsAsBefore(data, "another precision of the feed");
     data.m_trackLength = 1.25f;
     ExpectBothVersionsAsBefore(data, "another track length");
+    // Speeds of more digits than a kept text has room for are made afresh as they are written.
+    data.m_trackLength = 4.0e9f;
+    ExpectBothVersionsAsBefore(data, "speeds too long to keep");
+    data.m_trackLength = 1.25f;
     data.m_timeCorrection = 0.5;
     ExpectBothVersionsAsBefore(data, "another time correction");
     g_TicksPerSecond = 16000;
