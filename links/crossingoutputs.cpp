@@ -33,11 +33,14 @@ LRESULT CrossingOutputs::OnLastCrossing(WPARAM number)
         return 0;
     const ScoredCrossing &crossing = *published;
     // A racer gone from the standings (a new session began since the crossing was scored)
-    // gets nothing, and no empty racer is made up for him.
-    if (!m_race.m_racers.FindPosition(crossing.m_txId))
+    // gets nothing, and no empty racer is made up for him. Found once here, he is handed to
+    // each output.
+    const POSITION position = m_race.m_racers.FindPosition(crossing.m_txId);
+    if (!position)
         return 0;
-    m_viewers.SendCrossingLine(crossing);
-    m_rmonitor.SendRMonitorCrossingRecords(crossing);
+    RacerRecord &racer = m_race.m_racers.At(position);
+    m_viewers.SendCrossingLine(crossing, racer);
+    m_rmonitor.SendRMonitorCrossingRecords(crossing, racer, m_race.m_racers.IndexOf(position) + 1);
     if (const std::optional<std::string> line = LapReceiverLineFor(m_race, crossing))
         m_lapReceiver.QueueLine(*line);
     return 0;

@@ -150,6 +150,11 @@ void CRMonitorFeed::SendRMonitorRaceInfoAll(int firstPosition)
     if (!AnyOutputOn())
         return;
     std::lock_guard lock(m_race.Mutex());
+    SendRaceInfoFrom(firstPosition);
+}
+
+void CRMonitorFeed::SendRaceInfoFrom(int firstPosition)
+{
     RacerList &racers = m_race.m_racers;
     std::size_t from = 0;
     std::size_t last = 0;
@@ -170,6 +175,11 @@ void CRMonitorFeed::SendRMonitorQualInfoAll(int firstPlace)
     if (!AnyOutputOn())
         return;
     std::lock_guard lock(m_race.Mutex());
+    SendQualInfoFrom(firstPlace);
+}
+
+void CRMonitorFeed::SendQualInfoFrom(int firstPlace)
+{
     RacerArray &order = m_race.m_sortedRacers;
     std::size_t from = 0;
     std::size_t last = 0;
@@ -265,16 +275,9 @@ void CRMonitorFeed::SendRMonitorRefresh()
     SendRMonitorQualInfoAll(0);
 }
 
-void CRMonitorFeed::SendRMonitorCrossingRecords(const ScoredCrossing &crossing)
+void CRMonitorFeed::SendRMonitorCrossingRecords(const ScoredCrossing &crossing, RacerRecord &racer,
+                                               int place)
 {
-    // A racer missing from the standings (a new session began in between) gets no records;
-    // no empty racer is made up for him, which would later stand in for his assignment.
-    const POSITION position = m_race.m_racers.FindPosition(crossing.m_txId);
-    if (!position)
-        return;
-    const int place = m_race.m_racers.IndexOf(position) + 1;
-    const int qualifyingPlace = m_race.m_sortedRacers.IndexOf(m_race.m_sortedRacers.FindPosition(crossing.m_txId)) + 1;
-    RacerRecord &racer = m_race.m_racers.At(position);
     const double lapSeconds =
         crossing.m_bHasCounted ? static_cast<double>(crossing.m_countedLapTicks) / g_TicksPerSecond : 0.0;
 
@@ -288,6 +291,10 @@ void CRMonitorFeed::SendRMonitorCrossingRecords(const ScoredCrossing &crossing)
     }
     SendRMonitorPassing(RMonitorRegistration(racer.m_txId, racer.m_carNo), RMonitorTime(lapSeconds),
                         RMonitorTicksTime(crossing.m_totalTime));
-    SendRMonitorRaceInfoAll(place);
-    SendRMonitorQualInfoAll(qualifyingPlace);
+    if (!AnyOutputOn())
+        return;
+    SendRaceInfoFrom(place);
+    // His place in the qualifying order, which is a list of its own.
+    const RacerArray &order = m_race.m_sortedRacers;
+    SendQualInfoFrom(order.IndexOf(order.FindPosition(crossing.m_txId)) + 1);
 }

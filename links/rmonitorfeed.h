@@ -10,6 +10,7 @@
 
 class CRaceData;
 class CRaceEngine;
+struct RacerRecord;
 struct ScoredCrossing;
 
 // The RMonitor feed: the live state of a session as RMonitor records, sent to the TCP clients
@@ -96,11 +97,12 @@ public:
     void SendRMonitorSessionStart();
     // The Timing page's "Refresh Network".
     void SendRMonitorRefresh();
-    // The records of a crossing published: the competitor once per racer, the passing with the
-    // lap and total time of that crossing, and the positions and places that may have moved
-    // since, whatever the flag state: for a caller that has checked it (the per-crossing
-    // outputs). The caller holds the race-data mutex.
-    void SendRMonitorCrossingRecords(const ScoredCrossing &crossing);
+    // The records of a crossing published, for his racer (his record in the standings and his
+    // 1-based place in them now): the competitor once per racer, the passing with the lap and
+    // total time of that crossing, and the positions and places that may have moved since,
+    // whatever the flag state: for a caller that has checked it and holds the race-data mutex
+    // (the per-crossing outputs).
+    void SendRMonitorCrossingRecords(const ScoredCrossing &crossing, RacerRecord &racer, int place);
 
     // Clients connected now, and whether a slot listens for the next one.
     int ClientCount() const;
@@ -123,6 +125,10 @@ private:
     };
 
     bool AnyOutputOn() const;
+    // The walks of SendRMonitorRaceInfoAll and SendRMonitorQualInfoAll, for a caller that holds
+    // the race-data mutex.
+    void SendRaceInfoFrom(int firstPosition);
+    void SendQualInfoFrom(int firstPlace);
     // After each record the processor is yielded, so that the slots' workers get to what it
     // queued; not between the records of one crossing, which reach the workers together.
     void YieldUnlessHeld();

@@ -1,19 +1,11 @@
 #include "links/viewerfeed.h"
 
-#include "engine/liveoutputs.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/scoredcrossing.h"
 #include "links/viewermessages.h"
 
-#include <chrono>
 #include <mutex>
-
-namespace {
-
-constexpr auto kCrossingLockWait = std::chrono::milliseconds(100);
-
-}
 
 ViewerFeed::ViewerFeed(CRaceData &race, const MessageConnectionLimits &limits)
     : CMessageServer(limits), m_race(race)
@@ -114,19 +106,10 @@ void ViewerFeed::SendResultsOrder(bool toAll, int userId)
     }
 }
 
-void ViewerFeed::SendCrossingLine(const ScoredCrossing &crossing)
+void ViewerFeed::SendCrossingLine(const ScoredCrossing &crossing, const RacerRecord &racer)
 {
-    if (!g_ViewerServerOn || !FlagStateAllowsLiveOutputs(m_race))
+    if (!g_ViewerServerOn)
         return;
-    TimedLock lock(m_race.Mutex(), kCrossingLockWait);
-    if (!lock)
-        return;
-    // A racer that is not in the standings (a session reset between scoring and now) gets no
-    // line; no empty racer is made up for him.
-    const POSITION position = m_race.m_racers.FindPosition(crossing.m_txId);
-    if (!position)
-        return;
-    const RacerRecord &racer = m_race.m_racers.At(position);
     const int place = m_race.m_bQualify ? crossing.m_qualifyingPlace : crossing.m_place;
     const int precision = static_cast<int>(g_Precision.load());
     BroadcastViewerMessage(BuildCrossingLineMessage(m_race, racer, crossing, place, precision));

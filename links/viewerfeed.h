@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CRaceData;
+struct RacerRecord;
 struct ScoredCrossing;
 
 // The viewer feed of the main window: the viewer server with the program's answers to its
@@ -27,11 +28,11 @@ public:
     void SendRaceState(bool toAll, int userId);
     void SendRunningOrder(bool toAll, int userId);
     void SendResultsOrder(bool toAll, int userId);
-    // The line of the racer of a crossing scored and announced, with what the crossing made of
-    // him, when the flag state lets live outputs go out, with the lap times to the decimals of
-    // "Precision". Waits up to 100 ms for the race data and sends nothing when that is not
-    // enough.
-    void SendCrossingLine(const ScoredCrossing &crossing);
+    // The line of the racer of a crossing scored and announced (his record in the standings),
+    // with what the crossing made of him, with the lap times to the decimals of "Precision":
+    // for a caller that has checked the flag state and holds the race-data mutex (the
+    // per-crossing outputs).
+    void SendCrossingLine(const ScoredCrossing &crossing, const RacerRecord &racer);
 
 protected:
     bool IsConnectionAccepted() override;

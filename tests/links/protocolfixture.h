@@ -1,36 +1,13 @@
 #pragma once
 
 #include "tests/links/linkfixture.h"
-
-#include "links/protocolsupport.h"
+#include "tests/peers/scriptedbytes.h"
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
-
-// Bytes a test plays to a protocol's reader in place of the channel.
-class ScriptedBytes
-{
-public:
-    void Add(const std::string &bytes) { m_bytes += bytes; }
-    DecoderByteSource Source()
-    {
-        return [this](char *byte) {
-            if (m_next >= m_bytes.size())
-                return 0;
-            *byte = m_bytes[m_next++];
-            return 1;
-        };
-    }
-    std::size_t Taken() const { return m_next; }
-    bool Drained() const { return m_next >= m_bytes.size(); }
-
-private:
-    std::string m_bytes;
-    std::size_t m_next = 0;
-};
 
 // A link with a data root and a recording main window, timing a session, whose protocols a
 // test drives pass by pass on its own thread.

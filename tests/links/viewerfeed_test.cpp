@@ -1,6 +1,9 @@
 #include "engine/options.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
+#include "links/crossingoutputs.h"
+#include "links/lapreceiverport.h"
+#include "links/rmonitorfeed.h"
 #include "links/viewerfeed.h"
 #include "links/viewermessages.h"
 #include "tests/engine/racefixture.h"
@@ -348,7 +351,8 @@ TEST_F(RunningOrder, NothingGoesOutWhileTheOutputIsOff)
     EXPECT_TRUE(Drain(client).empty());
 }
 
-// The line sent for each crossing announced to the main window.
+// The line sent for each crossing announced to the main window, among the outputs of the
+// crossing (the others off).
 class CrossingLine : public ViewerFeedTest
 {
 protected:
@@ -357,8 +361,8 @@ protected:
         ViewerFeedTest::SetUp();
         Join(viewer);
         m_window.SetSendHandler([this](const MessageRecorder::Entry &entry) -> LRESULT {
-            if (entry.message == WM_LAST_CROSSING && !engine.m_bRecovering)
-                feed.SendCrossingLine(*engine.PublishedCrossing(entry.wParam));
+            if (entry.message == WM_LAST_CROSSING)
+                m_outputs.OnLastCrossing(entry.wParam);
             return 0;
         });
         g_pMainDlg = &m_window;
@@ -376,6 +380,9 @@ protected:
 
 private:
     MessageRecorder m_window;
+    CRMonitorFeed m_rmonitor{race, engine};
+    CLapReceiverPort m_lapReceiver;
+    CrossingOutputs m_outputs{race, engine, feed, m_rmonitor, m_lapReceiver};
     std::uint32_t m_savedPrecision = 3;
 };
 
