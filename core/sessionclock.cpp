@@ -40,10 +40,10 @@ bool SignShowsFlagStates(const CSignWriter &sign)
 
 void SessionCommands::UpdateFlagButtons()
 {
-    m_view.ApplyCommandStates();
+    m_view->ApplyCommandStates();
     if (!m_race.m_bTiming) {
         if (g_DemoMode)
-            m_view.ShowNoClocks();
+            m_view->ShowNoClocks();
         return;
     }
     UpdateRaceClock();
@@ -54,12 +54,12 @@ void SessionCommands::UpdateFlagButtons()
 
 void SessionCommands::OnPassingsChanged()
 {
-    m_view.ShowNewCrossings();
+    m_view->ShowNewCrossings();
     UpdateScoreboardOnce();
     UpdateLapsToGo();
-    if (m_view.LineupState() == LineupWindowState::Shown)
-        m_view.RefreshLineupWindow();
-    m_view.RefreshTransponderCheck();
+    if (m_view->LineupState() == LineupWindowState::Shown)
+        m_view->RefreshLineupWindow();
+    m_view->RefreshTransponderCheck();
 }
 
 std::string SessionCommands::TimeRemainingText() const
@@ -82,7 +82,7 @@ void SessionCommands::UpdateClockDisplay()
                                      m_race.m_bCountFirstCross != 0);
     }
     const std::string timeToGo = m_race.m_raceDuration > 0.0f ? TimeRemainingText() : kZeroClock;
-    m_view.ShowElapsed(total, green);
+    m_view->ShowElapsed(total, green);
     m_outputs.RMonitorFeed().SendRMonitorHeartbeat(lapsToGo, timeToGo, LocalTimeOfDay(), green);
 }
 
@@ -95,7 +95,7 @@ void SessionCommands::UpdateRaceClock()
     if (display.finishDue)
         Finish();
     m_outputs.SetTimeRemainingText(display.text);
-    m_view.ShowTimeRemaining(display.text, display.background);
+    m_view->ShowTimeRemaining(display.text, display.background);
 }
 
 void SessionCommands::UpdateLapsToGo()
@@ -113,7 +113,7 @@ void SessionCommands::UpdateLapsToGo()
     const LapCountdownStep step =
         m_lapCountdown.Update(leaderLaps, m_race.m_raceLaps, g_LapCountdown == 1, autoFinish);
     AnnounceLap(step.announcement);
-    m_view.ShowLaps(step.lapsText);
+    m_view->ShowLaps(step.lapsText);
 }
 
 void SessionCommands::AnnounceLap(LapAnnouncement announcement)
@@ -122,7 +122,7 @@ void SessionCommands::AnnounceLap(LapAnnouncement announcement)
     case LapAnnouncement::None:
         break;
     case LapAnnouncement::Finish:
-        m_view.HideFlagWindows();
+        m_view->HideFlagWindows();
         m_race.m_racers[0].m_bFinished = 1;
         if (SignShowsFlagStates(m_sign))
             m_sign.SendFinishFlag();
@@ -132,7 +132,7 @@ void SessionCommands::AnnounceLap(LapAnnouncement announcement)
         m_race.m_bWhiteShown = 1;
         // The white flag goes to the board only together with the window.
         if (m_race.m_bLastLap) {
-            m_view.ShowLastLapWindow();
+            m_view->ShowLastLapWindow();
             if (SignShowsFlagStates(m_sign))
                 m_sign.SendWhiteFlag();
         }
@@ -140,7 +140,7 @@ void SessionCommands::AnnounceLap(LapAnnouncement announcement)
     case LapAnnouncement::TwoToGo:
         m_race.m_b2ToGoShown = 1;
         if (m_race.m_b2ToGo)
-            m_view.ShowTwoToGoWindow();
+            m_view->ShowTwoToGoWindow();
         break;
     }
 }
@@ -160,7 +160,7 @@ void SessionCommands::UpdateScoreboardOnce()
     // (unless scored-caution updates are on); with no line-up window at all the board follows
     // the standings only when the caution laps are re-tagged by themselves.
     if (m_race.m_bCaution || m_race.m_bCautionScore) {
-        const LineupWindowState lineup = m_view.LineupState();
+        const LineupWindowState lineup = m_view->LineupState();
         if (lineup == LineupWindowState::Shown && !scoredCautionUpdates)
             return;
         if (lineup == LineupWindowState::None && !m_race.m_bAutoCaution)

@@ -79,10 +79,15 @@ bool SignShowsFlagStates(const CSignWriter &sign)
 
 SessionCommands::SessionCommands(CRaceData &race, CRaceEngine &engine, CDecoderLink &link,
                                  CSignWriter &sign, SessionOutputs &outputs, SessionView &view)
-    : m_race(race), m_engine(engine), m_link(link), m_sign(sign), m_outputs(outputs), m_view(view),
+    : m_race(race), m_engine(engine), m_link(link), m_sign(sign), m_outputs(outputs), m_view(&view),
       m_clock(&RaceDateTime::Now),
       m_recoveryWrites([this] { m_files->WriteRecoveryFile(); })
 {
+}
+
+void SessionCommands::SetView(SessionView &view)
+{
+    m_view = &view;
 }
 
 void SessionCommands::SetDateClock(DateClock clock)
@@ -111,23 +116,23 @@ void SessionCommands::PreStart()
         ClearCautionFlags(m_race);
         KeepRecoveryFileCurrent();
         AnnounceGreen();
-        m_view.ApplyCommandStates();
+        m_view->ApplyCommandStates();
         return;
     }
     if (!MayBeginNewSession())
         return;
 
-    m_view.EnableResultsTab(false);
+    m_view->EnableResultsTab(false);
     m_race.m_bFinish = 0;
     ClearResultsNames();
-    m_view.ForgetSingleRacer();
+    m_view->ForgetSingleRacer();
     m_race.m_bPreStart = 1;
     ClearCautionFlags(m_race);
     StartNewSession();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
     SendSignDisplayMode();
     AnnounceNewSession();
-    m_view.ApplyCommandStates();
+    m_view->ApplyCommandStates();
 }
 
 void SessionCommands::Start()
@@ -135,13 +140,13 @@ void SessionCommands::Start()
     if (!m_race.m_bTiming && !MayBeginNewSession())
         return;
     m_engine.m_bRecoveryPromptPending = 0;
-    m_view.EnableResultsTab(false);
-    m_view.HideLineupWindow();
+    m_view->EnableResultsTab(false);
+    m_view->HideLineupWindow();
 
     if (!m_race.m_bTiming) {
         m_race.m_bFinish = 0;
         m_race.m_raceDuration = g_SessionDuration.load();
-        m_view.ForgetSingleRacer();
+        m_view->ForgetSingleRacer();
         StampRaceDate(m_race, m_clock());
         m_race.m_bPreStart = 0;
         ClearCautionFlags(m_race);
@@ -154,7 +159,7 @@ void SessionCommands::Start()
         }
         SendSignDisplayMode();
         AnnounceNewSession();
-        m_view.ApplyCommandStates();
+        m_view->ApplyCommandStates();
         return;
     }
 
@@ -183,7 +188,7 @@ void SessionCommands::Start()
     }
     KeepRecoveryFileCurrent();
     OnPassingsChanged();
-    m_view.ApplyCommandStates();
+    m_view->ApplyCommandStates();
 }
 
 void SessionCommands::Caution()
@@ -191,7 +196,7 @@ void SessionCommands::Caution()
     if (m_race.m_bCaution)
         return;
     SetCautionFlags(m_race, 1, 0, 0);
-    m_view.ApplyCommandStates();
+    m_view->ApplyCommandStates();
     if (!m_race.m_bTiming)
         return;
     MarkRacersReachedYellow(m_race);
@@ -208,7 +213,7 @@ void SessionCommands::CautionScore()
     if (m_race.m_bCautionScore)
         return;
     SetCautionFlags(m_race, 0, 1, 0);
-    m_view.ApplyCommandStates();
+    m_view->ApplyCommandStates();
     if (!m_race.m_bTiming)
         return;
     MarkRacersCrossedSinceLeaderLap(m_race);
@@ -224,7 +229,7 @@ void SessionCommands::RedFlag()
     if (m_race.m_bRedFlag)
         return;
     SetCautionFlags(m_race, 0, 0, 1);
-    m_view.ApplyCommandStates();
+    m_view->ApplyCommandStates();
     if (!m_race.m_bTiming)
         return;
     AutoDeleteRedFlagLaps();
@@ -248,41 +253,41 @@ void SessionCommands::AnnounceCautionPeriod(int viewerState)
     UpdateLapsToGo();
     m_race.BuildDisplayList(m_race.m_bQualify ? 1 : 0);
     m_outputs.WriteLiveRaceData();
-    m_view.ShowLineupWindow(true);
-    m_view.Redraw();
+    m_view->ShowLineupWindow(true);
+    m_view->Redraw();
 }
 
 void SessionCommands::Finish()
 {
     if (m_race.m_bFinish || !m_race.m_bTiming)
         return;
-    m_view.EnableResultsTab(true);
+    m_view->EnableResultsTab(true);
     PutFinishMarker(m_race);
     m_race.m_bFinish = 1;
     m_race.m_bWhiteShown = 0;
     m_race.m_b2ToGoShown = 0;
     KeepRecoveryFileCurrent();
-    m_view.ApplyCommandStates();
+    m_view->ApplyCommandStates();
     m_race.BuildDisplayList(m_race.m_bQualify ? 1 : 0);
     m_outputs.WriteLiveRaceData();
-    m_view.RefillCrossings();
+    m_view->RefillCrossings();
 }
 
 void SessionCommands::Stop()
 {
     if (!m_race.m_bTiming)
         return;
-    m_view.EnableResultsTab(true);
+    m_view->EnableResultsTab(true);
     // The rewrite the last tick asked for is made before the timing stops, so that the file
     // holds the session's last second too.
     m_recoveryWrites.WaitUntilDone(kRecoveryWriteWait);
     m_link.StopTiming();
     m_sessionStopped = true;
-    m_view.ApplyCommandStates();
-    m_view.StopSessionTimer();
+    m_view->ApplyCommandStates();
+    m_view->StopSessionTimer();
     if (m_race.m_finishTime == 0.0)
         m_race.m_finishTime = m_race.m_elapsed.load();
-    m_view.ShowTimeRemainingStopped();
+    m_view->ShowTimeRemainingStopped();
 
     {
         std::lock_guard lock(m_race.Mutex());
@@ -295,7 +300,7 @@ void SessionCommands::Stop()
     SendViewerRaceState(ViewerRaceStopped);
     m_race.BuildDisplayList(m_race.m_bQualify ? 1 : 0);
     m_outputs.WriteLiveRaceData();
-    m_view.UpdateFtpControls();
+    m_view->UpdateFtpControls();
     // The FTP feed uploads the final race data once more.
     m_outputs.SetFtpUploadPending(true);
 
@@ -305,10 +310,10 @@ void SessionCommands::Stop()
     // The official results of the session just stopped, taken afresh from its standings: the
     // results pane shows them, and every later save writes them (without a window too).
     m_race.BuildOfficialList(g_ShowDns != 0);
-    m_view.SetupResultsPane();
+    m_view->SetupResultsPane();
     {
         std::lock_guard lock(m_race.Mutex());
-        m_view.SavePlaceGridWidths();
+        m_view->SavePlaceGridWidths();
     }
     // The recovery file is written whole at every tick of the session: nothing stays open.
 }
@@ -317,10 +322,10 @@ void SessionCommands::Continue()
 {
     if (m_race.m_bTiming || !MayBeginNewSession())
         return;
-    m_view.EnableResultsTab(false);
-    m_view.HideLineupWindow();
+    m_view->EnableResultsTab(false);
+    m_view->HideLineupWindow();
     m_race.m_bFinish = 0;
-    m_view.ForgetSingleRacer();
+    m_view->ForgetSingleRacer();
     StampRaceDate(m_race, m_clock());
     ClearResultsNames();
     m_race.m_bPreStart = 0;
@@ -335,7 +340,7 @@ void SessionCommands::Continue()
     m_link.StartTiming(true);
     // The file names no first crossing until the continued session's first one comes.
     KeepRecoveryFileCurrent();
-    m_view.ApplyCommandStates();
+    m_view->ApplyCommandStates();
 }
 
 void SessionCommands::AutoDeleteCautionLaps()
@@ -343,7 +348,7 @@ void SessionCommands::AutoDeleteCautionLaps()
     if (!m_race.m_bAutoCaution || !TagCautionLaps(m_race))
         return;
     Rescore();
-    m_view.RefillCrossings();
+    m_view->RefillCrossings();
 }
 
 void SessionCommands::AutoDeleteRedFlagLaps()
@@ -351,7 +356,7 @@ void SessionCommands::AutoDeleteRedFlagLaps()
     if (!m_race.m_bAutoDeleteRestart || !TagRedFlagLaps(m_race))
         return;
     Rescore();
-    m_view.RefillCrossings();
+    m_view->RefillCrossings();
 }
 
 void SessionCommands::Rescore()
@@ -361,27 +366,27 @@ void SessionCommands::Rescore()
 
 void SessionCommands::StartNewSession()
 {
-    m_view.HideLineupWindow();
+    m_view->HideLineupWindow();
     RestoreAssignments(m_race);
     m_link.StartTiming(false);
     // A recovery after this start must not take the session before for this one's.
     KeepRecoveryFileCurrent();
     m_outputs.RMonitorFeed().SendRMonitorSessionStart();
     UpdateClockDisplay();
-    m_view.SetUpGridsForNewSession();
+    m_view->SetUpGridsForNewSession();
     const std::uint32_t laps = m_race.m_raceLaps;
-    m_view.ShowLaps(g_LapCountdown == 1 && laps > 0 ? std::to_string(laps) : "0");
-    m_view.ShowLapOffset("0");
+    m_view->ShowLaps(g_LapCountdown == 1 && laps > 0 ? std::to_string(laps) : "0");
+    m_view->ShowLapOffset("0");
 }
 
 void SessionCommands::AnnounceNewSession()
 {
-    m_view.SetMainWindowTitle(kProgramTitle);
+    m_view->SetMainWindowTitle(kProgramTitle);
     SendViewerNewSession();
-    m_view.StartSessionTimer();
-    m_view.UpdateFtpControls();
+    m_view->StartSessionTimer();
+    m_view->UpdateFtpControls();
     m_outputs.SetFtpUploadPending(false);
-    m_view.ResetTransponderCheck();
+    m_view->ResetTransponderCheck();
 }
 
 void SessionCommands::AnnounceFlagState()
@@ -431,7 +436,7 @@ void SessionCommands::ClearResultsNames()
         std::lock_guard lock(m_race.Mutex());
         savedClass = m_race.m_strSavedClass;
     }
-    m_view.ShowNewSessionName(savedClass);
+    m_view->ShowNewSessionName(savedClass);
 }
 
 void SessionCommands::SendSignDisplayMode()
@@ -483,7 +488,7 @@ void SessionCommands::SendRunningOrder()
 
 void SessionCommands::Lineup()
 {
-    m_view.ShowLineupWindow(false);
+    m_view->ShowLineupWindow(false);
 }
 
 void SessionCommands::RefreshNetwork()

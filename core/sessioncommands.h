@@ -46,6 +46,8 @@ public:
     SessionCommands(CRaceData &race, CRaceEngine &engine, CDecoderLink &link, CSignWriter &sign,
                     SessionOutputs &outputs, SessionView &view);
 
+    // The view told what the session shows, in place of the one it was made with.
+    void SetView(SessionView &view);
     // The files the session reaches, when there are any.
     void SetResultsFiles(CResultsFiles *files, CResultsFileCommands *commands);
     // The date and time a new session is stamped with; the clock's by default. A scripted race
@@ -173,7 +175,7 @@ private:
     CDecoderLink &m_link;
     CSignWriter &m_sign;
     SessionOutputs &m_outputs;
-    SessionView &m_view;
+    SessionView *m_view;
     DateClock m_clock;
     CResultsFiles *m_files = nullptr;
     CResultsFileCommands *m_fileCommands = nullptr;

@@ -69,15 +69,15 @@ bool SessionCommands::ShowQualifying(bool qualify)
     // Whatever the answer, every output is given the view that holds now.
     m_outputs.Viewers().SendViewerMode(true, 0);
     m_outputs.Viewers().SendRaceState(true, 0);
-    m_view.ShowSessionView(m_race.m_bQualify != 0);
+    m_view->ShowSessionView(m_race.m_bQualify != 0);
     m_race.RebuildQualifyingOrder();
     SendRMonitorPlaces();
     UpdateScoreboardOnce();
     SendRunningOrder();
     if (!m_race.m_bTiming) {
-        m_view.SetupResultsPane();
+        m_view->SetupResultsPane();
         m_race.BuildOfficialList(false);
-        m_view.ResizeResultsRows();
+        m_view->ResizeResultsRows();
     }
     return proceed;
 }
@@ -88,10 +88,10 @@ bool SessionCommands::AddManualLap(std::int32_t txId)
         return false;
     Rescore();
     m_race.RebuildQualifyingOrder();
-    m_view.RefillCrossings();
-    m_view.ShowNewCrossings();
+    m_view->RefillCrossings();
+    m_view->ShowNewCrossings();
     // The single pane shows the racer who got the lap.
-    m_view.ShowRacer(txId);
+    m_view->ShowRacer(txId);
     UpdateScoreboardOnce();
     SendRunningOrder();
     SendRMonitorPlaces();
@@ -116,9 +116,9 @@ void SessionCommands::PublishRetag(RowsEdit edit, bool preStart)
         TellNoCrossingsSelected();
     Rescore();
     if (preStart) {
-        m_view.RedrawAllCrossings();
-        m_view.FitPlaceGridRows();
-        m_view.RefillSingleRacer();
+        m_view->RedrawAllCrossings();
+        m_view->FitPlaceGridRows();
+        m_view->RefillSingleRacer();
         std::lock_guard lock(m_race.Mutex());
         m_sign.ClearBoard();
         m_sign.RefreshBoard();
@@ -147,8 +147,8 @@ bool SessionCommands::InsertManualCrossing(int row, std::int32_t txId)
         placeRow = PlaceGridRowOf(m_race, txId);
     }
     if (placeRow > 0)
-        m_view.SelectPlaceGridRow(placeRow);
-    m_view.GrowAllCrossings(LogSize(m_race));
+        m_view->SelectPlaceGridRow(placeRow);
+    m_view->GrowAllCrossings(LogSize(m_race));
     UpdateScoreboardOnce();
     SendRunningOrder();
     SendRMonitorPlaces();
@@ -161,7 +161,7 @@ void SessionCommands::DeleteCrossings(int first, int last)
         return;
     const std::vector<int> changed = ::DeleteCrossings(m_race, first, last);
     for (const int row : changed)
-        m_view.CrossingRowChanged(row);
+        m_view->CrossingRowChanged(row);
     Rescore();
     m_race.RebuildQualifyingOrder();
     OnPassingsChanged();
@@ -194,7 +194,7 @@ void SessionCommands::InsertFinishFlag(int row)
         return;
     // A flag that moved has been rescored with its move.
     if (result.edit == FinishFlagEdit::Moved)
-        m_view.ShowFinishFlagMoved(result.fromRow, result.flagRow);
+        m_view->ShowFinishFlagMoved(result.fromRow, result.flagRow);
     else
         Rescore();
     PublishFinishEdit();
@@ -203,7 +203,7 @@ void SessionCommands::InsertFinishFlag(int row)
 void SessionCommands::MoveFinishFlag(int fromRow, int toRow)
 {
     const std::optional<int> flagRow = MoveFinishMarker(m_race, fromRow, toRow);
-    m_view.ShowFinishFlagMoved(fromRow, flagRow.value_or(0));
+    m_view->ShowFinishFlagMoved(fromRow, flagRow.value_or(0));
     if (flagRow)
         PublishFinishEdit();
 }
@@ -231,6 +231,6 @@ bool SessionCommands::StoreRacerNotes(std::int32_t txId, std::int32_t adjust, co
 {
     if (!AdjustRacerLaps(m_race, m_engine, txId, adjust, note))
         return false;
-    m_view.FitPlaceGridRows();
+    m_view->FitPlaceGridRows();
     return true;
 }

@@ -92,8 +92,8 @@ void SessionCommands::RecoverSession()
     m_link.StartRecovery();
     m_readBackRunning = true;
     AnnounceFlagState();
-    m_view.StartSessionTimer();
-    m_view.ApplyCommandStates();
+    m_view->StartSessionTimer();
+    m_view->ApplyCommandStates();
     if (!told.empty())
         ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING);
 }
@@ -105,7 +105,7 @@ void SessionCommands::FileRecover()
     switch (m_fileCommands->OnFileRecover(m_link)) {
     case CResultsFileCommands::RecoverChoice::FromFile:
         RecoverSession();
-        m_view.UpdateFtpControls();
+        m_view->UpdateFtpControls();
         break;
     case CResultsFileCommands::RecoverChoice::FromDecoder:
         m_readBackRunning = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/raceclock.h"
+#include "core/resultscommandpage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,4 +86,24 @@ public:
     virtual void ShowLastLapWindow() {}
     virtual void ShowTwoToGoWindow() {}
     virtual void HideFlagWindows() {}
+
+    // What the results files and their commands show: the labels, the hidden "Title:" edit,
+    // the pane tabs, the place grid and the crossing panes around a read (the ones that say so
+    // are called while the race-data mutex is held).
+    virtual void SetLabelText(int labelId, const std::string &text) {}
+    virtual void SetTitleEdit(const std::string &text) {}
+    virtual void EnablePaneTab(int index, bool enable) {}
+    virtual void SelectPaneTab(int index) {}
+    // Under the mutex, before a read fills the store.
+    virtual void ClearPlaceGrid() {}
+    virtual void ClearCrossingGrids() {}
+    // Under the mutex: room in the all-crossings grid for the crossings read.
+    virtual void GrowAllCrossingsGrid(std::size_t crossingsRead) {}
+    virtual void ResizePlaceGridRows() {}
+    virtual void SetupCrossingPanes() {}
+    // The window the open chooser belongs to.
+    virtual const void *ChooserOwner() const { return nullptr; }
+    // The Recovery dialog run modally (CResultsCommandPage::RunRecoveryDialog).
+    virtual int RunRecoveryDialog() { return CResultsCommandPage::kRecoveryCancelled; }
+    virtual void ShowTransponderCheck(bool reset) {}
 };

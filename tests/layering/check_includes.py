@@ -2,8 +2,8 @@
 """Fails when a folder of the program includes or links a folder it may not.
 
 The folders stand in layers, a folder at the top of the tree a floor: app -> ui pages, each with
-its own dialogs -> ui/dialogs (the dialogs several pages open), upload (the results upload) ->
-core -> outputs -> reports, reports/ftp -> options -> links, engine -> platform, with backoffice
+its own dialogs -> ui/dialogs (the dialogs several pages open), session (the session a club
+runs), upload (the results upload) -> core -> outputs -> reports, reports/ftp -> options -> links, engine -> platform, with backoffice
 beside core and the Qt libraries grid, widgets, resources and print beside them. Each row of
 ALLOWED says what a folder may include besides itself; it is the one description of the layers:
   - every C and C++ source is read (any suffix), and an include of a project folder counts
@@ -26,7 +26,7 @@ import re
 import sys
 
 QT = "Qt"
-WINDOW_FREE = {"platform", "engine", "links", "options", "outputs", "core", "reports",
+WINDOW_FREE = {"platform", "engine", "links", "options", "outputs", "core", "session", "reports",
                "reports/ftp", "upload", "backoffice", "backoffice/db"}
 
 BASE = {"platform"}
@@ -49,6 +49,7 @@ ALLOWED = {
     "print": QT_BASE | OPTIONS | {"widgets"},
     "outputs": BASE | OPTIONS | {"reports", "reports/ftp"},
     "core": BASE | OPTIONS | {"outputs"},
+    "session": BASE | CORE | {"reports", "reports/ftp"},
     "reports": BASE | OPTIONS,
     "reports/ftp": BASE | OPTIONS,
     "upload": BASE | CORE | {"reports", "reports/ftp"},
@@ -59,10 +60,10 @@ ALLOWED = {
     "ui/setup/dialogs": QT_BASE | OPTIONS | {"widgets", "resources", "reports/ftp"},
     "ui/assign": QT_LIBS | CORE | {"backoffice", "backoffice/db", "ui/dialogs"},
     "ui/timing/dialogs": QT_LIBS | CORE,
-    "ui/timing": QT_LIBS | CORE | {"ui/timing/dialogs", "reports", "reports/ftp", "print",
+    "ui/timing": QT_LIBS | CORE | {"session", "ui/timing/dialogs", "reports", "reports/ftp", "print",
                                    "backoffice", "backoffice/db", "ui/dialogs"},
     "ui/main/dialogs": QT_LIBS | CORE | {"reports", "reports/ftp", "upload"},
-    "ui/main": QT_LIBS | CORE | {"ui/main/dialogs", "reports", "reports/ftp", "upload", "print",
+    "ui/main": QT_LIBS | CORE | {"session", "ui/main/dialogs", "reports", "reports/ftp", "upload", "print",
                                  "backoffice", "backoffice/db", "ui/dialogs",
                                  "ui/setup", "ui/assign", "ui/timing"},
     "app": None,   # anything of the program

@@ -9,6 +9,7 @@
 #include "tools/tavrick-sh/shell.h"
 #include "options/optiontable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -140,6 +141,9 @@ void HandOff(Shell &shell, const ShellArgs &args)
     crossing.m_hits = *hits == 0 ? 255 : static_cast<std::int32_t>(*hits);
     crossing.m_loop = static_cast<std::int32_t>(*loop);
     TheRaceEngine().TakeCrossing(crossing);
+    // The decoder's counter reaches what it numbered, as a link's hand-off makes it.
+    CRaceData &race = TheRaceData();
+    race.m_loggedSeq = std::max(race.m_loggedSeq.load(), crossing.m_seq);
 }
 
 void SetClock(Shell &shell, const ShellArgs &args, bool start)

@@ -1,5 +1,6 @@
 #include "tools/tavrick-sh/eventcommands.h"
 
+#include "session/session.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "platform/files.h"
@@ -7,7 +8,6 @@
 #include "reports/ftp/uploadserver.h"
 #include "upload/uploadfolder.h"
 #include "upload/uploadnames.h"
-#include "tools/tavrick-sh/sessioncommands.h"
 
 #include <filesystem>
 #include <strings.h>
@@ -68,9 +68,9 @@ std::string DataRootPath(const std::string &path)
 
 } // namespace
 
-EventCommands::EventCommands(Shell &shell, CUploadServer &upload, SessionShell &session)
+EventCommands::EventCommands(Shell &shell, CUploadServer &upload, Session &session)
     : m_upload(upload),
-      m_conversion(session, session.FileCommands(), TheRaceData()),
+      m_conversion(session.CommandPage(), session.FileCommands(), TheRaceData()),
       m_events(upload, this)
 {
     shell.AddCommand("event",

@@ -11,7 +11,7 @@
 #include <string>
 
 class CUploadServer;
-class SessionShell;
+class Session;
 
 // The event management on the upload server and the conversion of results files into the
 // results XML files of "UploadXML", in the shell: "event ..." over the upload session of the
@@ -21,7 +21,7 @@ class SessionShell;
 class EventCommands : public CEventUploadListener
 {
 public:
-    EventCommands(Shell &shell, CUploadServer &upload, SessionShell &session);
+    EventCommands(Shell &shell, CUploadServer &upload, Session &session);
     EventCommands(const EventCommands &) = delete;
     EventCommands &operator=(const EventCommands &) = delete;
 

@@ -3,12 +3,15 @@
 //   tavrick-sh [--settings FILE]
 // The working directory is the data root.
 
+#include "session/session.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "engine/startupfiles.h"
 #include "engine/windowmessages.h"
+#include "links/lapreceiverport.h"
+#include "links/signwriter.h"
 #include "platform/process.h"
 #include "tools/tavrick-sh/alistcommands.h"
 #include "tools/tavrick-sh/backofficecommands.h"
@@ -60,23 +63,25 @@ int main(int argc, char *argv[])
     Shell shell;
     // Once a box can be shown: a box line.
     settings->TellIfChangesAreNotKept();
-    // The session's live outputs, as the main window owns them.
-    SessionOutputs outputs(TheRaceData(), TheRaceEngine());
-    RegisterEngineCommands(shell);
-    RegisterSignCommands(shell);
-    ViewerCommands viewer(shell, outputs.Viewers());
-    RegisterAlistCommands(shell, outputs);
-    RegisterBackOfficeCommands(shell);
-    PrintCommands print(shell);
-    RegisterExportCommands(shell);
-    RegisterLineupCommands(shell);
     g_pMainDlg = &shell;
     {
         LinkCommands links(shell);
+        // The session with its live outputs, as the main window owns it.
+        Session session(TheRaceData(), TheRaceEngine(), links.Link(), TheSignWriter(),
+                        TheLapReceiverPort());
+        SessionOutputs &outputs = session.Outputs();
+        RegisterEngineCommands(shell);
+        RegisterSignCommands(shell);
+        ViewerCommands viewer(shell, outputs.Viewers());
+        RegisterAlistCommands(shell, outputs);
+        RegisterBackOfficeCommands(shell);
+        PrintCommands print(shell);
+        RegisterExportCommands(shell);
+        RegisterLineupCommands(shell);
         RMonitorCommands rmonitor(shell, outputs.RMonitorFeed());
-        SessionShell session(shell, links.Link(), outputs);
-        RegisterOptionCommands(shell, session.Host());
-        RegisterCrossingEditCommands(shell, session.Session());
+        SessionShell sessionCommands(shell, session);
+        RegisterOptionCommands(shell, sessionCommands.Host());
+        RegisterCrossingEditCommands(shell, session.Commands());
         FtpCommands ftp(shell, outputs);
         EventCommands events(shell, ftp.UploadServer(), session);
         shell.Run(STDIN_FILENO);

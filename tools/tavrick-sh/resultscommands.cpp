@@ -1,6 +1,7 @@
 #include "tools/tavrick-sh/resultscommands.h"
 
 #include "core/crossingedits.h"
+#include "session/session.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/resultsfiles.h"
@@ -87,12 +88,11 @@ void WriteResults(Shell &shell, CResultsFiles &files, const ShellArgs &args)
         Shell::Print("WRITTEN", {{"path", args.Rest(1)}});
 }
 
-void WriteRecovery(Shell &shell, CResultsFiles &files, const CResultsFilePage &page,
-                   const ShellArgs &args)
+void WriteRecovery(Shell &shell, Session &session, const ShellArgs &args)
 {
     if (args.Count() < 2)
         return shell.UsageError();
-    const int error = files.WriteRecoveryFileTo(args.Rest(1), page.DecoderSequence());
+    const int error = session.Files().WriteRecoveryFileTo(args.Rest(1), session.DecoderSequence());
     if (error != 0)
         return Shell::Error(FileErrorText(error));
     Shell::Print("WRITTEN", {{"path", args.Rest(1)}});
@@ -119,8 +119,9 @@ void ReadResults(Shell &shell, CResultsFiles &files, const ShellArgs &args)
 
 } // namespace
 
-void RegisterResultsCommands(Shell &shell, CResultsFiles &files, CResultsFilePage &page)
+void RegisterResultsCommands(Shell &shell, Session &session)
 {
+    CResultsFiles &files = session.Files();
     const auto bind = [&shell](void (*command)(Shell &, const ShellArgs &)) {
         return [&shell, command](const ShellArgs &args) { command(shell, args); };
     };
@@ -130,8 +131,8 @@ void RegisterResultsCommands(Shell &shell, CResultsFiles &files, CResultsFilePag
     shell.AddCommand("adjust", "adjust TX N", bind(AdjustLaps));
     shell.AddCommand("write-results", "write-results PATH",
                      [&shell, &files](const ShellArgs &args) { WriteResults(shell, files, args); });
-    shell.AddCommand("write-recovery", "write-recovery PATH", [&shell, &files, &page](const ShellArgs &args) {
-        WriteRecovery(shell, files, page, args);
+    shell.AddCommand("write-recovery", "write-recovery PATH", [&shell, &session](const ShellArgs &args) {
+        WriteRecovery(shell, session, args);
     });
     shell.AddCommand("read-results", "read-results PATH [merge]",
                      [&shell, &files](const ShellArgs &args) { ReadResults(shell, files, args); });

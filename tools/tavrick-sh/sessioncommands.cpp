@@ -1,24 +1,19 @@
 #include "tools/tavrick-sh/sessioncommands.h"
 
+#include "session/session.h"
 #include "core/sessioncommandtable.h"
 #include "engine/options.h"
-#include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 #include "links/decoderlink.h"
-#include "links/lapreceiverport.h"
 #include "links/recoveryrequest.h"
-#include "links/signwriter.h"
 #include "outputs/sessionoutputs.h"
-#include "reports/resultsxml.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/shell.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -65,54 +60,26 @@ std::string FlagUsage()
 
 } // namespace
 
-SessionShell::SessionShell(Shell &shell, CDecoderLink &link, SessionOutputs &outputs)
-    : m_files(*this, TheRaceData()),
-      m_fileCommands(*this, TheRaceData()),
-      m_outputs(outputs),
-      m_session(TheRaceData(), TheRaceEngine(), link, TheSignWriter(), outputs, m_view),
-      m_crossingOutputs(TheRaceData(), TheRaceEngine(), outputs.Viewers(), outputs.RMonitorFeed(),
-                        TheLapReceiverPort())
+SessionShell::SessionShell(Shell &shell, Session &session)
+    : m_session(session), m_commands(session.Commands())
 {
-    m_session.SetResultsFiles(&m_files, &m_fileCommands);
+    session.SetView(&m_view);
     Register(shell);
 }
 
-SessionShell::~SessionShell() = default;
-
-int SessionShell::DecoderType() const
+SessionShell::~SessionShell()
 {
-    return TheDecoderLink().m_decoderType.load();
+    m_session.SetView(nullptr);
 }
 
-std::uint32_t SessionShell::DecoderSequence() const
+SessionOutputs &SessionShell::SetupHost::Outputs()
 {
-    const CRaceData &race = TheRaceData();
-    std::lock_guard lock(race.Mutex());
-    // The crossings of "x" reach the log without the link.
-    std::uint32_t highest = TheDecoderLink().LoggedSequence();
-    for (const CrossingRecord &crossing : race.m_crossings)
-        highest = std::max(highest, crossing.m_seq);
-    return highest;
+    return m_session.Outputs();
 }
 
-std::uint32_t SessionShell::SessionFirstSequence() const
+void SessionShell::SetupHost::OnPassingsChanged()
 {
-    return TheDecoderLink().SessionFirstSequence();
-}
-
-void SessionShell::RebuildQualifyingOrder()
-{
-    TheRaceData().RebuildQualifyingOrder();
-}
-
-void SessionShell::ExportXmlFile(const std::string &path)
-{
-    ::ExportXmlFile(true, path, m_files.m_bResultsQualify != 0, {}, TheRaceData());
-}
-
-void SessionShell::UpdateLapsToGo()
-{
-    m_session.UpdateLapsToGo();
+    m_session.Commands().OnPassingsChanged();
 }
 
 // The File menu's "Save Results" and "Save Results As", through the results commands, with the
@@ -125,9 +92,10 @@ void SessionShell::RegisterSaves(Shell &shell)
                 return shell.UsageError();
             if (args.Count() >= 2)
                 shell.AnswerNextChooser(args.Rest(1));
-            const bool written = askForName ? m_fileCommands.OnSaveResultsAs() : m_fileCommands.OnSaveResults();
+            CResultsFileCommands &commands = m_session.FileCommands();
+            const bool written = askForName ? commands.OnSaveResultsAs() : commands.OnSaveResults();
             shell.ForgetChooserAnswer();
-            std::string path = m_files.m_strResultsPath;
+            std::string path = m_session.Files().m_strResultsPath;
             if (path.rfind(g_WorkingDir + "/", 0) == 0)
                 path = "./" + path.substr(g_WorkingDir.size() + 1);
             Shell::Print("SAVED", {{"written", written ? "1" : "0"}, {"path", written ? path : ""}});
@@ -145,10 +113,10 @@ void SessionShell::RegisterRecovery(Shell &shell)
         if (args.Count() != 1)
             return shell.UsageError();
         static const char *const kAnswers[] = {"none", "recover", "keep"};
-        const SessionCommands::RecoveryAnswer answer = m_session.AskRecoveryQuestion();
+        const SessionCommands::RecoveryAnswer answer = m_commands.AskRecoveryQuestion();
         Shell::Print("RECOVERY", {{"answer", kAnswers[static_cast<int>(answer)]}});
         if (answer == SessionCommands::RecoveryAnswer::Recover)
-            m_session.RecoverSession();
+            m_commands.RecoverSession();
     });
     shell.AddCommand("recover", "recover N [clear]", [this, &shell](const ShellArgs &args) {
         const bool clear = args.Count() == 3 && args[2] == "clear";
@@ -158,10 +126,10 @@ void SessionShell::RegisterRecovery(Shell &shell)
         if (g_DemoMode.load())
             return Shell::Error("Recover does nothing in demo mode");
         CDecoderLink &link = TheDecoderLink();
-        m_recoverFlag = RecoverStoredCrossings(link, static_cast<std::uint32_t>(*count), clear);
-        Shell::Print("RECOVER", {{"flag", std::to_string(m_recoverFlag)},
+        m_view.m_recoverFlag = RecoverStoredCrossings(link, static_cast<std::uint32_t>(*count), clear);
+        Shell::Print("RECOVER", {{"flag", std::to_string(m_view.m_recoverFlag)},
                                  {"nextseq", std::to_string(TheRaceData().m_nextSeq.load())}});
-        m_session.FileRecover();
+        m_commands.FileRecover();
     });
 }
 
@@ -172,17 +140,17 @@ void SessionShell::RegisterOutputs(Shell &shell)
     const char *const dateUsage = "racedate YYYY-MM-DD HH:MM:SS|now";
     shell.AddCommand("racedate", dateUsage, [this, &shell](const ShellArgs &args) {
         if (args.Count() == 2 && args[1] == "now")
-            return m_session.SetDateClock(nullptr);
+            return m_commands.SetDateClock(nullptr);
         const std::optional<std::time_t> time =
             args.Count() == 3 ? LocalTime(args[1] + " " + args[2]) : std::nullopt;
         if (!time)
             return shell.UsageError();
-        m_session.SetDateClock([time] { return RaceDateTime{true, *time}; });
+        m_commands.SetDateClock([time] { return RaceDateTime{true, *time}; });
     });
     shell.AddCommand("live", "live", [this, &shell](const ShellArgs &args) {
         if (args.Count() != 1)
             return shell.UsageError();
-        const bool written = m_outputs.WaitForLiveRaceData(kLiveFileWait);
+        const bool written = m_session.Outputs().WaitForLiveRaceData(kLiveFileWait);
         Shell::Print("LIVE", {{"written", written ? "1" : "0"}});
     });
 }
@@ -194,13 +162,13 @@ void SessionShell::Register(Shell &shell)
         const SessionCommandRow *row = args.Count() == 2 ? FindSessionCommand(args[1]) : nullptr;
         if (!row || !row->flag)
             return shell.UsageError();
-        (m_session.*row->run)();
+        (m_commands.*row->run)();
     });
-    shell.AddCommand("states", "states", [this](const ShellArgs &) { PrintStates(m_session.States()); });
+    shell.AddCommand("states", "states", [this](const ShellArgs &) { PrintStates(m_commands.States()); });
     shell.AddCommand("qualify", "qualify on|off", [this, &shell](const ShellArgs &args) {
         if (args.Count() != 2 || (args[1] != "on" && args[1] != "off"))
             return shell.UsageError();
-        const bool switched = m_session.ShowQualifying(args[1] == "on");
+        const bool switched = m_commands.ShowQualifying(args[1] == "on");
         Shell::Print("QUALIFY", {{"on", std::to_string(TheRaceData().m_bQualify.load())},
                                  {"switched", switched ? "1" : "0"}});
     });
@@ -209,8 +177,8 @@ void SessionShell::Register(Shell &shell)
         return [this, &shell, step](const ShellArgs &args) {
             if (args.Count() != 1)
                 return shell.UsageError();
-            (m_session.*step)();
-            Shell::Print("CLOCK", {{"remaining", Shell::Value(m_session.TimeRemainingText())},
+            (m_commands.*step)();
+            Shell::Print("CLOCK", {{"remaining", Shell::Value(m_commands.TimeRemainingText())},
                                    {"finish", std::to_string(TheRaceData().m_bFinish.load())}});
         };
     };
@@ -220,16 +188,16 @@ void SessionShell::Register(Shell &shell)
         const auto tx = args.Count() == 2 ? Shell::ParseInteger(args[1]) : std::nullopt;
         if (!tx)
             return shell.UsageError();
-        if (!m_session.AddManualLap(static_cast<std::int32_t>(*tx)))
+        if (!m_commands.AddManualLap(static_cast<std::int32_t>(*tx)))
             Shell::Error("no lap for " + args[1]);
     });
-    RegisterResultsCommands(shell, m_files, *this);
+    RegisterResultsCommands(shell, m_session);
     RegisterSaves(shell);
     RegisterRecovery(shell);
     RegisterOutputs(shell);
 
     // In place of the main window: the outputs of every crossing handed to it.
     shell.OnMessage(WM_LAST_CROSSING, [this](WPARAM number, LPARAM) -> LRESULT {
-        return m_crossingOutputs.OnLastCrossing(number);
+        return m_session.OnLastCrossing(number);
     });
 }

@@ -48,9 +48,7 @@ CDlgMain::CDlgMain(QWidget *parent)
           return OnMessage(message, wParam, lParam);
       })),
       m_decoderControl(TheDecoderLink()),
-      m_outputs(TheRaceData(), TheRaceEngine()),
-      m_crossingOutputs(TheRaceData(), TheRaceEngine(), m_outputs.Viewers(), m_outputs.RMonitorFeed(),
-                        TheLapReceiverPort()),
+      m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), TheLapReceiverPort()),
       m_viewerPump(new QTimer(this)),
       m_passingsShown(new CoalescedCall(this, kPassingsShownEvery, [this] { ShowNewPassings(); })),
       m_errorsShown(new CoalescedCall(this, kPassingsShownEvery, [this] {
@@ -65,7 +63,7 @@ CDlgMain::CDlgMain(QWidget *parent)
     m_tabCtrl->setObjectName(QStringLiteral("id%1").arg(kTabControlId));
     resize(DialogUnitsToPixels(font(), kDialogWidth, kDialogHeight));
     BuildMenu();
-    connect(m_viewerPump, &QTimer::timeout, this, [this] { m_outputs.Viewers().Pump(); });
+    connect(m_viewerPump, &QTimer::timeout, this, [this] { m_session.Outputs().Viewers().Pump(); });
 }
 
 CDlgMain::~CDlgMain()
@@ -124,10 +122,10 @@ void CDlgMain::CreatePages()
     m_pSetup = new CDlgSetup(*this, m_decoderControl, m_tabCtrl);
     m_tabCtrl->AddTab(m_pSetup, QStringLiteral("Setup"), -1);
     // The Setup page shows what the FTP feed does.
-    m_outputs.SetFtpFeedListener(m_pSetup);
+    m_session.Outputs().SetFtpFeedListener(m_pSetup);
     m_pAssign = new CDlgAssign(*this, m_tabCtrl);
     m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
-    m_pTiming = new CDlgTiming(*this, m_tabCtrl);
+    m_pTiming = new CDlgTiming(*this, m_session, m_tabCtrl);
     m_tabCtrl->AddTab(m_pTiming, QStringLiteral("Timing"), -1);
 }
 
@@ -194,9 +192,9 @@ void CDlgMain::closeEvent(QCloseEvent *event)
 
 int CDlgMain::StartViewerServer()
 {
-    const int result = m_outputs.Viewers().StartViewerServer(Option::ViewerEnableServer.IsOn(),
+    const int result = m_session.Outputs().Viewers().StartViewerServer(Option::ViewerEnableServer.IsOn(),
                                                       static_cast<int>(Option::ViewerPort.Get()));
-    if (m_outputs.Viewers().IsRunning())
+    if (m_session.Outputs().Viewers().IsRunning())
         m_viewerPump->start(kViewerPumpMs);
     else
         m_viewerPump->stop();
@@ -206,32 +204,32 @@ int CDlgMain::StartViewerServer()
 void CDlgMain::StopViewerServer()
 {
     m_viewerPump->stop();
-    m_outputs.Viewers().StopViewerServer();
+    m_session.Outputs().Viewers().StopViewerServer();
 }
 
 void CDlgMain::BroadcastViewerMessage(const CNDKMessage &message)
 {
-    m_outputs.Viewers().BroadcastViewerMessage(message);
+    m_session.Outputs().Viewers().BroadcastViewerMessage(message);
 }
 
 void CDlgMain::SendRaceState(int toAll, int client)
 {
-    m_outputs.Viewers().SendRaceState(toAll != 0, client);
+    m_session.Outputs().Viewers().SendRaceState(toAll != 0, client);
 }
 
 void CDlgMain::SendViewerMode()
 {
-    m_outputs.Viewers().SendViewerMode(true, 0);
+    m_session.Outputs().Viewers().SendViewerMode(true, 0);
 }
 
 void CDlgMain::SendRunningOrder(int toAll, int client)
 {
-    m_outputs.Viewers().SendRunningOrder(toAll != 0, client);
+    m_session.Outputs().Viewers().SendRunningOrder(toAll != 0, client);
 }
 
 void CDlgMain::SendResultsOrder(bool toAll, int client)
 {
-    m_outputs.Viewers().SendResultsOrder(toAll, client);
+    m_session.Outputs().Viewers().SendResultsOrder(toAll, client);
 }
 
 void CDlgMain::SetMainWindowTitle(const std::string &title)
@@ -258,7 +256,7 @@ void CDlgMain::ShowTransponderCheck(bool reset)
 
 void CDlgMain::ResendRMonitorHeader()
 {
-    m_outputs.RMonitorFeed().ResendRMonitorHeader();
+    m_session.Outputs().RMonitorFeed().ResendRMonitorHeader();
 }
 
 void CDlgMain::EnableRecoverCommand(bool enable)

@@ -2,8 +2,7 @@
 
 #include "core/decodercontrol.h"
 #include "core/pagehost.h"
-#include "links/crossingoutputs.h"
-#include "outputs/sessionoutputs.h"
+#include "session/session.h"
 #include "platform/appmessages.h"
 #include "reports/ftp/uploadserver.h"
 
@@ -89,8 +88,10 @@ public:
     void SendResultsOrder(bool toAll, int client);
 
     // What the pages are offered.
-    SessionOutputs &Outputs() override { return m_outputs; }
-    ViewerFeed &Viewers() { return m_outputs.Viewers(); }
+    SessionOutputs &Outputs() override { return m_session.Outputs(); }
+    ViewerFeed &Viewers() { return m_session.Outputs().Viewers(); }
+    // The session the window runs, which the Timing page shows.
+    Session &TheSession() { return m_session; }
     void SetMainWindowTitle(const std::string &title) override;
     bool IsPageShown(int page) const override;
     void UpdateFtpControls() override;
@@ -180,8 +181,7 @@ private:
     CDlgSetup *m_pSetup = nullptr;
     QtMessageTarget *m_target;
     LinkDecoderControl m_decoderControl;
-    SessionOutputs m_outputs;
-    CrossingOutputs m_crossingOutputs;
+    Session m_session;
     CUploadServer m_uploadServer;
     QTimer *m_viewerPump;
     // What the pages show of new crossings and of the decoder's errors, followed a few dozen

@@ -27,7 +27,7 @@ bool CDlgMain::OnClose()
     SaveWindowRect();
     Option::TimeCorrection.Set(FormatC("%.17f", race.m_timeCorrection.load()));
     race.Reset();
-    TheLapReceiverPort().Close();
+    m_session.LapReceiver().Close();
     // The race engine's outputs: the RMonitor serial sender, then the decoder link.
     TheRaceEngine().StopRMonitorSerial();
     TheDecoderLink().Close();
@@ -41,7 +41,7 @@ bool CDlgMain::OnClose()
     m_uploadServer.Cancel();
     DeletePages();
     // The FTP feed's worker leaves its waits at once.
-    m_outputs.FtpFeed().StopFtpXmlWorker();
+    m_session.Outputs().FtpFeed().StopFtpXmlWorker();
     return true;
 }
 
@@ -68,7 +68,7 @@ void CDlgMain::SaveWindowRect()
 void CDlgMain::DeletePages()
 {
     // Nothing the FTP feed does reaches a page that is going.
-    m_outputs.SetFtpFeedListener(nullptr);
+    m_session.Outputs().SetFtpFeedListener(nullptr);
     m_tabCtrl->DeleteAllTabs();
     delete m_pAssign;
     m_pAssign = nullptr;

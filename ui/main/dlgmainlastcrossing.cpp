@@ -4,5 +4,5 @@
 
 LRESULT CDlgMain::OnLastCrossing(WPARAM number, LPARAM)
 {
-    return m_crossingOutputs.OnLastCrossing(number);
+    return m_session.OnLastCrossing(number);
 }

@@ -201,7 +201,7 @@ void CDlgMain::OnFileUploadResults()
     if (!m_pTiming)
         return;
     RunUploadResults(
-        m_uploadServer, *m_pTiming, m_pTiming->ResultsCommands(),
+        m_uploadServer, m_session.CommandPage(), m_session.FileCommands(),
         [this](EventDate &date, std::string &name) {
             CDlgNewEvent dialog(this);
             if (dialog.exec() != QDialog::Accepted)

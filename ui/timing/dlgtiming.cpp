@@ -34,16 +34,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
+CDlgTiming::CDlgTiming(PageHost &host, ::Session &session, QWidget *parent)
     : QWidget(parent),
       m_host(host),
-      m_outputs(host.Outputs()),
+      m_outputs(session.Outputs()),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
-      m_resultsFiles(*this, TheRaceData()),
-      m_resultsCommands(*this, TheRaceData()),
-      m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), m_outputs, *this)
+      m_sessionParts(session),
+      m_resultsFiles(session.Files()),
+      m_resultsCommands(session.FileCommands()),
+      m_session(session.Commands())
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     // The page itself takes the focus when it is shown, so that no button does and a stray key
@@ -51,7 +52,7 @@ CDlgTiming::CDlgTiming(PageHost &host, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     // The page routes the RMonitor slots' events to the feed.
     m_outputs.RMonitorFeed().SetOwner(m_target);
-    m_session.SetResultsFiles(&m_resultsFiles, &m_resultsCommands);
+    session.SetView(this);
     OnInitDialog();
 }
 
@@ -60,6 +61,7 @@ CDlgTiming::~CDlgTiming()
     // The RMonitor server's clients go with the page that routes their events.
     StopRMonitorServer();
     m_outputs.RMonitorFeed().SetOwner(nullptr);
+    m_sessionParts.SetView(nullptr);
     qApp->removeEventFilter(this);
     if (TheRaceData().m_bQualify)
         SaveQualifyGridWidths();
@@ -190,7 +192,3 @@ CRMonitorFeed &CDlgTiming::RMonitorFeed() const
     return m_outputs.RMonitorFeed();
 }
 
-void CDlgTiming::RebuildQualifyingOrder()
-{
-    m_outputs.RMonitorFeed().RebuildQualifyingOrder();
-}

@@ -2,7 +2,7 @@
 
 #include "core/resultscommandpage.h"
 #include "core/resultsfilecommands.h"
-#include "core/sessioncommands.h"
+#include "session/session.h"
 #include "core/sessionview.h"
 #include "engine/resultsfiles.h"
 #include "grid/gridlogfont.h"
@@ -59,21 +59,18 @@ inline constexpr std::uint32_t WM_TIMING_LAYOUT = 0x9235;
 // buttons at the bottom (TimingFlagBar). Every command of the page is a row of its command
 // table, from which its button, its key and its enable state are made.
 //
-// The page forwards its commands to the parts that do the work: the session's commands and
-// clocks (SessionCommands, shared with tavrick-sh, which runs the same rows of the session's
-// commands as the page's buttons and keys), the results
-// file commands, and the session's live outputs (the viewers, the RMonitor feed with the
-// server the page runs, the FTP feed and the live race-data file), which the main window owns
-// and hands it. What those show comes back through the SessionView and results-page
-// interfaces it implements. It owns its timers (the one-second timer keeps the decoder polled
+// The page shows the session the main window owns and hands it (Session: its commands and
+// clocks, shared with tavrick-sh, which runs the same rows of the session's commands as the
+// page's buttons and keys, its results files with their commands, and its live outputs: the
+// viewers, the RMonitor feed with the server the page runs, the FTP feed and the live
+// race-data file), and forwards its commands there. What the session shows comes back
+// through the SessionView the page implements. It owns its timers (the one-second timer keeps the decoder polled
 // from the moment the main window has connected it, and the recovery file current while a
 // session is timed; timer 7011 ticks the FTP feed).
 //
 // A flag key (F1 to F7) runs its command whether or not its button is enabled, and one key
 // handler serves the page and everything in it, so that a key never runs its command twice.
 class CDlgTiming : public QWidget,
-                   public CResultsFilePage,
-                   public CResultsCommandPage,
                    public SessionView,
                    public CGridOwner,
                    public CrossingPaneHost,
@@ -98,7 +95,7 @@ public:
     static constexpr int kStatisticsCommand = 190;
     static constexpr int kAddDriverCommand = 203;
 
-    CDlgTiming(PageHost &host, QWidget *parent = nullptr);
+    CDlgTiming(PageHost &host, ::Session &session, QWidget *parent = nullptr);
     ~CDlgTiming() override;
 
     // The parts of the page.
@@ -196,18 +193,14 @@ public:
 
     // The results file in hand (m_strResultsPath) and the recovery file, and the operator's
     // commands on them.
-    CResultsFiles &ResultsFiles() override { return m_resultsFiles; }
+    CResultsFiles &ResultsFiles() { return m_resultsFiles; }
     CResultsFileCommands &ResultsCommands() { return m_resultsCommands; }
     // Reads the file in hand and refreshes the page from it.
     bool ReadResultsFile(bool merge);
 
-    // What the results files need of the page.
-    int DecoderType() const override;
-    std::uint32_t DecoderSequence() const override;
-    std::uint32_t SessionFirstSequence() const override;
+    // What the results files show on the page.
     void ClearCrossingGrids() override;
     void GrowAllCrossingsGrid(std::size_t crossingsRead) override;
-    void RebuildQualifyingOrder() override;
 
     // What the results file commands need of the page.
     void SetLabelText(int labelId, const std::string &text) override;
@@ -218,7 +211,6 @@ public:
     void SetupCrossingPanes() override;
     void SetupResultsPane() override;
     void ResizeResultsRows() override;
-    void ExportXmlFile(const std::string &path) override;
     const void *ChooserOwner() const override;
     int RunRecoveryDialog() override;
     // With reset the Transponder Check window, when there is one, starts again from the working
@@ -229,7 +221,7 @@ public:
     // The clock, the lap displays and the scoreboard refresh.
     void UpdateClockDisplay();
     void UpdateRaceClock();
-    void UpdateLapsToGo() override;
+    void UpdateLapsToGo();
     void UpdateScoreboardOnce();
 
     // The page's smaller commands: the two prints, the floating windows, the display check
@@ -359,9 +351,11 @@ private:
     SessionOutputs &m_outputs;
     QtMessageTarget *m_target;
     std::map<int, QTimer *> m_timers;
-    CResultsFiles m_resultsFiles;
-    CResultsFileCommands m_resultsCommands;
-    SessionCommands m_session;
+    // The main window's session, which the page shows and forwards to.
+    ::Session &m_sessionParts;
+    CResultsFiles &m_resultsFiles;
+    CResultsFileCommands &m_resultsCommands;
+    SessionCommands &m_session;
     std::unique_ptr<CommandTable> m_commands;
     std::unique_ptr<CommandTable> m_crossingCommands;
     TimingClockBand *m_clocks = nullptr;

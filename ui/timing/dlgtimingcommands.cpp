@@ -183,7 +183,7 @@ void CDlgTiming::OnAddDriver()
     if (outcome == AddDriverOutcome::NoSuchEntry || outcome == AddDriverOutcome::EmptyLog)
         return;
     race.Rescore(false);
-    RebuildQualifyingOrder();
+    race.RebuildQualifyingOrder();
     ResizePlaceGridRows();
     m_pSinglePane->FillRacerCrossings();
     // The place-grid row of the racer the single pane shows, in the list the view follows.

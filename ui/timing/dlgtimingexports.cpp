@@ -29,11 +29,6 @@ void CDlgTiming::OnExportXml()
     ::ExportXmlFile(true, {}, m_resultsFiles.m_bResultsQualify != 0, title, race);
 }
 
-void CDlgTiming::ExportXmlFile(const std::string &path)
-{
-    ::ExportXmlFile(true, path, m_resultsFiles.m_bResultsQualify != 0, {}, TheRaceData());
-}
-
 void CDlgTiming::WriteLiveRaceData()
 {
     m_outputs.WriteLiveRaceData();

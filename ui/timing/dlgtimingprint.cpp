@@ -104,12 +104,12 @@ void CDlgTiming::OnPrintAll()
 {
     const int tab = m_paneTabs->GetCurSel();
     CDlgPrintNotes dialog(TheRaceData(), this);
-    if (!RunPrintNotes(tab == kAllCrossingsTab, Option::PrintWysiwyg2, dialog))
+    if (!RunPrintNotes(tab == CResultsCommandPage::kAllCrossingsTab, Option::PrintWysiwyg2, dialog))
         return;
     const SessionNames names = ReadSessionNames();
     const bool gridFormat = g_PrintWysiwyg2 == 1;
     switch (tab) {
-    case kAllCrossingsTab: {
+    case CResultsCommandPage::kAllCrossingsTab: {
         const std::string name = AllPrintName(names.className);
         if (gridFormat)
             PrintGrid(*m_pAllPane->Grid(), "ALL - " + name, name + "ALL", names.date);
@@ -140,7 +140,7 @@ void CDlgTiming::OnPrintAll()
             PrintResults(names.className, name, kPrintCrossingsSingle, racer.m_txId);
         break;
     }
-    case kResultsTab: {
+    case CResultsCommandPage::kResultsTab: {
         if (!gridFormat) {
             m_pResultsPane->PrintResults();
             return;

@@ -21,21 +21,6 @@ bool CDlgTiming::ReadResultsFile(bool merge)
     return m_resultsCommands.ReadResultsFile(merge);
 }
 
-int CDlgTiming::DecoderType() const
-{
-    return TheDecoderLink().m_decoderType.load();
-}
-
-std::uint32_t CDlgTiming::DecoderSequence() const
-{
-    return TheDecoderLink().LoggedSequence();
-}
-
-std::uint32_t CDlgTiming::SessionFirstSequence() const
-{
-    return TheDecoderLink().SessionFirstSequence();
-}
-
 void CDlgTiming::ClearCrossingGrids()
 {
     m_pAllPane->ClearGrid();
@@ -51,7 +36,7 @@ void CDlgTiming::SetLabelText(int labelId, const std::string &text)
 {
     if (CStyledLabel *label = m_clocks->LabelById(labelId))
         label->SetText(QString::fromLatin1(text));
-    if (labelId == kTimeRemainingLabel)
+    if (labelId == CResultsCommandPage::kTimeRemainingLabel)
         m_outputs.SetTimeRemainingText(text);
 }
 
@@ -100,7 +85,7 @@ int CDlgTiming::RunRecoveryDialog()
 {
     CDlgRecovery dialog(TheDecoderLink(), TheRaceData(), this);
     if (dialog.exec() != QDialog::Accepted)
-        return kRecoveryCancelled;
+        return CResultsCommandPage::kRecoveryCancelled;
     return dialog.m_recover;
 }
 
