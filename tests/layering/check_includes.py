@@ -3,9 +3,10 @@
 
 The folders stand in layers, a folder at the top of the tree a floor: app -> ui pages, each with
 its own dialogs -> ui/dialogs (the dialogs several pages open), session (the session a club
-runs), upload (the results upload) -> core -> outputs -> reports, reports/ftp -> options -> links, engine -> platform, with backoffice
-beside core and the Qt libraries grid, widgets, resources and print beside them. Each row of
-ALLOWED says what a folder may include besides itself; it is the one description of the layers:
+runs), upload (the results upload) -> core -> outputs -> reports, reports/ftp -> options ->
+links, engine -> platform, with backoffice beside core and the Qt libraries grid, widgets,
+resources and print beside them. Each row of ALLOWED says what a folder may include besides
+itself; it is the one description of the layers:
   - every C and C++ source is read (any suffix), and an include of a project folder counts
     however it is written, in quotes or in angle brackets; a quoted include is resolved as the
     compiler does, beside the includer first, so that a relative path ("../ui/x.h") reaches

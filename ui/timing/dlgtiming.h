@@ -72,9 +72,7 @@ inline constexpr std::uint32_t WM_TIMING_LAYOUT = 0x9235;
 // handler serves the page and everything in it, so that a key never runs its command twice.
 class CDlgTiming : public QWidget,
                    public SessionView,
-                   public CGridOwner,
-                   public CrossingPaneHost,
-                   private ResultsPaneHost
+                   public CGridOwner
 {
 public:
     static constexpr int kDialogId = 132;
@@ -189,7 +187,7 @@ public:
     void OnInsertFinishFlag();
     void OnDeleteFinishFlag();
     void OnNotes();
-    const CommandTable &CrossingCommands() const override { return *m_crossingCommands; }
+    const CommandTable &CrossingCommands() const { return *m_crossingCommands; }
 
     // The results file in hand (m_strResultsPath) and the recovery file, and the operator's
     // commands on them.
@@ -319,8 +317,8 @@ private:
     void HideLineupWindow() override;
 
     // What the results pane asks of the page.
-    void PublishOfficialResults() override;
-    void EditRacerNames(std::int32_t txId) override;
+    void PublishOfficialResults();
+    void EditRacerNames(std::int32_t txId);
     // The print button under the panes names what it prints: the pane of the tab shown.
     void ShowPrintAllCaption();
     void RedrawAllCrossings() override;
@@ -332,9 +330,25 @@ private:
     void SelectPlaceGridRow(int row) override;
 
     // What the crossing panes need of the page.
-    int ShownPaneTab() const override;
-    void SetPrintPaneText(const std::string &text) override;
-    void MoveFinishFlag(int fromRow, int toRow) override;
+    int ShownPaneTab() const;
+    void SetPrintPaneText(const std::string &text);
+    void MoveFinishFlag(int fromRow, int toRow);
+
+    // The page as its panes see it.
+    class PaneHost : public CrossingPaneHost, public ResultsPaneHost
+    {
+    public:
+        explicit PaneHost(CDlgTiming &page) : m_page(page) {}
+        int ShownPaneTab() const override { return m_page.ShownPaneTab(); }
+        void SetPrintPaneText(const std::string &text) override { m_page.SetPrintPaneText(text); }
+        const CommandTable &CrossingCommands() const override { return m_page.CrossingCommands(); }
+        void MoveFinishFlag(int fromRow, int toRow) override { m_page.MoveFinishFlag(fromRow, toRow); }
+        void PublishOfficialResults() override { m_page.PublishOfficialResults(); }
+        void EditRacerNames(std::int32_t txId) override { m_page.EditRacerNames(txId); }
+
+    private:
+        CDlgTiming &m_page;
+    };
 
     void ApplyGridFont(const GridLogFont &font);
     void SetUpGridsAfterFontChange();
@@ -376,4 +390,5 @@ private:
     CDlgLastLap *m_pLastLapWnd = nullptr;
     CDlgTwoToGo *m_pTwoToGoWnd = nullptr;
     GridLogFont m_defaultGridFont;
+    PaneHost m_paneHost{*this};
 };
