@@ -38,6 +38,7 @@ public:
     SessionOutputs &Outputs() { return m_outputs; }
     CResultsFiles &Files() { return m_files; }
     CResultsFileCommands &FileCommands() { return m_fileCommands; }
+    CRaceData &Race() { return m_race; }
     CLapReceiverPort &LapReceiver() { return m_lapReceiver; }
     // The session as its results file commands see it, for the conversion of the upload.
     CResultsCommandPage &CommandPage() { return *this; }

@@ -43,9 +43,10 @@ constexpr int kMenuItems[] = {32806, 32791, 32788, 32805, 32801, 32823, 0,     3
 
 } // namespace
 
-CDlgAllCrossings::CDlgAllCrossings(CrossingPaneHost &host, QWidget *parent)
+CDlgAllCrossings::CDlgAllCrossings(CrossingPaneHost &host, CRaceData &race, QWidget *parent)
     : QWidget(parent),
       m_host(host),
+      m_race(race),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
@@ -55,7 +56,7 @@ CDlgAllCrossings::CDlgAllCrossings(CrossingPaneHost &host, QWidget *parent)
       m_grid(AddPaneGrid(this, kDialogId, kGridId))
 {
     m_grid->SetOwner(this);
-    TheRaceData().m_bScrollLock = 0;
+    m_race.m_bScrollLock = 0;
     m_grid->SetImageList(&m_images16);
     SetupGrid(true);
 }
@@ -82,7 +83,7 @@ void CDlgAllCrossings::SetupGrid(bool loadWidths)
 {
     CGridCtrl &grid = *m_grid;
     grid.SetVirtualMode(true);
-    grid.SetCellCallback(&CDlgAllCrossings::GridCallback, 0);
+    grid.SetCellCallback(&CDlgAllCrossings::GridCallback, reinterpret_cast<LPARAM>(this));
     grid.SetDragDropAllowed(false);
     SetUpWhiteTable(grid, kRows, kAllCrossingsColumnCount);
     grid.SetHeadingClickSort(false);
@@ -127,7 +128,7 @@ void CDlgAllCrossings::ClearGrid()
 
 void CDlgAllCrossings::Refill()
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     if (m_host.ShownPaneTab() != CrossingPaneHost::kAllTab && race.m_bTiming)
         return;
     std::size_t n = 0;
@@ -150,7 +151,7 @@ void CDlgAllCrossings::Refill()
 
 void CDlgAllCrossings::ShowNewCrossings()
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     if (m_host.ShownPaneTab() != CrossingPaneHost::kAllTab && race.m_bTiming)
         return;
     std::size_t n = 0;
@@ -211,7 +212,7 @@ void CDlgAllCrossings::ApplyRowHiding()
     // Which rows hide, read in one hold of the mutex; no height is set while it is held.
     std::vector<bool> hidden;
     if (hiding) {
-        const CRaceData &race = TheRaceData();
+        const CRaceData &race = m_race;
         std::lock_guard lock(race.Mutex());
         hidden.reserve(race.m_crossings.size());
         for (const CrossingRecord &crossing : race.m_crossings)
@@ -276,9 +277,9 @@ int CDlgAllCrossings::LoadColumnWidths()
     return LoadGridColumnWidths(*m_grid, kWidthsKey);
 }
 
-bool CDlgAllCrossings::GridCallback(GridDispInfo *info, LPARAM)
+bool CDlgAllCrossings::GridCallback(GridDispInfo *info, LPARAM param)
 {
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = reinterpret_cast<CDlgAllCrossings *>(param)->m_race;
     const int decoderType = TheDecoderLink().m_decoderType.load();
     CrossingCell cell;
     {
@@ -305,7 +306,7 @@ LRESULT CDlgAllCrossings::OnGridNotify(int controlId, GridNotifyHeader *header)
             MoveFinishMarker(m_dragFromRow, notify->row);
         break;
     case NM_DBLCLK:
-        if (TheRaceData().m_bTiming) {
+        if (m_race.m_bTiming) {
             m_selection = m_grid->GetSelectedCellRange();
             QMetaObject::invokeMethod(
                 this, [this] { m_host.CrossingCommands().Run(kAddDriverMenuId); }, Qt::QueuedConnection);
@@ -320,7 +321,7 @@ void CDlgAllCrossings::OnSelChanging(int row, int col)
 {
     bool finishFlag = false;
     {
-        const CRaceData &race = TheRaceData();
+        const CRaceData &race = m_race;
         std::lock_guard lock(race.Mutex());
         if (row < 1 || static_cast<std::size_t>(row) > race.m_crossings.size())
             return;

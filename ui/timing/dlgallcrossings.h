@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class CRaceData;
 class CGridCtrl;
 class CrossingPaneHost;
 class QtMessageTarget;
@@ -34,7 +35,7 @@ public:
     static constexpr int kGridId = 1072;
     static constexpr int kMenuId = 142;
 
-    CDlgAllCrossings(CrossingPaneHost &host, QWidget *parent);
+    CDlgAllCrossings(CrossingPaneHost &host, CRaceData &race, QWidget *parent);
     // Saves the column widths.
     ~CDlgAllCrossings() override;
 
@@ -90,6 +91,7 @@ private:
     void ChooseImages();
 
     CrossingPaneHost &m_host;
+    CRaceData &m_race;
     QtMessageTarget *m_target;
     GridImageList m_images16;
     GridImageList m_images12;

@@ -46,16 +46,14 @@ constexpr int kPrintPlaceOverallAll = 6;
 constexpr int kPrintPlaceOverallStarted = 7;
 constexpr int kPrintQualifyOverall = 8;
 
-int OfficialCount()
+int OfficialCount(CRaceData &race)
 {
-    CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     return static_cast<int>(race.m_officialList.GetCount());
 }
 
-void FillCell(GridDispInfo *info, bool qualify)
+void FillCell(CRaceData &race, GridDispInfo *info, bool qualify)
 {
-    CRaceData &race = TheRaceData();
     std::string text;
     {
         std::lock_guard lock(race.Mutex());
@@ -71,9 +69,10 @@ bool Confirmed()
 
 } // namespace
 
-CDlgResultsGrid::CDlgResultsGrid(ResultsPaneHost &host, QWidget *parent)
+CDlgResultsGrid::CDlgResultsGrid(ResultsPaneHost &host, CRaceData &race, QWidget *parent)
     : QWidget(parent),
       m_host(host),
+      m_race(race),
       m_chkSortByMisc(new QCheckBox(QStringLiteral("Sort by Misc"), this)),
       m_chkShowDns(new QCheckBox(QStringLiteral("Show DNS"), this)),
       m_grid(new CGridCtrl(this)),
@@ -161,7 +160,7 @@ LRESULT CDlgResultsGrid::OnMessage(std::uint32_t message, WPARAM, LPARAM)
 
 void CDlgResultsGrid::SetupGrid()
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     {
         std::lock_guard lock(race.Mutex());
         if (race.m_officialList.IsEmpty())
@@ -172,7 +171,9 @@ void CDlgResultsGrid::SetupGrid()
         std::lock_guard lock(race.Mutex());
         CGridCtrl &grid = *m_grid;
         grid.SetVirtualMode(true);
-        grid.SetCellCallback(qualify ? &CDlgResultsGrid::QualifyCallback : &CDlgResultsGrid::RaceCallback, 0);
+        grid.SetCellCallback(
+            qualify ? &CDlgResultsGrid::QualifyCallback : &CDlgResultsGrid::RaceCallback,
+            reinterpret_cast<LPARAM>(this));
         grid.DeleteAllItems();
         grid.SetDragDropAllowed(true);
         SetUpWhiteTable(grid, static_cast<int>(race.m_officialList.GetCount()) + kExtraRows, qualify ? kQualifyResultsColumnCount : kRaceResultsColumnCount);
@@ -193,13 +194,13 @@ void CDlgResultsGrid::SetupGrid()
     }
     // The official results are read whole: no name or misc text is cut, whatever widths an
     // earlier, emptier list left.
-    WidenShownColumns(*m_grid, OfficialCount());
+    WidenShownColumns(*m_grid, OfficialCount(m_race));
 }
 
 void CDlgResultsGrid::ResizeRows()
 {
-    m_grid->SetRowCount(OfficialCount() + 1);
-    WidenShownColumns(*m_grid, OfficialCount());
+    m_grid->SetRowCount(OfficialCount(m_race) + 1);
+    WidenShownColumns(*m_grid, OfficialCount(m_race));
     m_grid->SetFocusCell(1, 1);
     m_grid->Refresh();
     m_grid->EnsureVisible(1, 1);
@@ -210,35 +211,35 @@ void CDlgResultsGrid::Refill()
     if (m_chkSortByMisc->isChecked())
         GroupByMisc();
     else
-        TheRaceData().BuildOfficialList(g_ShowDns != 0);
+        m_race.BuildOfficialList(g_ShowDns != 0);
     m_grid->Refresh();
 }
 
-bool CDlgResultsGrid::RaceCallback(GridDispInfo *info, LPARAM)
+bool CDlgResultsGrid::RaceCallback(GridDispInfo *info, LPARAM param)
 {
-    FillCell(info, false);
+    FillCell(reinterpret_cast<CDlgResultsGrid *>(param)->m_race, info, false);
     return true;
 }
 
-bool CDlgResultsGrid::QualifyCallback(GridDispInfo *info, LPARAM)
+bool CDlgResultsGrid::QualifyCallback(GridDispInfo *info, LPARAM param)
 {
-    FillCell(info, true);
+    FillCell(reinterpret_cast<CDlgResultsGrid *>(param)->m_race, info, true);
     return true;
 }
 
 void CDlgResultsGrid::BuildRaceOrder()
 {
-    GroupOfficialListByMisc(TheRaceData(), false);
+    GroupOfficialListByMisc(m_race, false);
 }
 
 void CDlgResultsGrid::BuildQualifyOrder()
 {
-    GroupOfficialListByMisc(TheRaceData(), true);
+    GroupOfficialListByMisc(m_race, true);
 }
 
 void CDlgResultsGrid::GroupByMisc()
 {
-    if (TheRaceData().m_bQualify)
+    if (m_race.m_bQualify)
         BuildQualifyOrder();
     else
         BuildRaceOrder();
@@ -246,7 +247,7 @@ void CDlgResultsGrid::GroupByMisc()
 
 void CDlgResultsGrid::PrintResults()
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     const bool qualify = race.m_bQualify != 0;
     CResultsPrinter printer(race);
     {
@@ -276,7 +277,7 @@ int CDlgResultsGrid::SelectedRow() const
 
 void CDlgResultsGrid::Move(ListMove move)
 {
-    const int row = MoveOfficialEntry(TheRaceData(), move, SelectedRow());
+    const int row = MoveOfficialEntry(m_race, move, SelectedRow());
     if (row == 0)
         return;
     m_grid->Refresh();
@@ -285,7 +286,7 @@ void CDlgResultsGrid::Move(ListMove move)
 
 void CDlgResultsGrid::OnReset()
 {
-    TheRaceData().BuildOfficialList(g_ShowDns != 0);
+    m_race.BuildOfficialList(g_ShowDns != 0);
     if (m_chkSortByMisc->isChecked())
         GroupByMisc();
     m_grid->Refresh();
@@ -299,7 +300,7 @@ void CDlgResultsGrid::OnSortByMisc()
         m_chkSortByMisc->setChecked(!sort);
         return;
     }
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     if (sort)
         GroupByMisc();
     else
@@ -316,13 +317,13 @@ void CDlgResultsGrid::OnShowDns()
         return;
     }
     Option::ShowDNS.SetOn(m_chkShowDns->isChecked());
-    TheRaceData().BuildOfficialList(g_ShowDns != 0);
+    m_race.BuildOfficialList(g_ShowDns != 0);
     m_grid->Refresh();
 }
 
 void CDlgResultsGrid::OnRefreshNetwork()
 {
-    TheRaceData().BuildDisplayList(2);
+    m_race.BuildDisplayList(2);
     m_host.PublishOfficialResults();
 }
 
@@ -343,7 +344,7 @@ void CDlgResultsGrid::OnDoubleClick()
         return;
     std::int32_t txId = 0;
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = m_race;
         std::lock_guard lock(race.Mutex());
         const std::size_t index = static_cast<std::size_t>(row) - 1;
         if (index >= race.m_officialList.GetCount())

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+class CRaceData;
 class CGridCtrl;
 class CommandTable;
 class CIconButton;
@@ -51,7 +52,7 @@ public:
     static constexpr int kSortByMiscId = 1237;
     static constexpr int kPaneTab = 2;
 
-    CDlgResultsGrid(ResultsPaneHost &host, QWidget *parent = nullptr);
+    CDlgResultsGrid(ResultsPaneHost &host, CRaceData &race, QWidget *parent = nullptr);
     ~CDlgResultsGrid() override;
 
     CGridCtrl *Grid() const { return m_grid; }
@@ -96,6 +97,7 @@ private:
     int SelectedRow() const;
 
     ResultsPaneHost &m_host;
+    CRaceData &m_race;
     QCheckBox *m_chkSortByMisc;
     QCheckBox *m_chkShowDns;
     CGridCtrl *m_grid;

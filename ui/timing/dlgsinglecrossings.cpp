@@ -31,9 +31,10 @@ bool IsEntryOf(const CrossingRecord &entry, std::int32_t txId)
 
 } // namespace
 
-CDlgSingleCrossings::CDlgSingleCrossings(CrossingPaneHost &host, QWidget *parent)
+CDlgSingleCrossings::CDlgSingleCrossings(CrossingPaneHost &host, CRaceData &race, QWidget *parent)
     : QWidget(parent),
       m_host(host),
+      m_race(race),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
@@ -107,7 +108,7 @@ void CDlgSingleCrossings::FillRacerCrossings()
 
 void CDlgSingleCrossings::FollowLatest()
 {
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = m_race;
     if (m_host.ShownPaneTab() != CrossingPaneHost::kSingleTab && race.m_bTiming)
         return;
     {
@@ -130,7 +131,7 @@ void CDlgSingleCrossings::FitRows()
     // Counter markers take rows too, so the rows are counted from the racer's entries.
     std::size_t entries = 0;
     {
-        const CRaceData &race = TheRaceData();
+        const CRaceData &race = m_race;
         std::lock_guard lock(race.Mutex());
         if (!race.m_racers.FindPosition(g_SingleTx.load()))
             return;
@@ -191,7 +192,7 @@ int CDlgSingleCrossings::LoadColumnWidths()
 bool CDlgSingleCrossings::GridCallback(GridDispInfo *info, LPARAM param)
 {
     auto *pane = reinterpret_cast<CDlgSingleCrossings *>(param);
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = pane->m_race;
     const int decoderType = TheDecoderLink().m_decoderType.load();
     CrossingCell cell;
     {

@@ -32,7 +32,7 @@ public:
     static constexpr int kDialogId = 152;
     static constexpr int kGridId = 1073;
 
-    CDlgSingleCrossings(CrossingPaneHost &host, QWidget *parent);
+    CDlgSingleCrossings(CrossingPaneHost &host, CRaceData &race, QWidget *parent);
     // Saves the column widths.
     ~CDlgSingleCrossings() override;
 
@@ -68,6 +68,7 @@ private:
     void FitRows();
 
     CrossingPaneHost &m_host;
+    CRaceData &m_race;
     QtMessageTarget *m_target;
     CGridCtrl *m_grid;
     // Where the rows' entries lie in the log and when they happened, so that drawing a row

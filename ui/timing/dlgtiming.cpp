@@ -42,6 +42,7 @@ CDlgTiming::CDlgTiming(PageHost &host, ::Session &session, QWidget *parent)
           return OnMessage(message, wParam, lParam);
       })),
       m_sessionParts(session),
+      m_race(session.Race()),
       m_resultsFiles(session.Files()),
       m_resultsCommands(session.FileCommands()),
       m_session(session.Commands())
@@ -63,7 +64,7 @@ CDlgTiming::~CDlgTiming()
     m_outputs.RMonitorFeed().SetOwner(nullptr);
     m_sessionParts.SetView(nullptr);
     qApp->removeEventFilter(this);
-    if (TheRaceData().m_bQualify)
+    if (m_race.m_bQualify)
         SaveQualifyGridWidths();
     else
         SavePlaceGridWidths();
@@ -98,8 +99,9 @@ void CDlgTiming::OnInitDialog()
     BuildCrossingCommands();
     m_clocks = new TimingClockBand(*m_commands, this);
     m_flags = new TimingFlagBar(*m_commands, this);
-    m_places = std::make_unique<TimingPlaceGrid>(this, this, &CDlgTiming::PlaceGridCallback,
-                                                 &CDlgTiming::QualifyGridCallback);
+    m_places = std::make_unique<TimingPlaceGrid>(this, this, m_race, &CDlgTiming::PlaceGridCallback,
+                                                 &CDlgTiming::QualifyGridCallback,
+                                                 reinterpret_cast<LPARAM>(this));
     m_paneTabs = new CColorTabCtrl(this);
     m_paneTabs->setObjectName(QStringLiteral("id%1").arg(kPaneTabsId));
     m_splitter = std::make_unique<PaneSplitter>(this, m_places->Grid(), m_paneTabs);
@@ -108,7 +110,7 @@ void CDlgTiming::OnInitDialog()
     BuildLayout();
     SetupPlaceGrid();
     CreatePanes();
-    m_exports = std::make_unique<TimingExports>(*this);
+    m_exports = std::make_unique<TimingExports>(*this, m_race);
     ApplyCommandStates();
     ReadCheckBoxOptions();
     StartFtpTimer();
@@ -152,7 +154,7 @@ void CDlgTiming::OnOK()
 {
     const CellId focus = m_places->Grid()->GetFocusCell();
     m_places->SetSelection(CellRange(focus.row, focus.col, focus.row, focus.col));
-    if (TheRaceData().m_bQualify)
+    if (m_race.m_bQualify)
         OnQualifyAssign();
     else
         OnPlaceAssign();

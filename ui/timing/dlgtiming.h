@@ -365,8 +365,9 @@ private:
     SessionOutputs &m_outputs;
     QtMessageTarget *m_target;
     std::map<int, QTimer *> m_timers;
-    // The main window's session, which the page shows and forwards to.
+    // The main window's session, which the page shows and forwards to, and its race data.
     ::Session &m_sessionParts;
+    CRaceData &m_race;
     CResultsFiles &m_resultsFiles;
     CResultsFileCommands &m_resultsCommands;
     SessionCommands &m_session;

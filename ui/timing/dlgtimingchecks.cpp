@@ -22,7 +22,7 @@ void CDlgTiming::OnLapCountDown()
     Option::LapCountdown.SetOn(m_clocks->LapCountdown()->isChecked());
     UpdateLapsToGo();
     {
-        std::lock_guard lock(TheRaceData().Mutex());
+        std::lock_guard lock(m_race.Mutex());
         TheSignWriter().ClearBoard();
     }
     UpdateScoreboardOnce();
@@ -30,14 +30,14 @@ void CDlgTiming::OnLapCountDown()
 
 void CDlgTiming::OnScrollLock()
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     std::lock_guard lock(race.Mutex());
     race.m_bScrollLock = m_clocks->ScrollLock()->isChecked() ? 1 : 0;
 }
 
 void CDlgTiming::OnRMonPractice()
 {
-    TheRaceData().m_bRMonPractice = m_clocks->RMonPractice()->isChecked() ? 1 : 0;
+    m_race.m_bRMonPractice = m_clocks->RMonPractice()->isChecked() ? 1 : 0;
 }
 
 void CDlgTiming::OnHideFiltered()

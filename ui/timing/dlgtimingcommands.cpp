@@ -33,14 +33,13 @@ namespace {
 // Assign on the place grid's selected row (a single row that showed a racer when it was
 // selected): the Assign dialog for that racer, then the grids that show his names redrawn and
 // the running order sent to the viewers. False when the row showed none.
-bool AssignRacerOfRow(QWidget *page, TimingPlaceGrid &places, CGridCtrl &allGrid,
-                      CGridCtrl &resultsGrid, ViewerFeed &viewers)
+bool AssignRacerOfRow(QWidget *page, const CRaceData &race, TimingPlaceGrid &places,
+                      CGridCtrl &allGrid, CGridCtrl &resultsGrid, ViewerFeed &viewers)
 {
     // The racer the row showed when the selection was stored, in the view it was stored in.
     const std::int32_t txId = places.SelectionRacer();
     if (txId == 0)
         return false;
-    const CRaceData &race = TheRaceData();
     RunAssignRacer(txId, page);
     places.Grid()->Refresh();
     allGrid.Refresh();
@@ -82,7 +81,7 @@ void DeleteFloating(Window *&window)
 void CDlgTiming::ShowLineupWindow(bool rebuild)
 {
     if (!m_pLineup)
-        m_pLineup = new CDlgLineup(TheRaceData(), LineupOutputs{TheSignWriter(), m_outputs});
+        m_pLineup = new CDlgLineup(m_race, LineupOutputs{TheSignWriter(), m_outputs});
     if (const std::optional<QRect> place = StoredWindowPlace(CDlgLineup::kWindowKey)) {
         m_pLineup->setGeometry(*place);
         m_pLineup->update();
@@ -173,7 +172,7 @@ void CDlgTiming::OnDecoderErrors()
 
 void CDlgTiming::OnAddDriver()
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     CDlgQuickAdd dialog(race, this);
     if (dialog.exec() != QDialog::Accepted || dialog.m_chosenIndex < 0)
         return;
@@ -208,12 +207,14 @@ void CDlgTiming::OnAddDriver()
 
 void CDlgTiming::OnPlaceAssign()
 {
-    AssignRacerOfRow(this, *m_places, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_outputs.Viewers());
+    AssignRacerOfRow(this, m_race, *m_places, *m_pAllPane->Grid(), *m_pResultsPane->Grid(),
+                     m_outputs.Viewers());
 }
 
 void CDlgTiming::OnQualifyAssign()
 {
-    AssignRacerOfRow(this, *m_places, *m_pAllPane->Grid(), *m_pResultsPane->Grid(), m_outputs.Viewers());
+    AssignRacerOfRow(this, m_race, *m_places, *m_pAllPane->Grid(), *m_pResultsPane->Grid(),
+                     m_outputs.Viewers());
 }
 
 void CDlgTiming::EditRacerNames(std::int32_t txId)

@@ -41,7 +41,7 @@ void CDlgTiming::BuildCommands()
         // "Add Driver" on the row after the last crossing.
         {kAddDriverCommand, "Add Driver", Qt::Key_F10, 0,
          [this] {
-             CRaceData &race = TheRaceData();
+             CRaceData &race = m_race;
              int row = 0;
              {
                  std::lock_guard lock(race.Mutex());

@@ -124,7 +124,7 @@ void CDlgTiming::OnDeleteFinishFlag()
 void CDlgTiming::OnNotes()
 {
     // The racer of the row when the command was asked for, wherever he stands now.
-    const std::optional<RacerNotes> racer = RacerNotesOf(TheRaceData(), m_places->SelectionRacer());
+    const std::optional<RacerNotes> racer = RacerNotesOf(m_race, m_places->SelectionRacer());
     // The race data is not held while the dialog is open: the result goes to the racer with
     // the same transponder, found again.
     if (racer) {
@@ -192,7 +192,7 @@ void CDlgTiming::SelectPlaceGridRow(int row)
 {
     CGridCtrl &grid = *m_places->Grid();
     grid.SelectCells(row, 1, row, grid.GetColumnCount() - 1, true);
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     std::lock_guard lock(race.Mutex());
     m_places->NoteSelectedRacer();
 }

@@ -21,7 +21,7 @@ void CDlgTiming::ExportCsvFullSession() { m_exports->Commands().ExportCsvFullSes
 
 void CDlgTiming::OnExportXml()
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     m_resultsFiles.m_bResultsQualify = race.m_bQualify.load();
     // The chooser offers the name of the results file in hand, without its extension.
     const std::string &file = m_resultsCommands.m_strResultsFile;

@@ -35,11 +35,11 @@ void CDlgTiming::BuildLayout()
 
 void CDlgTiming::CreatePanes()
 {
-    m_pAllPane = new CDlgAllCrossings(m_paneHost, m_paneTabs);
+    m_pAllPane = new CDlgAllCrossings(m_paneHost, m_race, m_paneTabs);
     m_paneTabs->AddTab(m_pAllPane, QStringLiteral("All"), -1);
-    m_pSinglePane = new CDlgSingleCrossings(m_paneHost, m_paneTabs);
+    m_pSinglePane = new CDlgSingleCrossings(m_paneHost, m_race, m_paneTabs);
     m_paneTabs->AddTab(m_pSinglePane, QStringLiteral("Single"), -1);
-    m_pResultsPane = new CDlgResultsGrid(m_paneHost, m_paneTabs);
+    m_pResultsPane = new CDlgResultsGrid(m_paneHost, m_race, m_paneTabs);
     m_paneTabs->AddTab(m_pResultsPane, QStringLiteral("Results"), -1);
     // The print button under the panes names what the pane shown prints, however its tab came
     // forward.

@@ -13,9 +13,8 @@ namespace {
 
 using CellOf = PlaceGridCell (*)(const CRaceData &race, int row, int col);
 
-void FillCell(GridDispInfo *info, CellOf cellOf)
+void FillCell(const CRaceData &race, GridDispInfo *info, CellOf cellOf)
 {
-    CRaceData &race = TheRaceData();
     PlaceGridCell cell;
     {
         std::lock_guard lock(race.Mutex());
@@ -27,14 +26,14 @@ void FillCell(GridDispInfo *info, CellOf cellOf)
 
 } // namespace
 
-bool CDlgTiming::PlaceGridCallback(GridDispInfo *info, LPARAM)
+bool CDlgTiming::PlaceGridCallback(GridDispInfo *info, LPARAM param)
 {
-    FillCell(info, &RaceViewCell);
+    FillCell(reinterpret_cast<CDlgTiming *>(param)->m_race, info, &RaceViewCell);
     return true;
 }
 
-bool CDlgTiming::QualifyGridCallback(GridDispInfo *info, LPARAM)
+bool CDlgTiming::QualifyGridCallback(GridDispInfo *info, LPARAM param)
 {
-    FillCell(info, &QualifyViewCell);
+    FillCell(reinterpret_cast<CDlgTiming *>(param)->m_race, info, &QualifyViewCell);
     return true;
 }

@@ -10,7 +10,7 @@
 
 void CDlgTiming::SetupPlaceGrid()
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     std::lock_guard lock(race.Mutex());
     m_places->Setup(race.m_bQualify != 0);
 }
@@ -25,7 +25,7 @@ void CDlgTiming::ResizePlaceGridRows()
     int racers = 0;
     int racerRow = 0;
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = m_race;
         std::lock_guard lock(race.Mutex());
         racers = static_cast<int>(race.m_racers.GetCount());
         racerRow = m_places->SelectedRacerRow();

@@ -36,7 +36,7 @@ LRESULT CDlgTiming::OnGridNotify(int controlId, GridNotifyHeader *header)
     if (controlId != TimingPlaceGrid::kGridId || header == nullptr)
         return 0;
     const int row = NotifyRecord<GridNotify>(header)->row;
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     switch (header->code) {
     case NM_CLICK: OnPlaceGridClick(); break;
     case NM_DBLCLK: OnPlaceGridDoubleClick(row); break;
@@ -62,7 +62,7 @@ void CDlgTiming::OnPlaceGridClick()
 {
     if (m_places->SelectedRow() == 0)
         return;
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     std::lock_guard lock(race.Mutex());
     const std::int32_t txId = m_places->SelectedRacer();
     if (txId == 0)
@@ -76,7 +76,7 @@ void CDlgTiming::OnPlaceGridRightClick(int row)
     // The menu's commands act on the racer under the mouse, who is selected, even when they
     // run after the standings have moved him (the menu stays open while the race goes on).
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = m_race;
         std::lock_guard lock(race.Mutex());
         if (m_places->RacerAt(row) != 0) {
             CGridCtrl &grid = *m_places->Grid();
@@ -119,7 +119,7 @@ LRESULT CDlgTiming::OnCommand(WPARAM wParam)
 
 void CDlgTiming::OnPlaceGridDoubleClick(int row)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     std::int32_t txId = 0;
     {
         std::lock_guard lock(race.Mutex());

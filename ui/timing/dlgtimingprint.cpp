@@ -42,9 +42,8 @@ struct SessionNames
     bool qualify = false;
 };
 
-SessionNames ReadSessionNames()
+SessionNames ReadSessionNames(const CRaceData &race)
 {
-    CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     return {race.m_strClass, PrintDateText(race.m_raceDate), race.m_bQualify != 0};
 }
@@ -71,10 +70,10 @@ void PrintGrid(CGridCtrl &grid, const std::string &title, const std::string &doc
     grid.PrintGrid();
 }
 
-void PrintResults(const std::string &session, const std::string &docName, int kind,
-                  std::int32_t selectedTx = 0)
+void PrintResults(CRaceData &race, const std::string &session, const std::string &docName,
+                  int kind, std::int32_t selectedTx = 0)
 {
-    CResultsPrinter printer(TheRaceData());
+    CResultsPrinter printer(race);
     printer.m_strSession = session;
     printer.m_strDocName = docName;
     printer.m_selectedTx = selectedTx;
@@ -85,16 +84,16 @@ void PrintResults(const std::string &session, const std::string &docName, int ki
 
 void CDlgTiming::OnPrintPlace()
 {
-    CDlgPrintNotes dialog(TheRaceData(), this);
+    CDlgPrintNotes dialog(m_race, this);
     if (!RunPrintNotes(false, Option::PrintWysiwyg1, dialog))
         return;
-    const SessionNames names = ReadSessionNames();
+    const SessionNames names = ReadSessionNames(m_race);
     const std::string docName = PlacePrintDocName(names.className, names.qualify);
     if (g_PrintWysiwyg1 != 1) {
-        PrintResults(names.className, docName, names.qualify ? kPrintQualify : kPrintPlace);
+        PrintResults(m_race, names.className, docName, names.qualify ? kPrintQualify : kPrintPlace);
         return;
     }
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = m_race;
     PrintGrid(*m_places->Grid(),
               PlacePrintTitle(names.className, race.m_elapsed, race.m_finishTime - race.m_startTime),
               docName, names.date);
@@ -103,10 +102,10 @@ void CDlgTiming::OnPrintPlace()
 void CDlgTiming::OnPrintAll()
 {
     const int tab = m_paneTabs->GetCurSel();
-    CDlgPrintNotes dialog(TheRaceData(), this);
+    CDlgPrintNotes dialog(m_race, this);
     if (!RunPrintNotes(tab == CResultsCommandPage::kAllCrossingsTab, Option::PrintWysiwyg2, dialog))
         return;
-    const SessionNames names = ReadSessionNames();
+    const SessionNames names = ReadSessionNames(m_race);
     const bool gridFormat = g_PrintWysiwyg2 == 1;
     switch (tab) {
     case CResultsCommandPage::kAllCrossingsTab: {
@@ -114,18 +113,18 @@ void CDlgTiming::OnPrintAll()
         if (gridFormat)
             PrintGrid(*m_pAllPane->Grid(), "ALL - " + name, name + "ALL", names.date);
         else if (dialog.m_bLapChart == 1)
-            PrintResults(names.className, name + "Lap Chart", kPrintLapChart);
+            PrintResults(m_race, names.className, name + "Lap Chart", kPrintLapChart);
         else if (dialog.m_bRaceOrder == 1)
-            PrintResults(names.className, name + "Race Order", kPrintRaceOrder);
+            PrintResults(m_race, names.className, name + "Race Order", kPrintRaceOrder);
         else
-            PrintResults(names.className, name + "ALL", kPrintCrossingsAll);
+            PrintResults(m_race, names.className, name + "ALL", kPrintCrossingsAll);
         break;
     }
     case 1: {
         RacerRecord racer;
         bool found = false;
         {
-            CRaceData &race = TheRaceData();
+            CRaceData &race = m_race;
             std::lock_guard lock(race.Mutex());
             found = race.m_racers.FindRacer(racer, m_pSinglePane->m_selectedTx) != 0;
         }
@@ -137,7 +136,7 @@ void CDlgTiming::OnPrintAll()
         if (gridFormat)
             PrintGrid(*m_pSinglePane->Grid(), name, name, names.date);
         else
-            PrintResults(names.className, name, kPrintCrossingsSingle, racer.m_txId);
+            PrintResults(m_race, names.className, name, kPrintCrossingsSingle, racer.m_txId);
         break;
     }
     case CResultsCommandPage::kResultsTab: {

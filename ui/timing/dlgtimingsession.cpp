@@ -66,7 +66,7 @@ void CDlgTiming::ShowNewSessionName(const std::string &className)
 
 void CDlgTiming::SetUpGridsForNewSession()
 {
-    if (TheRaceData().m_bQualify)
+    if (m_race.m_bQualify)
         SaveQualifyGridWidths();
     else
         SavePlaceGridWidths();

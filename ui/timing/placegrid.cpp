@@ -32,11 +32,14 @@ const std::vector<std::string> kQualifySamples = {
 
 } // namespace
 
-TimingPlaceGrid::TimingPlaceGrid(QWidget *parent, CGridOwner *owner, GridCellCallback raceCells,
-                                 GridCellCallback qualifyCells)
+TimingPlaceGrid::TimingPlaceGrid(QWidget *parent, CGridOwner *owner, CRaceData &race,
+                                 GridCellCallback raceCells, GridCellCallback qualifyCells,
+                                 LPARAM cellsParam)
     : m_grid(new CGridCtrl(parent)),
+      m_race(race),
       m_raceCells(raceCells),
       m_qualifyCells(qualifyCells),
+      m_cellsParam(cellsParam),
       m_images16(LoadGridImageList(IDB_GRID_IMAGES_16, 16)),
       m_images12(LoadGridImageList(IDB_GRID_IMAGES_12, 12)),
       m_images8(LoadGridImageList(IDB_GRID_IMAGES_8, 8))
@@ -54,7 +57,7 @@ void TimingPlaceGrid::Setup(bool qualify)
     m_selectedRacerRow = 0;
     CGridCtrl &grid = *m_grid;
     grid.SetVirtualMode(true);
-    grid.SetCellCallback(qualify ? m_qualifyCells : m_raceCells);
+    grid.SetCellCallback(qualify ? m_qualifyCells : m_raceCells, m_cellsParam);
     grid.SetFixedRowCount(1);
     grid.SetFixedColumnCount(1);
     grid.SetColumnCount(qualify ? kQualifyGridColumnCount : kPlaceGridColumnCount);
@@ -117,7 +120,7 @@ int TimingPlaceGrid::LoadWidths(bool qualify)
 
 std::int32_t TimingPlaceGrid::RacerAt(int row) const
 {
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = m_race;
     // A row shows a racer exactly when its "Place" cell is not empty.
     const PlaceGridCell place = m_qualifyView ? QualifyViewCell(race, row, 0)
                                               : RaceViewCell(race, row, 0);
@@ -137,7 +140,7 @@ void TimingPlaceGrid::SetSelection(const CellRange &range)
 {
     m_selection = range;
     const int row = range.GetMinRow() == range.GetMaxRow() ? range.GetMinRow() : 0;
-    std::lock_guard lock(TheRaceData().Mutex());
+    std::lock_guard lock(m_race.Mutex());
     m_selectionRacer = RacerAt(row);
 }
 
@@ -156,7 +159,7 @@ void TimingPlaceGrid::NoteSelectedRacer()
 
 int TimingPlaceGrid::SelectedRacerRow() const
 {
-    return m_selectedRacer != 0 ? PlaceGridRowOf(TheRaceData(), m_selectedRacer) : 0;
+    return m_selectedRacer != 0 ? PlaceGridRowOf(m_race, m_selectedRacer) : 0;
 }
 
 void TimingPlaceGrid::KeepRacerSelected(int row)

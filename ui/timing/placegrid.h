@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CGridCtrl;
+class CRaceData;
 class CGridOwner;
 class QWidget;
 
@@ -19,8 +20,9 @@ class TimingPlaceGrid
 public:
     static constexpr int kGridId = 1026;
 
-    TimingPlaceGrid(QWidget *parent, CGridOwner *owner, GridCellCallback raceCells,
-                    GridCellCallback qualifyCells);
+    // The callbacks are given cellsParam with each cell.
+    TimingPlaceGrid(QWidget *parent, CGridOwner *owner, CRaceData &race, GridCellCallback raceCells,
+                    GridCellCallback qualifyCells, LPARAM cellsParam);
 
     CGridCtrl *Grid() const { return m_grid; }
 
@@ -64,8 +66,10 @@ public:
 
 private:
     CGridCtrl *m_grid;
+    CRaceData &m_race;
     GridCellCallback m_raceCells;
     GridCellCallback m_qualifyCells;
+    LPARAM m_cellsParam;
     GridImageList m_images16;
     GridImageList m_images12;
     GridImageList m_images8;

@@ -7,11 +7,12 @@
 #include "ui/timing/dlgtiming.h"
 #include "ui/timing/placegrid.h"
 
-TimingExports::TimingExports(CDlgTiming &page)
+TimingExports::TimingExports(CDlgTiming &page, CRaceData &race)
     : m_page(page),
+      m_race(race),
       m_placeGrid(*page.Places().Grid()),
       m_allCrossingsGrid(*page.AllPane().Grid()),
-      m_commands(*this, TheRaceData())
+      m_commands(*this, race)
 {
 }
 
@@ -27,5 +28,5 @@ std::int32_t TimingExports::SelectedTx() const
 
 bool TimingExports::RunHtmlNotesDialog()
 {
-    return ::RunHtmlNotesDialog(TheRaceData());
+    return ::RunHtmlNotesDialog(m_race);
 }

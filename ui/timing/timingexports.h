@@ -5,6 +5,7 @@
 #include "reports/exportpage.h"
 
 class CDlgTiming;
+class CRaceData;
 
 // The Timing page as the Export menu's commands see it: the results name of its hidden title
 // edit, the racer of its single pane, its place grid and all-crossings grid, and the HTML
@@ -12,7 +13,7 @@ class CDlgTiming;
 class TimingExports : public CExportPage
 {
 public:
-    explicit TimingExports(CDlgTiming &page);
+    TimingExports(CDlgTiming &page, CRaceData &race);
 
     CExportCommands &Commands() { return m_commands; }
 
@@ -24,6 +25,7 @@ public:
 
 private:
     CDlgTiming &m_page;
+    CRaceData &m_race;
     CGridCtrlTexts m_placeGrid;
     CGridCtrlTexts m_allCrossingsGrid;
     CExportCommands m_commands;
