@@ -74,7 +74,7 @@ public:
     }
     void Open()
     {
-        page = std::make_unique<CDlgAssign>(m_host, nullptr);
+        page = std::make_unique<CDlgAssign>(m_host, TheRaceData(), nullptr);
         page->resize(1000, 700);
         page->show();
         page->OnPageShown();

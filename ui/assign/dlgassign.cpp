@@ -25,17 +25,21 @@
 #include <QListWidget>
 #include <QTimer>
 
-CDlgAssign::CDlgAssign(PageHost &host, QWidget *parent) : CDlgAssign(host, g_BackOfficeDb, parent) {}
+CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, QWidget *parent)
+    : CDlgAssign(host, race, g_BackOfficeDb, parent)
+{
+}
 
-CDlgAssign::CDlgAssign(PageHost &host, CBackOfficeDb &db, QWidget *parent)
+CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, CBackOfficeDb &db, QWidget *parent)
     : QWidget(parent),
       m_host(host),
+      m_race(race),
       m_db(db),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
       m_outputs(host),
-      m_model(TheRaceData(), &m_outputs),
+      m_model(race, &m_outputs),
       m_refreshTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));

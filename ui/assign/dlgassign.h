@@ -13,6 +13,7 @@
 
 class CAssignGridCtrl;
 class CBackOfficeDb;
+class CRaceData;
 class CBrowseEdit;
 class CommandTable;
 class CStyledLabel;
@@ -73,9 +74,9 @@ public:
     static constexpr int kTimerRefresh = 7013;
     static constexpr int kRefreshMs = 2000;
 
-    CDlgAssign(PageHost &host, QWidget *parent = nullptr);
+    CDlgAssign(PageHost &host, CRaceData &race, QWidget *parent = nullptr);
     // On a back-office database of the caller's (the process's one otherwise).
-    CDlgAssign(PageHost &host, CBackOfficeDb &db, QWidget *parent);
+    CDlgAssign(PageHost &host, CRaceData &race, CBackOfficeDb &db, QWidget *parent);
     ~CDlgAssign() override;
 
     const CAssignModel &Model() const { return m_model; }
@@ -175,6 +176,7 @@ private:
     void RestartRefreshTimer();
 
     PageHost &m_host;
+    CRaceData &m_race;
     CBackOfficeDb &m_db;
     QtMessageTarget *m_target;
     PageAssignOutputs m_outputs;

@@ -90,7 +90,7 @@ void CDlgAssign::OnSelChangeAssignList()
 
 void CDlgAssign::OnAddNew()
 {
-    CDlgNewAssignment dialog(TheRaceData(), this);
+    CDlgNewAssignment dialog(m_race, this);
     dialog.exec();
     RefreshAssignmentList();
 }

@@ -86,9 +86,9 @@ void CDlgAssignRacer::accept()
     CModalDialog::accept();
 }
 
-bool RunAssignRacer(std::int32_t txId, QWidget *parent)
+bool RunAssignRacer(CRaceData &race, std::int32_t txId, QWidget *parent)
 {
-    CDlgAssignRacer dialog(TheRaceData(), parent);
+    CDlgAssignRacer dialog(race, parent);
     dialog.m_txId = txId;
     return dialog.exec() == QDialog::Accepted;
 }

@@ -46,4 +46,4 @@ private:
 
 // Runs the dialog for the racer with that transponder, on the process's race data; true when it
 // ended with OK. For the Timing page's Assign commands and the results pane's double click.
-bool RunAssignRacer(std::int32_t txId, QWidget *parent);
+bool RunAssignRacer(CRaceData &race, std::int32_t txId, QWidget *parent);

@@ -119,11 +119,11 @@ void CDlgMain::LoadSettings()
 
 void CDlgMain::CreatePages()
 {
-    m_pSetup = new CDlgSetup(*this, m_decoderControl, m_tabCtrl);
+    m_pSetup = new CDlgSetup(*this, m_decoderControl, m_session.Race(), m_tabCtrl);
     m_tabCtrl->AddTab(m_pSetup, QStringLiteral("Setup"), -1);
     // The Setup page shows what the FTP feed does.
     m_session.Outputs().SetFtpFeedListener(m_pSetup);
-    m_pAssign = new CDlgAssign(*this, m_tabCtrl);
+    m_pAssign = new CDlgAssign(*this, m_session.Race(), m_tabCtrl);
     m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
     m_pTiming = new CDlgTiming(*this, m_session, m_tabCtrl);
     m_tabCtrl->AddTab(m_pTiming, QStringLiteral("Timing"), -1);

@@ -39,9 +39,10 @@ QString Latin1(const std::string &text)
 
 } // namespace
 
-CDlgSetup::CDlgSetup(PageHost &host, DecoderControl &decoder, QWidget *parent)
+CDlgSetup::CDlgSetup(PageHost &host, DecoderControl &decoder, CRaceData &race, QWidget *parent)
     : QWidget(parent),
       m_host(host),
+      m_race(race),
       m_decoder(decoder),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
@@ -140,9 +141,9 @@ void CDlgSetup::InitOptions()
 {
     for (const OptionCheck &option : OptionChecks())
         Check(option.id)->setChecked(option.option.IsOn());
-    Check(kLapFromFirstCrossCheck)->setChecked(TheRaceData().m_bLapFromStart != 0);
+    Check(kLapFromFirstCrossCheck)->setChecked(m_race.m_bLapFromStart != 0);
     ShowTrackLength();
-    Check(kLiveWebDataCheck)->setChecked(TheRaceData().m_bExportXML != 0);
+    Check(kLiveWebDataCheck)->setChecked(m_race.m_bExportXML != 0);
     for (const PrecisionList &precision : PrecisionLists())
         List(precision.id)->setCurrentIndex(
             List(precision.id)->findText(QString::number(precision.option.Get())));

@@ -16,6 +16,7 @@
 class CBrowseEdit;
 struct DecoderOpenFailures;
 class CLedButton;
+class CRaceData;
 class CStyledLabel;
 class DecoderControl;
 class PageHost;
@@ -145,7 +146,7 @@ public:
     static constexpr int kLapReceiverPortText = 1218;
     static constexpr int kLapReceiverCheck = 1219;
 
-    CDlgSetup(PageHost &host, DecoderControl &decoder, QWidget *parent = nullptr);
+    CDlgSetup(PageHost &host, DecoderControl &decoder, CRaceData &race, QWidget *parent = nullptr);
     ~CDlgSetup() override;
 
     // What the main window and the feed ask of the page.
@@ -290,6 +291,7 @@ private:
     QWidget *Control(int id) const;
 
     PageHost &m_host;
+    CRaceData &m_race;
     DecoderControl &m_decoder;
     QtMessageTarget *m_target;
     std::map<int, QWidget *> m_controls;

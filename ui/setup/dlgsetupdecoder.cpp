@@ -174,7 +174,7 @@ void CDlgSetup::ShowDecoderType(int type, bool atStart)
 
 bool CDlgSetup::MayStopTimedSession()
 {
-    if (!TheRaceData().m_bTiming)
+    if (!m_race.m_bTiming)
         return true;
     if (ShowMessageBox(kStopSessionQuestion, "Tavrick", MB_YESNO, MB_ICONQUESTION) != IDYES)
         return false;

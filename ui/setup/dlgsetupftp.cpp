@@ -17,7 +17,7 @@
 
 void CDlgSetup::OnEnableFtp()
 {
-    const bool timing = TheRaceData().m_bTiming != 0;
+    const bool timing = m_race.m_bTiming != 0;
     if (Check(kEnableFtpCheck)->isChecked()) {
         Option::EnableFtp.Set(1);
         if (timing)
@@ -33,7 +33,7 @@ void CDlgSetup::OnEnableFtp()
 
 void CDlgSetup::UpdateFtpControls()
 {
-    Control(kFtpSettingsButton)->setEnabled(!(TheRaceData().m_bTiming && g_EnableFtp));
+    Control(kFtpSettingsButton)->setEnabled(!(m_race.m_bTiming && g_EnableFtp));
 }
 
 void CDlgSetup::FlashFtpLed()

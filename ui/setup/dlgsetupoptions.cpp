@@ -72,7 +72,7 @@ std::span<const CDlgSetup::PrecisionList> CDlgSetup::PrecisionLists()
 void CDlgSetup::OnOptionCheck(const OptionCheck &option)
 {
     option.option.SetOn(Check(option.id)->isChecked());
-    FollowScoringOption(option.option, TheRaceData(), m_host);
+    FollowScoringOption(option.option, m_race, m_host);
 }
 
 void CDlgSetup::ShowFilterValues()
@@ -98,7 +98,7 @@ void CDlgSetup::OnSetMinLapTime()
     CDlgMinTime dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    FollowScoringOption(Option::MinTime, TheRaceData(), m_host);
+    FollowScoringOption(Option::MinTime, m_race, m_host);
 }
 
 void CDlgSetup::OnSetMinHits()
@@ -106,7 +106,7 @@ void CDlgSetup::OnSetMinHits()
     CDlgMinHits dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    FollowScoringOption(Option::MinHits, TheRaceData(), m_host);
+    FollowScoringOption(Option::MinHits, m_race, m_host);
 }
 
 void CDlgSetup::OnSetMinPower()
@@ -114,7 +114,7 @@ void CDlgSetup::OnSetMinPower()
     CDlgMinPower dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    FollowScoringOption(Option::MinPower, TheRaceData(), m_host);
+    FollowScoringOption(Option::MinPower, m_race, m_host);
 }
 
 void CDlgSetup::OnSetBackupInterval()
@@ -122,12 +122,12 @@ void CDlgSetup::OnSetBackupInterval()
     CDlgBackupInterval dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    FollowScoringOption(Option::BackupInterval, TheRaceData(), m_host);
+    FollowScoringOption(Option::BackupInterval, m_race, m_host);
 }
 
 void CDlgSetup::OnLaptimeFromFirstCross()
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     if (Check(kLapFromFirstCrossCheck)->isChecked()) {
         race.m_raceStartTicks =
             static_cast<std::int64_t>(std::trunc(race.m_startTimeDec.load())) * g_TicksPerSecond;
@@ -151,7 +151,7 @@ void CDlgSetup::OnOrgNameChange()
 
 void CDlgSetup::ShowTrackLength()
 {
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = m_race;
     const double length = race.m_defaultTrackLength;
     Text(kTrackLengthText)
         ->setText(QString::fromLatin1(

@@ -119,7 +119,7 @@ void CDlgSetup::OnLeadingZeros()
     Option::ShowLeadingZeros.SetOn(Check(kLeadingZerosCheck)->isChecked());
     CSignWriter &sign = TheSignWriter();
     sign.SetLeadingZeros(static_cast<int>(g_ShowLeadingZeros.load()));
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_race;
     std::lock_guard lock(race.Mutex());
     sign.ClearBoard();
     sign.RefreshBoard();

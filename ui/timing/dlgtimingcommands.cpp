@@ -33,14 +33,14 @@ namespace {
 // Assign on the place grid's selected row (a single row that showed a racer when it was
 // selected): the Assign dialog for that racer, then the grids that show his names redrawn and
 // the running order sent to the viewers. False when the row showed none.
-bool AssignRacerOfRow(QWidget *page, const CRaceData &race, TimingPlaceGrid &places,
+bool AssignRacerOfRow(QWidget *page, CRaceData &race, TimingPlaceGrid &places,
                       CGridCtrl &allGrid, CGridCtrl &resultsGrid, ViewerFeed &viewers)
 {
     // The racer the row showed when the selection was stored, in the view it was stored in.
     const std::int32_t txId = places.SelectionRacer();
     if (txId == 0)
         return false;
-    RunAssignRacer(txId, page);
+    RunAssignRacer(race, txId, page);
     places.Grid()->Refresh();
     allGrid.Refresh();
     if (!race.m_bTiming)
@@ -219,7 +219,7 @@ void CDlgTiming::OnQualifyAssign()
 
 void CDlgTiming::EditRacerNames(std::int32_t txId)
 {
-    RunAssignRacer(txId, this);
+    RunAssignRacer(m_race, txId, this);
     m_places->Grid()->Refresh();
 }
 

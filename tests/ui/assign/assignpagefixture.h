@@ -52,7 +52,7 @@ protected:
 
     void Open()
     {
-        page = std::make_unique<CDlgAssign>(host, db, nullptr);
+        page = std::make_unique<CDlgAssign>(host, TheRaceData(), db, nullptr);
         page->resize(1000, 700);
         page->show();
         Pump();

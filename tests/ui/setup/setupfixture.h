@@ -139,7 +139,7 @@ protected:
     void Open()
     {
         LoadOptions();
-        page = std::make_unique<CDlgSetup>(host, decoder);
+        page = std::make_unique<CDlgSetup>(host, decoder, TheRaceData());
         page->show();
         QCoreApplication::processEvents();
         decoder.m_calls.clear();
