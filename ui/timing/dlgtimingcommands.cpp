@@ -9,6 +9,7 @@
 #include "core/pagehost.h"
 #include "core/quickadd.h"
 #include "engine/racedata.h"
+#include "engine/raceengine.h"
 #include "grid/gridctrl.h"
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
@@ -120,7 +121,7 @@ void CDlgTiming::DeleteLineupWindow()
 void CDlgTiming::ShowTransponderCheck(bool reset)
 {
     if (!m_pTransponderCheck)
-        m_pTransponderCheck = new CDlgTransponderCheck;
+        m_pTransponderCheck = new CDlgTransponderCheck(m_race);
     if (reset) {
         m_pTransponderCheck->FillGrids(true);
         return;
@@ -153,14 +154,14 @@ void CDlgTiming::OnScoreboard()
         return;
     }
     if (!m_pSignDlg)
-        m_pSignDlg = new CDlgSign;
+        m_pSignDlg = new CDlgSign(TheSignWriter(), m_race);
     ShowFloating(m_pSignDlg);
 }
 
 void CDlgTiming::ShowStatistics()
 {
     if (!m_pStatistics)
-        m_pStatistics = new CDlgStatistics;
+        m_pStatistics = new CDlgStatistics(TheDecoderLink(), TheRaceEngine(), m_race);
     ShowFloating(m_pStatistics);
 }
 

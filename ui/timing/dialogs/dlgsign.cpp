@@ -25,8 +25,6 @@ constexpr int kHighestBrightness = 10;
 
 } // namespace
 
-CDlgSign::CDlgSign(QWidget *parent) : CDlgSign(TheSignWriter(), TheRaceData(), parent) {}
-
 CDlgSign::CDlgSign(CSignWriter &writer, CRaceData &race, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_writer(writer),

@@ -33,7 +33,6 @@ public:
     static constexpr int kBoth = 1252;
     static constexpr int kCountdownTime = 1260;
 
-    explicit CDlgSign(QWidget *parent = nullptr);
     CDlgSign(CSignWriter &writer, CRaceData &race, QWidget *parent = nullptr);
 
     void OnGreen();

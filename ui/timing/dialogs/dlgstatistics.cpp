@@ -23,11 +23,6 @@ QLabel *CentredText(DialogTemplate &dialog, QWidget *parent, int id, int y)
 
 } // namespace
 
-CDlgStatistics::CDlgStatistics(QWidget *parent)
-    : CDlgStatistics(TheDecoderLink(), TheRaceEngine(), TheRaceData(), parent)
-{
-}
-
 CDlgStatistics::CDlgStatistics(CDecoderLink &link, CRaceEngine &engine, CRaceData &race,
                                QWidget *parent)
     : QDialog(parent), m_link(link), m_engine(engine), m_race(race)

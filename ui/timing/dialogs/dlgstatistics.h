@@ -20,7 +20,6 @@ public:
     static constexpr int kUpdateRate = 1231;
     static constexpr int kRecoverStatus = 1331;
 
-    explicit CDlgStatistics(QWidget *parent = nullptr);
     CDlgStatistics(CDecoderLink &link, CRaceEngine &engine, CRaceData &race,
                    QWidget *parent = nullptr);
 

@@ -85,11 +85,6 @@ QVBoxLayout *Pane(QLabel *label, CGridCtrl *grid)
 
 } // namespace
 
-CDlgTransponderCheck::CDlgTransponderCheck(QWidget *parent)
-    : CDlgTransponderCheck(TheRaceData(), parent)
-{
-}
-
 CDlgTransponderCheck::CDlgTransponderCheck(CRaceData &race, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),

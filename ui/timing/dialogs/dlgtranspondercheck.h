@@ -23,7 +23,6 @@ public:
     static constexpr int kAssignedLabel = 1328;
     static constexpr int kDetectedLabel = 1329;
 
-    explicit CDlgTransponderCheck(QWidget *parent = nullptr);
     CDlgTransponderCheck(CRaceData &race, QWidget *parent = nullptr);
 
     // With reset both grids start again from the working assignments; without it the
