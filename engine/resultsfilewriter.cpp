@@ -163,60 +163,104 @@ void RacerRows(std::string &text, const RacerList &racers, Variant variant)
     }
 }
 
-// The lap as the crossing grids show it: without CountFirstCross the first crossing is the
-// start, so laps are one less and the start shows "-".
-std::string LapText(const CrossingRecord &crossing, bool countFirstCross)
-{
-    const auto lap = static_cast<long long>(crossing.m_lap);
-    if (!crossing.m_bCounted &&
-        (crossing.m_bDeleted || !crossing.m_bMinTimeOk || crossing.m_lap == 0 || !crossing.m_bMinPowerOk))
-        return "---";
-    if (countFirstCross)
-        return std::to_string(lap);
-    if (crossing.m_bCounted)
-        return lap == 1 ? "-" : std::to_string(lap - 1);
-    return lap < 2 ? "-" : std::to_string(lap - 1);
-}
-
+// The crossing rows of a log, written a row at a time into a buffer of the row's own and
+// appended to the text at once: a long log has a million of them, and a save or an autosave at
+// STOP formats every one while the race data is held.
 template<typename Race>
-void CrossingRows(std::string &text, const Race &race, Variant variant, std::size_t from, std::size_t to)
+class CrossingRowWriter
 {
-    std::unordered_map<std::int32_t, const std::string *> miscOf;
-    if (variant == Variant::Results)
-        for (const RacerRecord &racer : race.m_racers)
-            miscOf.try_emplace(racer.m_txId, &racer.m_misc);
+public:
+    CrossingRowWriter(const Race &race, Variant variant)
+        : m_crossings(race.m_crossings), m_variant(variant),
+          m_countFirstCross(Value(race.m_bCountFirstCross) != 0)
+    {
+        // Each racer's misc field is made once, not at every crossing of his.
+        if (variant == Variant::Results)
+            for (const RacerRecord &racer : race.m_racers)
+                m_miscOf.try_emplace(racer.m_txId, "," + UnquotedFieldText(racer.m_misc));
+    }
 
-    const bool countFirstCross = Value(race.m_bCountFirstCross) != 0;
-    const auto end = race.m_crossings.begin() + static_cast<std::ptrdiff_t>(to);
-    for (auto entry = race.m_crossings.begin() + static_cast<std::ptrdiff_t>(from); entry != end; ++entry) {
-        const CrossingRecord &crossing = *entry;
-        Row row(text);
-        row.Number(crossing.m_txId)
-            .Number(crossing.m_time)
-            .Number(crossing.m_hits)
-            .Number(crossing.PowerByte())
-            .Number(crossing.m_bCaution != 0)
-            .Number(crossing.m_bMinTimeOk != 0)
-            .Number(crossing.m_bMinPowerOk != 0)
-            .Number(crossing.m_bRestart != 0)
-            .Number(crossing.m_bManual != 0)
-            .Number(crossing.m_bPreStart != 0)
-            .Number(crossing.m_bCautionScore != 0)
-            .Number(crossing.m_bDeleted != 0)
-            .Number(crossing.m_bBattery != 0)
-            .Number(crossing.m_bForceCount != 0)
-            .Number(crossing.m_loop)
-            .Text(LapText(crossing, countFirstCross));
-        if (variant == Variant::Recovery) {
-            row.Number(crossing.m_seq);
+    void Append(std::string &text, std::size_t from, std::size_t to) const
+    {
+        const auto end = m_crossings.begin() + static_cast<std::ptrdiff_t>(to);
+        for (auto entry = m_crossings.begin() + static_cast<std::ptrdiff_t>(from); entry != end; ++entry)
+            AppendRow(text, *entry);
+    }
+
+private:
+    // Sixteen numbers of at most 20 digits and a sign, their commas and the line's end.
+    static constexpr std::size_t kRowRoom = 17 * 22 + 2;
+
+    static char *Number(char *at, long long value)
+    {
+        at = std::to_chars(at, at + 21, value).ptr;
+        *at++ = ',';
+        return at;
+    }
+    static char *Flag(char *at, std::uint8_t value)
+    {
+        *at++ = value != 0 ? '1' : '0';
+        *at++ = ',';
+        return at;
+    }
+    // The lap as the crossing grids show it: without CountFirstCross the first crossing is the
+    // start, so laps are one less and the start shows "-".
+    char *Lap(char *at, const CrossingRecord &crossing) const
+    {
+        const auto lap = static_cast<long long>(crossing.m_lap);
+        if (!crossing.m_bCounted &&
+            (crossing.m_bDeleted || !crossing.m_bMinTimeOk || crossing.m_lap == 0 || !crossing.m_bMinPowerOk))
+            return std::copy_n("---", 3, at);
+        if (m_countFirstCross)
+            return std::to_chars(at, at + 21, lap).ptr;
+        if (crossing.m_bCounted ? lap == 1 : lap < 2) {
+            *at++ = '-';
+            return at;
+        }
+        return std::to_chars(at, at + 21, lap - 1).ptr;
+    }
+
+    void AppendRow(std::string &text, const CrossingRecord &crossing) const
+    {
+        char row[kRowRoom];
+        char *at = Number(row, crossing.m_txId);
+        at = Number(at, crossing.m_time);
+        at = Number(at, crossing.m_hits);
+        at = Number(at, crossing.PowerByte());
+        at = Flag(at, crossing.m_bCaution);
+        at = Flag(at, crossing.m_bMinTimeOk);
+        at = Flag(at, crossing.m_bMinPowerOk);
+        at = Flag(at, crossing.m_bRestart);
+        at = Flag(at, crossing.m_bManual);
+        at = Flag(at, crossing.m_bPreStart);
+        at = Flag(at, crossing.m_bCautionScore);
+        at = Flag(at, crossing.m_bDeleted);
+        at = Flag(at, crossing.m_bBattery);
+        at = Flag(at, crossing.m_bForceCount);
+        at = Number(at, crossing.m_loop);
+        at = Lap(at, crossing);
+        if (m_variant == Variant::Recovery) {
+            *at++ = ',';
+            at = std::to_chars(at, at + 21, static_cast<long long>(crossing.m_seq)).ptr;
         } else {
             // Markers and transponders of no racer have no misc field at all.
-            const auto misc = miscOf.find(crossing.m_txId);
-            if (misc != miscOf.end())
-                row.TextField(*misc->second);
+            const auto misc = m_miscOf.find(crossing.m_txId);
+            if (misc != m_miscOf.end()) {
+                text.append(row, at);
+                text.append(misc->second);
+                at = row;
+            }
         }
+        *at++ = '\r';
+        *at++ = '\n';
+        text.append(row, at);
     }
-}
+
+    const CrossingArray &m_crossings;
+    const Variant m_variant;
+    const bool m_countFirstCross;
+    std::unordered_map<std::int32_t, std::string> m_miscOf;
+};
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
 // would break the file's line structure, so it becomes a comma too; a comma of the note's own
@@ -271,7 +315,7 @@ std::string SessionText(const Race &race, Variant variant, int decoderType, std:
     std::string text;
     text.reserve(256 + race.m_crossings.size() * 64 + race.m_racers.GetCount() * 128);
     HeadText(text, race, variant, decoderType, sequence, firstSequence);
-    CrossingRows(text, race, variant, 0, race.m_crossings.size());
+    CrossingRowWriter(race, variant).Append(text, 0, race.m_crossings.size());
     TailText(text, race);
     return text;
 }
@@ -299,7 +343,7 @@ void AppendRecoveryHead(std::string &text, const CRaceData &race, int decoderTyp
 
 void AppendRecoveryRows(std::string &text, const CRaceData &race, std::size_t from, std::size_t to)
 {
-    CrossingRows(text, race, Variant::Recovery, from, to);
+    CrossingRowWriter(race, Variant::Recovery).Append(text, from, to);
 }
 
 void AppendRecoveryTail(std::string &text, const CRaceData &race)
@@ -324,9 +368,10 @@ bool CResultsFiles::WriteResultsFile(const std::string &path)
             m_race.BuildOfficialList(false);
         std::string text;
         HeadText(text, m_race, Variant::Results, m_page.DecoderType(), 0, 0);
+        const CrossingRowWriter rowWriter(m_race, Variant::Results);
         const std::size_t rows = m_race.m_crossings.size();
         for (std::size_t from = 0; from < rows; from += kPieceRows) {
-            CrossingRows(text, m_race, Variant::Results, from, std::min(rows, from + kPieceRows));
+            rowWriter.Append(text, from, std::min(rows, from + kPieceRows));
             if (text.size() >= kPiece) {
                 file.Write(text);
                 text.clear();
