@@ -8,6 +8,7 @@
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
+#include "platform/piecewriter.h"
 #include "platform/texttable.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include <charconv>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -163,21 +164,68 @@ void RacerRows(std::string &text, const RacerList &racers, Variant variant)
     }
 }
 
-// The crossing rows of a log, written a row at a time into a buffer of the row's own and
-// appended to the text at once: a long log has a million of them, and a save or an autosave at
-// STOP formats every one while the race data is held.
+// The misc field of each racer, made once and found by the transponder of a crossing: a row
+// looks it up at every crossing of a long log.
+class MiscFields
+{
+public:
+    // None at all when the rows carry no misc field.
+    MiscFields(const RacerList &racers, bool wanted)
+    {
+        std::size_t size = 16;
+        while (wanted && size < racers.GetCount() * 2)
+            size *= 2;
+        m_slots.resize(size);
+        if (!wanted)
+            return;
+        for (const RacerRecord &racer : racers) {
+            Slot &slot = m_slots[IndexOf(racer.m_txId)];
+            if (slot.used)
+                continue; // the first racer of a transponder keeps it
+            slot = {racer.m_txId, true, "," + UnquotedFieldText(racer.m_misc)};
+        }
+    }
+
+    // Nothing for markers and transponders of no racer.
+    const std::string *Find(std::int32_t txId) const
+    {
+        const Slot &slot = m_slots[IndexOf(txId)];
+        return slot.used ? &slot.field : nullptr;
+    }
+
+private:
+    struct Slot
+    {
+        std::int32_t txId = 0;
+        bool used = false;
+        std::string field;
+    };
+
+    // The transponder's slot, or the free one where it would go.
+    std::size_t IndexOf(std::int32_t txId) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = (static_cast<std::uint32_t>(txId) * 2654435761u) & mask;
+        while (m_slots[at].used && m_slots[at].txId != txId)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    std::vector<Slot> m_slots;
+};
+
+// The crossing rows of a log, each made in a buffer of its own and appended to the text at
+// once: a long log has a million of them, and a save or the autosave at STOP makes every one
+// while the race data is held.
 template<typename Race>
 class CrossingRowWriter
 {
 public:
     CrossingRowWriter(const Race &race, Variant variant)
         : m_crossings(race.m_crossings), m_variant(variant),
-          m_countFirstCross(Value(race.m_bCountFirstCross) != 0)
+          m_countFirstCross(Value(race.m_bCountFirstCross) != 0),
+          m_misc(race.m_racers, variant == Variant::Results)
     {
-        // Each racer's misc field is made once, not at every crossing of his.
-        if (variant == Variant::Results)
-            for (const RacerRecord &racer : race.m_racers)
-                m_miscOf.try_emplace(racer.m_txId, "," + UnquotedFieldText(racer.m_misc));
     }
 
     void Append(std::string &text, std::size_t from, std::size_t to) const
@@ -188,8 +236,10 @@ public:
     }
 
 private:
-    // Sixteen numbers of at most 20 digits and a sign, their commas and the line's end.
-    static constexpr std::size_t kRowRoom = 17 * 22 + 2;
+    // Sixteen numbers of at most 20 digits and a sign with their commas, a short misc field and
+    // the line's end.
+    static constexpr std::size_t kRowRoom = 512;
+    static constexpr std::size_t kNumbersRoom = 17 * 22;
 
     static char *Number(char *at, long long value)
     {
@@ -199,9 +249,9 @@ private:
     }
     static char *Flag(char *at, std::uint8_t value)
     {
-        *at++ = value != 0 ? '1' : '0';
-        *at++ = ',';
-        return at;
+        at[0] = value != 0 ? '1' : '0';
+        at[1] = ',';
+        return at + 2;
     }
     // The lap as the crossing grids show it: without CountFirstCross the first crossing is the
     // start, so laps are one less and the start shows "-".
@@ -242,24 +292,24 @@ private:
         if (m_variant == Variant::Recovery) {
             *at++ = ',';
             at = std::to_chars(at, at + 21, static_cast<long long>(crossing.m_seq)).ptr;
-        } else {
-            // Markers and transponders of no racer have no misc field at all.
-            const auto misc = m_miscOf.find(crossing.m_txId);
-            if (misc != m_miscOf.end()) {
+        } else if (const std::string *misc = m_misc.Find(crossing.m_txId)) {
+            if (misc->size() <= kRowRoom - kNumbersRoom - 2) {
+                at = std::copy(misc->begin(), misc->end(), at);
+            } else {
                 text.append(row, at);
-                text.append(misc->second);
+                text.append(*misc);
                 at = row;
             }
         }
-        *at++ = '\r';
-        *at++ = '\n';
-        text.append(row, at);
+        at[0] = '\r';
+        at[1] = '\n';
+        text.append(row, at + 2);
     }
 
     const CrossingArray &m_crossings;
     const Variant m_variant;
     const bool m_countFirstCross;
-    std::unordered_map<std::int32_t, std::string> m_miscOf;
+    const MiscFields m_misc;
 };
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
@@ -355,30 +405,33 @@ CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(p
 
 bool CResultsFiles::WriteResultsFile(const std::string &path)
 {
-    // The text of a long log is never held whole: it goes into the temporary file piece by
-    // piece while the race data is held, as far as the system's cache. The flush to the disk
-    // and the replacement come after the mutex is released: the decoder reader thread must not
-    // wait for the disk, nor for the message box of a failure.
+    // The text of a long log is never held whole: it is made piece by piece while the race data
+    // is held, and each piece goes into the temporary file on a thread of its own while the
+    // next is made, as far as the system's cache. The flush to the disk and the replacement
+    // come after the mutex is released: the decoder reader thread must not wait for the disk,
+    // nor for the message box of a failure.
     constexpr std::size_t kPiece = 1 << 20;
     constexpr std::size_t kPieceRows = 8192;
     FileReplacement file(ResolvePathNoCase(path), 0644, true);
     {
-        std::lock_guard lock(m_race.Mutex());
-        if (m_race.m_officialList.IsEmpty())
-            m_race.BuildOfficialList(false);
-        std::string text;
-        HeadText(text, m_race, Variant::Results, m_page.DecoderType(), 0, 0);
-        const CrossingRowWriter rowWriter(m_race, Variant::Results);
-        const std::size_t rows = m_race.m_crossings.size();
-        for (std::size_t from = 0; from < rows; from += kPieceRows) {
-            rowWriter.Append(text, from, std::min(rows, from + kPieceRows));
-            if (text.size() >= kPiece) {
-                file.Write(text);
-                text.clear();
+        PieceWriter writer(file);
+        {
+            std::lock_guard lock(m_race.Mutex());
+            if (m_race.m_officialList.IsEmpty())
+                m_race.BuildOfficialList(false);
+            std::string text;
+            HeadText(text, m_race, Variant::Results, m_page.DecoderType(), 0, 0);
+            const CrossingRowWriter rowWriter(m_race, Variant::Results);
+            const std::size_t rows = m_race.m_crossings.size();
+            for (std::size_t from = 0; from < rows; from += kPieceRows) {
+                rowWriter.Append(text, from, std::min(rows, from + kPieceRows));
+                if (text.size() >= kPiece)
+                    writer.Write(text);
             }
+            TailText(text, m_race);
+            writer.Write(text);
         }
-        TailText(text, m_race);
-        file.Write(text);
+        writer.Finish();
     }
     const int error = file.Commit();
     if (error != 0) {
