@@ -80,6 +80,7 @@ private:
     bool m_flushToDisk;
     int m_fd = -1;
     int m_error = 0;
+    unsigned long long m_written = 0;
 };
 
 // Removes from the folder the temporary files of atomic writes whose writer is no longer
