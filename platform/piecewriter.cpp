@@ -5,7 +5,7 @@
 namespace {
 
 // Enough for the writer to keep the file busy while the next piece is made.
-constexpr std::size_t kWaitingPieces = 4;
+constexpr std::size_t kWaitingPieces = 2;
 
 } // namespace
 
