@@ -16,6 +16,7 @@
 #include <charconv>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -405,13 +406,13 @@ CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(p
 
 bool CResultsFiles::WriteResultsFile(const std::string &path)
 {
-    // The text of a long log is never held whole: it is made piece by piece while the race data
-    // is held, and each piece goes into the temporary file on a thread of its own while the
-    // next is made, as far as the system's cache. The flush to the disk and the replacement
-    // come after the mutex is released: the decoder reader thread must not wait for the disk,
-    // nor for the message box of a failure.
-    constexpr std::size_t kPiece = 1 << 20;
-    constexpr std::size_t kPieceRows = 8192;
+    // The text of a long log is never held whole: its pieces are made while the race data is
+    // held, the crossing rows on a few threads at once, and go into the temporary file in their
+    // order on a thread of its own, as far as the system's cache. The flush to the disk and the
+    // replacement come after the mutex is released: the decoder reader thread must not wait
+    // for the disk, nor for the message box of a failure.
+    constexpr std::size_t kPieceRows = 16384;
+    constexpr std::size_t kRowMakers = 3;
     FileReplacement file(ResolvePathNoCase(path), 0644, true);
     {
         PieceWriter writer(file);
@@ -421,15 +422,27 @@ bool CResultsFiles::WriteResultsFile(const std::string &path)
                 m_race.BuildOfficialList(false);
             std::string text;
             HeadText(text, m_race, Variant::Results, m_page.DecoderType(), 0, 0);
+            writer.Write(0, text);
             const CrossingRowWriter rowWriter(m_race, Variant::Results);
             const std::size_t rows = m_race.m_crossings.size();
-            for (std::size_t from = 0; from < rows; from += kPieceRows) {
-                rowWriter.Append(text, from, std::min(rows, from + kPieceRows));
-                if (text.size() >= kPiece)
-                    writer.Write(text);
+            const std::size_t pieces = (rows + kPieceRows - 1) / kPieceRows;
+            std::atomic<std::size_t> nextPiece{0};
+            // The helpers only read the race data, and only while this thread holds it.
+            const auto makePieces = [&] {
+                std::string piece;
+                for (std::size_t at = nextPiece++; at < pieces; at = nextPiece++) {
+                    rowWriter.Append(piece, at * kPieceRows, std::min(rows, (at + 1) * kPieceRows));
+                    writer.Write(at + 1, piece);
+                }
+            };
+            {
+                std::vector<std::jthread> helpers;
+                for (std::size_t helper = 1; helper < std::min(kRowMakers, pieces); ++helper)
+                    helpers.emplace_back(makePieces);
+                makePieces();
             }
             TailText(text, m_race);
-            writer.Write(text);
+            writer.Write(pieces + 1, text);
         }
         writer.Finish();
     }

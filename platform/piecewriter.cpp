@@ -16,13 +16,14 @@ PieceWriter::~PieceWriter()
     Finish();
 }
 
-void PieceWriter::Write(std::string &piece)
+void PieceWriter::Write(std::size_t turn, std::string &piece)
 {
     std::string next;
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_waiting.size() < kWaitingPieces; });
+        m_changed.wait(lock, [this, turn] { return turn == m_nextTurn && m_waiting.size() < kWaitingPieces; });
         m_waiting.push_back(std::move(piece));
+        ++m_nextTurn;
         if (!m_spare.empty()) {
             next = std::move(m_spare.back());
             m_spare.pop_back();

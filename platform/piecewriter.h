@@ -3,16 +3,19 @@
 #include "platform/files.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-// The pieces of a file replacement written on a thread of their own, in their order: the caller
-// makes the next piece while the system takes the last one. A few pieces wait at most, so that
-// a long text is never held whole; a caller faster than the file waits for room. The first
-// error of the file sticks as FileReplacement keeps it; the caller commits after Finish.
+// The pieces of a file replacement written on a thread of their own, in the order of their
+// turns (0, 1, 2 ...): the callers make the next pieces, one thread or several, while the
+// system takes the last one. A piece handed before its turn waits until the pieces before it
+// are taken, and a few pieces wait for the file at most, so that a long text is never held
+// whole. The first error of the file sticks as FileReplacement keeps it; the caller commits
+// after Finish.
 class PieceWriter
 {
 public:
@@ -21,8 +24,9 @@ public:
     PieceWriter(const PieceWriter &) = delete;
     PieceWriter &operator=(const PieceWriter &) = delete;
 
-    // Takes the piece and hands back in its place an empty text with room kept, to fill next.
-    void Write(std::string &piece);
+    // Takes the piece of the turn and hands back in its place an empty text with room kept, to
+    // fill next. Every turn is handed once.
+    void Write(std::size_t turn, std::string &piece);
     // Waits until every piece taken is in the file: 0, or the errno value of the first failure.
     int Finish();
 
@@ -34,6 +38,7 @@ private:
     std::condition_variable m_changed;
     std::deque<std::string> m_waiting;
     std::vector<std::string> m_spare;
+    std::size_t m_nextTurn = 0;
     bool m_finishing = false;
     int m_error = 0;
     std::thread m_thread;
