@@ -219,16 +219,21 @@ void FileReplacement::Abandon()
 
 int FileReplacement::Write(std::string_view bytes)
 {
-    if (m_error != 0 || m_fd < 0)
-        return m_error;
-    m_error = WriteAll(m_fd, bytes);
-    // A file flushed at its commit goes to the disk as it is written, so that the flush waits
-    // only for the last of it. Only a hint: the flush reports what fails.
-    if (m_error == 0 && m_flushToDisk)
-        sync_file_range(m_fd, static_cast<off_t>(m_written), static_cast<off_t>(bytes.size()),
-                        SYNC_FILE_RANGE_WRITE);
-    m_written += bytes.size();
+    if (m_error == 0 && m_fd >= 0)
+        m_error = WriteAll(m_fd, bytes);
     return m_error;
+}
+
+void FileReplacement::StartFlush()
+{
+    // Only a hint: the flush at the commit reports what fails.
+    if (m_error != 0 || m_fd < 0 || !m_flushToDisk)
+        return;
+    const off_t end = lseek(m_fd, 0, SEEK_CUR);
+    if (end <= m_flushStarted)
+        return;
+    sync_file_range(m_fd, m_flushStarted, end - m_flushStarted, SYNC_FILE_RANGE_WRITE);
+    m_flushStarted = end;
 }
 
 int FileReplacement::CopyFrom(const std::string &source, unsigned long long offset,

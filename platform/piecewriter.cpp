@@ -57,6 +57,7 @@ void PieceWriter::Run()
         m_waiting.pop_front();
         lock.unlock();
         const int error = m_file.Write(piece);
+        m_file.StartFlush();
         lock.lock();
         m_error = error;
         m_spare.push_back(std::move(piece));
