@@ -3,8 +3,8 @@
 // 1 000 000 crossings of 200 racers:
 //   - one hand-off in time order (the worst of them reported besides the mean), and that of a
 //     racer back after standing still since the start;
-//   - a rescore of the whole log and one rewrite of the recovery file, with the longest wait of
-//     a decoder reader for the race data meanwhile;
+//   - a rescore of the whole log, one rewrite of the recovery file and one save of the results
+//     file, each write with the longest wait of a decoder reader for the race data meanwhile;
 //   - the feed text and the live file with every crossing listed, each with the heap it takes
 //     beyond what the process held before (bytes a crossing, at its peak), and both documents
 //     built without the disk into a text that keeps its room.
@@ -204,6 +204,23 @@ void BM_WriteRecoveryFile(benchmark::State &state)
     state.counters["heap_per_crossing"] = static_cast<double>(added) / static_cast<double>(race.m_crossings.size());
 }
 BENCHMARK(BM_WriteRecoveryFile)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// One save of the results file (Save, Save As and the autosave copy at STOP write it alike), the
+// disk flush included, with the longest wait of a decoder reader for the race data meanwhile.
+void BM_WriteResultsFile(benchmark::State &state)
+{
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    BenchFolder folder;
+    FakeResultsPage page;
+    CResultsFiles files(page, race);
+    const std::string path = folder.Path() + "/results.csv";
+    const ReaderWaits reader(race);
+    for (auto _ : state)
+        files.WriteResultsFile(path);
+    state.counters["reader_wait_ms"] = reader.LongestMs();
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_WriteResultsFile)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FeedTextWithCrossings(benchmark::State &state)
 {

@@ -8,6 +8,7 @@
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
+#include "platform/piecewriter.h"
 #include "platform/texttable.h"
 
 #include <algorithm>
@@ -15,7 +16,8 @@
 #include <charconv>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -163,60 +165,153 @@ void RacerRows(std::string &text, const RacerList &racers, Variant variant)
     }
 }
 
-// The lap as the crossing grids show it: without CountFirstCross the first crossing is the
-// start, so laps are one less and the start shows "-".
-std::string LapText(const CrossingRecord &crossing, bool countFirstCross)
+// The misc field of each racer, made once and found by the transponder of a crossing: a row
+// looks it up at every crossing of a long log.
+class MiscFields
 {
-    const auto lap = static_cast<long long>(crossing.m_lap);
-    if (!crossing.m_bCounted &&
-        (crossing.m_bDeleted || !crossing.m_bMinTimeOk || crossing.m_lap == 0 || !crossing.m_bMinPowerOk))
-        return "---";
-    if (countFirstCross)
-        return std::to_string(lap);
-    if (crossing.m_bCounted)
-        return lap == 1 ? "-" : std::to_string(lap - 1);
-    return lap < 2 ? "-" : std::to_string(lap - 1);
-}
-
-template<typename Race>
-void CrossingRows(std::string &text, const Race &race, Variant variant, std::size_t from, std::size_t to)
-{
-    std::unordered_map<std::int32_t, const std::string *> miscOf;
-    if (variant == Variant::Results)
-        for (const RacerRecord &racer : race.m_racers)
-            miscOf.try_emplace(racer.m_txId, &racer.m_misc);
-
-    const bool countFirstCross = Value(race.m_bCountFirstCross) != 0;
-    const auto end = race.m_crossings.begin() + static_cast<std::ptrdiff_t>(to);
-    for (auto entry = race.m_crossings.begin() + static_cast<std::ptrdiff_t>(from); entry != end; ++entry) {
-        const CrossingRecord &crossing = *entry;
-        Row row(text);
-        row.Number(crossing.m_txId)
-            .Number(crossing.m_time)
-            .Number(crossing.m_hits)
-            .Number(crossing.PowerByte())
-            .Number(crossing.m_bCaution != 0)
-            .Number(crossing.m_bMinTimeOk != 0)
-            .Number(crossing.m_bMinPowerOk != 0)
-            .Number(crossing.m_bRestart != 0)
-            .Number(crossing.m_bManual != 0)
-            .Number(crossing.m_bPreStart != 0)
-            .Number(crossing.m_bCautionScore != 0)
-            .Number(crossing.m_bDeleted != 0)
-            .Number(crossing.m_bBattery != 0)
-            .Number(crossing.m_bForceCount != 0)
-            .Number(crossing.m_loop)
-            .Text(LapText(crossing, countFirstCross));
-        if (variant == Variant::Recovery) {
-            row.Number(crossing.m_seq);
-        } else {
-            // Markers and transponders of no racer have no misc field at all.
-            const auto misc = miscOf.find(crossing.m_txId);
-            if (misc != miscOf.end())
-                row.TextField(*misc->second);
+public:
+    // None at all when the rows carry no misc field.
+    MiscFields(const RacerList &racers, bool wanted)
+    {
+        std::size_t size = 16;
+        while (wanted && size < racers.GetCount() * 2)
+            size *= 2;
+        m_slots.resize(size);
+        if (!wanted)
+            return;
+        for (const RacerRecord &racer : racers) {
+            Slot &slot = m_slots[IndexOf(racer.m_txId)];
+            if (slot.used)
+                continue; // the first racer of a transponder keeps it
+            slot = {racer.m_txId, true, "," + UnquotedFieldText(racer.m_misc)};
         }
     }
-}
+
+    // Nothing for markers and transponders of no racer.
+    const std::string *Find(std::int32_t txId) const
+    {
+        const Slot &slot = m_slots[IndexOf(txId)];
+        return slot.used ? &slot.field : nullptr;
+    }
+
+private:
+    struct Slot
+    {
+        std::int32_t txId = 0;
+        bool used = false;
+        std::string field;
+    };
+
+    // The transponder's slot, or the free one where it would go.
+    std::size_t IndexOf(std::int32_t txId) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = (static_cast<std::uint32_t>(txId) * 2654435761u) & mask;
+        while (m_slots[at].used && m_slots[at].txId != txId)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    std::vector<Slot> m_slots;
+};
+
+// The crossing rows of a log, each made in a buffer of its own and appended to the text at
+// once: a long log has a million of them, and a save or the autosave at STOP makes every one
+// while the race data is held.
+template<typename Race>
+class CrossingRowWriter
+{
+public:
+    CrossingRowWriter(const Race &race, Variant variant)
+        : m_crossings(race.m_crossings), m_variant(variant),
+          m_countFirstCross(Value(race.m_bCountFirstCross) != 0),
+          m_misc(race.m_racers, variant == Variant::Results)
+    {
+    }
+
+    void Append(std::string &text, std::size_t from, std::size_t to) const
+    {
+        const auto end = m_crossings.begin() + static_cast<std::ptrdiff_t>(to);
+        for (auto entry = m_crossings.begin() + static_cast<std::ptrdiff_t>(from); entry != end; ++entry)
+            AppendRow(text, *entry);
+    }
+
+private:
+    // Sixteen numbers of at most 20 digits and a sign with their commas, a short misc field and
+    // the line's end.
+    static constexpr std::size_t kRowRoom = 512;
+    static constexpr std::size_t kNumbersRoom = 17 * 22;
+
+    static char *Number(char *at, long long value)
+    {
+        at = std::to_chars(at, at + 21, value).ptr;
+        *at++ = ',';
+        return at;
+    }
+    static char *Flag(char *at, std::uint8_t value)
+    {
+        at[0] = value != 0 ? '1' : '0';
+        at[1] = ',';
+        return at + 2;
+    }
+    // The lap as the crossing grids show it: without CountFirstCross the first crossing is the
+    // start, so laps are one less and the start shows "-".
+    char *Lap(char *at, const CrossingRecord &crossing) const
+    {
+        const auto lap = static_cast<long long>(crossing.m_lap);
+        if (!crossing.m_bCounted &&
+            (crossing.m_bDeleted || !crossing.m_bMinTimeOk || crossing.m_lap == 0 || !crossing.m_bMinPowerOk))
+            return std::copy_n("---", 3, at);
+        if (m_countFirstCross)
+            return std::to_chars(at, at + 21, lap).ptr;
+        if (crossing.m_bCounted ? lap == 1 : lap < 2) {
+            *at++ = '-';
+            return at;
+        }
+        return std::to_chars(at, at + 21, lap - 1).ptr;
+    }
+
+    void AppendRow(std::string &text, const CrossingRecord &crossing) const
+    {
+        char row[kRowRoom];
+        char *at = Number(row, crossing.m_txId);
+        at = Number(at, crossing.m_time);
+        at = Number(at, crossing.m_hits);
+        at = Number(at, crossing.PowerByte());
+        at = Flag(at, crossing.m_bCaution);
+        at = Flag(at, crossing.m_bMinTimeOk);
+        at = Flag(at, crossing.m_bMinPowerOk);
+        at = Flag(at, crossing.m_bRestart);
+        at = Flag(at, crossing.m_bManual);
+        at = Flag(at, crossing.m_bPreStart);
+        at = Flag(at, crossing.m_bCautionScore);
+        at = Flag(at, crossing.m_bDeleted);
+        at = Flag(at, crossing.m_bBattery);
+        at = Flag(at, crossing.m_bForceCount);
+        at = Number(at, crossing.m_loop);
+        at = Lap(at, crossing);
+        if (m_variant == Variant::Recovery) {
+            *at++ = ',';
+            at = std::to_chars(at, at + 21, static_cast<long long>(crossing.m_seq)).ptr;
+        } else if (const std::string *misc = m_misc.Find(crossing.m_txId)) {
+            if (misc->size() <= kRowRoom - kNumbersRoom - 2) {
+                at = std::copy(misc->begin(), misc->end(), at);
+            } else {
+                text.append(row, at);
+                text.append(*misc);
+                at = row;
+            }
+        }
+        at[0] = '\r';
+        at[1] = '\n';
+        text.append(row, at + 2);
+    }
+
+    const CrossingArray &m_crossings;
+    const Variant m_variant;
+    const bool m_countFirstCross;
+    const MiscFields m_misc;
+};
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
 // would break the file's line structure, so it becomes a comma too; a comma of the note's own
@@ -271,7 +366,7 @@ std::string SessionText(const Race &race, Variant variant, int decoderType, std:
     std::string text;
     text.reserve(256 + race.m_crossings.size() * 64 + race.m_racers.GetCount() * 128);
     HeadText(text, race, variant, decoderType, sequence, firstSequence);
-    CrossingRows(text, race, variant, 0, race.m_crossings.size());
+    CrossingRowWriter(race, variant).Append(text, 0, race.m_crossings.size());
     TailText(text, race);
     return text;
 }
@@ -299,7 +394,7 @@ void AppendRecoveryHead(std::string &text, const CRaceData &race, int decoderTyp
 
 void AppendRecoveryRows(std::string &text, const CRaceData &race, std::size_t from, std::size_t to)
 {
-    CrossingRows(text, race, Variant::Recovery, from, to);
+    CrossingRowWriter(race, Variant::Recovery).Append(text, from, to);
 }
 
 void AppendRecoveryTail(std::string &text, const CRaceData &race)
@@ -311,29 +406,45 @@ CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(p
 
 bool CResultsFiles::WriteResultsFile(const std::string &path)
 {
-    // The text of a long log is never held whole: it goes into the temporary file piece by
-    // piece while the race data is held, as far as the system's cache. The flush to the disk
-    // and the replacement come after the mutex is released: the decoder reader thread must not
-    // wait for the disk, nor for the message box of a failure.
-    constexpr std::size_t kPiece = 1 << 20;
-    constexpr std::size_t kPieceRows = 8192;
+    // The text of a long log is never held whole: its pieces are made while the race data is
+    // held, the crossing rows on a few threads at once, and go into the temporary file in their
+    // order on a thread of its own, as far as the system's cache. The flush to the disk and the
+    // replacement come after the mutex is released: the decoder reader thread must not wait
+    // for the disk, nor for the message box of a failure.
+    constexpr std::size_t kPieceRows = 16384;
+    constexpr std::size_t kRowMakers = 3;
     FileReplacement file(ResolvePathNoCase(path), 0644, true);
     {
-        std::lock_guard lock(m_race.Mutex());
-        if (m_race.m_officialList.IsEmpty())
-            m_race.BuildOfficialList(false);
-        std::string text;
-        HeadText(text, m_race, Variant::Results, m_page.DecoderType(), 0, 0);
-        const std::size_t rows = m_race.m_crossings.size();
-        for (std::size_t from = 0; from < rows; from += kPieceRows) {
-            CrossingRows(text, m_race, Variant::Results, from, std::min(rows, from + kPieceRows));
-            if (text.size() >= kPiece) {
-                file.Write(text);
-                text.clear();
+        PieceWriter writer(file);
+        {
+            std::lock_guard lock(m_race.Mutex());
+            if (m_race.m_officialList.IsEmpty())
+                m_race.BuildOfficialList(false);
+            std::string text;
+            HeadText(text, m_race, Variant::Results, m_page.DecoderType(), 0, 0);
+            writer.Write(0, text);
+            const CrossingRowWriter rowWriter(m_race, Variant::Results);
+            const std::size_t rows = m_race.m_crossings.size();
+            const std::size_t pieces = (rows + kPieceRows - 1) / kPieceRows;
+            std::atomic<std::size_t> nextPiece{0};
+            // The helpers only read the race data, and only while this thread holds it.
+            const auto makePieces = [&] {
+                std::string piece;
+                for (std::size_t at = nextPiece++; at < pieces; at = nextPiece++) {
+                    rowWriter.Append(piece, at * kPieceRows, std::min(rows, (at + 1) * kPieceRows));
+                    writer.Write(at + 1, piece);
+                }
+            };
+            {
+                std::vector<std::jthread> helpers;
+                for (std::size_t helper = 1; helper < std::min(kRowMakers, pieces); ++helper)
+                    helpers.emplace_back(makePieces);
+                makePieces();
             }
+            TailText(text, m_race);
+            writer.Write(pieces + 1, text);
         }
-        TailText(text, m_race);
-        file.Write(text);
+        writer.Finish();
     }
     const int error = file.Commit();
     if (error != 0) {

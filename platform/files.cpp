@@ -224,6 +224,18 @@ int FileReplacement::Write(std::string_view bytes)
     return m_error;
 }
 
+void FileReplacement::StartFlush()
+{
+    // Only a hint: the flush at the commit reports what fails.
+    if (m_error != 0 || m_fd < 0 || !m_flushToDisk)
+        return;
+    const off_t end = lseek(m_fd, 0, SEEK_CUR);
+    if (end <= m_flushStarted)
+        return;
+    sync_file_range(m_fd, m_flushStarted, end - m_flushStarted, SYNC_FILE_RANGE_WRITE);
+    m_flushStarted = end;
+}
+
 int FileReplacement::CopyFrom(const std::string &source, unsigned long long offset,
                               unsigned long long length)
 {

@@ -66,6 +66,10 @@ public:
     FileReplacement &operator=(const FileReplacement &) = delete;
 
     int Write(std::string_view bytes);
+    // A file flushed at its commit: the disk starts taking what was written so far, without a
+    // wait, so that the commit's flush waits only for the rest. For a writer off the window's
+    // thread: the start itself may wait for a busy disk.
+    void StartFlush();
     // Copies the bytes of another file from the offset on, without taking them through memory
     // where the system can.
     int CopyFrom(const std::string &source, unsigned long long offset, unsigned long long length);
@@ -80,6 +84,7 @@ private:
     bool m_flushToDisk;
     int m_fd = -1;
     int m_error = 0;
+    long long m_flushStarted = 0; // the bytes before it are on their way to the disk
 };
 
 // Removes from the folder the temporary files of atomic writes whose writer is no longer

@@ -1,0 +1,66 @@
+#include "platform/piecewriter.h"
+
+#include <utility>
+
+namespace {
+
+// Enough for the writer to keep the file busy while the next piece is made.
+constexpr std::size_t kWaitingPieces = 2;
+
+} // namespace
+
+PieceWriter::PieceWriter(FileReplacement &file) : m_file(file), m_thread([this] { Run(); }) {}
+
+PieceWriter::~PieceWriter()
+{
+    Finish();
+}
+
+void PieceWriter::Write(std::size_t turn, std::string &piece)
+{
+    std::string next;
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this, turn] { return turn == m_nextTurn && m_waiting.size() < kWaitingPieces; });
+        m_waiting.push_back(std::move(piece));
+        ++m_nextTurn;
+        if (!m_spare.empty()) {
+            next = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    m_changed.notify_all();
+    next.clear();
+    piece = std::move(next);
+}
+
+int PieceWriter::Finish()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_finishing = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_error;
+}
+
+void PieceWriter::Run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return !m_waiting.empty() || m_finishing; });
+        if (m_waiting.empty())
+            return;
+        std::string piece = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        lock.unlock();
+        const int error = m_file.Write(piece);
+        m_file.StartFlush();
+        lock.lock();
+        m_error = error;
+        m_spare.push_back(std::move(piece));
+        m_changed.notify_all();
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/files.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The pieces of a file replacement written on a thread of their own, in the order of their
+// turns (0, 1, 2 ...): the callers make the next pieces, one thread or several, while the
+// system takes the last one. A piece handed before its turn waits until the pieces before it
+// are taken, and a few pieces wait for the file at most, so that a long text is never held
+// whole. The first error of the file sticks as FileReplacement keeps it; the caller commits
+// after Finish. A file flushed at its commit starts for the disk piece by piece.
+class PieceWriter
+{
+public:
+    explicit PieceWriter(FileReplacement &file);
+    ~PieceWriter();
+    PieceWriter(const PieceWriter &) = delete;
+    PieceWriter &operator=(const PieceWriter &) = delete;
+
+    // Takes the piece of the turn and hands back in its place an empty text with room kept, to
+    // fill next. Every turn is handed once.
+    void Write(std::size_t turn, std::string &piece);
+    // Waits until every piece taken is in the file: 0, or the errno value of the first failure.
+    int Finish();
+
+private:
+    void Run();
+
+    FileReplacement &m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_waiting;
+    std::vector<std::string> m_spare;
+    std::size_t m_nextTurn = 0;
+    bool m_finishing = false;
+    int m_error = 0;
+    std::thread m_thread;
+};
