@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <exception>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -428,11 +429,23 @@ bool CResultsFiles::WriteResultsFile(const std::string &path)
             const std::size_t pieces = (rows + kPieceRows - 1) / kPieceRows;
             std::atomic<std::size_t> nextPiece{0};
             // The helpers only read the race data, and only while this thread holds it.
+            // A maker that fails (out of memory) lets the others go, and its failure reaches
+            // this thread's caller once every maker has ended.
+            std::mutex failureMutex;
+            std::exception_ptr failure;
             const auto makePieces = [&] {
-                std::string piece;
-                for (std::size_t at = nextPiece++; at < pieces; at = nextPiece++) {
-                    rowWriter.Append(piece, at * kPieceRows, std::min(rows, (at + 1) * kPieceRows));
-                    writer.Write(at + 1, piece);
+                try {
+                    std::string piece;
+                    for (std::size_t at = nextPiece++; at < pieces; at = nextPiece++) {
+                        rowWriter.Append(piece, at * kPieceRows,
+                                         std::min(rows, (at + 1) * kPieceRows));
+                        writer.Write(at + 1, piece);
+                    }
+                } catch (...) {
+                    std::lock_guard lock(failureMutex);
+                    if (!failure)
+                        failure = std::current_exception();
+                    writer.Abandon();
                 }
             };
             {
@@ -441,6 +454,8 @@ bool CResultsFiles::WriteResultsFile(const std::string &path)
                     helpers.emplace_back(makePieces);
                 makePieces();
             }
+            if (failure)
+                std::rethrow_exception(failure);
             TailText(text, m_race);
             writer.Write(pieces + 1, text);
         }

@@ -21,7 +21,11 @@ void PieceWriter::Write(std::size_t turn, std::string &piece)
     std::string next;
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this, turn] { return turn == m_nextTurn && m_waiting.size() < kWaitingPieces; });
+        m_changed.wait(lock, [this, turn] {
+            return m_abandoned || (turn == m_nextTurn && m_waiting.size() < kWaitingPieces);
+        });
+        if (m_abandoned)
+            return;
         m_waiting.push_back(std::move(piece));
         ++m_nextTurn;
         if (!m_spare.empty()) {
@@ -32,6 +36,15 @@ void PieceWriter::Write(std::size_t turn, std::string &piece)
     m_changed.notify_all();
     next.clear();
     piece = std::move(next);
+}
+
+void PieceWriter::Abandon()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+    }
+    m_changed.notify_all();
 }
 
 int PieceWriter::Finish()

@@ -27,6 +27,9 @@ public:
     // Takes the piece of the turn and hands back in its place an empty text with room kept, to
     // fill next. Every turn is handed once.
     void Write(std::size_t turn, std::string &piece);
+    // A caller that cannot make its piece lets the others go: the pieces still waiting for
+    // their turn are dropped, and the file is not to be committed.
+    void Abandon();
     // Waits until every piece taken is in the file: 0, or the errno value of the first failure.
     int Finish();
 
@@ -40,6 +43,7 @@ private:
     std::vector<std::string> m_spare;
     std::size_t m_nextTurn = 0;
     bool m_finishing = false;
+    bool m_abandoned = false;
     int m_error = 0;
     std::thread m_thread;
 };

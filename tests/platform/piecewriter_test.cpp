@@ -84,3 +84,28 @@ TEST(PieceWriter, FailureOfTheFileComesBack)
     EXPECT_EQ(file.Commit(), ENOENT);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
+
+// A maker that cannot make its piece abandons the file: the makers waiting for a turn that
+// never comes are let go, and what they hand after it is dropped.
+TEST(PieceWriter, AnAbandonedFileLetsTheWaitingMakersGo)
+{
+    TempDir dir;
+    const std::string path = dir.File("results.csv");
+    FileReplacement file(path, 0644, false);
+    {
+        PieceWriter writer(file);
+        std::thread later([&writer] {
+            std::string piece = "later";
+            writer.Write(2, piece);
+        });
+        std::string first = "first";
+        writer.Write(0, first);
+        writer.Abandon();
+        later.join();
+        std::string after = "after";
+        writer.Write(1, after);
+        EXPECT_EQ(writer.Finish(), 0);
+    }
+    ASSERT_EQ(file.Commit(), 0);
+    EXPECT_EQ(ReadFileBytes(path), "first");
+}
