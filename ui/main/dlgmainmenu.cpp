@@ -201,7 +201,7 @@ void CDlgMain::OnFileUploadResults()
     if (!m_pTiming)
         return;
     RunUploadResults(
-        m_uploadServer, m_session.CommandPage(), m_session.FileCommands(),
+        m_uploadServer, m_session.CommandPage(), m_session.FileCommands(), m_session.Race(),
         [this](EventDate &date, std::string &name) {
             CDlgNewEvent dialog(this);
             if (dialog.exec() != QDialog::Accepted)

@@ -160,7 +160,7 @@ void CDlgSetup::ShowTrackLength()
 
 void CDlgSetup::OnDefaultTrackLength()
 {
-    CDlgTrackLength dialog(this);
+    CDlgTrackLength dialog(m_race, this);
     RunDialog(dialog);
     ShowTrackLength();
 }

@@ -128,7 +128,7 @@ void CDlgTiming::OnNotes()
     // The race data is not held while the dialog is open: the result goes to the racer with
     // the same transponder, found again.
     if (racer) {
-        CDlgAdjustLaps dialog(this);
+        CDlgAdjustLaps dialog(m_race, this);
         dialog.m_strCarNo = QString::fromLatin1(racer->carText);
         dialog.m_laps = racer->laps;
         dialog.m_adjust = racer->adjust;

@@ -227,7 +227,7 @@ TEST_F(WholeTexts, EveryDialog)
     CRaceData &race = TheRaceData();
     CUploadServer server;
     const std::vector<std::pair<const char *, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
-        {"Adjust Laps", [] { return std::make_unique<CDlgAdjustLaps>(); }},
+        {"Adjust Laps", [] { return std::make_unique<CDlgAdjustLaps>(TheRaceData()); }},
         {"Port Entry", [] { return std::make_unique<CDlgPortEntry>(); }},
         {"Select Port", [] { return std::make_unique<CDlgSelectPort>(); }},
         {"Recovery", [&race] { return std::make_unique<CDlgRecovery>(TheDecoderLink(), race); }},
@@ -238,7 +238,7 @@ TEST_F(WholeTexts, EveryDialog)
         {"Backup Interval", [] { return std::make_unique<CDlgBackupInterval>(); }},
         {"TCP/IP Settings", [] { return std::make_unique<CDlgTcpIpSettings>(); }},
         {"Time Display", [] { return std::make_unique<CDlgTimeDisplay>(); }},
-        {"Track Length", [] { return std::make_unique<CDlgTrackLength>(); }},
+        {"Track Length", [] { return std::make_unique<CDlgTrackLength>(TheRaceData()); }},
         {"Assign", [&race] { return std::make_unique<CDlgAssignRacer>(race); }},
         {"Delete Assignments", [] { return std::make_unique<CDlgDeleteAssign>(); }},
         {"New Assignment", [&race] { return std::make_unique<CDlgNewAssignment>(race); }},

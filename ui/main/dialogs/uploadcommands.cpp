@@ -22,10 +22,9 @@ void RunUploadResults(CUploadServer &server, bool timing, CResultsConversionPage
 }
 
 void RunUploadResults(CUploadServer &server, CResultsCommandPage &timingPage,
-                      CResultsFileCommands &commands,
+                      CResultsFileCommands &commands, CRaceData &race,
                       const CDlgEventManagement::NewEventPrompt &askNewEvent, QWidget *parent)
 {
-    CRaceData &race = TheRaceData();
     CResultsFileConversion conversion(timingPage, commands, race);
     RunUploadResults(server, race.m_bTiming != 0, &conversion, askNewEvent, parent);
 }

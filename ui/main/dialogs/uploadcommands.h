@@ -2,6 +2,7 @@
 
 #include "ui/main/dialogs/dlgeventmanagement.h"
 
+class CRaceData;
 class CResultsCommandPage;
 class CResultsConversionPage;
 class CResultsFileCommands;
@@ -16,10 +17,10 @@ class QWidget;
 // connection and the session are closed after it.
 void RunUploadResults(CUploadServer &server, bool timing, CResultsConversionPage *conversion,
                       const CDlgEventManagement::NewEventPrompt &askNewEvent, QWidget *parent);
-// The same with the Timing page's own results file commands doing the chooser's conversion,
-// and the session's timing state read from the race data.
+// The same with the session's own results file commands doing the chooser's conversion, and
+// the session's timing state read from its race data.
 void RunUploadResults(CUploadServer &server, CResultsCommandPage &timingPage,
-                      CResultsFileCommands &commands,
+                      CResultsFileCommands &commands, CRaceData &race,
                       const CDlgEventManagement::NewEventPrompt &askNewEvent, QWidget *parent);
 
 // Upload Settings: the dialog run modally; true when OK stored the settings.

@@ -30,8 +30,9 @@ const char *CDlgTrackLength::UnitText(bool metric)
     return metric ? "KM" : "Miles";
 }
 
-CDlgTrackLength::CDlgTrackLength(QWidget *parent)
+CDlgTrackLength::CDlgTrackLength(const CRaceData &race, QWidget *parent)
     : CModalDialog(parent),
+      m_race(race),
       m_lengthEdit(new QLineEdit(this)),
       m_unitText(new QLabel(QStringLiteral("Miles"), this)),
       m_chkMetric(new QCheckBox(QStringLiteral("Use Metric Units"), this))
@@ -53,7 +54,7 @@ CDlgTrackLength::CDlgTrackLength(QWidget *parent)
 
 void CDlgTrackLength::OnInitDialog()
 {
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = m_race;
     m_openedMetric = race.m_bMetric != 0 ? 1 : 0;
     m_openedLength = race.m_defaultTrackLength;
     m_chkMetric->setChecked(m_openedMetric != 0);
@@ -66,14 +67,14 @@ void CDlgTrackLength::OnInitDialog()
 
 void CDlgTrackLength::ShowLength()
 {
-    const double length = TheRaceData().m_defaultTrackLength;
+    const double length = m_race.m_defaultTrackLength;
     m_lengthEdit->setText(QString::fromLatin1(FormatC("%.3f", length)));
 }
 
 void CDlgTrackLength::OnMetric(bool checked)
 {
     const double factor = checked ? kKmPerMile : kMilesPerKm;
-    Option::TrackLength.Apply(LengthText(TheRaceData().m_defaultTrackLength * factor));
+    Option::TrackLength.Apply(LengthText(m_race.m_defaultTrackLength * factor));
     ShowLength();
     Option::Metric.SetOn(checked);
     m_unitText->setText(QString::fromLatin1(UnitText(checked)));

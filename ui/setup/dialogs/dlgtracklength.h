@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class CRaceData;
 class QLabel;
 class QLineEdit;
 
@@ -21,7 +22,7 @@ public:
     static constexpr int kMetricCheck = 1135;
     static constexpr int kUnitText = 1136;
 
-    explicit CDlgTrackLength(QWidget *parent = nullptr);
+    explicit CDlgTrackLength(const CRaceData &race, QWidget *parent = nullptr);
 
     // The unit of a length: "KM" while "Metric" is on, else "Miles".
     static const char *UnitText(bool metric);
@@ -33,6 +34,7 @@ protected:
     void OnInitDialog() override;
 
 private:
+    const CRaceData &m_race;
     QLineEdit *m_lengthEdit;
     QLabel *m_unitText;
     QCheckBox *m_chkMetric;

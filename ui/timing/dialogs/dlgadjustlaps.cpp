@@ -22,8 +22,9 @@ CDlgAdjustLaps::RunHook &RunHookSlot()
 
 } // namespace
 
-CDlgAdjustLaps::CDlgAdjustLaps(QWidget *parent)
+CDlgAdjustLaps::CDlgAdjustLaps(const CRaceData &race, QWidget *parent)
     : CModalDialog(parent),
+      m_race(race),
       m_spinAdjust(new QSpinBox(this)),
       m_editNote(new QPlainTextEdit(this)),
       m_editAdjust(m_spinAdjust->findChild<QLineEdit *>()),
@@ -63,7 +64,7 @@ CDlgAdjustLaps::RunHook CDlgAdjustLaps::SetRunHook(RunHook hook)
 
 void CDlgAdjustLaps::OnInitDialog()
 {
-    const LapAdjustRange range = AdjustRangeOf(m_laps, m_adjust, TheRaceData().m_bCountFirstCross != 0);
+    const LapAdjustRange range = AdjustRangeOf(m_laps, m_adjust, m_race.m_bCountFirstCross != 0);
     m_spinAdjust->setRange(range.low, range.high);
     m_spinAdjust->setValue(m_adjust);
     m_staticCarNo->setText(m_strCarNo);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class CRaceData;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,7 +26,7 @@ public:
     static constexpr int kAdjustSpin = 1063;
     static constexpr int kNoteEdit = 1065;
 
-    explicit CDlgAdjustLaps(QWidget *parent = nullptr);
+    explicit CDlgAdjustLaps(const CRaceData &race, QWidget *parent = nullptr);
 
     // Runs the dialog modally, or through the hook when one is set: QDialog::Accepted on OK.
     int DoModal();
@@ -38,6 +39,7 @@ public:
     int m_adjust = 0;
     int m_laps = 0;
     QString m_strCarNo;
+    const CRaceData &m_race;
     QSpinBox *m_spinAdjust;
     QPlainTextEdit *m_editNote;
     QLineEdit *m_editAdjust;

@@ -279,7 +279,7 @@ TEST_F(EventDialogTest, UploadResultsConnectsRunsTheDialogAndClosesTheConnection
     });
     closer.start();
     // The Timing page's own results file commands do the conversion; no session is timed.
-    RunUploadResults(m_upload, m_page, m_page.Commands(), {}, nullptr);
+    RunUploadResults(m_upload, m_page, m_page.Commands(), TheRaceData(), {}, nullptr);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(m_upload.HasUploadSession());
     EXPECT_TRUE(m_boxes.Texts().empty());

@@ -43,7 +43,7 @@ TEST_F(AdjustLapsDialogTest, ShowsTheLapsAsTheGridsDoAndTheRangeDownToNoLaps)
         int low;
     } cases[] = {{false, "Laps: 4", -3}, {true, "Laps: 5", -4}};
     for (const auto &c : cases) {
-        CDlgAdjustLaps dialog;
+        CDlgAdjustLaps dialog(TheRaceData());
         Open(dialog, c.countFirstCross);
         EXPECT_EQ(dialog.windowTitle(), "Adjust Laps");
         EXPECT_EQ(dialog.m_staticCarNo->text(), "Car No: 12");
@@ -63,7 +63,7 @@ TEST_F(AdjustLapsDialogTest, OkStoresTheSignedAdjustmentWithinTheRangeAndTheNote
         int stored;
     } cases[] = {{"-2", -2}, {"-3", -3}, {"-40", -3}, {"7", 7}, {"999", 105}, {"", 1}};
     for (const auto &c : cases) {
-        CDlgAdjustLaps dialog;
+        CDlgAdjustLaps dialog(TheRaceData());
         Open(dialog, false);
         dialog.m_editAdjust->setText(QString::fromLatin1(c.typed));
         dialog.m_editNote->setPlainText(QStringLiteral("Two laps off\nfor cutting"));
