@@ -38,6 +38,9 @@ LinkCommands::LinkCommands(Shell &shell)
     : m_link(std::make_unique<CDecoderLink>(TheRaceEngine(), MakeNullToneSink()))
 {
     CDecoderLink &link = *m_link;
+    // The session's files name the decoder of this link from the start, as the program's do.
+    link.m_decoderType = TheDecoderLink().m_decoderType.load();
+    link.m_headerExtLen = TheDecoderLink().m_headerExtLen.load();
     RegisterHxaCommands(shell, link);
     const auto noArguments = [&shell](void (*action)(CDecoderLink &), CDecoderLink &link) {
         return [&shell, action, &link](const ShellArgs &args) {
