@@ -59,8 +59,8 @@ public:
 // The session's results file and its recovery file "recovery.csv" in the data root: one text
 // layout (CR LF lines, Latin-1 bytes, numbers in the C locale) and one reader for both. The
 // results file is written whole and replaced atomically; the recovery file is kept current by
-// writing what changed (RecoveryFileWriter). A crash never leaves a truncated file. The Timing
-// page owns the object and forwards its file commands to it.
+// writing what changed (RecoveryFileWriter). A crash never leaves a truncated file. The
+// session owns the object; the Timing page forwards its file commands to it.
 class CResultsFiles
 {
 public:

@@ -16,9 +16,9 @@ class CRaceEngine;
 // The live outputs of a session: the viewer server with the running order and the race state
 // it sends, the RMonitor feed with its server, the periodic FTP feed with the upload it owes
 // after STOP, and the live race-data file of the web pages. One object owns them, below the
-// pages, so that whoever runs the session sends and writes the same: the main window owns it
-// and hands it to the Timing page, the session's commands and the outputs of each crossing,
-// and tavrick-sh owns one the same way.
+// pages, so that whoever runs the session sends and writes the same: the session owns it and
+// hands it to its commands and to the outputs of each crossing, and the main window and
+// tavrick-sh reach it through their session.
 //
 // Everything here is used on the thread of the owner's event loop, which also serves the
 // viewer server (Viewers().Pump) and routes the RMonitor slots' WM_SOCKET_EVENT to the feed.

@@ -47,10 +47,11 @@ inline constexpr int ID_HELP_ABOUT = 32794;
 // The main window: it starts and stops the whole program. It holds the three pages in its
 // colour tab control, receives every notification the worker threads and the output links
 // send to the user interface, connects the decoder once at start, asks the recovery question
-// and shuts every link down in order when it closes. It owns the session's live outputs (the
-// viewer server, pumped from its event loop, the RMonitor and FTP feeds and the live race-data
-// file) and hands them to the pages and to the outputs of each crossing. It works on the
-// process-wide race data, race engine, decoder link, sign writer and lap-receiver port.
+// and shuts every link down in order when it closes. It owns the session (Session: its
+// commands, files and live outputs, the viewer server pumped from the window's event loop),
+// made on the process-wide race data, race engine, decoder link, sign writer and lap-receiver
+// port, and hands it to the Timing page, its race data to the other pages, and each crossing
+// the reader publishes to the session's outputs of each crossing.
 //
 // Its menu (File, Options, Export, Help) is a command table. Every command of the menu and of
 // the pages' context menus, which belong to the window, passes the routing rule first: a
