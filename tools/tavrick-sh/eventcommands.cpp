@@ -1,11 +1,11 @@
 #include "tools/tavrick-sh/eventcommands.h"
 
-#include "session/session.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "reports/ftp/uploadserver.h"
+#include "session/session.h"
 #include "upload/uploadfolder.h"
 #include "upload/uploadnames.h"
 

@@ -1,11 +1,11 @@
 #include "tools/tavrick-sh/resultscommands.h"
 
 #include "core/crossingedits.h"
-#include "session/session.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/resultsfiles.h"
 #include "platform/fileerrors.h"
+#include "session/session.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <algorithm>

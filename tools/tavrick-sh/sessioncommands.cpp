@@ -1,12 +1,12 @@
 #include "tools/tavrick-sh/sessioncommands.h"
 
-#include "session/session.h"
 #include "core/sessioncommandtable.h"
 #include "engine/options.h"
 #include "engine/windowmessages.h"
 #include "links/decoderlink.h"
 #include "links/recoveryrequest.h"
 #include "outputs/sessionoutputs.h"
+#include "session/session.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/shell.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/decodercontrol.h"
 #include "core/pagehost.h"
-#include "session/session.h"
 #include "platform/appmessages.h"
 #include "reports/ftp/uploadserver.h"
+#include "session/session.h"
 
 #include <QDialog>
 #include <QIcon>

@@ -2,12 +2,12 @@
 
 #include "core/resultscommandpage.h"
 #include "core/resultsfilecommands.h"
-#include "session/session.h"
 #include "core/sessionview.h"
 #include "engine/resultsfiles.h"
 #include "grid/gridlogfont.h"
 #include "grid/gridnotify.h"
 #include "platform/appmessages.h"
+#include "session/session.h"
 #include "ui/timing/crossingpanehost.h"
 #include "ui/timing/dlgresultsgrid.h"
 
