@@ -27,8 +27,6 @@ CRMonitorFeed::CRMonitorFeed(CRaceData &race, CRaceEngine &engine) : m_race(race
 {
 }
 
-CRMonitorFeed::CRMonitorFeed() : CRMonitorFeed(TheRaceData(), TheRaceEngine()) {}
-
 CRMonitorFeed::~CRMonitorFeed()
 {
     StopRMonitorServer();

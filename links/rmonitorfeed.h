@@ -31,8 +31,7 @@ public:
     static constexpr int kSlotCount = 20;
     static constexpr std::uint32_t kDefaultPort = 50000;
 
-    explicit CRMonitorFeed(CRaceData &race, CRaceEngine &engine);
-    CRMonitorFeed();
+    CRMonitorFeed(CRaceData &race, CRaceEngine &engine);
     ~CRMonitorFeed();
     CRMonitorFeed(const CRMonitorFeed &) = delete;
     CRMonitorFeed &operator=(const CRMonitorFeed &) = delete;

@@ -18,7 +18,7 @@
 
 bool CDlgMain::OnClose()
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = m_session.Race();
     if (race.m_bTiming == 1 &&
         ShowMessageBox("Currently in race mode.  Are you sure you want to exit?", "Tavrick",
                        MB_YESNO) != IDYES)
