@@ -15,10 +15,10 @@ enum class LineupWindowState
     Shown,
 };
 
-// What the session's commands and clocks show on the Timing page, and nothing else: what the
-// session sends and writes goes to its live outputs (SessionOutputs), which the program and
-// tavrick-sh own alike. The page implements it; a session run without a window (tavrick-sh)
-// leaves every step as it is, for there is nothing to show.
+// What the session (its commands, clocks and results files) shows on the Timing page, and
+// nothing else: what the session sends and writes goes to its live outputs (SessionOutputs).
+// The page implements it; a session run without a window (tavrick-sh) leaves every step as it
+// is, for there is nothing to show.
 class SessionView
 {
 public:
