@@ -33,8 +33,10 @@ tsan="$top/build/tsan"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher \
       -DTAVRICK_SANITIZE_THREAD=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tsan" -j "$jobs" --target engine_concurrency_tests backoffice_tests reportsftp_tests reports_concurrency_tests \
-      upload_tests idle_peer_tests outputs_tests
+      upload_tests idle_peer_tests outputs_tests platform_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/engine/engine_concurrency_tests"
+# The results file's pieces, made on several threads and written on one of their own.
+TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/platform/platform_tests" --gtest_filter='PieceWriter.*'
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/backoffice/backoffice_tests" --gtest_filter='AssignTimed.*'
 # The FTP feed's worker and the window's thread that starts, stops and reads it.
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/ftp/reportsftp_tests"
