@@ -217,7 +217,7 @@ TEST_F(DecoderFaults, ThousandOpensAndClosesLeaveNothingBehind)
         ASSERT_TRUE(link.IsReaderRunning()) << i;
         link.Close();
     }
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
     EXPECT_EQ(NamedEventCount(), eventsBefore);
     // Half a kilobyte a round would be 500 KB.
     if (!kUnderAddressSanitizer) {

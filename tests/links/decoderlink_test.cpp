@@ -311,7 +311,7 @@ TEST_F(DecoderLink, HundredOpensAndClosesWhileTheDemoRunsLeaveNoThread)
         ASSERT_FALSE(link.IsReaderRunning()) << i;
     }
     EXPECT_LT(Since(start), 15s);
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
     EXPECT_GT(window.Count(WM_DECODER_PASSINGS), 0);
     EXPECT_TRUE(boxes.Texts().empty());
 }

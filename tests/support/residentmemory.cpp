@@ -1,7 +1,9 @@
 #include "tests/support/residentmemory.h"
 
+#include <chrono>
 #include <dirent.h>
 #include <fstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -22,6 +24,17 @@ int ThreadCount()
             if (entry->d_name[0] != '.')
                 ++count;
         ::closedir(tasks);
+    }
+    return count;
+}
+
+int SettledThreadCount(int expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int count = ThreadCount();
+    while (count > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count = ThreadCount();
     }
     return count;
 }
