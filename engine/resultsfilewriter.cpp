@@ -3,6 +3,7 @@
 #include "engine/resultsfiles.h"
 #include "engine/resultsfiletext.h"
 #include "engine/texthelpers.h"
+#include "engine/transponderslots.h"
 
 #include "platform/cformat.h"
 #include "platform/fileerrors.h"
@@ -172,48 +173,29 @@ class MiscFields
 {
 public:
     // None at all when the rows carry no misc field.
-    MiscFields(const RacerList &racers, bool wanted)
+    MiscFields(const RacerList &racers, bool wanted) : m_slots(wanted ? racers.GetCount() : 0)
     {
-        std::size_t size = 16;
-        while (wanted && size < racers.GetCount() * 2)
-            size *= 2;
-        m_slots.resize(size);
         if (!wanted)
             return;
         for (const RacerRecord &racer : racers) {
-            Slot &slot = m_slots[IndexOf(racer.m_txId)];
-            if (slot.used)
-                continue; // the first racer of a transponder keeps it
-            slot = {racer.m_txId, true, "," + UnquotedFieldText(racer.m_misc)};
+            // The first racer of a transponder keeps it; slots are numbered as they are met.
+            bool added = false;
+            m_slots.Add(racer.m_txId, added);
+            if (added)
+                m_fields.push_back("," + UnquotedFieldText(racer.m_misc));
         }
     }
 
     // Nothing for markers and transponders of no racer.
     const std::string *Find(std::int32_t txId) const
     {
-        const Slot &slot = m_slots[IndexOf(txId)];
-        return slot.used ? &slot.field : nullptr;
+        const std::uint32_t slot = m_slots.Find(txId);
+        return slot == TransponderSlots::kNone ? nullptr : &m_fields[slot];
     }
 
 private:
-    struct Slot
-    {
-        std::int32_t txId = 0;
-        bool used = false;
-        std::string field;
-    };
-
-    // The transponder's slot, or the free one where it would go.
-    std::size_t IndexOf(std::int32_t txId) const
-    {
-        const std::size_t mask = m_slots.size() - 1;
-        std::size_t at = (static_cast<std::uint32_t>(txId) * 2654435761u) & mask;
-        while (m_slots[at].used && m_slots[at].txId != txId)
-            at = (at + 1) & mask;
-        return at;
-    }
-
-    std::vector<Slot> m_slots;
+    TransponderSlots m_slots;
+    std::vector<std::string> m_fields;
 };
 
 // The crossing rows of a log, each made in a buffer of its own and appended to the text at
