@@ -18,7 +18,29 @@
 
 namespace {
 
-using Concurrency = RaceFixture;
+class Concurrency : public RaceFixture
+{
+protected:
+    // The reader's part: the racers 1 to racers cross the line lap after lap, half a second
+    // apart, until the laps are done or stop is set; each crossing handed off is counted.
+    void HandOffLaps(int racers, int laps, std::atomic<bool> &stop, std::atomic<int> *handedOff = nullptr)
+    {
+        std::uint32_t seq = 0;
+        for (int lap = 0; lap < laps && !stop; ++lap) {
+            for (int racer = 1; racer <= racers; ++racer) {
+                CrossingRecord crossing;
+                crossing.m_seq = ++seq;
+                crossing.m_txId = racer;
+                crossing.m_time = Ticks(10.0 + lap * 60.0 + racer * 0.5);
+                crossing.m_power = 100;
+                crossing.m_hits = 100;
+                engine.TakeCrossing(crossing, &stop);
+                if (handedOff)
+                    ++*handedOff;
+            }
+        }
+    }
+};
 
 TEST_F(Concurrency, ReaderHandsOffWhileTheWindowReadsAndRebuilds)
 {
@@ -31,18 +53,7 @@ TEST_F(Concurrency, ReaderHandsOffWhileTheWindowReadsAndRebuilds)
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::thread reader([&] {
-        std::uint32_t seq = 0;
-        for (int lap = 0; lap < kLaps && !stop; ++lap) {
-            for (int racer = 1; racer <= kRacers; ++racer) {
-                CrossingRecord crossing;
-                crossing.m_seq = ++seq;
-                crossing.m_txId = racer;
-                crossing.m_time = Ticks(10.0 + lap * 60.0 + racer * 0.5);
-                crossing.m_power = 100;
-                crossing.m_hits = 100;
-                engine.TakeCrossing(crossing, &stop);
-            }
-        }
+        HandOffLaps(kRacers, kLaps, stop);
         done = true;
     });
 
@@ -108,21 +119,7 @@ TEST_F(Concurrency, ResultsFileIsSavedWhileTheReaderHandsOff)
     QueuedWindow window;
     std::atomic<bool> stop{false};
     std::atomic<int> handedOff{0};
-    std::thread reader([&] {
-        std::uint32_t seq = 0;
-        for (int lap = 0; lap < kLaps && !stop; ++lap) {
-            for (int racer = 1; racer <= kRacers; ++racer) {
-                CrossingRecord crossing;
-                crossing.m_seq = ++seq;
-                crossing.m_txId = racer;
-                crossing.m_time = Ticks(10.0 + lap * 60.0 + racer * 0.5);
-                crossing.m_power = 100;
-                crossing.m_hits = 100;
-                engine.TakeCrossing(crossing, &stop);
-                ++handedOff;
-            }
-        }
-    });
+    std::thread reader([&] { HandOffLaps(kRacers, kLaps, stop, &handedOff); });
     std::thread replies([&] {
         while (!stop) {
             for (const AppMessage &message : window.Take())
