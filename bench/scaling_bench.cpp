@@ -5,6 +5,8 @@
 //     racer back after standing still since the start;
 //   - a rescore of the whole log, one rewrite of the recovery file and one save of the results
 //     file, each write with the longest wait of a decoder reader for the race data meanwhile;
+//   - the read of a saved results file with a notes row of 3 MB at its end, with the longest
+//     wait of a decoder reader meanwhile;
 //   - the feed text and the live file with every crossing listed, each with the heap it takes
 //     beyond what the process held before (bytes a crossing, at its peak), and both documents
 //     built without the disk into a text that keeps its room.
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -221,6 +224,37 @@ void BM_WriteResultsFile(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_WriteResultsFile)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Open of a saved results file, the whole session read back, with a notes row of 3 MB at its end
+// (a pasted document): the time of the read and the longest wait of a decoder reader for the race
+// data meanwhile, which the parse, done before the race data is taken, leaves short.
+void BM_ReadResultsFileWithHugeNotes(benchmark::State &state)
+{
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    BenchFolder folder;
+    FakeResultsPage page;
+    CResultsFiles files(page, race);
+    const std::string path = folder.Path() + "/results.csv";
+    files.WriteResultsFile(path);
+    std::string notes;
+    for (int i = 0; notes.size() < 3 * 1024 * 1024; ++i)
+        notes += "piece " + std::to_string(i) + ",";
+    {
+        std::FILE *file = std::fopen(path.c_str(), "ab");
+        std::fprintf(file, "%d,1,%send\r\n", kFirstTx, notes.c_str());
+        std::fclose(file);
+    }
+    CRaceData copy;
+    FakeResultsPage readPage;
+    CResultsFiles reader(readPage, copy);
+    reader.m_strResultsPath = path;
+    const ReaderWaits waits(copy);
+    for (auto _ : state)
+        reader.ReadResultsFile(false);
+    state.counters["reader_wait_ms"] = waits.LongestMs();
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_ReadResultsFileWithHugeNotes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_FeedTextWithCrossings(benchmark::State &state)
 {

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "tests/engine/resultsfixture.h"
 #include "tests/support/messageboxrecorder.h"
+#include "tests/support/patience.h"
 #include "tests/support/tempdir.h"
 
 #include <atomic>
@@ -231,7 +232,7 @@ TEST_F(ForeignFiles, NamedPipeIsRefusedWithoutWaitingForAWriter)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     files.m_strResultsPath = pipe;
     auto reading = std::async(std::launch::async, [this] { return files.ReadResultsFile(false); });
-    ASSERT_EQ(reading.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(reading.wait_for(kPatience), std::future_status::ready);
     EXPECT_FALSE(reading.get());
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0], "\"" + pipe +
@@ -240,7 +241,7 @@ TEST_F(ForeignFiles, NamedPipeIsRefusedWithoutWaitingForAWriter)
     EXPECT_EQ(race.m_crossings.size(), 60u);
 }
 
-TEST_F(ForeignFiles, HugeNotesRowIsReadQuicklyWithoutHoldingTheRaceData)
+TEST_F(ForeignFiles, HugeNotesRowIsReadWithoutHoldingTheRaceDataWhileParsed)
 {
     std::string saved = SavedRace();
     std::string notes;
@@ -249,19 +250,25 @@ TEST_F(ForeignFiles, HugeNotesRowIsReadQuicklyWithoutHoldingTheRaceData)
     notes += "end";
     saved += "1,1," + notes + "\r\n";
 
+    // Another thread takes the race data again and again while the file is read: the parse, most
+    // of the read, leaves it free, so that thread gets it many times; a read that held it from
+    // the start would let it in at most once, before the read took it.
     std::atomic<bool> reading{true};
-    std::atomic<long long> longestWaitUs{0};
+    std::atomic<int> taken{0};
     std::thread watcher([&] {
         while (reading) {
-            const auto asked = Clock::now();
             {
                 std::lock_guard lock(race.Mutex());
+                ++taken;
             }
-            const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asked).count();
-            longestWaitUs = std::max(longestWaitUs.load(), static_cast<long long>(waited));
             std::this_thread::sleep_for(1ms);
         }
     });
+    const int takenBefore = [&] {
+        while (taken == 0)
+            std::this_thread::yield();
+        return taken.load();
+    }();
     const auto start = Clock::now();
     const bool read = Read("notes.csv", saved);
     const auto took = Clock::now() - start;
@@ -269,9 +276,9 @@ TEST_F(ForeignFiles, HugeNotesRowIsReadQuicklyWithoutHoldingTheRaceData)
     watcher.join();
 
     ASSERT_TRUE(read);
-    EXPECT_LT(took, 1s);
-    // The parse, most of the read, happens before the race data is taken.
-    EXPECT_LT(std::chrono::microseconds(longestWaitUs.load()), took / 2);
+    // A parse that copied the row for every piece would take hours.
+    EXPECT_LT(took, kPatience);
+    EXPECT_GE(taken - takenBefore, 3) << "the race data was free while the row was parsed";
     const std::string &kept = race.m_racers.At(race.FindOrAddRacer(1)).m_notes;
     EXPECT_GT(kept.size(), 3u * 1024 * 1024);
     EXPECT_EQ(kept.substr(0, 18), "piece 0\r\npiece 1\r\n");

@@ -5,6 +5,7 @@
 
 #include "engine/raceengine.h"
 #include "tests/reports/ftp/ftpfixture.h"
+#include "tests/support/patience.h"
 
 #include <chrono>
 #include <cstddef>
@@ -34,7 +35,8 @@ protected:
 
     bool WorkerEnds()
     {
-        for (int i = 0; i < 500 && m_outputs.FtpFeed().IsFtpXmlWorkerRunning(); ++i)
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (m_outputs.FtpFeed().IsFtpXmlWorkerRunning() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(10ms);
         return !m_outputs.FtpFeed().IsFtpXmlWorkerRunning();
     }

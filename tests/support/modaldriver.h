@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/patience.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +16,7 @@
 // open, so that no test waits on it. A dialog that has not come within the time fails the test.
 template <class Dialog>
 void WhenModal(std::function<void(Dialog &dialog)> act,
-               std::chrono::milliseconds within = std::chrono::seconds(5))
+               std::chrono::milliseconds within = kPatience)
 {
     auto *poll = new QTimer;
     const auto deadline = std::chrono::steady_clock::now() + within;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/patience.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -27,10 +29,11 @@ public:
     // Writes the line (or lines) followed by a line end.
     void Send(const std::string &line);
     void CloseInput();
-    // The next line printed, or empty when none comes within the time.
-    std::string ReadLine(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+    // The next line printed, or empty when none comes within the time or the program's output
+    // has ended.
+    std::string ReadLine(std::chrono::milliseconds timeout = kPatience);
     // The exit status once the program has ended within the time, else -1.
-    int Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    int Wait(std::chrono::milliseconds timeout = kPatience);
     // Ends the program at once with SIGKILL, as a power cut would, and reaps it.
     void Kill();
 

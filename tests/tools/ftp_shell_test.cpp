@@ -3,6 +3,7 @@
 
 #include "engine/settingsstore.h"
 #include "tests/peers/ftpserverpeer.h"
+#include "tests/support/patience.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
@@ -59,7 +60,7 @@ protected:
     // Lines up to and including the first that begins with the text; empty lines in the
     // result mean it did not come in time.
     static std::vector<std::string> ReadUntil(ShellProcess &shell, const std::string &prefix,
-                                              std::chrono::milliseconds timeout = 5000ms)
+                                              std::chrono::milliseconds timeout = kPatience)
     {
         std::vector<std::string> lines;
         for (int i = 0; i < 100; ++i) {

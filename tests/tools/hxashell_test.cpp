@@ -4,6 +4,7 @@
 #include "tests/peers/deviceserverpeer.h"
 #include "tests/peers/hxabuspeer.h"
 #include "tests/support/netnamespaces.h"
+#include "tests/support/patience.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
 
@@ -107,7 +108,7 @@ TEST(HxaShell, DiscoverFindsTheDeviceServerOnItsNetwork)
               (std::vector<std::string>{"SETUP status=shown", "SETUP demo=0",
                                         "SETUP address=10.77.2.2:10001", "SETUP recover=enabled",
                                         "DISCOVER found=1"}));
-    EXPECT_TRUE(server->WaitForClient(2s));
+    EXPECT_TRUE(server->WaitForClient(kPatience));
     shell->Send("close\nquit");
     EXPECT_EQ(shell->Wait(), 0);
 }

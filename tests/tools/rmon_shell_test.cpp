@@ -3,6 +3,7 @@
 
 #include "tests/peers/rmonitorclient.h"
 #include "tests/support/freeport.h"
+#include "tests/support/patience.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
@@ -44,7 +45,7 @@ protected:
     std::string WaitFor(const std::string &prefix)
     {
         for (;;) {
-            const std::string line = shell.ReadLine(5s);
+            const std::string line = shell.ReadLine(kPatience);
             if (line.empty() || line.rfind(prefix, 0) == 0)
                 return line;
             m_seen.push_back(line);
@@ -62,7 +63,7 @@ protected:
     void Join(RMonitorClient &client, int clients, int receiveBuffer = 0)
     {
         ASSERT_TRUE(client.Connect(port, receiveBuffer));
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
         std::string state;
         do {
             shell.Send("rmon clients");
@@ -88,13 +89,13 @@ TEST_F(RMonitorShellTest, ScriptedRaceReachesEveryClientAndTheSerialLine)
 
     RMonitorClient first;
     ASSERT_NO_FATAL_FAILURE(Join(first, 1));
-    EXPECT_EQ(first.ReadCount(5, 3s).size(), 5u);
+    EXPECT_EQ(first.ReadCount(5, kPatience).size(), 5u);
     // A client that never reads stays connected through the whole race.
     RMonitorClient stalled;
     ASSERT_NO_FATAL_FAILURE(Join(stalled, 2, 2048));
     RMonitorClient second;
     ASSERT_NO_FATAL_FAILURE(Join(second, 3));
-    const auto burst = second.ReadCount(5, 3s);
+    const auto burst = second.ReadCount(5, kPatience);
     EXPECT_EQ(burst.size(), 5u);
     EXPECT_TRUE(first.ReadFor(100ms).empty()) << "the first client saw another's burst";
 
@@ -123,7 +124,7 @@ TEST_F(RMonitorShellTest, ScriptedRaceReachesEveryClientAndTheSerialLine)
                 passings += record.tag == "$J";
                 return record.tag == "$F" && passings == 3 * kLaps;
             },
-            5s);
+            kPatience);
         EXPECT_EQ(CountTag(records, "$I"), 1);
         EXPECT_EQ(CountTag(records, "$A"), 3);
         EXPECT_EQ(CountTag(records, "$J"), 3 * kLaps);
@@ -137,7 +138,7 @@ TEST_F(RMonitorShellTest, ScriptedRaceReachesEveryClientAndTheSerialLine)
     // The serial copy: the same records, the heartbeats going out between the others.
     std::string bytes;
     std::vector<RMonitorRecord> serial;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (CountTag(serial, "$J") < 3 * kLaps && std::chrono::steady_clock::now() < deadline) {
         bytes += device.ReadAvailable(200);
         serial = SerialRecords(bytes);
@@ -160,6 +161,9 @@ TEST_F(RMonitorShellTest, ATwentyFirstClientIsServedAndTheOneThatTookLeastGivesW
     for (int n = 1; n <= 20; ++n) {
         clients.push_back(std::make_unique<RMonitorClient>());
         ASSERT_NO_FATAL_FAILURE(Join(*clients.back(), n));
+        // Its opening burst taken whole before the next comes, so that every client has taken
+        // alike, however slowly the shell serves them.
+        ASSERT_EQ(clients.back()->ReadCount(5, kPatience).size(), 5u);
     }
     // Every client slot is held, and still one listens.
     shell.Send("rmon clients");
@@ -167,8 +171,8 @@ TEST_F(RMonitorShellTest, ATwentyFirstClientIsServedAndTheOneThatTookLeastGivesW
     // Each took its opening burst alike: of those, the one connected longest gives way.
     RMonitorClient late;
     ASSERT_NO_FATAL_FAILURE(Join(late, 20));
-    EXPECT_EQ(late.ReadCount(1, 3s).front().tag, "$I");
-    EXPECT_TRUE(clients.front()->WaitClosed(3s));
+    EXPECT_EQ(late.ReadCount(1, kPatience).front().tag, "$I");
+    EXPECT_TRUE(clients.front()->WaitClosed(kPatience));
     for (std::size_t i = 1; i < clients.size(); ++i)
         EXPECT_FALSE(clients[i]->IsClosedByServer()) << i;
 }
@@ -177,14 +181,14 @@ TEST_F(RMonitorShellTest, LongMiscAndQuotedNameKeepEveryRecordOnItsLine)
 {
     RMonitorClient client;
     ASSERT_NO_FATAL_FAILURE(Join(client, 1));
-    client.ReadCount(5, 3s);
+    client.ReadCount(5, kPatience);
     shell.Send("assign 11 7 O\"Neil Al\" " + std::string(300, 'm') + " -");
     shell.Send("flag green");
     shell.Send("x 1 11 10");
     shell.Send("x 2 11 70");
     const auto records = client.ReadUntil(
         [](const RMonitorRecord &record) { return record.tag == "$H" && record.Field(2) == "1"; },
-        3s);
+        kPatience);
     ASSERT_EQ(CountTag(records, "$COMP"), 1);
     for (const RMonitorRecord &record : records) {
         if (record.tag == "$COMP")

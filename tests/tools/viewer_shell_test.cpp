@@ -2,6 +2,7 @@
 // lines on its standard output, and a viewer client on the port it reports.
 
 #include "tests/peers/viewerclient.h"
+#include "tests/support/patience.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
 
@@ -52,8 +53,8 @@ TEST(ViewerShell, CountedCrossingsReachTheViewerAsRacerLines)
     ViewerClient viewer;
     ASSERT_TRUE(viewer.Connect(port));
     ASSERT_TRUE(viewer.Send({0, {ViewerElement::Text("tower")}}));
-    auto mode = viewer.Read(3000ms);
-    auto state = viewer.Read(3000ms);
+    auto mode = viewer.Read(kPatience);
+    auto state = viewer.Read(kPatience);
     ASSERT_TRUE(mode && state);
     EXPECT_EQ(mode->id, 4);
     EXPECT_EQ(state->id, 5);
@@ -72,7 +73,7 @@ TEST(ViewerShell, CountedCrossingsReachTheViewerAsRacerLines)
     std::vector<ViewerMessage> lines;
     std::vector<int> ids;
     while (lines.size() < 6) {
-        auto message = viewer.Read(3000ms);
+        auto message = viewer.Read(kPatience);
         if (!message)
             break;
         ids.push_back(message->id);
@@ -97,7 +98,7 @@ TEST(ViewerShell, CountedCrossingsReachTheViewerAsRacerLines)
     shell.Send("viewer stop");
     EXPECT_EQ(shell.ReadLine(), "VIEWER state=stopped");
     std::vector<int> goodbye;
-    for (const ViewerMessage &message : viewer.ReadUntilClosed(3000ms))
+    for (const ViewerMessage &message : viewer.ReadUntilClosed(kPatience))
         goodbye.push_back(message.id);
     EXPECT_EQ(goodbye, (std::vector<int>{-1, -5}));
     EXPECT_TRUE(viewer.IsClosedByServer());

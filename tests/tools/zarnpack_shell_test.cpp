@@ -4,6 +4,7 @@
 // crossing of it once and none tagged, and every crossing after the key is tagged caution.
 
 #include "tests/peers/zarndecoderpeer.h"
+#include "tests/support/patience.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
 
@@ -41,7 +42,7 @@ std::string Frames(ZarnDecoderPeer &decoder, std::uint32_t first, std::uint32_t 
 // The lines up to and including the first that starts with the text (all of them when it does
 // not come in time).
 std::vector<std::string> LinesUntil(ShellProcess &shell, const std::string &start,
-                                    std::chrono::milliseconds timeout = 20s)
+                                    std::chrono::milliseconds timeout = kPatience)
 {
     std::vector<std::string> lines;
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -91,22 +92,23 @@ TEST(ZarnPack, APackIsTakenAtOnceAndACautionTagsOnlyTheCrossingsAfterTheKey)
 
     const auto sent = std::chrono::steady_clock::now();
     decoder.Send(Frames(decoder, 1, kPack));
-    // The pack is all in once the log holds it; asked for every 100 ms meanwhile.
+    // The pack is all in once the log holds it; asked for every 100 ms meanwhile. A reader that
+    // took one frame a pass of 20 ms would need 40 s for it: half of that is given.
     std::size_t logged = 0;
-    for (int i = 0; i < 50 && logged < kPack; ++i) {
+    const auto aFrameAPass = kPack * 20ms;
+    while (logged < kPack && std::chrono::steady_clock::now() - sent < aFrameAPass / 2) {
         shell.Send("sleep 100");
         logged = LogLines(shell).size();
     }
-    const auto taken = std::chrono::steady_clock::now() - sent;
-    EXPECT_EQ(logged, kPack);
-    EXPECT_LT(taken, 2s) << "the pack was taken at once, not a frame a pass";
+    EXPECT_EQ(logged, kPack) << "the pack was taken at once, not a frame a pass";
 
     // Two seconds after the pack the operator presses CAUTION; then the decoder sends more.
     const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
     shell.Send("sleep " + std::to_string(std::max<long long>(0, 2000 - since.count())) + "\nflag caution\nstates");
     LinesUntil(shell, "STATES");
     decoder.Send(Frames(decoder, kPack + 1, kAfterTheKey));
-    for (int i = 0; i < 50 && logged < kPack + kAfterTheKey; ++i) {
+    const auto afterTheKey = std::chrono::steady_clock::now() + kPatience;
+    while (logged < kPack + kAfterTheKey && std::chrono::steady_clock::now() < afterTheKey) {
         shell.Send("sleep 100");
         logged = LogLines(shell).size();
     }

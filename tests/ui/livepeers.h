@@ -7,6 +7,7 @@
 #include "tests/peers/rmonitorclient.h"
 #include "tests/peers/viewerclient.h"
 #include "tests/support/freeport.h"
+#include "tests/support/patience.h"
 #include "tests/support/ptypair.h"
 #include "ui/main/dlgmain.h"
 #include "ui/timing/dlgtiming.h"
@@ -58,7 +59,7 @@ public:
         ASSERT_TRUE(viewer.Connect(window.Viewers().GetPort()));
         ASSERT_TRUE(viewer.Send({kViewerJoin, {ViewerElement::Text("tower")}}));
         ASSERT_TRUE(rmonitor.Connect(m_rmonitorPort));
-        const auto end = std::chrono::steady_clock::now() + 3s;
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         bool joined = false;
         while ((!joined || window.TimingPage()->RMonitorFeed().ClientCount() == 0) &&
                std::chrono::steady_clock::now() < end) {

@@ -6,6 +6,7 @@
 #include "links/signwriter.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "tests/support/filechooserrecorder.h"
+#include "tests/support/patience.h"
 #include "tests/ui/uifixture.h"
 #include "ui/main/dlgmain.h"
 #include "ui/timing/clockband.h"
@@ -34,7 +35,7 @@
 #include <thread>
 
 // Answers the next modal dialog a command runs: once one is up (looked for every 10 ms, for at
-// most 5 s) the function gets it and must end it. Lives in the test, so that no answer is left
+// most the tests' patience) the function gets it and must end it. Lives in the test, so that no answer is left
 // waiting for another test's dialog.
 class ModalDialogAnswer
 {
@@ -47,7 +48,7 @@ public:
                 m_timer.stop();
                 m_answered = true;
                 m_answer(*dialog);
-            } else if (++m_tries >= 500) {
+            } else if (std::chrono::steady_clock::now() >= m_giveUp) {
                 m_timer.stop();
             }
         });
@@ -59,7 +60,7 @@ public:
 private:
     std::function<void(QDialog &)> m_answer;
     QTimer m_timer;
-    int m_tries = 0;
+    std::chrono::steady_clock::time_point m_giveUp = std::chrono::steady_clock::now() + kPatience;
     bool m_answered = false;
 };
 
@@ -100,7 +101,7 @@ protected:
     // Until the pages have shown the crossings posted to the window.
     void PumpUntilPassingsShown()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         Pump();
         while (window->PassingsWaitingToBeShown() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -121,7 +122,7 @@ protected:
     static bool WaitForRacers(std::size_t count)
     {
         CRaceData &race = TheRaceData();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             QCoreApplication::processEvents();
             {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/peers/zarndecoderpeer.h"
+#include "tests/support/patience.h"
 #include "tests/ui/timingfixture.h"
 
 #include <chrono>
@@ -38,7 +39,8 @@ protected:
     {
         m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-TEST-0000001", "0417", "12:00:00 Jun 01, 2024",
                                                            "", false));
-        for (int i = 0; i < 100 && !page->Button(SessionCommand::Start)->isEnabled(); ++i)
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (!page->Button(SessionCommand::Start)->isEnabled() && std::chrono::steady_clock::now() < end)
             PumpFor(std::chrono::milliseconds(20));
         ASSERT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
     }
@@ -55,7 +57,7 @@ protected:
     void SendAndWait(const std::string &frames, std::size_t logged)
     {
         m_decoder.Send(frames);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (Logged() < logged && std::chrono::steady_clock::now() < end)
             PumpFor(std::chrono::milliseconds(5));
         PumpUntilPassingsShown();

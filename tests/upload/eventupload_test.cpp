@@ -2,6 +2,7 @@
 // the files on the server's disk, the count and the progress the dialog is told, a cancel
 // between files on a throttled server, and the errors that end an upload.
 
+#include "tests/support/patience.h"
 #include "tests/upload/eventfixture.h"
 
 #include <gtest/gtest.h>
@@ -170,7 +171,7 @@ TEST_F(EventUploadTest, ACancelTakesEffectWhenTheFileBeingSentIsComplete)
     }
 
     ASSERT_TRUE(events.StartUploadThread(kEvent, names));
-    ASSERT_TRUE(throttled.WaitFor("CMD STOR", 3, 10s));
+    ASSERT_TRUE(throttled.WaitFor("CMD STOR", 3, kPatience));
     EXPECT_EQ(throttled.Count("EVENT RECEIVED"), 2);
     // While it runs the connection is the worker's: nothing else is asked of the server.
     EXPECT_TRUE(events.IsUploading());

@@ -4,6 +4,7 @@
 
 #include "platform/cformat.h"
 #include "platform/ftplisting.h"
+#include "tests/support/patience.h"
 #include "tests/upload/eventfixture.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST_F(HostileListingTest, AListingTheServerNeverAnswersIsAnErrorNotAnEmptyList)
 
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(events.ListRaces("03-03-2024 STALL"));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kPatience) << "given up, not hung";
     ASSERT_EQ(m_boxes.Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].caption, "Race List Error");
     // The server's last reply was a good one; the error says what went wrong.

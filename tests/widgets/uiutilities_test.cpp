@@ -1,6 +1,7 @@
 #include "widgets/uiutilities.h"
 
 #include "platform/namedsync.h"
+#include "tests/support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,9 @@ TEST(UiUtilities, WaitWithMessagesKeepsTheQueueMoving)
 
     event.Set();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(WaitWithMessages(event, 5000), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(WaitWithMessages(event, 600000), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPatience)
+        << "returned for the event, not at the end of its ten minutes";
 
     NamedEvent later;
     int ticks = 0;

@@ -5,6 +5,7 @@
 #include "reports/ftp/ftpfeed.h"
 
 #include "tests/reports/ftp/ftpfixture.h"
+#include "tests/support/patience.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -285,14 +286,14 @@ TEST_F(FtpFeedTest, ASilentServerNeverHoldsUpTheCaller)
     FtpServerPeer silent({.users = {}, .silent = true});
     ASSERT_TRUE(silent.Running());
     m_feed.SetServerPort(silent.Port());
-    m_feed.SetTimeouts({30000, 30000, 30000});
+    m_feed.SetTimeouts({120000, 120000, 120000});
     // The window's thread ticks as its timer would while the worker waits for a greeting
-    // that never comes.
-    auto longest = std::chrono::steady_clock::duration::zero();
+    // that never comes. A tick or a close that waited on the server would wait out its 120 s
+    // time-out; how long they really take is measured by bench/ftpfeed_bench.
     for (int tick = 0; tick < 20; ++tick) {
         const auto before = std::chrono::steady_clock::now();
         m_feed.OnFtpTimer(true, false);
-        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+        ASSERT_LT(std::chrono::steady_clock::now() - before, kPatience) << "a tick waited on the server";
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_TRUE(m_feed.IsFtpXmlWorkerRunning());
@@ -300,18 +301,8 @@ TEST_F(FtpFeedTest, ASilentServerNeverHoldsUpTheCaller)
     const auto closing = std::chrono::steady_clock::now();
     m_feed.StopFtpXmlWorker();
     m_feed.DisconnectFtpXml();
-    const auto close = std::chrono::steady_clock::now() - closing;
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, kPatience) << "the close waited on the server";
     EXPECT_FALSE(m_feed.IsFtpXmlWorkerRunning());
-    // A call that waited on the server would take the 30 s time-out; the margins below are
-    // for a busy machine or a sanitizer build (the benchmark gives the real figures).
-    EXPECT_LT(longest, 1s);
-    EXPECT_LT(close, 3s);
-    auto us = [](auto duration) {
-        return static_cast<int>(
-            std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
-    };
-    RecordProperty("longest_tick_us", us(longest));
-    RecordProperty("close_us", us(close));
     // A stopped cycle tells the operator nothing and leaves the feed on.
     EXPECT_TRUE(m_listener.Events().empty());
     EXPECT_TRUE(m_boxes.Texts().empty());

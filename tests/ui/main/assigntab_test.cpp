@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "tests/peers/rmonitorclient.h"
 #include "tests/support/freeport.h"
+#include "tests/support/patience.h"
 #include "tests/ui/uifixture.h"
 #include "ui/assign/dlgassign.h"
 #include "ui/timing/dlgtiming.h"
@@ -110,7 +111,8 @@ TEST_F(AssignTab, AListTakenOverWhileTimedIsAnnouncedToRMonitorClients)
     ASSERT_TRUE(window->TimingPage()->RMonitorFeed().IsListening());
     RMonitorClient client;
     ASSERT_TRUE(client.Connect(port));
-    for (int i = 0; i < 200 && window->TimingPage()->RMonitorFeed().ClientCount() == 0; ++i) {
+    const auto joining = std::chrono::steady_clock::now() + kPatience;
+    while (window->TimingPage()->RMonitorFeed().ClientCount() == 0 && std::chrono::steady_clock::now() < joining) {
         std::this_thread::sleep_for(10ms);
         Pump();
     }
@@ -121,7 +123,7 @@ TEST_F(AssignTab, AListTakenOverWhileTimedIsAnnouncedToRMonitorClients)
     SelectTab(1);
     Choose("HEAT");
     const std::vector<RMonitorRecord> records = client.ReadUntil(
-        [](const RMonitorRecord &record) { return record.tag == "$C" && record.Field(1) == "HEAT"; }, 2s);
+        [](const RMonitorRecord &record) { return record.tag == "$C" && record.Field(1) == "HEAT"; }, kPatience);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().Field(1), "HEAT") << Tags(records);
     TheRaceData().SetFlagState(FlagState::Stopped);

@@ -7,6 +7,7 @@
 
 #include "ui/dialogs/dlgassignracer.h"
 #include "tests/support/modaldriver.h"
+#include "tests/support/patience.h"
 #include "ui/timing/dialogs/dlgadjustlaps.h"
 
 #include <QAction>
@@ -138,7 +139,8 @@ TEST_F(ClickedRacer, NotesFromTheMenuAreTheNotesOfTheRacerRightClicked)
     ASSERT_NE(notes, nullptr);
     notes->trigger();
     menu->close();
-    for (int i = 0; i < 100 && shown.isEmpty(); ++i)
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (shown.isEmpty() && std::chrono::steady_clock::now() < end)
         PumpFor(10ms);
     EXPECT_EQ(shown.toStdString(), "Car No: " + std::to_string(kRow));
 }
@@ -154,7 +156,8 @@ TEST_F(ClickedRacer, AssignFromTheMenuAssignsTheRacerRightClicked)
     ASSERT_NE(assign, nullptr);
     assign->trigger();
     menu->close();
-    for (int i = 0; i < 200 && assigned == 0; ++i)
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (assigned == 0 && std::chrono::steady_clock::now() < end)
         PumpFor(10ms);
     EXPECT_EQ(assigned, kClickedTx);
 }

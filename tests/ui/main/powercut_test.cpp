@@ -7,6 +7,7 @@
 
 #include "engine/settingsstore.h"
 #include "tests/peers/zarndecoderpeer.h"
+#include "tests/support/patience.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
@@ -211,7 +212,7 @@ private:
     std::string NextLine()
     {
         for (int i = 0; i < 1000 && m_program; ++i) {
-            const std::string line = m_program->ReadLine(15s);
+            const std::string line = m_program->ReadLine(kPatience);
             if (!line.starts_with("BOX "))
                 return line;
             m_boxes.push_back(line.substr(4));

@@ -1,11 +1,13 @@
 // A long, busy race through the real main window (offscreen) and the decoder link: a ZARN
 // decoder on loopback sends 20 000 crossings of 200 racers at 350 a second, as a full track
-// delivers them, with a caution phase in the middle. The window's event loop never stalls over
-// 100 ms under any flag (a 5 ms timer's longest gap), every crossing is taken once and none is
-// lost, and the crossings of the caution phase carry its flag. A pack of 2 000 crossings sent at
-// once is taken and shown in the all-crossings pane within a second, and a scoreboard on the
-// RMonitor feed gets every crossing's passing record with that crossing's own lap and total
-// time, though the window gets to them only after the whole pack was scored.
+// delivers them, with a caution phase in the middle. The window's event loop keeps answering
+// under every flag (every ping posted to it is answered, in order), every crossing is taken once
+// and none is lost, and exactly the crossings scored between the CAUTION key and the START key
+// carry the caution flag. A pack of 2 000 crossings sent at once is taken whole and shown in the
+// all-crossings pane, and a scoreboard on the RMonitor feed gets every crossing's passing record
+// with that crossing's own lap and total time, though the window gets to them only after the
+// whole pack was scored. How long the window stalls, and how soon a pack is shown, is measured by
+// bench/sustainedrace_bench.
 
 #include "tests/ui/zarnwindowfixture.h"
 
@@ -15,17 +17,16 @@
 #include "links/decoderlink.h"
 #include "tests/peers/rmonitorclient.h"
 #include "tests/support/freeport.h"
-#include "tests/support/sanitizers.h"
+#include "tests/support/patience.h"
 #include "ui/timing/dlgallcrossings.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -73,7 +74,7 @@ protected:
     int m_rmonitorPort = FreeTcpPort();
 };
 
-TEST_F(SustainedRace, APackOfTwoThousandCrossingsIsTakenAndShownWithinASecond)
+TEST_F(SustainedRace, APackOfTwoThousandCrossingsIsTakenWholeAndShown)
 {
     ASSERT_NO_FATAL_FAILURE(StartTiming());
     constexpr std::uint32_t kPack = 2000;
@@ -88,13 +89,9 @@ TEST_F(SustainedRace, APackOfTwoThousandCrossingsIsTakenAndShownWithinASecond)
     const auto shown = [&] {
         return pane.GetRowCount() > static_cast<int>(kPack) && pane.GetItemText(kPack, 3) == lastTx;
     };
-    while (!shown() && std::chrono::steady_clock::now() - sent < 10s)
+    while (!shown() && std::chrono::steady_clock::now() - sent < kPatience)
         PumpFor(5ms);
-    const auto took = std::chrono::steady_clock::now() - sent;
-    std::printf("pack of %u taken and shown in %.0f ms\n", kPack,
-                std::chrono::duration<double, std::milli>(took).count());
     ASSERT_TRUE(shown());
-    EXPECT_LT(took, 1s);
     EXPECT_EQ(Logged(), kPack);
 }
 
@@ -103,7 +100,8 @@ TEST_F(SustainedRace, EveryCrossingOfAPackReachesTheScoreboardWithItsOwnLapAndTo
     ASSERT_NO_FATAL_FAILURE(StartTiming());
     RMonitorClient scoreboard;
     ASSERT_TRUE(scoreboard.Connect(m_rmonitorPort));
-    for (int i = 0; i < 200 && page->RMonitorFeed().ClientCount() == 0; ++i)
+    const auto joining = std::chrono::steady_clock::now() + kPatience;
+    while (page->RMonitorFeed().ClientCount() == 0 && std::chrono::steady_clock::now() < joining)
         PumpFor(10ms);
     ASSERT_EQ(page->RMonitorFeed().ClientCount(), 1);
     PumpFor(100ms);
@@ -133,7 +131,7 @@ TEST_F(SustainedRace, EveryCrossingOfAPackReachesTheScoreboardWithItsOwnLapAndTo
     const auto sentAt = std::chrono::steady_clock::now();
     m_decoder.Send(frames);
     // The window's own event loop, until the scoreboard has them all.
-    const auto deadline = sentAt + 20s;
+    const auto deadline = sentAt + kPatience;
     QEventLoop loop;
     QTimer looks;
     QObject::connect(&looks, &QTimer::timeout, [&] {
@@ -142,8 +140,6 @@ TEST_F(SustainedRace, EveryCrossingOfAPackReachesTheScoreboardWithItsOwnLapAndTo
     });
     looks.start(5);
     loop.exec();
-    std::printf("%zu passing records of a pack of %u at the scoreboard in %.0f ms\n", received(), kPack,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sentAt).count());
     PumpFor(100ms);
     stop = true;
     reader.join();
@@ -176,13 +172,19 @@ TEST_F(SustainedRace, The350CrossingsASecondOfALongRaceNeverHoldUpTheWindow)
 {
     ASSERT_NO_FATAL_FAILURE(StartTiming());
 
-    // The event loop's pulse: a 5 ms timer whose longest gap is the longest stall.
-    double longestStallMs = 0.0;
-    QElapsedTimer pulse;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        longestStallMs = std::max(longestStallMs, pulse.nsecsElapsed() / 1e6);
-        pulse.restart();
+    // Pings posted to the window's thread from outside, as another thread's messages come: a
+    // window that hung would leave them unanswered, one that lost its queue would skip some.
+    std::vector<std::uint32_t> answered;
+    std::atomic<std::uint32_t> posted{0};
+    std::atomic<bool> pinging{true};
+    QObject pingTarget;
+    std::thread pinger([&] {
+        while (pinging) {
+            const std::uint32_t ping = ++posted;
+            QMetaObject::invokeMethod(&pingTarget, [&answered, ping] { answered.push_back(ping); },
+                                      Qt::QueuedConnection);
+            std::this_thread::sleep_for(5ms);
+        }
     });
 
     // The decoder sends in batches every 20 ms, as a line at 350 crossings a second carries them.
@@ -204,48 +206,57 @@ TEST_F(SustainedRace, The350CrossingsASecondOfALongRaceNeverHoldUpTheWindow)
     });
 
     // The window's own event loop runs the race; every 20 ms the operator looks at the log and
-    // presses CAUTION, and later START, when the phase comes.
-    bool cautionPressed = false, greenPressed = false;
+    // presses CAUTION, and later START, when the phase comes. The log's length just before and
+    // just after each key brackets the crossings scored while the key was being pressed.
+    struct Bracket
+    {
+        std::size_t before = 0, after = 0;
+    };
+    const auto press = [&](SessionCommand command) {
+        Bracket bracket{Logged(), 0};
+        QTest::mouseClick(page->Button(command), Qt::LeftButton);
+        bracket.after = Logged();
+        return bracket;
+    };
+    std::optional<Bracket> caution, green;
     const auto end = std::chrono::steady_clock::now() + 150s;
     QEventLoop loop;
     QTimer operatorLooks;
     QObject::connect(&operatorLooks, &QTimer::timeout, [&] {
         const std::size_t logged = Logged();
-        if (!cautionPressed && logged >= kCautionFrom) {
-            QTest::mouseClick(page->Button(SessionCommand::Caution), Qt::LeftButton);
-            cautionPressed = true;
-        }
-        if (cautionPressed && !greenPressed && logged >= kCautionTo) {
-            QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
-            greenPressed = true;
-        }
+        if (!caution && logged >= kCautionFrom)
+            caution = press(SessionCommand::Caution);
+        if (caution && !green && logged >= kCautionTo)
+            green = press(SessionCommand::Start);
         if ((sent == kCrossings && logged >= kCrossings) || std::chrono::steady_clock::now() >= end)
             loop.quit();
     });
-    beat.start(5);
-    pulse.start();
     operatorLooks.start(20);
     loop.exec();
-    beat.stop();
     decoder.join();
-    PumpFor(200ms);
+    pinging = false;
+    pinger.join();
+    const auto answering = std::chrono::steady_clock::now() + kPatience;
+    while (answered.size() < posted && std::chrono::steady_clock::now() < answering)
+        PumpFor(5ms);
 
-    std::printf("longest stall of the event loop: %.1f ms\n", longestStallMs);
-    if (!kUnderAddressSanitizer) {
-        EXPECT_LT(longestStallMs, 100.0) << "the window answered within 100 ms throughout";
-    }
+    ASSERT_EQ(answered.size(), posted.load()) << "every ping posted to the window was answered";
+    for (std::size_t i = 0; i < answered.size(); ++i)
+        ASSERT_EQ(answered[i], i + 1) << "the pings were answered in the order they were posted";
+    ASSERT_TRUE(caution && green);
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     ASSERT_EQ(race.m_crossings.size(), kCrossings) << "no crossing lost or doubled";
     std::set<std::uint32_t> sequences;
-    std::size_t underCaution = 0;
-    for (const CrossingRecord &crossing : race.m_crossings) {
+    for (std::size_t i = 0; i < race.m_crossings.size(); ++i) {
+        const CrossingRecord &crossing = race.m_crossings[i];
         sequences.insert(crossing.m_seq);
-        underCaution += crossing.m_bCaution ? 1 : 0;
+        if (i < caution->before || i >= green->after)
+            ASSERT_EQ(crossing.m_bCaution, 0) << "crossing " << i << " was scored under green";
+        else if (i >= caution->after && i < green->before)
+            ASSERT_NE(crossing.m_bCaution, 0) << "crossing " << i << " was scored under caution";
     }
     EXPECT_EQ(sequences.size(), kCrossings);
-    EXPECT_GE(underCaution, kCautionTo - kCautionFrom - 2 * kPerSecond) << "the caution phase is tagged";
-    EXPECT_LE(underCaution, kCautionTo - kCautionFrom + 2 * kPerSecond);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "tests/ui/livepagefixture.h"
 #include "tests/support/modaldriver.h"
+#include "tests/support/patience.h"
 #include "tests/ui/livepeers.h"
 
 #include "ui/dialogs/dlgquickadd.h"
@@ -453,7 +454,8 @@ TEST_F(CrossingEditOutputs, AnInsertedLapSendsTheRunningOrderAndEveryRacersPosit
     page->OnInsertLap();
     std::vector<ViewerMessage> lines;
     std::vector<RMonitorRecord> records;
-    for (int i = 0; i < 100 && (lines.size() < 2 || CountTag(records, "$H") < 2); ++i) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while ((lines.size() < 2 || CountTag(records, "$H") < 2) && std::chrono::steady_clock::now() < end) {
         PumpFor(10ms);
         for (ViewerMessage &message : m_peers.viewer.ReadAvailable())
             if (message.id == kViewerRacerLine)

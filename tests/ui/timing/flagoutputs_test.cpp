@@ -8,6 +8,7 @@
 #include "tests/peers/signlinepeer.h"
 #include "tests/peers/viewerclient.h"
 #include "tests/support/freeport.h"
+#include "tests/support/patience.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,9 +69,9 @@ protected:
 
         EXPECT_TRUE(m_viewer.Connect(window->Viewers().GetPort()));
         EXPECT_TRUE(m_rmonitor.Connect(m_rmonitorPort));
-        for (int i = 0; i < 200 && (window->Viewers().GetUserCount() == 0 ||
-                                    page->RMonitorFeed().ClientCount() == 0);
-             ++i)
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while ((window->Viewers().GetUserCount() == 0 || page->RMonitorFeed().ClientCount() == 0) &&
+               std::chrono::steady_clock::now() < end)
             PumpFor(10ms);
         EXPECT_EQ(window->Viewers().GetUserCount(), 1);
         EXPECT_EQ(page->RMonitorFeed().ClientCount(), 1);

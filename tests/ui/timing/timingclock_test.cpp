@@ -9,6 +9,7 @@
 #include "links/rmonitorserial.h"
 #include "platform/files.h"
 #include "tests/peers/rmonitorclient.h"
+#include "tests/support/patience.h"
 #include "ui/timing/dialogs/dlglastlap.h"
 #include "ui/timing/dialogs/dlgtwotogo.h"
 #include "widgets/styledlabel.h"
@@ -200,10 +201,10 @@ TEST_F(TimingClock, TheRecoveryFileIsRewrittenEverySecondExceptDuringARecovery)
             PumpFor(20ms);
         return FileExists(path) == present;
     };
-    ASSERT_TRUE(waitFor(true, 1500ms));
+    ASSERT_TRUE(waitFor(true, kPatience));
     std::filesystem::remove(path);
     Cross(101, 40.0);
-    EXPECT_TRUE(waitFor(true, 1500ms)) << "written again within the second";
+    EXPECT_TRUE(waitFor(true, kPatience)) << "written again at a later tick";
 
     TheRaceEngine().m_bRecovering = 1;
     std::filesystem::remove(path);

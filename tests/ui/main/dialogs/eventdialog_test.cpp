@@ -6,6 +6,7 @@
 #include "ui/main/dialogs/uploadcommands.h"
 #include "tests/upload/eventfixture.h"
 #include "tests/upload/sessionpage.h"
+#include "tests/support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ protected:
         Click(CDlgEventManagement::kAddRaces);
     }
 
-    bool WaitForUploadEnd(std::chrono::milliseconds timeout = 10s)
+    bool WaitForUploadEnd(std::chrono::milliseconds timeout = kPatience)
     {
         return QTest::qWaitFor([this] { return !m_dialog.IsUploading() &&
                                                Control<QPushButton>(m_dialog, CDlgEventManagement::kAddRaces)->isEnabled(); },
@@ -315,7 +316,8 @@ TEST_F(EventDialogTest, ClosingTheConnectingWindowGivesTheConnectUp)
     closer.start();
     const auto started = std::chrono::steady_clock::now();
     RunUploadResults(upload, false, &m_page.Conversion(), {}, nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s)
+        << "given up when its window closed, not at the end of the attempt's 30 s";
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(upload.UploadConnection(), nullptr);
