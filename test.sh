@@ -40,7 +40,8 @@ TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/platform/platform_tests" --gtest_fil
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/backoffice/backoffice_tests" --gtest_filter='AssignTimed.*'
 # The FTP feed's worker and the window's thread that starts, stops and reads it.
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/ftp/reportsftp_tests"
-# The same feed's worker reporting while the window's thread changes who hears it.
+# The same feed's worker reporting while the window's thread changes who hears it; and a timed
+# race with every output on while the window's thread changes every option of the Setup page.
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/outputs/outputs_tests"
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/reports_concurrency_tests"
 # The results upload's worker and the thread that lists, cancels and waits for it.

@@ -51,7 +51,7 @@ void BM_SilentServerTickAndClose(benchmark::State &state)
 {
     FtpServerPeer silent({.users = {}, .silent = true});
     FeedOptions options;
-    CFtpFeed feed([](std::string &text) { text = kRaceData; }, nullptr);
+    CFtpFeed feed([] { return [](std::string &text) { text = kRaceData; }; }, nullptr);
     feed.SetServerPort(silent.Port());
     double longestTick = 0;
     double longestClose = 0;
@@ -80,7 +80,7 @@ void BM_TickWhileTheWorkerWaits(benchmark::State &state)
 {
     FtpServerPeer silent({.users = {}, .silent = true});
     FeedOptions options;
-    CFtpFeed feed([](std::string &text) { text = kRaceData; }, nullptr);
+    CFtpFeed feed([] { return [](std::string &text) { text = kRaceData; }; }, nullptr);
     feed.SetServerPort(silent.Port());
     feed.OnFtpTimer(true, false);
     for (auto _ : state)
@@ -95,7 +95,7 @@ void BM_FeedCycleToARealServer(benchmark::State &state)
     FtpServerPeer server({.users = {{"timer", "pit lane"}}});
     mkdir(server.RootFile("live").c_str(), 0755);
     FeedOptions options;
-    CFtpFeed feed([](std::string &text) { text = kRaceData; }, nullptr);
+    CFtpFeed feed([] { return [](std::string &text) { text = kRaceData; }; }, nullptr);
     feed.SetServerPort(server.Port());
     for (auto _ : state) {
         feed.OnFtpTimer(true, false);

@@ -5,7 +5,13 @@
 #include <string>
 
 // Process-wide option values that mirror the settings. The option table fills them at start and
-// whatever changes an option sets its value with it; any thread may read them.
+// whatever changes an option sets its value with it, on the window's thread and under the
+// race-data mutex. A worker reads none of them while the window can change it: what a task
+// needs is copied into it when it is made (the live race-data file, the FTP feed's uploads).
+// The decoder's reader, which runs for as long as the link is open and must follow a change at
+// once, reads what it scores with while it holds the race-data mutex, and single words (its own
+// switches: demo mode, sound, the decoder type, the frame's header length; the squelch a timed
+// crossing is checked against first) once for the crossing or the pass they decide.
 
 extern std::atomic<std::uint32_t> g_DemoMode;
 extern std::atomic<std::uint32_t> g_ShowTOD;
@@ -40,7 +46,7 @@ extern std::atomic<std::uint32_t> g_PrecisionRMon;
 extern std::string g_OrgName;
 
 // The options of the operator interface, the exports and the uploads. The texts belong to the
-// user-interface thread; a worker copies what it needs before it starts.
+// window's thread; a worker is handed a copy of what it needs when its task is made.
 
 // Last folders of the results commands and of the exports; the upload chooser's results
 // folder; the live web data folder; the picture printed with the notes; the back-office file.

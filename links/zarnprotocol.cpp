@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -292,6 +293,8 @@ void ZarnProtocol::HandleInfo(const std::uint8_t *payload, std::size_t size)
                                        static_cast<double>(g_TicksPerSecond.load()) -
                                    biasSeconds;
         CRaceData &race = m_link.Engine().RaceData();
+        // Under the race-data mutex, as the option sets it: the documents copy it with the race.
+        std::lock_guard lock(race.Mutex());
         race.m_timeCorrection =
             (decoderTime - static_cast<double>(LocalSecondsSince2000(now))) / 86400.0;
         if (race.m_bTiming.load() == 1) {

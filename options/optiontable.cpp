@@ -2,6 +2,7 @@
 
 #include "engine/options.h"
 #include "engine/protectedsettings.h"
+#include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "links/signwriter.h"
 
@@ -101,10 +102,15 @@ OptionValue ReadValue(const OptionRow &row)
     return value;
 }
 
+// Under the race-data mutex, which the decoder reader holds while it scores and every
+// document while it copies the race data: what they read of the options along with the race
+// data is never half set.
 void Mirror(const OptionRow &row, const OptionValue &value)
 {
-    if (row.apply)
-        row.apply(value);
+    if (!row.apply)
+        return;
+    std::lock_guard lock(TheRaceData().Mutex());
+    row.apply(value);
 }
 
 // False when the value did not reach the file. A store whose file cannot be written keeps the

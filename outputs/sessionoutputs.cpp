@@ -1,7 +1,6 @@
 #include "outputs/sessionoutputs.h"
 
 #include "engine/raceengine.h"
-#include "reports/racedataxml.h"
 #include "reports/timeremaining.h"
 
 SessionOutputs::SessionOutputs(CRaceData &race, CRaceEngine &engine)
@@ -9,12 +8,26 @@ SessionOutputs::SessionOutputs(CRaceData &race, CRaceEngine &engine)
       m_engine(engine),
       m_viewers(race),
       m_rmonitor(race, engine),
-      m_liveRaceData([this, &race] { ::WriteLiveRaceData(race, &m_liveRaceDataNotice); }),
-      // The feed builds its text on its worker thread; the text reads no window.
+      m_liveRaceData([this, &race] {
+          ::WriteLiveRaceData(race, m_liveRaceDataOptions.Load(), &m_liveRaceDataNotice);
+      }),
+      // The feed builds its text on its worker thread from the options of the moment the upload
+      // started; the text reads no window.
       m_ftpFeed(
-          [&race](std::string &text) { BuildRaceDataXml(text, race); },
+          [&race] {
+              const RaceDataOptions options = RaceDataOptions::Current(RaceDataVersion::FeedText);
+              return [&race, options](std::string &text) {
+                  AppendRaceDataXml(text, RaceDataVersion::FeedText, race, options);
+              };
+          },
           this)
 {
+}
+
+void SessionOutputs::WriteLiveRaceData()
+{
+    m_liveRaceDataOptions.Store(LiveRaceDataOptions::Current(m_race));
+    m_liveRaceData.Request();
 }
 
 SessionOutputs::~SessionOutputs() = default;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/backgroundtask.h"
+#include "engine/lockedvalue.h"
 #include "links/rmonitorfeed.h"
 #include "links/viewerfeed.h"
 #include "platform/messagebox.h"
 #include "reports/ftp/ftpfeed.h"
+#include "reports/racedataxml.h"
 
 #include <chrono>
 #include <mutex>
@@ -24,7 +26,9 @@ class CRaceEngine;
 // viewer server (Viewers().Pump) and routes the RMonitor slots' WM_SOCKET_EVENT to the feed.
 // Two things run on threads of their own, each copying the race data under its mutex: the FTP
 // feed's worker, and the rewrite of the live file, so that the owner never waits for the
-// network nor for the disk.
+// network nor for the disk. Neither reads an option: what each needs (the web data folder, the
+// feed's login and folder, what shapes the document, the time remaining) is copied on the
+// owner's thread when the upload starts or the rewrite is asked for, and handed to it.
 class SessionOutputs : private CFtpFeedListener
 {
 public:
@@ -49,8 +53,9 @@ public:
     void SetFtpUploadPending(bool pending) { m_ftpFeed.SetFtpUploadPending(pending); }
 
     // The live race-data file rewritten off this thread, when "ExportXML" is on and
-    // "SaveWebPath" set. A rewrite that fails is told in a box, once until one succeeds again.
-    void WriteLiveRaceData() { m_liveRaceData.Request(); }
+    // "SaveWebPath" set, as they and the document's options stand now. A rewrite that fails is
+    // told in a box, once until one succeeds again.
+    void WriteLiveRaceData();
     // Until the rewrites asked for so far are written, at most the time given; true when they
     // are.
     bool WaitForLiveRaceData(std::chrono::milliseconds timeout)
@@ -58,7 +63,9 @@ public:
         return m_liveRaceData.WaitUntilDone(timeout);
     }
     // What the time-remaining display shows, which the race-data documents, the RMonitor
-    // heartbeat and the feed carry: kept here alone, since the feed's worker reads it too.
+    // heartbeat and the feed carry. The session's clock and the results pane set it; it is
+    // held process-wide (reports/timeremaining.h) under a lock of its own, and each document
+    // takes a copy of it when it is asked for.
     void SetTimeRemainingText(const std::string &text);
     std::string TimeRemainingText() const;
 
@@ -72,6 +79,8 @@ private:
     ViewerFeed m_viewers;
     CRMonitorFeed m_rmonitor;
     FailureNotice m_liveRaceDataNotice;
+    // What the last rewrite asked for takes; the writer reads it under its lock.
+    LockedValue<LiveRaceDataOptions> m_liveRaceDataOptions;
     BackgroundTask m_liveRaceData;
     // Last, so that its worker has stopped before anything it reads or reports to goes.
     CFtpFeed m_ftpFeed;

@@ -1,6 +1,5 @@
 #include "reports/crossingtexts.h"
 
-#include "engine/options.h"
 #include "engine/texthelpers.h"
 #include "platform/clock.h"
 #include "reports/sessiontexts.h"
@@ -23,13 +22,13 @@ std::uint8_t Store(char (&room)[Room], const std::string &text, std::uint8_t too
 
 } // namespace
 
-CrossingTextOptions CrossingTextOptions::Current(unsigned precision, float trackLength, double timeCorrection,
-                                                 bool live)
+CrossingTextOptions CrossingTextOptions::Current(unsigned precision, std::uint32_t ticksPerSecond, float trackLength,
+                                                 double timeCorrection, bool live)
 {
     CrossingTextOptions options;
     options.live = live;
     options.precision = precision;
-    options.ticksPerSecond = g_TicksPerSecond.load();
+    options.ticksPerSecond = ticksPerSecond;
     options.trackLength = trackLength;
     options.timeCorrection = timeCorrection;
     options.zoneBiasNow = TimeZoneBiasMinutes(std::time(nullptr));

@@ -24,8 +24,9 @@ struct CrossingTextOptions
 
     bool operator==(const CrossingTextOptions &) const = default;
 
-    // The options as they stand, with the precision given, for the live file or the feed.
-    static CrossingTextOptions Current(unsigned precision, float trackLength, double timeCorrection, bool live);
+    // The options of a document, with the time zone as it stands, for the live file or the feed.
+    static CrossingTextOptions Current(unsigned precision, std::uint32_t ticksPerSecond, float trackLength,
+                                       double timeCorrection, bool live);
 };
 
 // A crossing a document lists, as the copy of the race data keeps it until the text cache has

@@ -45,9 +45,9 @@ std::string MiscText(const std::string &misc)
 class RaceDataWriter
 {
 public:
-    RaceDataWriter(RaceDataVersion version, const RaceDataCopy &data, bool withTimingSection)
-        : m_xml(m_head), m_data(data), m_live(version == RaceDataVersion::LiveFile),
-          m_precision(m_live ? g_PrecisionXML.load() : g_Precision.load())
+    RaceDataWriter(RaceDataVersion version, const RaceDataCopy &data, const RaceDataOptions &options,
+                   bool withTimingSection)
+        : m_xml(m_head), m_data(data), m_options(options), m_live(version == RaceDataVersion::LiveFile)
     {
         m_xml.Open("RACEDATA", 0);
         WriteSession();
@@ -66,7 +66,19 @@ public:
     const std::string &Tail() const { return m_head; }
 
 private:
-    std::string Time(double seconds) const { return FormatElapsed(seconds, m_precision); }
+    // Ticks at the tick rate the document was handed.
+    double Seconds(std::int64_t ticks) const
+    {
+        return static_cast<double>(ticks) / m_options.ticksPerSecond;
+    }
+    double LapSeconds(const CrossingRecord &crossing) const
+    {
+        return Seconds(crossing.m_time - crossing.m_prevTime);
+    }
+    std::string Time(std::int64_t ticks) const
+    {
+        return FormatElapsed(Seconds(ticks), m_options.precision);
+    }
 
     void WriteSession()
     {
@@ -80,7 +92,7 @@ private:
         const bool noLapsToGo = m_data.raceLaps == 0 ||
                                 (m_live && m_data.leader.lapsToGo == kNoLapLimitLapsToGo);
         m_xml.Element("LAPSTOGO", noLapsToGo ? std::string() : FormatC("%lli", m_data.leader.lapsToGo), 2);
-        m_xml.Element("TIMEREMAINING", TimeRemainingText(), 2);
+        m_xml.Element("TIMEREMAINING", m_options.timeRemaining, 2);
         m_xml.Element("STARTTIME", m_data.startTime, 2);
         m_xml.Close("SESSION", 1);
     }
@@ -97,18 +109,18 @@ private:
                       2);
         m_xml.Element("CARNO", racer.m_carNo.empty() ? FormatC("ID=%i", racer.m_txId) : racer.m_carNo, 2);
         m_xml.Element("LAPS", std::to_string(ShownLaps(racer.m_laps, m_data.countFirst)), 2);
-        m_xml.Element("LAG", LagText(m_data.reference, racer, 3, "%lli Laps"), 2);
+        m_xml.Element("LAG", LagText(m_data.reference, racer, 3, "%lli Laps", m_options.ticksPerSecond), 2);
         std::string lastLap = "---";
-        if (!g_ShowManualTimes && last && last->m_bManual)
+        if (!m_options.showManualTimes && last && last->m_bManual)
             lastLap = "MANUAL";
         else if (lapTimed)
-            lastLap = Time(LapSeconds(*last));
+            lastLap = FormatElapsed(LapSeconds(*last), m_options.precision);
         m_xml.Element("LASTLAP", lastLap, 2);
         const bool fastShown = (m_live ? lapTimed : last.has_value()) && racer.m_bestLap > 0;
-        m_xml.Element("FASTTIME", fastShown ? Time(TicksToSeconds(racer.m_bestLap)) : "---", 2);
+        m_xml.Element("FASTTIME", fastShown ? Time(racer.m_bestLap) : "---", 2);
         m_xml.Element("MISC", MiscText(racer.m_misc), 2);
         m_xml.Element("TXID", std::to_string(racer.m_txId), 2);
-        m_xml.Element("TOTALTIME", lapTimed ? Time(TicksToSeconds(racer.m_totalTime)) : "---", 2);
+        m_xml.Element("TOTALTIME", lapTimed ? Time(racer.m_totalTime) : "---", 2);
         m_xml.Close("CAR", 1);
     }
 
@@ -116,35 +128,33 @@ private:
     std::string m_text;
     XmlDocument m_xml;
     const RaceDataCopy &m_data;
+    const RaceDataOptions &m_options;
     const bool m_live;
-    const unsigned m_precision;
 };
-
-std::string LiveFilePath()
-{
-    return FindFileNoCase(g_SaveWebPath, kLiveFileName);
-}
 
 // Copies what the document needs under the race-data mutex, then writes it: whole onto the
 // text given, or to the file in windows.
-int WriteRaceData(RaceDataVersion version, CRaceData &race, std::string *text, FileReplacement *file)
+int WriteRaceData(RaceDataVersion version, CRaceData &race, const RaceDataOptions &options, std::string *text,
+                  FileReplacement *file)
 {
     const bool live = version == RaceDataVersion::LiveFile;
-    const bool withTimes = (live ? g_WriteXmlTimes : g_WriteFtpXmlTimes) != 0;
-    const unsigned precision = live ? g_PrecisionXML.load() : g_Precision.load();
+    const bool withTimes = options.crossingTimes;
     std::optional<CrossingTextCache::Use> texts;
-    if (withTimes)
-        texts.emplace(CrossingTextCache::For(
-            CrossingTextOptions::Current(precision, race.m_trackLength.load(), race.m_timeCorrection.load(), live)));
     // With crossing times the copy's room is made before the mutex is held for the copy: the
     // reader waits for the copying alone, not for the memory it goes into.
     ListingRoom room;
     if (withTimes) {
         std::size_t logged = 0;
+        float trackLength = 0.0f;
+        double timeCorrection = 0.0;
         {
             std::lock_guard lock(race.Mutex());
             logged = race.m_crossings.size();
+            trackLength = race.m_trackLength;
+            timeCorrection = race.m_timeCorrection;
         }
+        texts.emplace(CrossingTextCache::For(CrossingTextOptions::Current(
+            options.precision, options.ticksPerSecond, trackLength, timeCorrection, live)));
         room = (*texts)->TakeRoom(logged + kRoomToGrow);
     }
     std::optional<RaceDataCopy> data;
@@ -153,7 +163,7 @@ int WriteRaceData(RaceDataVersion version, CRaceData &race, std::string *text, F
         data.emplace(race, live, withTimes, std::move(room));
     }
     const bool timing = data->withTimes;
-    const RaceDataWriter writer(version, *data, timing);
+    const RaceDataWriter writer(version, *data, options, timing);
     std::optional<RaceDataTiming> section;
     if (timing) {
         data->GiveListedCrossings(**texts);
@@ -177,9 +187,36 @@ int WriteRaceData(RaceDataVersion version, CRaceData &race, std::string *text, F
 
 } // namespace
 
+RaceDataOptions RaceDataOptions::Current(RaceDataVersion version)
+{
+    const bool live = version == RaceDataVersion::LiveFile;
+    RaceDataOptions options;
+    options.precision = live ? g_PrecisionXML.load() : g_Precision.load();
+    options.crossingTimes = (live ? g_WriteXmlTimes.load() : g_WriteFtpXmlTimes.load()) != 0;
+    options.showManualTimes = g_ShowManualTimes != 0;
+    options.ticksPerSecond = g_TicksPerSecond.load();
+    options.timeRemaining = TimeRemainingText();
+    return options;
+}
+
+LiveRaceDataOptions LiveRaceDataOptions::Current(const CRaceData &race)
+{
+    LiveRaceDataOptions options;
+    options.on = race.m_bExportXML != 0;
+    options.folder = g_SaveWebPath;
+    options.document = RaceDataOptions::Current(RaceDataVersion::LiveFile);
+    return options;
+}
+
+void AppendRaceDataXml(std::string &text, RaceDataVersion version, CRaceData &race,
+                       const RaceDataOptions &options)
+{
+    WriteRaceData(version, race, options, &text, nullptr);
+}
+
 void AppendRaceDataXml(std::string &text, RaceDataVersion version, CRaceData &race)
 {
-    WriteRaceData(version, race, &text, nullptr);
+    AppendRaceDataXml(text, version, race, RaceDataOptions::Current(version));
 }
 
 void BuildRaceDataXml(std::string &text, CRaceData &race)
@@ -187,19 +224,19 @@ void BuildRaceDataXml(std::string &text, CRaceData &race)
     AppendRaceDataXml(text, RaceDataVersion::FeedText, race);
 }
 
-int WriteLiveRaceDataTo(const std::string &path, CRaceData &race)
+int WriteLiveRaceDataTo(const std::string &path, CRaceData &race, const RaceDataOptions &options)
 {
     FileReplacement file(path);
-    WriteRaceData(RaceDataVersion::LiveFile, race, nullptr, &file);
+    WriteRaceData(RaceDataVersion::LiveFile, race, options, nullptr, &file);
     return file.Commit();
 }
 
-bool WriteLiveRaceData(CRaceData &race, FailureNotice *notice)
+bool WriteLiveRaceData(CRaceData &race, const LiveRaceDataOptions &options, FailureNotice *notice)
 {
-    if (!race.m_bExportXML || g_SaveWebPath.empty())
+    if (!options.on || options.folder.empty())
         return false;
-    const std::string path = LiveFilePath();
-    const int error = WriteLiveRaceDataTo(path, race);
+    const std::string path = FindFileNoCase(options.folder, kLiveFileName);
+    const int error = WriteLiveRaceDataTo(path, race, options.document);
     if (notice && error == 0)
         notice->Succeeded();
     else if (notice)
@@ -207,4 +244,9 @@ bool WriteLiveRaceData(CRaceData &race, FailureNotice *notice)
                        "\" could not be written: the web pages show the race data written last "
                        "until it can be.");
     return error == 0;
+}
+
+bool WriteLiveRaceData(CRaceData &race, FailureNotice *notice)
+{
+    return WriteLiveRaceData(race, LiveRaceDataOptions::Current(race), notice);
 }

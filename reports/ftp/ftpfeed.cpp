@@ -58,7 +58,7 @@ void CFtpFeed::OnFtpTimer(bool timing, bool recovering)
     }
 }
 
-CFtpFeed::Settings CFtpFeed::SettingsFromOptions()
+CFtpFeed::Settings CFtpFeed::SettingsFromOptions() const
 {
     Settings settings;
     settings.server.server = g_FtpXmlServer;
@@ -66,6 +66,9 @@ CFtpFeed::Settings CFtpFeed::SettingsFromOptions()
     settings.server.user = g_FtpXmlUsername;
     settings.server.password = g_FtpXmlPassword;
     settings.path = g_FtpXmlPath;
+    settings.enabled = g_EnableFtp != 0;
+    if (m_buildRaceDataXml)
+        settings.text = m_buildRaceDataXml();
     return settings;
 }
 
@@ -100,35 +103,37 @@ void CFtpFeed::StopFtpXmlWorker()
 
 void CFtpFeed::RunFtpXmlUpload(const Settings &settings)
 {
+    m_switchedOff = false;
     if (HasFtpXmlConnection() && !CheckFtpXmlConnection() && !Stopping())
         ReconnectFtpXml();
-    if (Stopping())
+    if (Stopping() || !ConnectForUpload(settings))
         return;
-    if (!HasFtpXmlConnection()) {
-        std::string error;
-        if (!ConnectFtpXml(settings.server, error)) {
-            if (Stopping())
-                return;
-            RequestFtpClose();
-            const std::string message = kConnectionError + error;
-            Option::EnableFtp.Set(0);
-            Report(FtpFeedEvent::Kind::SwitchedOff);
-            SetLastError(message);
-            Report(FtpFeedEvent::Kind::Failed, message);
-            PostMessageBox(message);
-        }
-    }
     // Nothing is sent while no folder is chosen or it cannot be entered.
     if (HasFtpXmlConnection() && !settings.path.empty() && !Stopping() &&
         FtpXmlConnection()->SetCurrentDirectory(settings.path))
-        UploadRaceDataXml(kRemoteFile);
-    if (!g_EnableFtp)
+        UploadRaceDataXml(kRemoteFile, settings.text);
+    // The feed as it was when the upload started, unless it switched itself off since; the
+    // operator's switch since then has asked for the close at the next tick.
+    if (!settings.enabled || m_switchedOff)
         DisconnectFtpXml();
 }
 
-bool CFtpFeed::ConnectFtpXml(std::string &error)
+bool CFtpFeed::ConnectForUpload(const Settings &settings)
 {
-    return ConnectFtpXml(SettingsFromOptions().server, error);
+    if (HasFtpXmlConnection())
+        return true;
+    std::string error;
+    if (ConnectFtpXml(settings.server, error) || Stopping())
+        return !Stopping();
+    RequestFtpClose();
+    const std::string message = kConnectionError + error;
+    Option::EnableFtp.Set(0);
+    m_switchedOff = true;
+    Report(FtpFeedEvent::Kind::SwitchedOff);
+    SetLastError(message);
+    Report(FtpFeedEvent::Kind::Failed, message);
+    PostMessageBox(message);
+    return true;
 }
 
 bool CFtpFeed::ConnectFtpXml(const FtpServerSettings &settings, std::string &error)
@@ -167,7 +172,8 @@ bool CFtpFeed::ReconnectFtpXml()
     const std::string message = kConnectionError + std::string("\r\n") + failure.message;
     SetLastError(message);
     // Off for this run only: the operator's setting stays as it is stored.
-    g_EnableFtp = 0;
+    Option::EnableFtp.Apply(0);
+    m_switchedOff = true;
     m_ftp.DropSession();
     Report(FtpFeedEvent::Kind::Reconnected);
     Report(FtpFeedEvent::Kind::Failed, message);
@@ -180,12 +186,12 @@ bool CFtpFeed::CheckFtpXmlConnection()
     return m_ftp.Check();
 }
 
-bool CFtpFeed::UploadRaceDataXml(const std::string &remoteName)
+bool CFtpFeed::UploadRaceDataXml(const std::string &remoteName, const TextBuilder &build)
 {
     std::string &text = m_text;
     text.clear();
-    if (m_buildRaceDataXml)
-        m_buildRaceDataXml(text);
+    if (build)
+        build(text);
     FtpClient *connection = FtpXmlConnection();
     if (!connection->StoreBytes(remoteName, text)) {
         if (Stopping())

@@ -22,19 +22,23 @@
 // never waits for the window and the window never waits for the network.
 //
 // Threads: one worker at a time; the window's thread starts it, and uses the connection
-// itself (the settings dialog) only while none runs. The worker takes the feed settings the
-// window's thread copied for it when it started.
+// itself (the settings dialog) only while none runs. The worker reads no option: it takes the
+// feed's login and folder, whether the feed was on, and the builder of its text with what that
+// reads of the options, all copied on the window's thread when it started.
 class CFtpFeed
 {
 public:
-    // Fills the text given, which is empty and keeps its room from one upload to the next, so
-    // that a feed of many megabytes does not fault in fresh memory every interval.
-    using TextSource = std::function<void(std::string &text)>;
+    // Fills the text given, on the worker, which is empty and keeps its room from one upload to
+    // the next, so that a feed of many megabytes does not fault in fresh memory every interval.
+    using TextBuilder = std::function<void(std::string &text)>;
+    // Called on the window's thread as each upload starts: the builder of that upload's text,
+    // holding copies of what it reads besides the race data.
+    using TextSource = std::function<TextBuilder()>;
 
     static constexpr const char *kRemoteFile = "racedata.xml";
 
-    // `buildRaceDataXml` gives the feed text on the worker thread (it takes the race data's
-    // mutex itself); the listener may be null.
+    // `buildRaceDataXml` gives the builder of the feed text, which runs on the worker thread
+    // (it takes the race data's mutex itself); the listener may be null.
     CFtpFeed(TextSource buildRaceDataXml, CFtpFeedListener *listener);
     // Stops a running worker and waits for it, then closes the connection and the session.
     ~CFtpFeed();
@@ -64,9 +68,10 @@ public:
     // Tells a running worker to stop and waits for it: it leaves every wait at once.
     void StopFtpXmlWorker();
 
-    // For the settings dialog, on the window's thread while no worker runs: connects with the
-    // process-wide feed settings as they stand; `error` gets the failure's text.
-    bool ConnectFtpXml(std::string &error);
+    // For the settings dialog, while no worker runs: connects with the login given (copied
+    // by the caller on the window's thread, so that the connect may run on a thread of its
+    // own); `error` gets the failure's text.
+    bool ConnectFtpXml(const FtpServerSettings &login, std::string &error);
     // A new connection from the existing session; true only when it was made.
     bool ReconnectFtpXml();
     bool CheckFtpXmlConnection();
@@ -84,16 +89,21 @@ public:
     void SetTimeouts(const FtpTimeouts &timeouts) { m_timeouts = timeouts; }
 
 private:
+    // What one upload takes, copied when it starts.
     struct Settings
     {
         FtpServerSettings server;
         std::string path;
+        bool enabled = false;
+        TextBuilder text;
     };
-    static Settings SettingsFromOptions();
+    Settings SettingsFromOptions() const;
 
     void RunFtpXmlUpload(const Settings &settings);
-    bool ConnectFtpXml(const FtpServerSettings &settings, std::string &error);
-    bool UploadRaceDataXml(const std::string &remoteName);
+    // Connects when no connection is open; a connection that cannot be made switches the feed
+    // off (and stores that) and tells the operator. False when the worker is told to stop.
+    bool ConnectForUpload(const Settings &settings);
+    bool UploadRaceDataXml(const std::string &remoteName, const TextBuilder &build);
     bool Stopping() const { return m_cancel.Requested(); }
     void SetLastError(const std::string &text);
     void Report(FtpFeedEvent::Kind kind, const std::string &text = std::string(),
@@ -101,6 +111,7 @@ private:
 
     TextSource m_buildRaceDataXml;
     std::string m_text; // the worker's alone: one runs at a time
+    bool m_switchedOff = false; // by the worker's upload: the connection closes at its end
     CFtpFeedListener *m_listener;
 
     std::thread m_hFtpWorker;

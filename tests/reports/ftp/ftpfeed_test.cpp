@@ -65,7 +65,7 @@ protected:
 
     RecordingFeedListener m_listener;
     std::string m_text = kRaceData;
-    CFtpFeed m_feed{[this](std::string &text) { text = m_text; }, &m_listener};
+    CFtpFeed m_feed{[this] { return [text = m_text](std::string &built) { built = text; }; }, &m_listener};
 };
 
 } // namespace

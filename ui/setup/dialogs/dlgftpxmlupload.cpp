@@ -186,7 +186,8 @@ void CDlgFtpXmlUpload::OnConnectToServer()
     WaitForFeedWorker();
     bool connected = false;
     std::string error;
-    RunNetworkWork([&] { connected = m_feed.ConnectFtpXml(error); });
+    // The dialog's own copy of the login now in effect: the thread that connects reads no option.
+    RunNetworkWork([&] { connected = m_feed.ConnectFtpXml(login, error); });
     if (!connected) {
         ShowMessageBox("Unable to establish connection with server. " + error);
         return;

@@ -81,7 +81,7 @@ protected:
                 std::to_string(Option::WriteFtpXmlTimes.Get())};
     }
 
-    CFtpFeed m_feed{[](std::string &text) { text = "<RACEDATA/>\r\n"; }, nullptr};
+    CFtpFeed m_feed{[] { return [](std::string &text) { text = "<RACEDATA/>\r\n"; }; }, nullptr};
     CDlgFtpXmlUpload m_dialog{m_feed};
 };
 
