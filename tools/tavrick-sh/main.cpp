@@ -26,7 +26,7 @@
 #include "tools/tavrick-sh/linkcommands.h"
 #include "tools/tavrick-sh/printcommands.h"
 #include "tools/tavrick-sh/rmoncommands.h"
-#include "tools/tavrick-sh/sessioncommands.h"
+#include "tools/tavrick-sh/sessionshell.h"
 #include "tools/tavrick-sh/shell.h"
 #include "tools/tavrick-sh/signcommands.h"
 #include "tools/tavrick-sh/viewercommands.h"
@@ -79,8 +79,8 @@ int main(int argc, char *argv[])
         RegisterExportCommands(shell);
         RegisterLineupCommands(shell);
         RMonitorCommands rmonitor(shell, outputs.RMonitorFeed());
-        SessionShell sessionCommands(shell, session);
-        RegisterOptionCommands(shell, sessionCommands.Host());
+        SessionShell sessionShell(shell, session);
+        RegisterOptionCommands(shell, sessionShell.Host());
         RegisterCrossingEditCommands(shell, session.Commands());
         FtpCommands ftp(shell, outputs);
         EventCommands events(shell, ftp.UploadServer(), session);

@@ -280,7 +280,7 @@ void CDlgMain::StopRMonitorServer()
 void CDlgMain::StopSession()
 {
     if (m_pTiming)
-        m_pTiming->Session().Stop();
+        m_pTiming->ShownSession().Commands().Stop();
 }
 
 void CDlgMain::ResizePlaceGridRows()

@@ -92,7 +92,7 @@ public:
     SessionOutputs &Outputs() override { return m_session.Outputs(); }
     ViewerFeed &Viewers() { return m_session.Outputs().Viewers(); }
     // The session the window runs, which the Timing page shows.
-    Session &TheSession() { return m_session; }
+    Session &OwnSession() { return m_session; }
     void SetMainWindowTitle(const std::string &title) override;
     bool IsPageShown(int page) const override;
     void UpdateFtpControls() override;

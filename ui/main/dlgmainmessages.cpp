@@ -114,12 +114,12 @@ LRESULT CDlgMain::OnSignPortLost(WPARAM, LPARAM)
 
 LRESULT CDlgMain::OnDecoderHasData(WPARAM, LPARAM)
 {
-    if (!m_pTiming || m_pTiming->Session().AskRecoveryQuestion() !=
+    if (!m_pTiming || m_pTiming->ShownSession().Commands().AskRecoveryQuestion() !=
                           SessionCommands::RecoveryAnswer::Recover)
         return 0;
     m_tabCtrl->SelectTab(2);
     m_tabCtrl->update();
-    m_pTiming->Session().RecoverSession();
+    m_pTiming->ShownSession().Commands().RecoverSession();
     m_pTiming->StartFtpTimer();
     return 0;
 }

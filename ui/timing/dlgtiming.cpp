@@ -34,18 +34,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-CDlgTiming::CDlgTiming(PageHost &host, ::Session &session, QWidget *parent)
+CDlgTiming::CDlgTiming(PageHost &host, Session &session, QWidget *parent)
     : QWidget(parent),
       m_host(host),
       m_outputs(session.Outputs()),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
-      m_sessionParts(session),
+      m_session(session),
       m_race(session.Race()),
       m_resultsFiles(session.Files()),
       m_resultsCommands(session.FileCommands()),
-      m_session(session.Commands())
+      m_sessionCommands(session.Commands())
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     // The page itself takes the focus when it is shown, so that no button does and a stray key
@@ -62,7 +62,7 @@ CDlgTiming::~CDlgTiming()
     // The RMonitor server's clients go with the page that routes their events.
     StopRMonitorServer();
     m_outputs.RMonitorFeed().SetOwner(nullptr);
-    m_sessionParts.SetView(nullptr);
+    m_session.SetView(nullptr);
     qApp->removeEventFilter(this);
     if (m_race.m_bQualify)
         SaveQualifyGridWidths();

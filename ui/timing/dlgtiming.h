@@ -93,7 +93,7 @@ public:
     static constexpr int kStatisticsCommand = 190;
     static constexpr int kAddDriverCommand = 203;
 
-    CDlgTiming(PageHost &host, ::Session &session, QWidget *parent = nullptr);
+    CDlgTiming(PageHost &host, Session &session, QWidget *parent = nullptr);
     ~CDlgTiming() override;
 
     // The parts of the page.
@@ -106,7 +106,8 @@ public:
     CDlgResultsGrid &ResultsPane() const { return *m_pResultsPane; }
     CColorTabCtrl &PaneTabs() const { return *m_paneTabs; }
     const CommandTable &Commands() const { return *m_commands; }
-    SessionCommands &Session() { return m_session; }
+    // The session the page shows and forwards to.
+    Session &ShownSession() { return m_session; }
     // The button of a command, wherever on the page it is.
     QAbstractButton *Button(int id) const;
     QAbstractButton *Button(SessionCommand command) const;
@@ -366,11 +367,11 @@ private:
     QtMessageTarget *m_target;
     std::map<int, QTimer *> m_timers;
     // The main window's session, which the page shows and forwards to, and its race data.
-    ::Session &m_sessionParts;
+    Session &m_session;
     CRaceData &m_race;
     CResultsFiles &m_resultsFiles;
     CResultsFileCommands &m_resultsCommands;
-    SessionCommands &m_session;
+    SessionCommands &m_sessionCommands;
     std::unique_ptr<CommandTable> m_commands;
     std::unique_ptr<CommandTable> m_crossingCommands;
     TimingClockBand *m_clocks = nullptr;

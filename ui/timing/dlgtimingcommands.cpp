@@ -231,5 +231,5 @@ void CDlgTiming::OnSaveResultsAs()
 
 void CDlgTiming::OnFileRecover()
 {
-    m_session.FileRecover();
+    m_sessionCommands.FileRecover();
 }

@@ -23,8 +23,9 @@ void CDlgTiming::BuildCommands()
     for (const SessionButton &button : kSessionButtons) {
         const SessionCommandRow &command = SessionCommandRowOf(button.command);
         rows.push_back({command.id, button.caption, button.key ? QKeySequence(button.key) : QKeySequence(),
-                        button.icon, [this, run = command.run] { (m_session.*run)(); },
-                        [this, which = command.command] { return m_session.CanRun(which); }, command.flag});
+                        button.icon, [this, run = command.run] { (m_sessionCommands.*run)(); },
+                        [this, which = command.command] { return m_sessionCommands.CanRun(which); },
+                        command.flag});
     }
     rows.insert(rows.end(), {
         {kPrintPlaceId, "PLACE", {}, 0, [this] { OnPrintPlace(); }, nullptr},

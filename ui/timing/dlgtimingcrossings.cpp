@@ -59,66 +59,67 @@ void CDlgTiming::BuildCrossingCommands()
 
 void CDlgTiming::OnSetPreStart()
 {
-    Retag(m_session, *m_pAllPane, CrossingTag::PreStart);
+    Retag(m_sessionCommands, *m_pAllPane, CrossingTag::PreStart);
 }
 
 void CDlgTiming::OnSetGreen()
 {
-    Retag(m_session, *m_pAllPane, CrossingTag::Green);
+    Retag(m_sessionCommands, *m_pAllPane, CrossingTag::Green);
 }
 
 void CDlgTiming::OnSetCaution()
 {
-    Retag(m_session, *m_pAllPane, CrossingTag::Caution);
+    Retag(m_sessionCommands, *m_pAllPane, CrossingTag::Caution);
 }
 
 void CDlgTiming::OnSetCautionScore()
 {
-    Retag(m_session, *m_pAllPane, CrossingTag::CautionScore);
+    Retag(m_sessionCommands, *m_pAllPane, CrossingTag::CautionScore);
 }
 
 void CDlgTiming::OnSetRedFlag()
 {
-    Retag(m_session, *m_pAllPane, CrossingTag::RedFlag);
+    Retag(m_sessionCommands, *m_pAllPane, CrossingTag::RedFlag);
 }
 
 void CDlgTiming::OnForceCount()
 {
     const CellRange &rows = SelectedAgain(*m_pAllPane);
-    m_session.ForceCount(rows.GetMinRow(), rows.GetMaxRow());
+    m_sessionCommands.ForceCount(rows.GetMinRow(), rows.GetMaxRow());
 }
 
 void CDlgTiming::OnInsertManualCrossing()
 {
-    m_session.InsertManualCrossing(m_pAllPane->m_selection.GetMinRow(), m_pSinglePane->m_selectedTx);
+    m_sessionCommands.InsertManualCrossing(m_pAllPane->m_selection.GetMinRow(),
+                                           m_pSinglePane->m_selectedTx);
 }
 
 void CDlgTiming::OnDeleteCrossing()
 {
     const CellRange &rows = m_pAllPane->m_selection;
-    m_session.DeleteCrossings(rows.GetMinRow(), rows.GetMaxRow());
+    m_sessionCommands.DeleteCrossings(rows.GetMinRow(), rows.GetMaxRow());
 }
 
 void CDlgTiming::OnInsertLap()
 {
-    m_session.InsertLap(m_pAllPane->m_selection.GetMinRow());
+    m_sessionCommands.InsertLap(m_pAllPane->m_selection.GetMinRow());
 }
 
 void CDlgTiming::OnDeleteLap()
 {
     const CellRange &rows = m_pAllPane->m_selection;
-    m_session.DeleteLaps(rows.GetMinRow(), rows.GetMaxRow());
+    m_sessionCommands.DeleteLaps(rows.GetMinRow(), rows.GetMaxRow());
 }
 
 void CDlgTiming::OnInsertFinishFlag()
 {
-    m_session.InsertFinishFlag(m_pAllPane->m_selection.GetMinRow());
+    m_sessionCommands.InsertFinishFlag(m_pAllPane->m_selection.GetMinRow());
 }
 
 void CDlgTiming::OnDeleteFinishFlag()
 {
     const CellRange &rows = m_pAllPane->m_selection;
-    m_session.DeleteFinishFlag(rows.GetMinRow(), rows.GetMaxRow());
+    m_sessionCommands.DeleteFinishFlag(rows.GetMinRow(), rows.GetMaxRow());
 }
 
 void CDlgTiming::OnNotes()
@@ -134,15 +135,15 @@ void CDlgTiming::OnNotes()
         dialog.m_adjust = racer->adjust;
         dialog.m_strNote = QString::fromLatin1(racer->note);
         if (dialog.DoModal() == QDialog::Accepted)
-            m_session.StoreRacerNotes(racer->txId, dialog.m_adjust,
+            m_sessionCommands.StoreRacerNotes(racer->txId, dialog.m_adjust,
                                       dialog.m_strNote.toLatin1().toStdString());
     }
-    m_session.SendRunningOrder();
+    m_sessionCommands.SendRunningOrder();
 }
 
 void CDlgTiming::MoveFinishFlag(int fromRow, int toRow)
 {
-    m_session.MoveFinishFlag(fromRow, toRow);
+    m_sessionCommands.MoveFinishFlag(fromRow, toRow);
 }
 
 int CDlgTiming::ShownPaneTab() const

@@ -129,7 +129,7 @@ void CDlgTiming::OnPlaceGridDoubleClick(int row)
     if (txId == 0)
         return;
     if (race.m_bTiming) {
-        m_session.AddManualLap(txId);
+        m_sessionCommands.AddManualLap(txId);
         return;
     }
     m_places->SetSelection(CellRange(row, 0, row, m_places->Grid()->GetColumnCount() - 1));

@@ -21,7 +21,7 @@ void CDlgTiming::OnQualifyView()
         SavePlaceGridWidths();
     else
         SaveQualifyGridWidths();
-    if (m_session.ShowQualifying(toQualify))
+    if (m_sessionCommands.ShowQualifying(toQualify))
         m_flags->ShowPrintKind(toQualify);
     else
         view->setChecked(!toQualify);

@@ -30,14 +30,14 @@ void ShowFlagWindow(QWidget *window)
 
 } // namespace
 
-void CDlgTiming::AutoDeleteCautionLaps() { m_session.AutoDeleteCautionLaps(); }
-void CDlgTiming::AutoDeleteRedFlagLaps() { m_session.AutoDeleteRedFlagLaps(); }
-void CDlgTiming::UpdateFlagButtons() { m_session.UpdateFlagButtons(); }
-void CDlgTiming::OnPassingsChanged() { m_session.OnPassingsChanged(); }
-void CDlgTiming::UpdateClockDisplay() { m_session.UpdateClockDisplay(); }
-void CDlgTiming::UpdateRaceClock() { m_session.UpdateRaceClock(); }
-void CDlgTiming::UpdateLapsToGo() { m_session.UpdateLapsToGo(); }
-void CDlgTiming::UpdateScoreboardOnce() { m_session.UpdateScoreboardOnce(); }
+void CDlgTiming::AutoDeleteCautionLaps() { m_sessionCommands.AutoDeleteCautionLaps(); }
+void CDlgTiming::AutoDeleteRedFlagLaps() { m_sessionCommands.AutoDeleteRedFlagLaps(); }
+void CDlgTiming::UpdateFlagButtons() { m_sessionCommands.UpdateFlagButtons(); }
+void CDlgTiming::OnPassingsChanged() { m_sessionCommands.OnPassingsChanged(); }
+void CDlgTiming::UpdateClockDisplay() { m_sessionCommands.UpdateClockDisplay(); }
+void CDlgTiming::UpdateRaceClock() { m_sessionCommands.UpdateRaceClock(); }
+void CDlgTiming::UpdateLapsToGo() { m_sessionCommands.UpdateLapsToGo(); }
+void CDlgTiming::UpdateScoreboardOnce() { m_sessionCommands.UpdateScoreboardOnce(); }
 
 void CDlgTiming::EnableResultsTab(bool enable)
 {

@@ -44,8 +44,8 @@ CFtpFeed &CDlgTiming::FtpFeed() const
 void CDlgTiming::OnTimer(int id)
 {
     switch (id) {
-    case kTimerOneSecond: m_session.OnOneSecond(); break;
-    case kTimerSession: m_session.OnSessionTick(); break;
+    case kTimerOneSecond: m_sessionCommands.OnOneSecond(); break;
+    case kTimerSession: m_sessionCommands.OnSessionTick(); break;
     case kTimerFtpFeed: m_outputs.OnFtpTimer(); break;
     default: break;
     }

@@ -118,17 +118,17 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
 
     // The read-back ends: the next tick writes the file, which keeps the flag.
     std::filesystem::remove(Data("recovery.csv"));
-    page->Session().OnOneSecond();
+    page->ShownSession().Commands().OnOneSecond();
     EXPECT_FALSE(FileExists(Data("recovery.csv"))) << "not while the crossings come back";
     TheRaceEngine().m_bRecovering = 0;
-    page->Session().OnOneSecond();
+    page->ShownSession().Commands().OnOneSecond();
     ASSERT_TRUE(FileExists(Data("recovery.csv")));
     EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find("\r\nSEQ_NUM,30,FIRST,21,FLAGS,C\r\n"),
               std::string::npos);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
 
     // A flag changed while timing is in the file at once.
-    page->Session().Start();
+    page->ShownSession().Commands().Start();
     EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find(",FLAGS,-\r\n"), std::string::npos);
 }
 
@@ -194,10 +194,10 @@ TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFi
     // START (and CONTINUE, which renews the file too) asks; No leaves the session where
     // Recover finds it.
     m_boxes.Answer(IDNO);
-    page->Session().Continue();
+    page->ShownSession().Commands().Continue();
     EXPECT_EQ(Told().size(), 2u);
     m_boxes.Answer(IDNO);
-    page->Session().Start();
+    page->ShownSession().Commands().Start();
     ASSERT_EQ(Told().size(), 3u);
     EXPECT_EQ(Told()[1], Told()[2]);
     EXPECT_NE(Told()[2].find("Its recovery file is kept as \"AutoSave/Heat 1 "), std::string::npos)
@@ -208,15 +208,15 @@ TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFi
 
     // Yes: the new session starts and renews both files; the next start asks nothing.
     m_boxes.Answer(IDYES);
-    page->Session().Start();
+    page->ShownSession().Commands().Start();
     EXPECT_EQ(Told().size(), 4u);
     EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "0");
     const std::string renewed = ReadFileBytes(Data("recovery.csv"));
     EXPECT_NE(renewed.find("\r\nSEQ_NUM,0,FIRST,0,FLAGS,-\r\nClass,"), std::string::npos) << renewed;
     EXPECT_EQ(renewed.find("\r\n11,"), std::string::npos) << "no crossing of the session before";
-    page->Session().Stop();
-    page->Session().Start();
+    page->ShownSession().Commands().Stop();
+    page->ShownSession().Commands().Start();
     EXPECT_EQ(Told().size(), 4u);
     EXPECT_EQ(AutoSaveFiles().size(), 2u) << "the copy and the stop's autosave";
 }

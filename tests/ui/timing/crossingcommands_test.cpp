@@ -100,7 +100,6 @@ TEST_F(CrossingCommands, TheRightClickMenuHoldsTheCrossingCommandsAndStoresTheSe
     EXPECT_EQ(Log(), (Strings{"101", "102", "101D", "102D", "101", "102"}));
     // And the main window's routing reaches the same command by its id.
     Select(3, 4);
-    page->Session();
     SendAppMessage(QtMessageTarget::Of(page), WM_COMMAND, 32791, 0);
     EXPECT_EQ(Log(), (Strings{"101", "102", "101", "102", "101", "102"}));
 }

@@ -91,10 +91,10 @@ TEST_F(CrossingPanes, EachRowShowsHowItsCrossingWasScored)
     Pass(102, 131);
     Select(11, 11);
     page->OnDeleteCrossing();
-    page->Session().InsertManualCrossing(12, 101);
+    page->ShownSession().Commands().InsertManualCrossing(12, 101);
     Select(13, 13);
     page->OnInsertLap();
-    page->Session().Finish();
+    page->ShownSession().Commands().Finish();
     {
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());
@@ -266,7 +266,7 @@ TEST_F(CrossingPanes, TheSinglePaneListsOneRacersCrossingsWithTheCounterMarkers)
     }
     Select(21, 21);
     page->OnInsertLap();
-    page->Session().InsertManualCrossing(52, 101);
+    page->ShownSession().Commands().InsertManualCrossing(52, 101);
     page->SinglePane().m_selectedTx = 101;
     page->SinglePane().FillRacerCrossings();
     EXPECT_EQ(g_SingleTx.load(), 101);

@@ -126,7 +126,8 @@ TEST_F(FlagButtons, EveryCommandOfTheSessionHasOneButtonAndTheBandShowsThemInIts
         EXPECT_NE(row.run, nullptr);
         const QString name = QStringLiteral("id%1").arg(row.id);
         EXPECT_EQ(page->findChildren<QAbstractButton *>(name).size(), 1);
-        EXPECT_EQ(page->Button(row.command)->isEnabled(), page->Session().CanRun(row.command));
+        EXPECT_EQ(page->Button(row.command)->isEnabled(),
+                  page->ShownSession().Commands().CanRun(row.command));
         const CommandRow *command = page->Commands().Row(row.id);
         ASSERT_NE(command, nullptr);
         EXPECT_EQ(command->keyAlwaysRuns, row.flag);

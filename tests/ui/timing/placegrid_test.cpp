@@ -140,7 +140,7 @@ TEST_F(PlaceGrid, ADoubleClickAddsALapForTheRacerOfThatRowOnly)
 
 TEST_F(PlaceGrid, ALapAddedAfterAFinishByHandFollowsTheLastPassingNotTheMarker)
 {
-    page->Session().Finish();
+    page->ShownSession().Commands().Finish();
     DoubleClick(1);
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());

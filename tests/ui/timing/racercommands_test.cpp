@@ -92,7 +92,7 @@ TEST_F(RacerCommands, AddDriverGivesTheChosenRacerAManualCrossingAfterTheLast)
 
 TEST_F(RacerCommands, AssignChangesTheRacerOfTheRowInTheStandingsWhileStopped)
 {
-    page->Session().Stop();
+    page->ShownSession().Commands().Stop();
     Pump();
     ASSERT_EQ(TheRaceData().m_bTiming, 0);
     const std::size_t before = LogSize();
@@ -131,7 +131,7 @@ TEST_F(RacerCommands, AssignChangesTheRacerOfTheRowInTheStandingsWhileStopped)
 
 TEST_F(RacerCommands, ADoubleClickOnTheResultsPaneAssignsTheRacerOfThatRow)
 {
-    page->Session().Stop();
+    page->ShownSession().Commands().Stop();
     Pump();
     CDlgResultsGrid &pane = page->ResultsPane();
     CGridCtrl &grid = *pane.Grid();

@@ -329,7 +329,7 @@ TEST_F(SessionParity, EveryFlagWritesTheSameLiveRaceDataFileThroughTheShellAndTh
     PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
     Pump();
     Assign();
-    page->Session().SetDateClock(&FixedRaceDate);
+    page->ShownSession().Commands().SetDateClock(&FixedRaceDate);
     TempDir pageDir;
     int seq = 0;
     int flags = 0;

@@ -248,7 +248,7 @@ TEST_F(TimingCommands, TheLineUpWindowMovesItsOwnOrderAndKeepsItsPlace)
     EXPECT_FALSE(lineup->isVisible());
     EXPECT_EQ(StoredNumber("LineupWndSize", "Left"), 120);
     Standings({Racer(3, "9", 6)});
-    page->Session().Lineup();
+    page->ShownSession().Commands().Lineup();
     EXPECT_TRUE(lineup->isVisible());
     EXPECT_EQ(page->LineupWindow(), lineup);
     EXPECT_EQ(Cell(modified, 1, 1), "7");
@@ -373,7 +373,7 @@ TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFil
         race.m_displayList.RemoveAll();
     }
     Standings({Racer(1, "17", 5), Racer(2, "28", 4)});
-    page->Session().RefreshNetwork();
+    page->ShownSession().Commands().RefreshNetwork();
     {
         CRaceData &race = TheRaceData();
         std::lock_guard lock(race.Mutex());

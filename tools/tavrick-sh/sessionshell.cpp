@@ -1,4 +1,4 @@
-#include "tools/tavrick-sh/sessioncommands.h"
+#include "tools/tavrick-sh/sessionshell.h"
 
 #include "core/sessioncommandtable.h"
 #include "engine/options.h"
