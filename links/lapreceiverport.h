@@ -11,9 +11,10 @@
 #include <string>
 #include <thread>
 
-// Feeds the lap-receiver display over its 2400-baud serial line. The main window queues one
-// short line per counted lap and a writer thread of the port's own sends one queued line every
-// 20 ms, so that the user-interface thread never waits on the slow line. Nothing is read back.
+// Feeds the lap-receiver display over its 2400-baud serial line. The session's outputs of each
+// crossing queue one short line per counted lap and a writer thread of the port's own sends one
+// queued line every 20 ms, so that the user-interface thread never waits on the slow line.
+// Nothing is read back.
 //
 // Open, Close and QueueLine belong to the user-interface thread. The queue and the line are
 // touched only under the port's own mutex; the writer holds it while it writes one line.

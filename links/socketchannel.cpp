@@ -16,8 +16,8 @@ constexpr int kWaitSliceMs = 100;
 // The most a queued send hands the connection in one call.
 constexpr std::size_t kQueuedSendChunk = 64 * 1024;
 constexpr int kAddressSize = static_cast<int>(sizeof(SocketAddress));
-// The system's original platform gave up on a silent host after about twenty seconds; the
-// default here would keep the operator waiting for two minutes.
+// A host that does not answer is given up after twenty seconds: the operating system's own
+// connect time-out would keep the operator waiting for two minutes.
 constexpr int kConnectTimeoutMs = 20000;
 
 } // namespace

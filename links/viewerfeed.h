@@ -8,7 +8,7 @@ class CRaceData;
 struct RacerRecord;
 struct ScoredCrossing;
 
-// The viewer feed of the main window: the viewer server with the program's answers to its
+// The viewer feed of a session: the viewer server with the program's answers to its
 // viewers and the senders of the running order, the race state and each racer's line, each of
 // which does nothing while g_ViewerServerOn is 0. The session's live outputs own one
 // (SessionOutputs); whoever owns those pumps it from its event loop.
