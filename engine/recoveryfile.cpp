@@ -34,6 +34,9 @@ std::string RecoveryFilePath()
 
 RecoveryStamp CResultsFiles::Stamp(std::uint32_t sequence) const
 {
+    // The decoder type as the option table sets it, under the race-data mutex: the timer's
+    // rewrite runs on a thread of its own.
+    std::lock_guard lock(m_race.Mutex());
     return {m_page.DecoderType(), sequence, m_page.SessionFirstSequence()};
 }
 
