@@ -4,7 +4,8 @@
 //   - the results file alone, the floor the others are measured against;
 //   - the results XML, the document alone and the file (Export > XML, the upload's copy);
 //   - Save Results with a file in hand and Save Results As, through the session's results
-//     commands: the time the window waits for its command;
+//     commands: the time the window waits for its command, and the time until the XML copy
+//     for the upload (written on a thread of its own) is on the disk too;
 //   - the lap-times files of a full session, every racer's, as CSV files and as HTML pages.
 // Each reports the bytes it wrote.
 
@@ -25,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -114,7 +116,7 @@ void BM_ResultsXmlFile(benchmark::State &state)
 BENCHMARK(BM_ResultsXmlFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Arg 1: 0 Save Results with the file in hand (its XML copy rewritten too), 1 Save Results As
-// with the chooser answered.
+// with the chooser answered. Arg 2: 0 the window's time, 1 until the XML copy is written too.
 void BM_SaveResults(benchmark::State &state)
 {
     SavingSession saving(state);
@@ -123,22 +125,26 @@ void BM_SaveResults(benchmark::State &state)
     saving.chooser.Choose({saving.ResultsPath()});
     if (!commands.OnSaveResultsAs())
         state.SkipWithError("the first save failed");
+    const bool untilCopied = state.range(2) != 0;
     for (auto _ : state) {
         if (saveAs)
             saving.chooser.Choose({saving.ResultsPath()});
         if (!(saveAs ? commands.OnSaveResultsAs() : commands.OnSaveResults()))
             state.SkipWithError("the save failed");
+        // The XML copy is written on a thread of its own: timed until it is on the disk, or
+        // left out of the time and waited for before the next save.
+        if (!untilCopied)
+            state.PauseTiming();
+        if (!saving.session.WaitForXmlCopies(std::chrono::minutes(2)))
+            state.SkipWithError("the copy was not written");
+        if (!untilCopied)
+            state.ResumeTiming();
     }
     state.counters["bytes"] = FolderBytes(saving.folder.Path());
 }
 BENCHMARK(BM_SaveResults)
-    ->ArgNames({"crossings", "as"})
-    ->Args({10000, 0})
-    ->Args({100000, 0})
-    ->Args({1000000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 1})
-    ->Args({1000000, 1})
+    ->ArgNames({"crossings", "as", "copied"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Every racer's lap-times file of Export > CSV > Full Session Export (its results file left out).
