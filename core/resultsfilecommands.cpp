@@ -90,6 +90,8 @@ CResultsFileCommands::CResultsFileCommands(CResultsCommandPage &page, CRaceData 
         m_clock = [] { return std::time(nullptr); };
 }
 
+CResultsFileCommands::~CResultsFileCommands() = default;
+
 void CResultsFileCommands::OnOpenResults()
 {
     OpenOrMerge(false);
@@ -216,13 +218,29 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
         m_page.SetMainWindowTitle(WindowTitle(path));
         m_xmlCopyOf = path;
     }
-    // The copy the upload sends is made first, and made again whenever its file is written, so
-    // that a correction saved after STOP reaches the upload too. The autosave copies have none.
+    // The autosave copy of a STOP is told before the file named after it is written.
+    FinishAutoSave();
+    WriteXmlCopy();
+    return files.WriteResultsFile(files.m_strResultsPath);
+}
+
+// The copy the upload sends is made first, and made again whenever its file is written, so
+// that a correction saved after STOP reaches the upload too. The autosave copies have none.
+void CResultsFileCommands::WriteXmlCopy()
+{
+    CResultsFiles &files = m_page.ResultsFiles();
     if (!m_xmlCopyOf.empty() && files.m_strResultsPath == m_xmlCopyOf) {
         files.m_bResultsQualify = m_race.m_bQualify;
         m_page.ExportXmlFile(XmlCopyPath());
     }
-    return files.WriteResultsFile(files.m_strResultsPath);
+}
+
+void CResultsFileCommands::FinishAutoSave()
+{
+    if (m_autoSave) {
+        m_autoSave->Finish();
+        m_autoSave.reset();
+    }
 }
 
 std::string CResultsFileCommands::XmlCopyPath() const
@@ -299,8 +317,13 @@ void CResultsFileCommands::SaveAtStop()
     }
     const std::string folder = DataFolder("AutoSave");
     m_strResultsFile = AutoSaveName(folder, className);
-    m_page.ResultsFiles().m_strResultsPath = JoinPath(folder, m_strResultsFile);
-    WriteResultsFile(false);
+    CResultsFiles &files = m_page.ResultsFiles();
+    files.m_strResultsPath = JoinPath(folder, m_strResultsFile);
+    // The autosave copy goes to the disk while the chooser below is open: STOP waits only for
+    // its text. A failure of it is told as it comes, over the chooser, and the save named
+    // there goes on only once the copy's outcome is known.
+    WriteXmlCopy();
+    m_autoSave = files.StartResultsFile(files.m_strResultsPath, true);
 
     m_strResultsFile.clear();
     {
@@ -308,4 +331,5 @@ void CResultsFileCommands::SaveAtStop()
         m_strSessionTitle = m_race.m_strSavedClass;
     }
     WriteResultsFile(false);
+    FinishAutoSave();
 }

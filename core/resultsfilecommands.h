@@ -2,10 +2,12 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CDecoderLink;
 class CRaceData;
+class PendingResultsFile;
 class CResultsCommandPage;
 
 // Commands of the "&File" menu on results files.
@@ -31,6 +33,7 @@ public:
 
     // The clock names the autosave copies; the computer's clock by default.
     CResultsFileCommands(CResultsCommandPage &page, CRaceData &race, Clock clock = {});
+    ~CResultsFileCommands();
 
     void OnOpenResults();
     void OnMergeResults();
@@ -67,7 +70,9 @@ public:
     // to be rebuilt from the recovery file (FromFile), which the session's commands do.
     RecoverChoice OnFileRecover(CDecoderLink &link);
     // After STOP: an autosave copy in "AutoSave", then the save chooser offering the class name
-    // of the saved assignments. Cancelling the chooser keeps the autosave copy.
+    // of the saved assignments. Cancelling the chooser keeps the autosave copy. The copy is
+    // flushed to the disk while the chooser is open; a failure of it is told as it comes (a
+    // posted box), and at the latest before the file named in the chooser is written.
     void SaveAtStop();
 
     // What the "Session Name" label shows: the file in hand up to its first ".", or without one
@@ -86,10 +91,14 @@ private:
     // The XML copy in "UploadXML" of the file in hand: its name up to ".csv", then ".xml".
     std::string XmlCopyPath() const;
     std::string AutoSaveName(const std::string &folder, const std::string &className) const;
+    void WriteXmlCopy();
+    // Waits for the autosave copy of the last STOP, if it is still on its way to the disk.
+    void FinishAutoSave();
 
     CResultsCommandPage &m_page;
     CRaceData &m_race;
     Clock m_clock;
     // The results file whose XML copy the upload sends, empty for none.
     std::string m_xmlCopyOf;
+    std::unique_ptr<PendingResultsFile> m_autoSave;
 };

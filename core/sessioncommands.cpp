@@ -81,7 +81,8 @@ SessionCommands::SessionCommands(CRaceData &race, CRaceEngine &engine, CDecoderL
                                  CSignWriter &sign, SessionOutputs &outputs, SessionView &view)
     : m_race(race), m_engine(engine), m_link(link), m_sign(sign), m_outputs(outputs), m_view(&view),
       m_clock(&RaceDateTime::Now),
-      m_recoveryWrites([this] { m_files->WriteRecoveryFile(); })
+      m_recoveryWrites([this] { m_files->WriteRecoveryFile(); }),
+      m_recoveryRewrites([this] { m_files->RewriteRecoveryFile(); })
 {
 }
 
@@ -278,8 +279,9 @@ void SessionCommands::Stop()
     if (!m_race.m_bTiming)
         return;
     m_view->EnableResultsTab(true);
-    // The rewrite the last tick asked for is made before the timing stops, so that the file
-    // holds the session's last second too.
+    // The rewrites the last tick and the last key asked for are made before the timing stops,
+    // so that the file holds the session's last second and its last flag too.
+    m_recoveryRewrites.WaitUntilDone(kRecoveryWriteWait);
     m_recoveryWrites.WaitUntilDone(kRecoveryWriteWait);
     m_link.StopTiming();
     m_sessionStopped = true;

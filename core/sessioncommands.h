@@ -91,6 +91,10 @@ public:
     void OnPassingsChanged();
     // The Timing page's one-second and 100 ms timers.
     void OnOneSecond();
+    // The flag keys, a new session and the end of a read-back rewrite the recovery file on a
+    // thread of their own, so that no key waits for the disk: until the rewrites asked for so
+    // far are written, at most the time given; true when they are.
+    bool WaitForRecoveryFile(std::chrono::milliseconds timeout);
     void OnSessionTick();
     // What the time-remaining display shows; the RMonitor heartbeat and the feed carry it.
     std::string TimeRemainingText() const;
@@ -165,7 +169,7 @@ private:
     void AnnounceFlagState();
     // False when the operator keeps a session that was not recovered.
     bool MayBeginNewSession();
-    // The recovery file rewritten at once after a change that no crossing brings.
+    // The recovery file rewritten at once (on its thread) after a change that no crossing brings.
     void KeepRecoveryFileCurrent();
     // At the one-second tick: the recovery file written once a read-back has ended.
     void WriteRecoveryFileAfterReadBack();
@@ -187,8 +191,10 @@ private:
     std::string m_unrecoveredCopy;
     // A read-back from the decoder was started and its end not yet seen.
     bool m_readBackRunning = false;
-    // The recovery file is rewritten off the window's thread; last, so that it stops first.
-    // A stop waits at most this long for the rewrite under way.
+    // The recovery file is rewritten off the window's thread, by the timer (after new
+    // crossings) and at once after a change that no crossing brings; last, so that they stop
+    // first. A stop waits at most this long for the rewrites under way.
     static constexpr std::chrono::milliseconds kRecoveryWriteWait{5000};
     BackgroundTask m_recoveryWrites;
+    BackgroundTask m_recoveryRewrites;
 };

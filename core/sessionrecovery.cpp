@@ -152,7 +152,12 @@ void SessionCommands::KeepRecoveryFileCurrent()
     // During a read-back the file keeps the counter it had: the crossings after it are not
     // all back yet. Its end writes the file.
     if (m_files && !m_engine.m_bRecovering)
-        m_files->RewriteRecoveryFile();
+        m_recoveryRewrites.Request();
+}
+
+bool SessionCommands::WaitForRecoveryFile(std::chrono::milliseconds timeout)
+{
+    return m_recoveryRewrites.WaitUntilDone(timeout);
 }
 
 void SessionCommands::WriteRecoveryFileAfterReadBack()

@@ -5,6 +5,7 @@
 #include "engine/racerarray.h"
 #include "engine/racerlist.h"
 #include "engine/txassignment.h"
+#include "engine/workingassignments.h"
 #include "platform/namedsync.h"
 
 #include <array>
@@ -52,7 +53,7 @@ public:
     RacerList m_displayList;
     CrossingArray m_crossings;  // the crossing log in time order, markers included
     std::vector<CrossingRecord> m_lapLeaders; // entry n-1: the crossing that completed lap n first
-    AssignmentList m_assignments;      // the working list that scoring consults
+    WorkingAssignments m_assignments;  // the working list that scoring consults
     AssignmentList m_savedAssignments; // the list as loaded and edited on the Assign page
     std::string m_strClass;
     std::string m_strSavedClass;
@@ -144,6 +145,9 @@ public:
     // has-backup byte says that the racer has two transponders.
     int FindAssignment(std::int32_t txId, TxAssignment &assignment,
                        std::uint8_t *hasBackup = nullptr) const;
+    // The same entry without a copy, found through the list's index; null when there is none.
+    // It stays valid until the working list changes.
+    const TxAssignment *AssignmentOfTransponder(std::int32_t txId, std::uint8_t *hasBackup = nullptr) const;
     POSITION FindOfficialPosition(std::int32_t txId) const;
     int FindSortedIndex(RacerRecord &racer, std::int32_t txId) const;
     // Takes the mutex. The racers with laps, by best lap (racers of the same best lap in their

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -56,6 +57,30 @@ public:
     virtual void RebuildQualifyingOrder() = 0;
 };
 
+// A results file whose text has been made, still on its way to the disk on a thread of its own:
+// its last pieces, its flush and the replacement of the file.
+class PendingResultsFile
+{
+public:
+    // Finishes first.
+    ~PendingResultsFile();
+    PendingResultsFile(const PendingResultsFile &) = delete;
+    PendingResultsFile &operator=(const PendingResultsFile &) = delete;
+
+    // Waits until the file is written: true when it was; a failure shows the message box of
+    // its cause, unless its box was posted as the failure came.
+    bool Finish();
+
+private:
+    friend class CResultsFiles;
+    struct Writing;
+    PendingResultsFile(std::unique_ptr<Writing> writing, bool tellAtOnce);
+
+    std::unique_ptr<Writing> m_writing;
+    bool m_toldAtOnce;
+    bool m_written = false;
+};
+
 // The session's results file and its recovery file "recovery.csv" in the data root: one text
 // layout (CR LF lines, Latin-1 bytes, numbers in the C locale) and one reader for both. The
 // results file is written whole and replaced atomically; the recovery file is kept current by
@@ -74,6 +99,10 @@ public:
     // Writes the session to the path, replacing the file there. A failure shows the message box
     // of its cause and leaves a file already there as it was. Takes the race-data mutex.
     bool WriteResultsFile(const std::string &path);
+    // The same, returning once the text is made while the race data is held; the rest goes on
+    // on a thread of its own, and Finish tells the outcome. With tellAtOnce a failure's box is
+    // posted as soon as the failure comes (Finish then shows none).
+    std::unique_ptr<PendingResultsFile> StartResultsFile(const std::string &path, bool tellAtOnce);
     // The timer's rewrite of the recovery file while a session is timed: only after new
     // crossings arrived. A failure is reported once (in a box it does not wait for) until a
     // rewrite succeeds again or timing stops, and the next tick tries again. Takes the

@@ -15,7 +15,7 @@ namespace {
 
 bool WritePage(const std::string &path, const std::string &page)
 {
-    return WriteExportFile(path, TextModeBytes(page));
+    return WriteTextModeExportFile(path, page);
 }
 
 bool WriteResultsPage(const std::string &path, CRaceData &race, HtmlResultsKind kind)
@@ -77,11 +77,17 @@ bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWr
     {
         std::lock_guard lock(race.Mutex());
         resultsPage = BuildHtmlResultsPage(race, HtmlResultsKind::FullSession, baseName);
+        std::vector<const RacerRecord *> racers;
         for (const RacerRecord &racer : race.m_officialList) {
-            if (racer.m_validCrossings >= 1)
-                lapPages.emplace_back(HtmlLapTimesPageName(baseName, racer),
-                                      BuildHtmlLapTimesPage(race, racer, false));
+            if (racer.m_validCrossings >= 1) {
+                lapPages.emplace_back(HtmlLapTimesPageName(baseName, racer), std::string());
+                racers.push_back(&racer);
+            }
         }
+        // Every racer's page from one walk through the log.
+        std::vector<std::string> pages = BuildHtmlLapTimesPages(race, racers);
+        for (std::size_t i = 0; i < lapPages.size(); ++i)
+            lapPages[i].second = std::move(pages[i]);
     }
     int written = 0;
     bool ok = WritePage(path, resultsPage);

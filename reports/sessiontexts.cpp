@@ -18,9 +18,17 @@ double LapSeconds(const CrossingRecord &crossing)
 
 std::string SpeedText(double trackLength, double lapSeconds)
 {
+    std::string text;
+    AppendSpeedText(text, trackLength, lapSeconds);
+    return text;
+}
+
+void AppendSpeedText(std::string &text, double trackLength, double lapSeconds)
+{
     if (lapSeconds == 0.0)
-        return "---";
-    return FormatFixed(trackLength / (lapSeconds / 3600.0), 3);
+        text += "---";
+    else
+        AppendFixed(text, trackLength / (lapSeconds / 3600.0), 3);
 }
 
 std::string SingleSpeedText(float trackLength, float lapSeconds)
@@ -59,4 +67,10 @@ const CrossingRecord *LastCrossingOf(const CRaceData &race, std::int32_t txId, b
             return &*entry;
     }
     return nullptr;
+}
+
+bool IsListedLap(const CrossingRecord &crossing)
+{
+    return crossing.m_bCounted && crossing.m_lap >= 2 && !crossing.m_bPreStart && !crossing.m_bCaution &&
+           !crossing.m_bRestart && !crossing.m_bDeleted;
 }

@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,6 +148,25 @@ TEST_F(ResultsCommandsTest, StopSavesACopyInAutoSaveAndThenAsksForAName)
     EXPECT_EQ(m_commands.m_strResultsFile, "");
     EXPECT_EQ(m_page.windowTitle, "<unset>");
     EXPECT_TRUE(m_page.xmlExports.empty());
+}
+
+// STOP's autosave copy goes to the disk while the save chooser is open: a copy that fails is
+// told while the operator is still in the chooser, and once.
+TEST_F(ResultsCommandsTest, AFailedAutoSaveIsToldBeforeTheSaveChooserCloses)
+{
+    m_race.m_strClass = "Heat 3";
+    WriteFileBytes(Data("AutoSave"), "a file where the folder should be");
+    std::vector<std::string> toldInTheChooser;
+    const FileChooserHook previous = SetFileChooserHook([this, &toldInTheChooser](const FileChooserRequest &) {
+        for (int i = 0; i < 2000 && m_boxes.Texts().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        toldInTheChooser = m_boxes.Texts();
+        return FileChooserAnswer{};
+    });
+    m_commands.SaveAtStop();
+    SetFileChooserHook(previous);
+    ASSERT_EQ(toldInTheChooser.size(), 1u);
+    EXPECT_EQ(m_boxes.Texts(), toldInTheChooser);
 }
 
 TEST_F(ResultsCommandsTest, AutoSaveNamesStayInsideAutoSaveAndNeverOverwrite)

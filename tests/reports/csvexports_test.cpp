@@ -4,6 +4,7 @@
 #include "reports/csvexports.h"
 #include "reports/csvfiles.h"
 #include "reports/exportcommands.h"
+#include "reports/exportfile.h"
 #include "reports/gridtexts.h"
 #include "tests/reports/exportfixture.h"
 #include "tests/reports/fakeexportpage.h"
@@ -69,6 +70,24 @@ TEST_F(CsvExportTest, RacersOfOneCarNumberGetAFileEach)
     EXPECT_EQ(FilesIn(folder),
               (std::set<std::string>{"s.csv", "s-7.csv", "s-7-2.csv", "s-7a.csv", "s-7A-4.csv"}));
     EXPECT_NE(ReadFileBytes(folder + "/s-7-2.csv").find("LAPTIMES - Car: 7 - B Two"), std::string::npos);
+}
+
+// A session set's files come from one walk through the log: a transponder listed twice in the
+// official results gives each of its racers' files all its laps.
+TEST_F(CsvExportTest, ATransponderListedTwiceGivesBothFilesItsLaps)
+{
+    FillSession();
+    std::lock_guard lock(race.Mutex());
+    race.m_officialList.AddTail(*race.m_officialList.begin());
+    std::vector<const RacerRecord *> racers;
+    for (const RacerRecord &racer : race.m_officialList)
+        racers.push_back(&racer);
+    const std::vector<std::string> files = BuildCsvLapTimesFiles(race, racers, CsvLapTimesKind::FullSession);
+    ASSERT_EQ(files.size(), racers.size());
+    const std::set<std::string> written = {Golden("session-ID-102.csv"), Golden("session-7.csv"),
+                                           Golden("session-5_B.csv")};
+    EXPECT_EQ(written.count(TextModeBytes(files.front())), 1u);
+    EXPECT_EQ(files.back(), files.front());
 }
 
 TEST_F(CsvExportTest, LineRules)

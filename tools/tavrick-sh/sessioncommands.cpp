@@ -21,6 +21,11 @@ namespace {
 
 // How long "live" waits for the live race-data file.
 constexpr std::chrono::seconds kLiveFileWait{10};
+// How long a save waits for its XML copy, which the session writes on a thread of its own.
+constexpr std::chrono::seconds kXmlCopyWait{60};
+// How long a flag command and the timer wait for the rewrite of the recovery file they asked
+// for, which the session writes on a thread of its own as the program does.
+constexpr std::chrono::seconds kRecoveryFileWait{60};
 
 // "YYYY-MM-DD HH:MM:SS" in local time.
 std::optional<std::time_t> LocalTime(const std::string &text)
@@ -95,6 +100,9 @@ void SessionShell::RegisterSaves(Shell &shell)
             CResultsFileCommands &commands = m_session.FileCommands();
             const bool written = askForName ? commands.OnSaveResultsAs() : commands.OnSaveResults();
             shell.ForgetChooserAnswer();
+            // The copy for the upload is on the disk (or its failure told) before the save is
+            // reported, so that a script reads what it wrote.
+            m_session.WaitForXmlCopies(kXmlCopyWait);
             std::string path = m_session.Files().m_strResultsPath;
             if (path.rfind(g_WorkingDir + "/", 0) == 0)
                 path = "./" + path.substr(g_WorkingDir.size() + 1);
@@ -163,6 +171,8 @@ void SessionShell::Register(Shell &shell)
         if (!row || !row->flag)
             return shell.UsageError();
         (m_commands.*row->run)();
+        // The key's rewrite of the recovery file is done when the next command comes.
+        m_commands.WaitForRecoveryFile(kRecoveryFileWait);
     });
     shell.AddCommand("states", "states", [this](const ShellArgs &) { PrintStates(m_commands.States()); });
     shell.AddCommand("qualify", "qualify on|off", [this, &shell](const ShellArgs &args) {
@@ -178,6 +188,7 @@ void SessionShell::Register(Shell &shell)
             if (args.Count() != 1)
                 return shell.UsageError();
             (m_commands.*step)();
+            m_commands.WaitForRecoveryFile(kRecoveryFileWait);
             Shell::Print("CLOCK", {{"remaining", Shell::Value(m_commands.TimeRemainingText())},
                                    {"finish", std::to_string(TheRaceData().m_bFinish.load())}});
         };

@@ -38,6 +38,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -200,6 +201,8 @@ private:
             const bool enabled = button->isEnabled();
             if (enabled)
                 button->click();
+            // A kill after the answer finds the key's rewrite of the recovery file done.
+            page->Session().WaitForRecoveryFile(std::chrono::seconds(60));
             Say("PRESSED name=" + name + " enabled=" + (enabled ? "1" : "0"));
         } else if (command == "wait-enabled" && words >> name >> timeoutMs && FindSessionCommand(name)) {
             QAbstractButton *button = page->Button(FindSessionCommand(name)->id);

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -122,13 +123,15 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
     EXPECT_FALSE(FileExists(Data("recovery.csv"))) << "not while the crossings come back";
     TheRaceEngine().m_bRecovering = 0;
     page->Session().OnOneSecond();
+    ASSERT_TRUE(page->Session().WaitForRecoveryFile(std::chrono::seconds(60)));
     ASSERT_TRUE(FileExists(Data("recovery.csv")));
     EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find("\r\nSEQ_NUM,30,FIRST,21,FLAGS,C\r\n"),
               std::string::npos);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
 
-    // A flag changed while timing is in the file at once.
+    // A flag changed while timing is in the file at once (written off the window's thread).
     page->Session().Start();
+    ASSERT_TRUE(page->Session().WaitForRecoveryFile(std::chrono::seconds(60)));
     EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find(",FLAGS,-\r\n"), std::string::npos);
 }
 
