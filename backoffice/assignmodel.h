@@ -134,4 +134,6 @@ private:
     std::string m_strName;
     bool m_bLoaded = false;
     bool m_bEditable = false;
+    // A failed save was told of, and no save has worked since.
+    bool m_saveFailureTold = false;
 };

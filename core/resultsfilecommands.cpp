@@ -11,6 +11,7 @@
 #include "platform/filechooser.h"
 #include "platform/messagebox.h"
 #include "platform/files.h"
+#include "platform/patchedfile.h"
 #include "options/optiontable.h"
 #include "core/resultscommandpage.h"
 
@@ -262,7 +263,7 @@ bool CResultsFileCommands::ReloadRecoveryFile()
 std::string CResultsFileCommands::KeepRecoveryCopy(const std::string &className)
 {
     std::string text;
-    if (ReadWholeFile(RecoveryFilePath(), text) != 0)
+    if (ReadPatchedFile(RecoveryFilePath(), text) != 0)
         return {};
     const std::string folder = DataFolder("AutoSave");
     const std::string name = AutoSaveName(folder, className);

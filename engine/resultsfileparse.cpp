@@ -1,8 +1,8 @@
 // Taking a results or recovery file apart. Keywords are compared without regard to case; to
 // take a field is to take the text before the next comma, the line keeping what follows it,
 // so a field missing at the end of a row reads as empty text or 0. Malformed content never
-// stops the parse: header lines are optional, a row that is not a crossing ends the crossing
-// section, and a row whose transponder no racer can have is left out and counted.
+// stops the parse: header lines are optional, the crossing section ends at its empty line or
+// the notes header, and a row whose transponder no racer can have is left out and counted.
 
 #include "engine/resultsfileparse.h"
 
@@ -193,6 +193,13 @@ std::optional<RecoveryMarks> ParseRecoveryMarks(std::string_view value)
     return marks;
 }
 
+// The header of the notes, where the crossing rows end: "Car,ID,Notes", or a line that names
+// the notes otherwise, as other writers put it.
+bool IsNotesHeader(std::string_view line, std::string_view firstField)
+{
+    return SameWord(firstField, "Car") || line.find("Notes") != std::string_view::npos;
+}
+
 // What a file of the results layout can begin with.
 bool IsResultsFirstLine(const std::string &line)
 {
@@ -336,9 +343,9 @@ void Parser::Crossings()
             break;
         Fields row(line);
         const std::string txText(row.Take());
-        // Also the notes header "Car,ID,Notes": the crossing rows end at the first line that
-        // does not start with a transponder number, whatever text a misc field holds.
-        if (!IsNumericText(txText))
+        // The crossing rows end at the notes header "Car,ID,Notes", whatever text a misc field
+        // of a row holds; any other row whose transponder is no number is one damaged row.
+        if (!IsNumericText(txText) && IsNotesHeader(line, txText))
             break;
         const auto txId = TransponderOf(txText);
         if (!txId) {

@@ -131,10 +131,12 @@ private:
     std::mutex m_recoveryWrite;
     RecoveryFileWriter m_recoveryWriter; // used under m_recoveryWrite
     FailureNotice m_recoveryNotice;
+    FailureNotice m_journalNotice;
 };
 
-// "recovery.csv" in the data root, under the name it has on disk when it is there; a rewrite
-// of it that a stop cut short is completed first, so that it reads whole.
+// "recovery.csv" in the data root, under the name it has on disk when it is there. Like every
+// file of the results layout it is read through ReadPatchedFile (platform/patchedfile.h), which
+// completes a rewrite that a stop cut short.
 std::string RecoveryFilePath();
 
 // The header lines of the recovery file (or of any file of the results layout) at the path;
