@@ -55,9 +55,9 @@ protected:
         RaceFixture::TearDown();
     }
 
-    // Connects once the feed listens and lets it serve the client its opening burst: the feed
-    // has taken the connection and listens for the next one. The clients already there may
-    // leave meanwhile, so the connections taken are counted rather than the clients.
+    // Connects and lets the feed serve the client its opening burst: the feed has taken the
+    // connection and listens for the next one. The clients already there may leave meanwhile,
+    // so the connections taken are counted rather than the clients.
     bool Join(RMonitorClient &client, int receiveBuffer = 0)
     {
         const int before = established;
