@@ -55,6 +55,11 @@ private:
 // with its decoder link (no sound device), with the process-wide values put back afterwards.
 class LinkFixture : public ::testing::Test
 {
+public:
+    // Long enough for anything that must happen on a machine many times slower than a quiet
+    // one; the waits end as soon as what they wait for has happened.
+    static constexpr std::chrono::seconds kPatience{30};
+
 protected:
     LinkFixture() : m_store(m_dir.File("tavrick.QSX"))
     {
@@ -87,8 +92,7 @@ protected:
 
     // Waits for the reader thread.
     template <class Condition>
-    static bool WaitUntil(Condition condition,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    static bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kPatience)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!condition()) {
