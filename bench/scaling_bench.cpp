@@ -209,7 +209,7 @@ BENCHMARK(BM_WriteResultsFile)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(100000
 // data meanwhile, which the parse, done before the race data is taken, leaves short.
 void BM_ReadResultsFileWithHugeNotes(benchmark::State &state)
 {
-    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0)));
     BenchFolder folder;
     FakeResultsPage page;
     CResultsFiles files(page, race);

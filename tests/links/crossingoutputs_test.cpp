@@ -14,6 +14,7 @@
 #include "tests/engine/racefixture.h"
 #include "tests/peers/rmonitorclient.h"
 #include "tests/peers/viewerclient.h"
+#include "tests/support/patience.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/tempdir.h"
 
@@ -29,7 +30,6 @@ using namespace std::chrono_literals;
 
 // Long enough for anything that must happen on a machine many times slower than a quiet one;
 // the waits end as soon as what they wait for has happened.
-constexpr auto kPatience = 30s;
 constexpr int kPatienceMs = 30000;
 
 constexpr int kLapReceiverCom = 7;

@@ -5,6 +5,7 @@
 
 #include "links/decoderconnect.h"
 #include "links/socketchannel.h"
+#include "tests/support/patience.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/residentmemory.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = LinkFixture::kPatience;
 
 std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start)
 {

@@ -18,6 +18,7 @@
 #include "tests/peers/rmonitorclient.h"
 #include "tests/peers/viewerclient.h"
 #include "tests/support/freeport.h"
+#include "tests/support/patience.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,9 @@ constexpr int kRacers = 40;
 constexpr int kFirstTx = 1000;
 constexpr int kIdleViewers = 300;
 constexpr int kIdleScoreboards = CRMonitorFeed::kSlotCount;
-// Long enough for anything that must happen on a machine many times slower than a quiet one;
-// the waits end as soon as what they wait for has happened.
-constexpr auto kPatience = 60s;
+// Three hundred idle viewers and twenty idle scoreboards joined one by one under a sanitizer on
+// a busy machine take longer than most waits: twice the tests' patience.
+constexpr auto kPatienceForTheCrowd = 2 * kPatience;
 
 MessageConnectionLimits NoStallLimit()
 {
@@ -75,7 +76,7 @@ protected:
         // The decoder waits for the window to take each crossing: the window keeps serving
         // until it has ended.
         m_flowing = false;
-        const auto until = Clock::now() + kPatience;
+        const auto until = Clock::now() + kPatienceForTheCrowd;
         while (!m_decoderDone && Clock::now() < until)
             m_window.PumpUntil([] { return false; }, 5ms);
         if (m_decoder.joinable())
@@ -112,7 +113,7 @@ protected:
 
     // The same until the condition holds; false when it did not within the time.
     template <class Condition>
-    bool ServeUntil(Condition done, std::chrono::milliseconds timeout = kPatience)
+    bool ServeUntil(Condition done, std::chrono::milliseconds timeout = kPatienceForTheCrowd)
     {
         const auto until = Clock::now() + timeout;
         while (!done()) {

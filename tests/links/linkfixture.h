@@ -7,6 +7,7 @@
 #include "links/decoderlink.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/patience.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,6 @@ private:
 // with its decoder link (no sound device), with the process-wide values put back afterwards.
 class LinkFixture : public ::testing::Test
 {
-public:
-    // Long enough for anything that must happen on a machine many times slower than a quiet
-    // one; the waits end as soon as what they wait for has happened.
-    static constexpr std::chrono::seconds kPatience{30};
-
 protected:
     LinkFixture() : m_store(m_dir.File("tavrick.QSX"))
     {

@@ -1,5 +1,6 @@
 #include "links/messageserver.h"
 #include "tests/peers/viewerclient.h"
+#include "tests/support/patience.h"
 #include "tests/support/residentmemory.h"
 #include "tests/support/sanitizers.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 // Long enough for anything that must happen on a machine many times slower than a quiet one;
 // the waits end as soon as what they wait for has happened.
-constexpr auto kPatience = 30s;
 
 class RecordingServer : public CMessageServer
 {

@@ -3,17 +3,18 @@
 
 #include "links/rmonitorfeed.h"
 
-#include "links/crossingoutputs.h"
-#include "links/lapreceiverport.h"
-#include "links/viewerfeed.h"
 #include "engine/options.h"
 #include "engine/settingsstore.h"
+#include "links/crossingoutputs.h"
+#include "links/lapreceiverport.h"
 #include "links/rmonitorrecords.h"
 #include "links/rmonitorserial.h"
+#include "links/viewerfeed.h"
 #include "tests/engine/racefixture.h"
-#include "tests/support/freeport.h"
 #include "tests/links/pumpedowner.h"
 #include "tests/peers/rmonitorclient.h"
+#include "tests/support/freeport.h"
+#include "tests/support/patience.h"
 #include "tests/support/tempdir.h"
 
 #include <array>
@@ -28,7 +29,6 @@ using namespace std::chrono_literals;
 
 // Long enough for anything that must happen on a machine many times slower than a quiet one;
 // the waits end as soon as what they wait for has happened.
-constexpr auto kPatience = 30s;
 
 class RMonitorServerTest : public RaceFixture
 {

@@ -2,6 +2,7 @@
 
 #include "platform/sockets.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,7 @@ using namespace std::chrono_literals;
 
 // Long enough for anything that must happen on a machine many times slower than a quiet one;
 // the waits end as soon as what they wait for has happened.
-constexpr auto kPatience = 30s;
-constexpr int kPatienceMs = 30000;
+constexpr int kPatienceMs = static_cast<int>(std::chrono::milliseconds(kPatience).count());
 
 // An owner window that also shows the session's text.
 class TextOwner : public MessageRecorder, public SocketTextOwner

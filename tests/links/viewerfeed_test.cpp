@@ -8,8 +8,9 @@
 #include "links/viewermessages.h"
 #include "tests/engine/racefixture.h"
 #include "tests/peers/viewerclient.h"
-#include "tests/support/residentmemory.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/patience.h"
+#include "tests/support/residentmemory.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@ namespace {
 
 // Long enough for anything that must happen on a machine many times slower than a quiet one;
 // the waits end as soon as what they wait for has happened.
-constexpr auto kPatience = 30s;
 
 MessageConnectionLimits TestLimits()
 {

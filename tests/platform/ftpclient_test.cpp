@@ -3,6 +3,7 @@
 #include "platform/ftpclient.h"
 
 #include "tests/peers/ftpserverpeer.h"
+#include "tests/support/patience.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@ namespace {
 
 // Long enough for anything that must happen on a machine many times slower than a quiet one;
 // the waits end as soon as what they wait for has happened.
-constexpr auto kPatience = 30s;
 
 // Far longer than kPatience: an operation that ends within kPatience of its cancel ended
 // because of it, not because a time of its own ran out.
