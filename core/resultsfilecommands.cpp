@@ -70,10 +70,15 @@ FileChooserAnswer ChooseFile(ChooserKind kind, const std::string &folder,
     return ShowFileChooser(request);
 }
 
-// A session being timed is replaced only when the operator says so.
-bool MayReplaceTimedSession(const CRaceData &race, const char *question)
+// Nothing replaces or drops a session while it is timed: the decoder's next crossings would
+// be scored into whatever took its place. The operator is told why the command did nothing.
+bool RefusedWhileTimed(const CRaceData &race, const char *command)
 {
-    return !race.m_bTiming || ShowMessageBox(question, kProgramTitle, MB_YESNO, MB_ICONWARNING) == IDYES;
+    if (!race.m_bTiming)
+        return false;
+    ShowMessageBox(FormatC("A session is being timed.  %s can be used after STOP.", command),
+                   kProgramTitle, MB_OK, MB_ICONINFORMATION);
+    return true;
 }
 
 std::string ElapsedText(double seconds)
@@ -93,21 +98,20 @@ CResultsFileCommands::CResultsFileCommands(CResultsCommandPage &page, CRaceData 
 
 CResultsFileCommands::~CResultsFileCommands() = default;
 
-void CResultsFileCommands::OnOpenResults()
+bool CResultsFileCommands::OnOpenResults()
 {
-    OpenOrMerge(false);
+    return OpenOrMerge(false);
 }
 
-void CResultsFileCommands::OnMergeResults()
+bool CResultsFileCommands::OnMergeResults()
 {
-    OpenOrMerge(true);
+    return OpenOrMerge(true);
 }
 
-void CResultsFileCommands::OpenOrMerge(bool merge)
+bool CResultsFileCommands::OpenOrMerge(bool merge)
 {
-    if (merge ? m_race.m_bTiming != 0
-              : !MayReplaceTimedSession(m_race, "A session is being timed.  Opening results replaces it.  Continue?"))
-        return;
+    if (RefusedWhileTimed(m_race, merge ? "Merge Results" : "Open Results"))
+        return false;
     for (int label : {CResultsCommandPage::kElapsedTotalLabel,
                       CResultsCommandPage::kElapsedGreenLabel,
                       CResultsCommandPage::kTimeRemainingLabel})
@@ -117,7 +121,7 @@ void CResultsFileCommands::OpenOrMerge(bool merge)
         ChooseFile(ChooserKind::OpenFile, StartFolder(g_OpenPath), ".csv", FC_FILEMUSTEXIST,
                    m_page.ChooserOwner());
     if (!answer.chosen)
-        return;
+        return false;
     const std::string &path = answer.paths.front();
     m_page.ResultsFiles().m_strResultsPath = path;
     m_strResultsFile = PathFileName(path);
@@ -125,12 +129,13 @@ void CResultsFileCommands::OpenOrMerge(bool merge)
     // A file saved before has its copy for the upload: saving it again keeps that current.
     m_xmlCopyOf = FileExists(XmlCopyPath()) ? path : std::string();
 
-    ReadResultsFile(merge);
+    const bool read = ReadResultsFile(merge);
     m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, true);
     if (merge)
         m_page.SetupResultsPane();
     else
         m_page.ResizeResultsRows();
+    return read;
 }
 
 bool CResultsFileCommands::ReadResultsFile(bool merge)
@@ -168,7 +173,7 @@ std::string CResultsFileCommands::SessionName() const
 
 void CResultsFileCommands::OnCloseResults()
 {
-    if (m_race.m_bTiming)
+    if (RefusedWhileTimed(m_race, "Close"))
         return;
     ClearSession();
 }
@@ -274,8 +279,7 @@ std::string CResultsFileCommands::KeepRecoveryCopy(const std::string &className)
 
 CResultsFileCommands::RecoverChoice CResultsFileCommands::OnFileRecover(CDecoderLink &link)
 {
-    if (g_DemoMode != 0 ||
-        !MayReplaceTimedSession(m_race, "A session is being timed.  Recovering replaces it.  Continue?"))
+    if (g_DemoMode != 0 || RefusedWhileTimed(m_race, "Recover"))
         return RecoverChoice::None;
     const int recover = m_page.RunRecoveryDialog();
     if (recover == CResultsCommandPage::kRecoveryCancelled)

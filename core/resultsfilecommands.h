@@ -23,9 +23,9 @@ inline constexpr int ID_FILE_RECOVER = 32826;
 // choose the file, keep track of the file in hand (its path is the results files' own) and
 // refresh the page around the reader and the writer.
 //
-// Merge and close do nothing while a session is timed; open and recover replace a timed session
-// only when the operator confirms it. The choosers start in the folder
-// last used when it still exists, else in "Results" of the data root.
+// Open, merge, close and recover do nothing while a session is timed but say so in a box: the
+// session being timed is never replaced. The choosers start in the folder last used when it
+// still exists, else in "Results" of the data root.
 class CResultsFileCommands
 {
 public:
@@ -35,8 +35,9 @@ public:
     CResultsFileCommands(CResultsCommandPage &page, CRaceData &race, Clock clock = {});
     ~CResultsFileCommands();
 
-    void OnOpenResults();
-    void OnMergeResults();
+    // True when a file was chosen and read whole.
+    bool OnOpenResults();
+    bool OnMergeResults();
     void OnCloseResults();
     // Save: asks for a name only when no file is in hand.
     bool OnSaveResults() { return WriteResultsFile(false); }
@@ -64,10 +65,10 @@ public:
 
     // What Recover's dialog left to do.
     enum class RecoverChoice { None, FromDecoder, FromFile };
-    // Recover: nothing in demo mode. Otherwise (a timed session only when the operator confirms
-    // its replacement) the Recovery dialog; after RECOVER with a number and the ZARN decoder
-    // the decoder's stored crossings are fetched at once (FromDecoder); with none the session is
-    // to be rebuilt from the recovery file (FromFile), which the session's commands do.
+    // Recover: nothing in demo mode, nor while a session is timed. Otherwise the Recovery
+    // dialog; after RECOVER with a number and the ZARN decoder the decoder's stored crossings
+    // are fetched at once (FromDecoder); with none the session is to be rebuilt from the
+    // recovery file (FromFile), which the session's commands do.
     RecoverChoice OnFileRecover(CDecoderLink &link);
     // After STOP: an autosave copy in "AutoSave", then the save chooser offering the class name
     // of the saved assignments. Cancelling the chooser keeps the autosave copy. The copy is
@@ -86,7 +87,7 @@ public:
     std::string m_strSessionTitle;
 
 private:
-    void OpenOrMerge(bool merge);
+    bool OpenOrMerge(bool merge);
     void ShowFileName();
     // The XML copy in "UploadXML" of the file in hand: its name up to ".csv", then ".xml".
     std::string XmlCopyPath() const;

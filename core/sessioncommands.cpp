@@ -369,6 +369,9 @@ void SessionCommands::Rescore()
 void SessionCommands::StartNewSession()
 {
     m_view->HideLineupWindow();
+    // The flag windows of the session before go, and its countdown with them.
+    m_view->HideFlagWindows();
+    m_lapCountdown = LapCountdown();
     RestoreAssignments(m_race);
     m_link.StartTiming(false);
     // A recovery after this start must not take the session before for this one's.

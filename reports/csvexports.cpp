@@ -6,6 +6,7 @@
 #include "reports/exportfile.h"
 #include "reports/exportnames.h"
 #include "reports/htmlexports.h"
+#include "reports/sessiontexts.h"
 
 #include <mutex>
 #include <optional>
@@ -62,10 +63,11 @@ bool WriteCsvSessionLapTimes(const std::string &path, CRaceData &race, int *file
         for (const RacerRecord &racer : race.m_officialList) {
             if (racer.m_validCrossings < 1)
                 continue;
-            TxAssignment assignment;
+            // Named by the car number the session shows, as the lap-times pages are.
+            const std::string &carNo = NamedRacer(race, racer).m_carNo;
             std::string name;
-            if (race.FindAssignment(racer.m_txId, assignment)) {
-                const std::string car = FileNamePart(assignment.m_carNo);
+            if (!carNo.empty()) {
+                const std::string car = FileNamePart(carNo);
                 name = names.Take(FormatC("%s-%s.csv", baseName.c_str(), car.c_str()),
                                   FormatC("%s-%s-%i.csv", baseName.c_str(), car.c_str(), racer.m_txId));
             } else {

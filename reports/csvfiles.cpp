@@ -18,14 +18,14 @@ std::string Time3(double seconds)
     return FormatElapsed(seconds, 3);
 }
 
-// No., Name: from the racer's assignment; an empty number and a single blank without one.
+// No., Name: as the session names the racer; an empty number and a single blank for a racer
+// nobody has named.
 std::string NumberAndName(const CRaceData &race, const RacerRecord &racer)
 {
-    TxAssignment assignment;
-    if (!race.FindAssignment(racer.m_txId, assignment))
+    const RacerRecord &named = NamedRacer(race, racer);
+    if (!IsNamed(named))
         return ", ,";
-    return CsvField(assignment.m_carNo) + "," +
-           CsvField(assignment.m_firstName + " " + assignment.m_lastName) + ",";
+    return CsvField(named.m_carNo) + "," + CsvField(named.m_firstName + " " + named.m_lastName) + ",";
 }
 
 std::string LapsField(const CRaceData &race, const RacerRecord &racer)
@@ -65,15 +65,9 @@ std::string LapTimesHead(const CRaceData &race, const RacerRecord &racer, bool s
     std::string file = "Laptimes\n";
     file += CsvField("Class: " + ClassOrPlaceholder(race.m_strClass)) + "\n";
     file += DateLines(race);
-    if (single) {
-        file += CsvField("LAPTIMES - No: " + racer.m_carNo + " - " + racer.m_firstName + " " +
-                         racer.m_lastName) + "\n";
-    } else {
-        TxAssignment assignment;
-        race.FindAssignment(racer.m_txId, assignment);
-        file += CsvField("LAPTIMES - Car: " + assignment.m_carNo + " - " + assignment.m_firstName +
-                         " " + assignment.m_lastName) + "\n";
-    }
+    const RacerRecord &named = NamedRacer(race, racer);
+    file += CsvField(std::string(single ? "LAPTIMES - No: " : "LAPTIMES - Car: ") + named.m_carNo +
+                     " - " + named.m_firstName + " " + named.m_lastName) + "\n";
     file += "Index,Lap,Laptimes,Speed\n";
     return file;
 }
@@ -116,7 +110,7 @@ std::string BuildCsvFinalResultsFile(const CRaceData &race)
             continue;
         file += FormatC("%i,", place) + NumberAndName(race, racer) + FormatC("%i,", racer.m_txId) +
                 LapsField(race, racer) + FormatC("%i,", racer.m_adjust) +
-                LastTimeField(race, racer) + FastFields(racer, ",") + CsvField(racer.m_misc) + "\n";
+                LastTimeField(race, racer) + FastFields(racer, ",") + CsvField(NamedRacer(race, racer).m_misc) + "\n";
     }
     return file;
 }

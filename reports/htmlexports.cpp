@@ -5,6 +5,7 @@
 #include "reports/exportfile.h"
 #include "reports/exportnames.h"
 #include "reports/htmlpages.h"
+#include "reports/sessiontexts.h"
 
 #include <mutex>
 #include <optional>
@@ -80,8 +81,11 @@ bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWr
         std::vector<const RacerRecord *> racers;
         for (const RacerRecord &racer : race.m_officialList) {
             if (racer.m_validCrossings >= 1) {
-                lapPages.emplace_back(HtmlLapTimesPageName(baseName, racer), std::string());
-                racers.push_back(&racer);
+                // Each page named and headed as the session names the racer, as the results
+                // page links to it.
+                const RacerRecord &named = NamedRacer(race, racer);
+                lapPages.emplace_back(HtmlLapTimesPageName(baseName, named), std::string());
+                racers.push_back(&named);
             }
         }
         // Every racer's page from one walk through the log.

@@ -91,18 +91,20 @@ std::string HeaderRow(const CRaceData &race, HtmlResultsKind kind)
     return row + "</tr>\n";
 }
 
-// Pos, No. and Name from the racer's assignment, "ID=" and "N/A" without one.
-std::string AssignedCells(const CRaceData &race, const RacerRecord &racer, int position)
+// Pos, No. and Name as the session names the racer (his list's texts, or those corrected for
+// the session); "ID=" and "N/A" for a racer nobody has named.
+std::string RacerCells(const CRaceData &race, const RacerRecord &racer, int position)
 {
     std::string cells = FormatC("<td>%i</td>\n", position);
-    TxAssignment assignment;
-    if (race.FindAssignment(racer.m_txId, assignment))
-        return cells + Cell(HtmlText(assignment.m_carNo)) +
-               Cell(HtmlText(assignment.m_firstName + " " + assignment.m_lastName));
+    const RacerRecord &named = NamedRacer(race, racer);
+    if (IsNamed(named))
+        return cells + Cell(HtmlText(named.m_carNo)) +
+               Cell(HtmlText(named.m_firstName + " " + named.m_lastName));
     return cells + FormatC("<td>ID=%i</td>\n", racer.m_txId) + Cell("N/A");
 }
 
-// Pos, a link to the racer's lap-times page, and the racer's own names.
+// Pos, a link to the racer's lap-times page, and the racer's names (the record the session
+// names him by).
 std::string LinkedCells(const RacerRecord &racer, int position, const std::string &baseName)
 {
     std::string cells = FormatC("<td>%i</td>\n", position);
@@ -123,7 +125,7 @@ std::string PlaceRows(const CRaceData &race, const Racers &racers)
         ++position;
         if (racer.m_validCrossings < 1)
             continue;
-        rows += "<tr>\n" + AssignedCells(race, racer, position);
+        rows += "<tr>\n" + RacerCells(race, racer, position);
         if (race.m_bQualify)
             rows += BestLapCell(racer);
         rows += "</tr>\n";
@@ -140,11 +142,12 @@ std::string OfficialRows(const CRaceData &race, HtmlResultsKind kind, const std:
             continue;
         ++position;
         rows += "<tr>\n";
-        rows += kind == HtmlResultsKind::FullSession ? LinkedCells(racer, position, baseName)
-                                                     : AssignedCells(race, racer, position);
+        rows += kind == HtmlResultsKind::FullSession
+                    ? LinkedCells(NamedRacer(race, racer), position, baseName)
+                    : RacerCells(race, racer, position);
         if (race.m_bQualify)
             rows += BestLapCell(racer);
-        rows += "<td> " + HtmlText(racer.m_misc) + "</td>\n</tr>\n";
+        rows += "<td> " + HtmlText(NamedRacer(race, racer).m_misc) + "</td>\n</tr>\n";
     }
     return rows;
 }

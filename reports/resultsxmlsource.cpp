@@ -69,14 +69,15 @@ ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, boo
 
         const CrossingRecord *lastCrossing = last[slot];
         const RacerRecord &leader = racers[0];
-        TxAssignment assignment;
-        const bool assigned = race.FindAssignment(racer.m_txId, assignment) != 0;
+        // The racer as the session names him: a name or number corrected for this session
+        // (the Assign dialog) is the one the upload sends, as every other output shows it.
+        const RacerRecord &named = NamedRacer(race, racer);
         const std::uint32_t shownLaps = ShownLaps(racer.m_laps, countFirst);
         xml.Open("CAR", 1);
         xml.NumberElement("POSITION", static_cast<long long>(position), 2);
-        xml.Element("FIRSTNAME", assigned ? assignment.m_firstName : racer.m_firstName, 2);
-        xml.Element("LASTNAME", assigned ? assignment.m_lastName : racer.m_lastName, 2);
-        xml.Element("CARNO", assigned ? assignment.m_carNo : std::string(), 2);
+        xml.Element("FIRSTNAME", named.m_firstName, 2);
+        xml.Element("LASTNAME", named.m_lastName, 2);
+        xml.Element("CARNO", named.m_carNo, 2);
         xml.NumberElement("TXID", racer.m_txId, 2);
         xml.NumberElement("LAPS", shownLaps, 2);
         xml.Element("LAG", LagText(leader, racer, 3, "%lli Laps"), 2);
@@ -89,7 +90,7 @@ ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, boo
         // An average over no laps has no value.
         xml.Element("AVGTIME",
                     shownLaps > 0 ? FormatElapsed(TicksToSeconds(racer.m_elapsedSum) / shownLaps, 3) : "---", 2);
-        xml.Element("MISC", racer.m_misc, 2);
+        xml.Element("MISC", named.m_misc, 2);
         xml.Close("CAR", 1);
     }
     xml.Open("TIMING", 1);

@@ -46,6 +46,17 @@ std::uint32_t ShownLaps(std::uint32_t laps, bool countFirstCross)
     return laps > 0 ? laps - 1 : 0;
 }
 
+const RacerRecord &NamedRacer(const CRaceData &race, const RacerRecord &racer)
+{
+    const POSITION standing = race.m_racers.FindPosition(racer.m_txId);
+    return standing ? race.m_racers.At(standing) : racer;
+}
+
+bool IsNamed(const RacerRecord &racer)
+{
+    return !racer.m_carNo.empty() || !racer.m_firstName.empty() || !racer.m_lastName.empty();
+}
+
 std::string ClassOrPlaceholder(const std::string &className)
 {
     return className.empty() ? std::string("XXXX") : className;

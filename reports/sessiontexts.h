@@ -25,6 +25,15 @@ std::string SingleSpeedText(float trackLength, float lapSeconds);
 // (0 for none).
 std::uint32_t ShownLaps(std::uint32_t laps, bool countFirstCross);
 
+// The racer of a list (the official results, the standings, the qualifying order) as the
+// session names him: his record in the standings, whose car number and names are those his
+// assignment gave him or those corrected for the session (the Assign dialog, a list taken over),
+// as the grids show them; the record itself when he is not in the standings.
+const RacerRecord &NamedRacer(const CRaceData &race, const RacerRecord &racer);
+// Whether that record names the racer at all: a car number or a name. The exports fall back on
+// his transponder only for a racer nobody has named.
+bool IsNamed(const RacerRecord &racer);
+
 // The class name, "XXXX" when the session has none.
 std::string ClassOrPlaceholder(const std::string &className);
 

@@ -316,33 +316,29 @@ TEST_F(ResultsCommandsTest, OpenReadsTheFileAndShowsIt)
     EXPECT_EQ(Racers(), 1u);
 }
 
-TEST_F(ResultsCommandsTest, ATimedSessionIsReplacedOnlyWhenTheOperatorSaysSo)
+TEST_F(ResultsCommandsTest, NothingReplacesATimedSessionAndABoxSaysWhy)
 {
     m_race.m_bTiming = 1;
-    m_boxes.Answer(IDNO);
-    m_commands.OnOpenResults();
-    m_commands.OnMergeResults();
-    m_commands.OnCloseResults();
-    EXPECT_TRUE(Requests().empty());
-    EXPECT_TRUE(m_page.labels.empty());
-    EXPECT_EQ(m_page.windowTitle, "<unset>");
-    ASSERT_EQ(m_boxes.Texts().size(), 1u);
-    EXPECT_EQ(m_boxes.Texts()[0], "A session is being timed.  Opening results replaces it.  Continue?");
-
     const std::uint32_t savedDemo = g_DemoMode;
     g_DemoMode = 0;
     CRaceEngine engine(m_race);
     CDecoderLink link(engine, MakeNullToneSink());
-    m_boxes.Answer(IDNO);
-    m_commands.OnFileRecover(link);
-    EXPECT_TRUE(m_page.calls.empty());
-    EXPECT_EQ(m_boxes.Texts().back(), "A session is being timed.  Recovering replaces it.  Continue?");
-
-    // Yes: the chooser of the file to open, which the operator cancels here.
+    // Even the answer a question would take changes nothing: there is no question.
     m_boxes.Answer(IDYES);
-    m_commands.OnOpenResults();
-    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_FALSE(m_commands.OnOpenResults());
+    EXPECT_FALSE(m_commands.OnMergeResults());
+    m_commands.OnCloseResults();
+    EXPECT_EQ(m_commands.OnFileRecover(link), CResultsFileCommands::RecoverChoice::None);
     g_DemoMode = savedDemo;
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(m_page.labels.empty());
+    EXPECT_TRUE(m_page.calls.empty()) << "no Recovery dialog";
+    EXPECT_EQ(m_page.windowTitle, "<unset>");
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{
+                                   "A session is being timed.  Open Results can be used after STOP.",
+                                   "A session is being timed.  Merge Results can be used after STOP.",
+                                   "A session is being timed.  Close can be used after STOP.",
+                                   "A session is being timed.  Recover can be used after STOP."}));
 }
 
 TEST_F(ResultsCommandsTest, CloseDropsTheSessionAndTheFileInHand)

@@ -56,12 +56,13 @@ TEST_F(CsvExportTest, FullSessionWritesTheResultsAndALapTimesFilePerRacer)
 
 TEST_F(CsvExportTest, RacersOfOneCarNumberGetAFileEach)
 {
-    Assign(1, "7", "A", "One");
-    Assign(2, "7", "B", "Two");
-    Assign(3, "7a", "C", "Three");
-    Assign(4, "7A", "D", "Four");
+    // The racers named as their assignments name them.
+    const char *const named[][3] = {
+        {"7", "A", "One"}, {"7", "B", "Two"}, {"7a", "C", "Three"}, {"7A", "D", "Four"}};
     for (std::int32_t tx = 1; tx <= 4; ++tx) {
-        race.m_officialList.AddTail(Racer(tx, "", "", "", "", 2, 2, 0, 0, 0, 0, 0));
+        const auto &[car, first, last] = named[tx - 1];
+        Assign(tx, car, first, last);
+        race.m_officialList.AddTail(Racer(tx, car, first, last, "", 2, 2, 0, 0, 0, 0, 0));
         Log(tx, 10.0 * tx, 1.0, 2, "c");
     }
     const std::string folder = m_dir.File("set");

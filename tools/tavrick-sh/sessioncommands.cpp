@@ -113,6 +113,29 @@ void SessionShell::RegisterSaves(Shell &shell)
     shell.AddCommand("save-results-as", "save-results-as PATH", save(true));
 }
 
+int SessionShell::RecoveryView::RunRecoveryDialog()
+{
+    const int flag = RecoverStoredCrossings(TheDecoderLink(), m_count, m_clear);
+    Shell::Print("RECOVER", {{"flag", std::to_string(flag)},
+                             {"nextseq", std::to_string(TheRaceData().m_nextSeq.load())}});
+    return flag;
+}
+
+// The File menu's "Open Results", through the results commands, with the open chooser answered
+// by the file named: refused while a session is timed.
+void SessionShell::RegisterOpen(Shell &shell)
+{
+    shell.AddCommand("open-results", "open-results PATH", [this, &shell](const ShellArgs &args) {
+        if (args.Count() < 2)
+            return shell.UsageError();
+        shell.AnswerNextChooser(args.Rest(1));
+        const bool read = m_session.FileCommands().OnOpenResults();
+        shell.ForgetChooserAnswer();
+        Shell::Print("OPENED", {{"read", read ? "1" : "0"},
+                                {"file", read ? m_session.FileCommands().m_strResultsFile : ""}});
+    });
+}
+
 // After the program stopped while a session was timed: the main window's recovery question and
 // the Recover command with its dialog's RECOVER.
 void SessionShell::RegisterRecovery(Shell &shell)
@@ -133,10 +156,8 @@ void SessionShell::RegisterRecovery(Shell &shell)
             return shell.UsageError();
         if (g_DemoMode.load())
             return Shell::Error("Recover does nothing in demo mode");
-        CDecoderLink &link = TheDecoderLink();
-        m_view.m_recoverFlag = RecoverStoredCrossings(link, static_cast<std::uint32_t>(*count), clear);
-        Shell::Print("RECOVER", {{"flag", std::to_string(m_view.m_recoverFlag)},
-                                 {"nextseq", std::to_string(TheRaceData().m_nextSeq.load())}});
+        m_view.m_count = static_cast<std::uint32_t>(*count);
+        m_view.m_clear = clear;
         m_commands.FileRecover();
     });
 }
@@ -204,6 +225,7 @@ void SessionShell::Register(Shell &shell)
     });
     RegisterResultsCommands(shell, m_session);
     RegisterSaves(shell);
+    RegisterOpen(shell);
     RegisterRecovery(shell);
     RegisterOutputs(shell);
 
