@@ -10,6 +10,7 @@
 #include "grid/gridctrl.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "tests/support/modaldriver.h"
+#include "tests/support/patience.h"
 #include "platform/files.h"
 #include "reports/csvfiles.h"
 #include "reports/htmlpages.h"
@@ -150,6 +151,8 @@ TEST_F(RacerCommands, ANameCorrectedWithAssignIsTheOneEveryResultsFileCarries)
     m_choosers.Choose({g_WorkingDir + "/Results/heat.csv"});
     ASSERT_TRUE(page->ResultsCommands().OnSaveResultsAs());
     EXPECT_NE(ReadFileBytes(g_WorkingDir + "/Results/heat.csv").find("22,102,Vance,Kay,"), std::string::npos);
+    // The XML copy is written off the window's thread.
+    ASSERT_TRUE(window->TheSession().WaitForXmlCopies(kPatience));
     const std::string xml = ReadFileBytes(g_WorkingDir + "/UploadXML/heat.xml");
     const std::string car102 = "<FIRSTNAME>Kay</FIRSTNAME>\r\n\t\t<LASTNAME>Vance</LASTNAME>\r\n"
                                "\t\t<CARNO>22</CARNO>\r\n\t\t<TXID>102</TXID>";
