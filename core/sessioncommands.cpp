@@ -167,7 +167,7 @@ void SessionCommands::Start()
         // A restart after the finish: the finish marker goes, and with it what it deleted.
         m_race.m_raceDuration = 0.0f;
         m_race.m_finishTime = 0.0;
-        RemoveNewestFinishMarker(m_race, true);
+        RemoveNewestFinishMarker(m_race);
         Rescore();
         m_race.m_bFinish = 0;
     }
@@ -334,7 +334,7 @@ void SessionCommands::Continue()
     // A continued session has no time limit.
     m_race.m_raceDuration = 0.0f;
     m_race.m_finishTime = 0.0;
-    RemoveNewestFinishMarker(m_race, false);
+    RemoveNewestFinishMarker(m_race);
     Rescore();
     OnPassingsChanged();
     m_link.StartTiming(true);

@@ -73,11 +73,13 @@ const LapRule kRules[] = {
      {{"P1", "laps", "4"}, {"P1", "counted", "2"}}},
 
     // The caution's re-tag of the partial lap puts its crossings under caution and changes
-    // nothing else: a crossing deleted after its racer's finish stays deleted.
-    {"TheCautionReTagLeavesADeletedCrossingDeleted",
+    // nothing else; where it takes a racer's finishing crossing, his crossing after it is no
+    // longer one after his finish, and no longer deleted.
+    {"TheCautionReTagTakesTheFinishAndWhatItDeleted",
      "opt AutoCaution 1\nflag green\nx 1 11 10\nx 2 12 11\nx 3 11 70\nx 4 12 71\nflag finish\n"
-     "x 5 12 129\nx 6 11 130\nx 7 11 190\nflag caution\ndump log\n",
-     {{"C5", "flags", "C"}, {"C6", "flags", "C"}, {"C7", "flags", "CD"}}},
+     "x 5 12 129\nx 6 11 130\nx 7 11 190\nflag caution\ndump log\ndump standings\n",
+     {{"C5", "flags", "C"}, {"C6", "flags", "C"}, {"C7", "flags", "C"}, {"P1", "fin", "0"},
+      {"P2", "fin", "0"}}},
 
     // The first crossing after a caution only starts the racer's next lap: a racer without a
     // lap takes his first lap from it, which he then has, and his next crossing completes his
@@ -180,6 +182,19 @@ const LapRule kRules[] = {
      "opt CountRestart 1\nflag green\nx 1 11 10\nx 2 12 11\ndelcross 1\nflag red\nx 3 11 70\nrescore\n"
      "dump log\n",
      {{"C2", "tx", "11"}, {"C2", "counted", "0"}, {"C2", "lap", "1"}}},
+    // What the finish deleted is derived again wherever the finish goes: after the caution's
+    // re-tag takes the finishing crossing from the racer, and after START takes the flag out,
+    // his later crossing is no longer deleted.
+    {"TheFinishesDeletionGoesWithTheFinishAfterACautionRetag",
+     "opt AutoCaution 1\nflag green\nflag finish\nx 1 327 10\nx 2 327 70\nflag caution\nflag green\n"
+     "dump log\n",
+     {{"C0", "tx", "327"}, {"C1", "tx", "327"}, {"C1", "flags", "C"}, {"C2", "count", "0"}}},
+    // CONTINUE takes the finish flag out and the race goes on: the laps the finish deleted count.
+    {"TheFinishesDeletionGoesWithTheFinishAtContinue",
+     "flag green\nx 1 11 10\nx 2 11 70\nflag finish\nx 3 11 130\nx 4 11 190\nflag stopped\n"
+     "flag continue\ndump log\ndump standings\n",
+     {{"C3", "ticks", "12451840"}, {"C3", "flags", "-"}, {"C3", "counted", "1"}, {"P1", "laps", "4"},
+      {"P1", "fin", "0"}}},
 };
 
 // The value of the field on the last line of the key, or the number of such lines.
