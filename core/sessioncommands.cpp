@@ -275,8 +275,13 @@ void SessionCommands::Finish()
 
 void SessionCommands::Stop()
 {
-    if (!m_race.m_bTiming)
+    if (!m_race.m_bTiming) {
+        // STOP on a session stopped already saves it again, as it stands: a second autosave
+        // copy and the save chooser once more. Before any session there is nothing to save.
+        if (m_sessionStopped && m_fileCommands)
+            m_fileCommands->SaveAtStop();
         return;
+    }
     m_view->EnableResultsTab(true);
     // The rewrite the last tick asked for is made before the timing stops, so that the file
     // holds the session's last second too.
@@ -304,6 +309,12 @@ void SessionCommands::Stop()
     // The FTP feed uploads the final race data once more.
     m_outputs.SetFtpUploadPending(true);
 
+    // The files this STOP writes carry its own official results, made from its standings: a
+    // list kept from a STOP before CONTINUE is of the race as it stood then.
+    {
+        std::lock_guard lock(m_race.Mutex());
+        m_race.m_officialList.RemoveAll();
+    }
     if (m_fileCommands)
         m_fileCommands->SaveAtStop();
 

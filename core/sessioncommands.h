@@ -34,8 +34,10 @@ struct RaceDateTime;
 //
 // A race that is not being timed (none has started yet, or it was stopped) is never changed
 // by a flag command, whose key runs it whatever the buttons show: CAUTION, CAUTION - SCORE and
-// RED FLAG only set their flag byte, which the next new session clears, and FINISH and STOP do
-// nothing. Its log, its standings and its files stay as they are; nor does it finish by itself.
+// RED FLAG only set their flag byte, which the next new session clears, and FINISH does
+// nothing. STOP on a stopped session saves it again (a second autosave copy, the save chooser
+// once more); before any session it does nothing. Its log and its standings stay as they are;
+// nor does it finish by itself.
 //
 // What the session sends and writes goes to its live outputs (SessionOutputs: the viewers,
 // the RMonitor feed, the FTP feed and the live race-data file), which its owner hands in; the
