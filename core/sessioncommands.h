@@ -56,6 +56,11 @@ public:
     // fixes it, so that what it writes can be compared.
     using DateClock = std::function<RaceDateTime()>;
     void SetDateClock(DateClock clock);
+    // Chooses the assignment list of the name on the Assign page, as the operator's choice
+    // does, when there is one (false when none is so named): the session's owner gives it, so
+    // that a session brought back after a restart has the list it was timed with.
+    using ListChooser = std::function<bool(const std::string &name)>;
+    void SetListChooser(ListChooser chooser) { m_listChooser = std::move(chooser); }
 
     // The flag commands.
     void PreStart();
@@ -134,8 +139,9 @@ public:
     RecoveryAnswer AskRecoveryQuestion();
     // The session brought back: from the recovery file when it is the session the decoder
     // holds (else from the decoder alone, the file kept in "AutoSave"), with the flag that was
-    // out when the program stopped; then the decoder's stored crossings after it are fetched
-    // and scored under that flag. The operator is told what could not come back.
+    // out when the program stopped, the race parameters it was timed with and the assignment
+    // list named by its class; then the decoder's stored crossings after it are fetched and
+    // scored under that flag. The operator is told what could not come back.
     void RecoverSession();
     // A No to the question: a copy of the recovery file in "AutoSave"; the recovery file and
     // "CurSeqNum.DAT" stay, and the next new session asks before it renews them.
@@ -179,6 +185,7 @@ private:
     SessionOutputs &m_outputs;
     SessionView *m_view;
     DateClock m_clock;
+    ListChooser m_listChooser;
     CResultsFiles *m_files = nullptr;
     CResultsFileCommands *m_fileCommands = nullptr;
     LapCountdown m_lapCountdown;
