@@ -47,6 +47,9 @@ public:
     // The operator chose entry `index` (-1: none): the current list is tidied and saved, then
     // the chosen entry is taken over.
     void OnSelChangeAssignList(int index);
+    // The list of the name (without regard to letter case) chosen as the operator chooses it,
+    // in file mode; false when the folder holds none of that name.
+    bool ChooseList(const std::string &name);
     void LoadSelectedAssignment();
 
     // The grid.

@@ -15,8 +15,10 @@
 #include "options/optiontable.h"
 #include "core/resultscommandpage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <strings.h>
 
 namespace {
 
@@ -262,7 +264,29 @@ bool CResultsFileCommands::ReloadRecoveryFile()
         m_race.RestoreAssignments();
     }
     m_page.ResultsFiles().m_strResultsPath = RecoveryFilePath();
-    return ReadResultsFile(false);
+    if (!ReadResultsFile(false))
+        return false;
+    // The file names the racers it has seen, without their backup transponders: when the list
+    // in hand is the session's own, it stays the working list, joined by the racers of the
+    // file it does not name, and the crossings are scored again under it.
+    {
+        std::lock_guard lock(m_race.Mutex());
+        if (m_race.m_savedAssignments.empty() ||
+            strcasecmp(m_race.m_strSavedClass.c_str(), m_race.m_strClass.c_str()) != 0)
+            return true;
+        AssignmentList working = m_race.m_savedAssignments;
+        for (const TxAssignment &read : m_race.m_assignments) {
+            const auto names = [&read](const TxAssignment &entry) {
+                return entry.m_txId == read.m_txId ||
+                       (entry.m_backupTxId != 0 && entry.m_backupTxId == read.m_txId);
+            };
+            if (std::none_of(working.begin(), working.end(), names))
+                working.push_back(read);
+        }
+        m_race.m_assignments = std::move(working);
+    }
+    m_race.Rescore(false);
+    return true;
 }
 
 std::string CResultsFileCommands::KeepRecoveryCopy(const std::string &className)

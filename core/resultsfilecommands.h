@@ -53,8 +53,9 @@ public:
     // Reads the file in hand (merge: adds it to the session), then refreshes the page. False
     // when the file could not be read whole.
     bool ReadResultsFile(bool merge);
-    // The session as the recovery file holds it, with the saved assignments restored; the
-    // decoder's read-back starts after it.
+    // The session as the recovery file holds it, with the saved assignments restored; when
+    // they are the session's list (the class the same) they stay the working list, with the
+    // file's racers they do not name. The decoder's read-back starts after it.
     bool ReloadRecoveryFile();
     // An empty session with the saved assignments restored, and the page with it.
     void ClearSession();

@@ -168,7 +168,7 @@ void SessionCommands::Start()
         // A restart after the finish: the finish marker goes, and with it what it deleted.
         m_race.m_raceDuration = 0.0f;
         m_race.m_finishTime = 0.0;
-        RemoveNewestFinishMarker(m_race, true);
+        RemoveNewestFinishMarker(m_race);
         Rescore();
         m_race.m_bFinish = 0;
     }
@@ -276,8 +276,13 @@ void SessionCommands::Finish()
 
 void SessionCommands::Stop()
 {
-    if (!m_race.m_bTiming)
+    if (!m_race.m_bTiming) {
+        // STOP on a session stopped already saves it again, as it stands: a second autosave
+        // copy and the save chooser once more. Before any session there is nothing to save.
+        if (m_sessionStopped && m_fileCommands)
+            m_fileCommands->SaveAtStop();
         return;
+    }
     m_view->EnableResultsTab(true);
     // The rewrites the last tick and the last key asked for are made before the timing stops,
     // so that the file holds the session's last second and its last flag too.
@@ -306,6 +311,12 @@ void SessionCommands::Stop()
     // The FTP feed uploads the final race data once more.
     m_outputs.SetFtpUploadPending(true);
 
+    // The files this STOP writes carry its own official results, made from its standings: a
+    // list kept from a STOP before CONTINUE is of the race as it stood then.
+    {
+        std::lock_guard lock(m_race.Mutex());
+        m_race.m_officialList.RemoveAll();
+    }
     if (m_fileCommands)
         m_fileCommands->SaveAtStop();
 
@@ -336,7 +347,7 @@ void SessionCommands::Continue()
     // A continued session has no time limit.
     m_race.m_raceDuration = 0.0f;
     m_race.m_finishTime = 0.0;
-    RemoveNewestFinishMarker(m_race, false);
+    RemoveNewestFinishMarker(m_race);
     Rescore();
     OnPassingsChanged();
     m_link.StartTiming(true);

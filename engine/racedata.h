@@ -190,8 +190,9 @@ public:
     // out). A racer's first crossing of the session is his start when made while racing (lap
     // 1, counted, no lap time) and sets the race start when none is known; every later one
     // counts a lap, only starts the next one, or counts for nothing. The shown laps follow a
-    // counted crossing; placing the racer is the caller's.
-    void CountCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
+    // counted crossing, and a racer without a lap who takes his first from one that only
+    // starts the next; true when they did, and placing the racer is then the caller's.
+    bool CountCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
                        ScoringPass pass);
 
     // Rebuilds the standings from the crossing log after an edit of the past: every racer's
@@ -239,7 +240,8 @@ private:
 
     // The steps of the rule of lap counting.
     void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer, ScoringPass pass);
-    void ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
+    // True when the crossing only started the next lap and gave the racer his first.
+    bool ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
                            ScoringPass pass);
     bool StartsNextLapOnly(const CrossingRecord &crossing, ScoringPass pass) const;
     void CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int64_t lapTime,

@@ -163,13 +163,20 @@ RaceDateTime ParseRaceDate(const std::string &text)
 
 // The session's marks after the counter of a sequence line: "FIRST,<sequence>,FLAGS,<letters>",
 // the letters P, C, S and R for pre-start, caution, caution-score and red flag, "-" for none.
-// Only a line that gives both is taken.
+// Only a line that gives both is taken. The race parameters after them ("LAPS,<laps>,LENGTH,
+// <length>,DURATION,<minutes>,BREAKOUT,<seconds>") are taken when the line gives all four.
 std::optional<RecoveryMarks> ParseRecoveryMarks(std::string_view value)
 {
     Fields fields(value);
     fields.Take();
     RecoveryMarks marks;
     bool first = false, flags = false;
+    RaceParameters parameters;
+    int parametersGiven = 0;
+    const auto decimal = [&parametersGiven](std::string_view field, float &to) {
+        to = static_cast<float>(ParseDoubleC(field));
+        ++parametersGiven;
+    };
     while (!fields.Empty()) {
         const std::string_view key = fields.Take();
         const std::string_view field = fields.Take();
@@ -186,10 +193,22 @@ std::optional<RecoveryMarks> ParseRecoveryMarks(std::string_view value)
             marks.cautionScore = has('S');
             marks.redFlag = has('R');
             flags = true;
+        } else if (SameWord(key, "LAPS")) {
+            parameters.laps =
+                static_cast<std::uint32_t>(std::strtoul(std::string(field).c_str(), nullptr, 10));
+            ++parametersGiven;
+        } else if (SameWord(key, "LENGTH")) {
+            decimal(field, parameters.trackLength);
+        } else if (SameWord(key, "DURATION")) {
+            decimal(field, parameters.duration);
+        } else if (SameWord(key, "BREAKOUT")) {
+            decimal(field, parameters.breakout);
         }
     }
     if (!first || !flags)
         return std::nullopt;
+    if (parametersGiven == 4)
+        marks.parameters = parameters;
     return marks;
 }
 

@@ -11,11 +11,22 @@
 #include <optional>
 #include <string>
 
+// The race parameters a session is timed with: the laps, the track length, the time limit in
+// minutes (0: none) and the breakout margin in seconds.
+struct RaceParameters
+{
+    std::uint32_t laps = 0;
+    float trackLength = 0.0f;
+    float duration = 0.0f;
+    float breakout = 0.0f;
+};
+
 // What a recovery file says of its session besides the results layout, on its "SEQ_NUM" line
 // after the sequence counter: the decoder sequence of the session's first crossing (0 before
-// it came) and the flag bytes in force when the file was written. The flag changes before
-// that are in the crossing rows' flags: the file is rewritten at every change of flag.
-// Recovery files written before these were kept say neither.
+// it came) and the flag bytes in force when the file was written, then the race parameters.
+// The flag changes before that are in the crossing rows' flags: the file is rewritten at
+// every change of flag. Recovery files written before these were kept say none of them, or
+// only the first two.
 struct RecoveryMarks
 {
     std::uint32_t firstSequence = 0;
@@ -23,6 +34,7 @@ struct RecoveryMarks
     std::uint8_t caution = 0;
     std::uint8_t cautionScore = 0;
     std::uint8_t redFlag = 0;
+    std::optional<RaceParameters> parameters;
 };
 
 // The header of a recovery file, read without touching the session.

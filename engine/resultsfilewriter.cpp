@@ -111,11 +111,17 @@ void HeaderLines(std::string &text, const Race &race, Variant variant, int decod
         Line(text, decoderType == 0 ? "DECODER_TYPE,HXA" : "DECODER_TYPE,ZARN");
     else if (decoderType != 0)
         Line(text, "DECODER_TYPE,ZARN");
-    // The session's marks follow the counter on its line, where a reader that knows only the
-    // counter stops.
+    // The session's marks and its race parameters follow the counter on its line, where a
+    // reader that knows only the counter stops.
     if (variant == Variant::Recovery)
-        Row(text).Text("SEQ_NUM").Number(sequence).Text("FIRST").Number(firstSequence).Text("FLAGS").Text(
-            FlagLetters(race));
+        Row(text)
+            .Text("SEQ_NUM").Number(sequence)
+            .Text("FIRST").Number(firstSequence)
+            .Text("FLAGS").Text(FlagLetters(race))
+            .Text("LAPS").Number(Value(race.m_raceLaps))
+            .Text("LENGTH").Text(FormatC("%.3f", static_cast<double>(Value(race.m_trackLength))))
+            .Text("DURATION").Text(FormatC("%.3f", static_cast<double>(Value(race.m_raceDuration))))
+            .Text("BREAKOUT").Text(FormatC("%.3f", static_cast<double>(Value(race.m_breakoutSec))));
 
     if (race.m_strClass.empty())
         Line(text, "Class,XXXX");

@@ -100,6 +100,8 @@ public:
     // The list of lists.
     void RefreshAssignmentList();
     void OnSelChangeAssignList();
+    // The list of the name chosen as a choice in the list makes it; false when there is none.
+    bool ChooseList(const std::string &name);
     void OnAddNew();
     void OnDelete();
     void OnDeleteMultiple();

@@ -176,13 +176,15 @@ TEST_F(FlagButtons, WithoutDemoOrDecoderTheButtonsWaitForTheDecoderButTheKeysAct
     EXPECT_EQ(saved, 1u) << "with its autosave";
     EXPECT_EQ(m_choosers.Requests().size(), 1u);
 
-    // STOP again while stopped leaves the stopped race alone: no second autosave, no name asked.
+    // STOP again while stopped saves the stopped race again: a second autosave, the name asked.
+    const std::string stopped = FlagBytes();
     Key(Qt::Key_F7);
-    EXPECT_EQ(m_choosers.Requests().size(), 1u);
+    EXPECT_EQ(m_choosers.Requests().size(), 2u);
+    EXPECT_EQ(FlagBytes(), stopped);
     saved = 0;
     for (const auto &entry : std::filesystem::directory_iterator(g_WorkingDir + "/AutoSave"))
         saved += entry.path().extension() == ".csv";
-    EXPECT_EQ(saved, 1u);
+    EXPECT_EQ(saved, 2u);
 
     TheRaceEngine().m_interfaceSerial = 5;
     TheRaceEngine().m_decoderSerial = 6;
