@@ -121,14 +121,9 @@ bool ReadAssignCsv(const std::string &path, std::vector<AssignRow> &rows)
     return true;
 }
 
-bool WriteAssignCsv(const std::string &path, const std::vector<AssignRow> &rows)
+int WriteAssignCsv(const std::string &path, const std::vector<AssignRow> &rows)
 {
     if (KeepRefused(path))
-        return false;
-    const int error = WriteFileAtomically(path, FormatAssignCsv(rows));
-    if (error != 0) {
-        ShowTextSaveError(error);
-        return false;
-    }
-    return true;
+        return 0;
+    return WriteFileAtomically(path, FormatAssignCsv(rows));
 }

@@ -24,9 +24,10 @@ std::string FormatAssignCsv(const std::vector<AssignRow> &rows);
 // seventh are dropped.
 std::vector<AssignRow> ParseAssignCsv(std::string_view text);
 
-// Reads and writes a list's ".CSV" file, showing the boxes the grid shows for its text files;
-// false on a failure. A file that is not the system's is read as backoffice/assignlisttext.h
-// says, or refused with a box naming it; a refused file is not written over until it has been
-// read, or is gone.
+// Reads a list's ".CSV" file, showing the boxes the grid shows for its text files; false on a
+// failure. A file that is not the system's is read as backoffice/assignlisttext.h says, or
+// refused with a box naming it; a refused file is not written over until it has been read, or
+// is gone (the write tells so once, and gives 0).
 bool ReadAssignCsv(const std::string &path, std::vector<AssignRow> &rows);
-bool WriteAssignCsv(const std::string &path, const std::vector<AssignRow> &rows);
+// Writes it: 0, or the errno value of the failure, which the caller tells of.
+int WriteAssignCsv(const std::string &path, const std::vector<AssignRow> &rows);

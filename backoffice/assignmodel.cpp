@@ -87,6 +87,18 @@ void CAssignModel::OnSelChangeAssignList(int index)
     LoadSelectedAssignment();
 }
 
+bool CAssignModel::ChooseList(const std::string &name)
+{
+    if (g_UseBackOfficeDb || name.empty())
+        return false;
+    RefreshAssignmentList();
+    const int index = FindEntry(name);
+    if (index < 0)
+        return false;
+    OnSelChangeAssignList(index);
+    return true;
+}
+
 // Rows from the second on whose texts are all empty or blank; the first row always stays.
 void CAssignModel::RemoveEmptyRows()
 {

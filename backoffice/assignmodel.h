@@ -47,6 +47,9 @@ public:
     // The operator chose entry `index` (-1: none): the current list is tidied and saved, then
     // the chosen entry is taken over.
     void OnSelChangeAssignList(int index);
+    // The list of the name (without regard to letter case) chosen as the operator chooses it,
+    // in file mode; false when the folder holds none of that name.
+    bool ChooseList(const std::string &name);
     void LoadSelectedAssignment();
 
     // The grid.
@@ -134,4 +137,6 @@ private:
     std::string m_strName;
     bool m_bLoaded = false;
     bool m_bEditable = false;
+    // A failed save was told of, and no save has worked since.
+    bool m_saveFailureTold = false;
 };

@@ -14,6 +14,7 @@
 #include "platform/messagebox.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -92,7 +93,7 @@ void CAssignModel::SaveAssignment()
 {
     if (m_strName.empty())
         return;
-    WriteAssignCsv(AssignFilePath(m_strName, ".CSV"), m_rows);
+    const int csvError = WriteAssignCsv(AssignFilePath(m_strName, ".CSV"), m_rows);
 
     CrLfText dat;
     for (int k = 0; k < 4; ++k) {
@@ -119,8 +120,19 @@ void CAssignModel::SaveAssignment()
             break;
         }
     }
-    if (const int error = WriteFileAtomically(AssignFilePath(m_strName, ".DAT"), dat.Text()))
-        ShowMessageBox(FileErrorText(error));
+    const int datError = WriteFileAtomically(AssignFilePath(m_strName, ".DAT"), dat.Text());
+    // Every cell edit saves: on a full disk one box tells of it, the first file's failure, and
+    // none follows until a save has worked again.
+    if (csvError == 0 && datError == 0) {
+        m_saveFailureTold = false;
+        return;
+    }
+    if (std::exchange(m_saveFailureTold, true))
+        return;
+    if (csvError != 0)
+        ShowMessageBox(TextSaveErrorText(csvError), "Tavrick", MB_OK, MB_ICONERROR);
+    else
+        ShowMessageBox(FileErrorText(datError));
 }
 
 void CAssignModel::OnKillFocusLaps(const std::string &text)

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -84,4 +86,32 @@ inline CRaceData &ScoredBenchRace(int racers, int laps)
     static const bool ready = (RunBenchRace(race, engine, racers, laps), true);
     (void)ready;
     return race;
+}
+
+// The benchmark race of 200 racers with about the crossings given, scored at its first use and
+// kept (one size at a time), with its official results and its display list, as after STOP.
+struct FlaggedBenchRace
+{
+    explicit FlaggedBenchRace(int crossings) : engine(race)
+    {
+        RunBenchRace(race, engine, kRacers, crossings / kRacers);
+        race.BuildOfficialList(false);
+        race.BuildDisplayList(0);
+        race.m_bExportXML = 1;
+    }
+
+    static constexpr int kRacers = 200;
+    CRaceData race;
+    CRaceEngine engine;
+};
+
+inline FlaggedBenchRace &FlaggedBenchRaceOf(int crossings)
+{
+    static std::map<int, std::unique_ptr<FlaggedBenchRace>> races;
+    std::unique_ptr<FlaggedBenchRace> &race = races[crossings];
+    if (!race) {
+        races.clear();
+        race = std::make_unique<FlaggedBenchRace>(crossings);
+    }
+    return *race;
 }

@@ -8,6 +8,10 @@
 // at the viewer that reads, and the resident memory the run added. Target: hand-off p99 under
 // 5 ms, memory bounded by the queues' limits. The same run without the silent peers shows what
 // they add.
+//
+// Then the RMonitor slots alone: how long twenty scoreboards that never read hold every slot
+// once they may leave records untaken for half a second, and how long a scoreboard that
+// connects while twenty that never read hold every slot waits for its first record.
 
 #include "bench/fieldpassings.h"
 #include "bench/latencies.h"
@@ -194,6 +198,111 @@ BENCHMARK(BM_SilentPeers)
     ->Args({200, 20})
     ->Args({0, 0})
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An RMonitor server on its own with the window that hands it its slots' events, counting the
+// connections it has handled.
+class RMonitorSlots
+{
+public:
+    RMonitorSlots(std::chrono::milliseconds stallLimit, std::size_t queueLimit)
+    {
+        SetSettingsStore(&m_store);
+        g_RMonitorTcpOn = 1;
+        feed.SetOwner(&owner);
+        feed.SetClientStallLimit(stallLimit);
+        feed.SetClientQueueLimit(queueLimit);
+        feed.StartRMonitorServer(m_port);
+    }
+    ~RMonitorSlots()
+    {
+        feed.StopRMonitorServer();
+        g_RMonitorTcpOn = 0;
+        SetSettingsStore(nullptr);
+    }
+
+    int Port() const { return m_port; }
+
+    // Connects and waits until the feed has taken the connection and listens again.
+    bool Join(RMonitorClient &client, int receiveBuffer = 0)
+    {
+        const int before = m_established;
+        return client.Connect(m_port, receiveBuffer) &&
+               owner.PumpUntil([&] { return m_established > before && feed.IsListening(); }, 30s);
+    }
+
+private:
+    TempDir m_dir;
+    CSettingsStore m_store{m_dir.File("tavrick.QSX")};
+    int m_port = FreeTcpPort();
+    int m_established = 0;
+    CRaceData m_race;
+    CRaceEngine m_engine{m_race};
+
+public:
+    CRMonitorFeed feed{m_race, m_engine};
+    PumpedOwner owner{[this](const AppMessage &message) {
+        if (message.message != WM_SOCKET_EVENT)
+            return;
+        feed.OnRMonitorSocketEvent(message.wParam, message.lParam);
+        m_established += message.wParam == CSocketChannel::ConnectionEstablished;
+    }};
+};
+
+// Twenty clients with small buffers that never read, records going out every 2 ms: the time
+// from the last one's connect until every slot is free again, with half a second allowed.
+void BM_SilentScoreboardsGiveTheirSlotsBack(benchmark::State &state)
+{
+    const std::string misc(100, 'm');
+    for (auto _ : state) {
+        RMonitorSlots slots(500ms, std::size_t(1) << 30);
+        std::array<RMonitorClient, CRMonitorFeed::kSlotCount> silent;
+        for (RMonitorClient &client : silent)
+            slots.Join(client, 2048);
+        const auto joined = Clock::now();
+        while (slots.feed.ClientCount() > 0 && Clock::now() - joined < 60s) {
+            slots.feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc);
+            slots.owner.Pump();
+            std::this_thread::sleep_for(2ms);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - joined).count());
+    }
+}
+BENCHMARK(BM_SilentScoreboardsGiveTheirSlotsBack)
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Twenty clients with the system's buffers that never read hold every slot, never let go for
+// it; a scoreboard connects: the time until its first record arrives, the window pumping.
+void BM_ScoreboardServedWhileSilentOnesHoldEverySlot(benchmark::State &state)
+{
+    RMonitorSlots slots(std::chrono::hours(1), 256 * 1024);
+    std::array<RMonitorClient, CRMonitorFeed::kSlotCount> silent;
+    for (RMonitorClient &client : silent)
+        slots.Join(client);
+    const std::string misc(100, 'm');
+    for (int i = 0; i < 100; ++i) {
+        slots.feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc);
+        slots.owner.Pump();
+        std::this_thread::sleep_for(2ms);
+    }
+    std::vector<std::unique_ptr<RMonitorClient>> scoreboards;
+    for (auto _ : state) {
+        scoreboards.push_back(std::make_unique<RMonitorClient>());
+        RMonitorClient &scoreboard = *scoreboards.back();
+        const auto connecting = Clock::now();
+        bool served = false;
+        if (scoreboard.Connect(slots.Port())) {
+            while (!served && Clock::now() - connecting < 30s) {
+                slots.owner.Pump();
+                served = !scoreboard.ReadCount(1, 1ms).empty();
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - connecting).count());
+        if (!served)
+            state.SkipWithError("the scoreboard was never served");
+    }
+}
+BENCHMARK(BM_ScoreboardServedWhileSilentOnesHoldEverySlot)
+    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

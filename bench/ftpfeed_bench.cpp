@@ -1,15 +1,18 @@
 // The window's thread never waits on the network: the feed timer's tick only starts a worker,
 // and closing the window while the worker waits on a server that never answers takes only the
-// time the worker needs to leave its wait. For scale, one whole feed cycle against a real
-// server on 127.0.0.1.
+// time the worker needs to leave its wait. The FTP client's cancel likewise ends a connect to a
+// server that never greets and an upload to one that takes four kilobytes a second. For scale,
+// one whole feed cycle against a real server on 127.0.0.1.
 
 #include "engine/options.h"
+#include "platform/ftpclient.h"
 #include "reports/ftp/ftpfeed.h"
 #include "tests/peers/ftpserverpeer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -104,5 +107,74 @@ void BM_FeedCycleToARealServer(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FeedCycleToARealServer)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The time from a cancel to the return of the operation it ends, with the client's own times
+// far longer than any of these.
+constexpr FtpTimeouts kLongTimeouts{.connectMs = 120000, .receiveMs = 120000, .sendMs = 120000};
+
+template <class Operation>
+double CancelTook(FtpCancel &cancel, std::future<bool> &running, Operation waitUntilUnderWay)
+{
+    waitUntilUnderWay();
+    const auto cancelling = std::chrono::steady_clock::now();
+    cancel.Request();
+    running.wait();
+    return Microseconds(std::chrono::steady_clock::now() - cancelling);
+}
+
+void BM_CancelAConnectToASilentServer(benchmark::State &state)
+{
+    FtpServerPeer silent({.users = {}, .silent = true});
+    double longest = 0;
+    for (auto _ : state) {
+        FtpCancel cancel;
+        FtpClient client(&cancel);
+        client.SetTimeouts(kLongTimeouts);
+        auto connecting = std::async(std::launch::async, [&] {
+            return client.Connect({.host = "127.0.0.1", .port = silent.Port(), .user = "u",
+                                   .password = "p"});
+        });
+        const double took = CancelTook(cancel, connecting, [&] {
+            connecting.wait_for(std::chrono::milliseconds(50));
+        });
+        state.SetIterationTime(took / 1e6);
+        longest = std::max(longest, took);
+    }
+    state.counters["longest_cancel_us"] = longest;
+}
+BENCHMARK(BM_CancelAConnectToASilentServer)
+    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CancelAnUploadToASlowServer(benchmark::State &state)
+{
+    FtpServerPeer slow({.users = {{"timer", "pit lane"}}, .throttle = 4096});
+    const std::string bytes(4 << 20, 'x');
+    double longest = 0;
+    for (auto _ : state) {
+        FtpCancel cancel;
+        FtpClient client(&cancel);
+        client.SetTimeouts(kLongTimeouts);
+        client.Connect({.host = "127.0.0.1", .port = slow.Port(), .user = "timer",
+                        .password = "pit lane"});
+        std::promise<void> started;
+        bool told = false;
+        auto uploading = std::async(std::launch::async, [&] {
+            return client.StoreBytes("big.xml", bytes, [&](std::uint64_t sent, std::uint64_t) {
+                if (sent > 0 && !told) {
+                    told = true;
+                    started.set_value();
+                }
+            });
+        });
+        const double took = CancelTook(cancel, uploading, [&] {
+            started.get_future().wait_for(std::chrono::seconds(30));
+        });
+        state.SetIterationTime(took / 1e6);
+        longest = std::max(longest, took);
+    }
+    state.counters["longest_cancel_us"] = longest;
+}
+BENCHMARK(BM_CancelAnUploadToASlowServer)
+    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -98,30 +98,9 @@ private:
     int m_absentBack = 0;
 };
 
-// The benchmark race (pre-start, green, cautions, a red flag, the finish) of the size, scored
-// at its first use and kept, with its official results and its display list.
-struct FlaggedRace
+CRaceData &FlaggedRaceOf(int crossings)
 {
-    explicit FlaggedRace(int crossings) : engine(race)
-    {
-        RunBenchRace(race, engine, kRacers, crossings / kRacers);
-        race.BuildOfficialList(false);
-        race.BuildDisplayList(0);
-        race.m_bExportXML = 1;
-    }
-    CRaceData race;
-    CRaceEngine engine;
-};
-
-FlaggedRace &FlaggedRaceOf(int crossings)
-{
-    static std::map<int, std::unique_ptr<FlaggedRace>> races;
-    std::unique_ptr<FlaggedRace> &race = races[crossings];
-    if (!race) {
-        races.clear();
-        race = std::make_unique<FlaggedRace>(crossings);
-    }
-    return *race;
+    return FlaggedBenchRaceOf(crossings).race;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -177,7 +156,7 @@ BENCHMARK(BM_HandOffAfterLongAbsence)->Arg(10000)->Arg(100000)->Arg(200000)->Arg
 
 void BM_Rescore(benchmark::State &state)
 {
-    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0)));
     for (auto _ : state)
         race.Rescore(false);
     state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
@@ -187,7 +166,7 @@ BENCHMARK(BM_Rescore)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Unit(
 // One rewrite as the one-second timer makes it, the disk flush included.
 void BM_WriteRecoveryFile(benchmark::State &state)
 {
-    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0)));
     BenchFolder folder;
     g_WorkingDir = folder.Path();
     race.m_bTiming = 1;
@@ -212,7 +191,7 @@ BENCHMARK(BM_WriteRecoveryFile)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(10000
 // disk flush included, with the longest wait of a decoder reader for the race data meanwhile.
 void BM_WriteResultsFile(benchmark::State &state)
 {
-    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0)));
     BenchFolder folder;
     FakeResultsPage page;
     CResultsFiles files(page, race);
@@ -230,7 +209,7 @@ BENCHMARK(BM_WriteResultsFile)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(100000
 // data meanwhile, which the parse, done before the race data is taken, leaves short.
 void BM_ReadResultsFileWithHugeNotes(benchmark::State &state)
 {
-    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0)));
     BenchFolder folder;
     FakeResultsPage page;
     CResultsFiles files(page, race);
@@ -258,7 +237,7 @@ BENCHMARK(BM_ReadResultsFileWithHugeNotes)->Arg(10000)->Arg(100000)->Unit(benchm
 
 void BM_FeedTextWithCrossings(benchmark::State &state)
 {
-    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0)));
     g_WriteFtpXmlTimes = 1;
     TimeFirstBuild(state, "feed", [&race] {
         std::string text;
@@ -281,7 +260,7 @@ BENCHMARK(BM_FeedTextWithCrossings)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1
 // The same text built into one that keeps its room from one build to the next.
 void BM_FeedTextKeptWithCrossings(benchmark::State &state)
 {
-    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0)));
     g_WriteFtpXmlTimes = 1;
     std::string text;
     TimeFirstBuild(state, "kept feed", [&race, &text] { BuildRaceDataXml(text, race); });
@@ -296,7 +275,7 @@ BENCHMARK(BM_FeedTextKeptWithCrossings)->Arg(10000)->Arg(100000)->Arg(200000)->A
 
 void BM_LiveFileWithCrossings(benchmark::State &state)
 {
-    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0)));
     BenchFolder folder;
     g_SaveWebPath = folder.Path();
     g_WriteXmlTimes = 1;
@@ -316,7 +295,7 @@ void BM_LiveFileWithCrossings(benchmark::State &state)
 // The same document built into a text that keeps its room, the disk left out.
 void BM_LiveDocumentWithCrossings(benchmark::State &state)
 {
-    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0))).race;
+    CRaceData &race = FlaggedRaceOf(static_cast<int>(state.range(0)));
     g_WriteXmlTimes = 1;
     std::string text;
     TimeFirstBuild(state, "live document", [&race, &text] {

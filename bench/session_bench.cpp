@@ -2,9 +2,10 @@
 // them: a green race of 200 racers at 700 crossings a second.
 //   - BM_FlagKeys: the caution, the red flag and the return to green, each pressed after another
 //     second of crossings, the recovery file brought up to date by the one-second timer between
-//     them, and STOP at the end. Each key's time (the longest of the rounds) and the heap it
-//     takes beyond what the process held before it (its peak, in MB) are printed; so are the
-//     timer's rewrite and the first whole write of the file.
+//     them, and STOP at the end (also the time until its save chooser opens). Each key's time
+//     (the longest of the rounds) and the heap it takes beyond what the process held before it
+//     (its peak, in MB) are printed; so are the timer's rewrite and the first whole write of
+//     the file.
 //   - BM_MemoryWhileTiming: 200 000 crossings taken with the one-second timer's work after each
 //     second (the recovery file, the display list, the live race-data file with or without its
 //     crossings), and the memory the session holds for them: the heap in use and at its peak,
@@ -151,7 +152,20 @@ void BM_FlagKeys(benchmark::State &state)
         pressAfterASecond(redFlag, &SessionCommands::RedFlag);
         pressAfterASecond(green, &SessionCommands::Start);
     }
-    stop.Measure([&] { session.Stop(); });
+    // The window has answered STOP once its save chooser is open (the chooser cancelled at once,
+    // what STOP still does after it is in stop_ms).
+    double stopToChooserMs = 0.0;
+    Clock::time_point stopped;
+    const FileChooserHook previous = SetFileChooserHook([&](const FileChooserRequest &) {
+        stopToChooserMs = MsSince(stopped);
+        return FileChooserAnswer{};
+    });
+    stop.Measure([&] {
+        stopped = Clock::now();
+        session.Stop();
+    });
+    SetFileChooserHook(previous);
+    state.counters["stop_to_chooser_ms"] = stopToChooserMs;
     state.counters["log"] = static_cast<double>(race.m_crossings.size());
     first.Report(state, "first_write");
     timer.Report(state, "timer_write");

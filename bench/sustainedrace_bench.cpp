@@ -91,6 +91,7 @@ public:
         m_window->show();
         m_window->Tabs()->SelectTab(2);
         TheRaceData().m_minLapSeconds = 0;
+        PumpFor(200ms);
         m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-TEST-0000001", "0417", "12:00:00 Jun 01, 2024",
                                                            "", false));
         CDlgTiming &page = *m_window->TimingPage();

@@ -14,13 +14,12 @@ RacerRecord *RacerOf(CRaceData &race, const CrossingRecord &crossing)
     return position ? &race.m_racers.At(position) : nullptr;
 }
 
-// A crossing of the caution's partial lap is put under caution and keeps every other mark: one
-// deleted after its racer's finish stays deleted through the rescore that follows, even where
-// the re-tag takes that finish from the racer.
+// A crossing of the caution's partial lap is put under caution and keeps every other mark,
+// the finish's deletion too: the rescore that follows derives it again from where the racer
+// finishes now, and a START after the finish still takes it back.
 void TagCaution(CrossingRecord &entry)
 {
     entry.m_bCaution = 1;
-    entry.m_bFinishDeleted = 0;
 }
 
 // The oldest entry a walk back through the log re-tags, told to the log when the walk ends.
@@ -107,7 +106,7 @@ void PutFinishMarker(CRaceData &race)
     race.LogInserted(at);
 }
 
-bool RemoveNewestFinishMarker(CRaceData &race, bool restoreDeleted)
+bool RemoveNewestFinishMarker(CRaceData &race)
 {
     std::lock_guard lock(race.Mutex());
     CrossingArray &log = race.m_crossings;
@@ -118,9 +117,6 @@ bool RemoveNewestFinishMarker(CRaceData &race, bool restoreDeleted)
             log.erase(entry);
             return true;
         }
-        // The rescore derives the finish's deletions again; kept, they become plain ones.
-        if (!restoreDeleted)
-            entry->m_bFinishDeleted = 0;
     }
     return false;
 }

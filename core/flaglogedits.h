@@ -22,10 +22,11 @@ void MarkRacersCrossedSinceLeaderLap(CRaceData &race);
 // his finishing crossing comes after the flag whatever has crossed since; otherwise it goes at
 // the end. The racers' counted-since-the-leader marks are cleared.
 void PutFinishMarker(CRaceData &race);
-// Removes the newest finish marker. With restoreDeleted the crossings that the finish deleted
-// after it count again at the next rescore; without, they stay deleted. Crossings the operator
-// deleted stay deleted either way. False when the log holds none.
-bool RemoveNewestFinishMarker(CRaceData &race, bool restoreDeleted);
+// Removes the newest finish marker: the crossings that the finish deleted after it count again
+// at the next rescore, wherever the racer no longer finishes before them (START after FINISH,
+// and CONTINUE, whose race goes on). Crossings the operator deleted stay deleted. False when
+// the log holds none.
+bool RemoveNewestFinishMarker(CRaceData &race);
 
 // Re-tags the crossings since the leader last led a lap, his crossing included, as made under
 // caution (scored caution cleared), or under the red flag. Nothing is tagged when the newest

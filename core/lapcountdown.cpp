@@ -9,16 +9,18 @@ std::uint32_t ShownLeaderLaps(std::uint32_t leaderLaps, bool countFirstCross)
     return leaderLaps > 0 ? leaderLaps - 1 : 0;
 }
 
+std::string LapsDisplayText(std::uint32_t leaderLaps, std::uint32_t raceLaps, bool countDown)
+{
+    if (!countDown)
+        return FormatC("%i", static_cast<int>(leaderLaps));
+    return leaderLaps > raceLaps ? "0" : FormatC("%i", static_cast<int>(raceLaps - leaderLaps));
+}
+
 LapCountdownStep LapCountdown::Update(std::uint32_t leaderLaps, std::uint32_t raceLaps,
                                       bool countDown, bool autoFinish)
 {
     LapCountdownStep step;
-    if (countDown)
-        step.lapsText = leaderLaps > raceLaps
-                            ? "0"
-                            : FormatC("%i", static_cast<int>(raceLaps - leaderLaps));
-    else
-        step.lapsText = FormatC("%i", static_cast<int>(leaderLaps));
+    step.lapsText = LapsDisplayText(leaderLaps, raceLaps, countDown);
 
     // An inserted lap can take the leader past the race's laps in one step: the distance is
     // complete from the lap count on.

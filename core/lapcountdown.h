@@ -7,6 +7,10 @@
 // count as a lap.
 std::uint32_t ShownLeaderLaps(std::uint32_t leaderLaps, bool countFirstCross);
 
+// The laps display: the leader's shown laps, or with countDown the laps he has still to run
+// (never below 0).
+std::string LapsDisplayText(std::uint32_t leaderLaps, std::uint32_t raceLaps, bool countDown);
+
 // What one lap update announces.
 enum class LapAnnouncement
 {

@@ -24,6 +24,13 @@ double Seconds(std::int64_t ticks)
     return static_cast<double>(ticks) / g_TicksPerSecond;
 }
 
+// The racer's car number as the session shows it (his list's, or one corrected for the
+// session), "XX" without one: the same on the board and in every record sent.
+std::string CarText(const RacerRecord &racer)
+{
+    return racer.m_carNo.empty() ? kNoCarNo : racer.m_carNo;
+}
+
 std::uint32_t ShownLaps(const CRaceData &race, const RacerRecord &racer)
 {
     return RMonitorShownLaps(racer.m_laps, race.m_bCountFirstCross != 0);
@@ -177,7 +184,7 @@ bool CLineup::UpdateScoreboard(CSignWriter &sign, CRMonitorFeed *rmonitor, bool 
     int place = 0;
     for (const RacerRecord &racer : m_modified) {
         ++place;
-        const std::string carText = racer.m_carNo.empty() ? kNoCarNo : racer.m_carNo;
+        const std::string carText = CarText(racer);
         const std::uint32_t laps = ShownLaps(m_race, racer);
         const CrossingRecord *newest = NewestCrossingOf(m_race, racer.m_txId);
         const std::string timeText =
@@ -202,10 +209,7 @@ bool CLineup::UpdateNetwork(ViewerFeed *viewers, CRMonitorFeed *rmonitor)
     int place = 0;
     for (const RacerRecord &racer : m_modified) {
         ++place;
-        TxAssignment assignment;
-        const std::string carText =
-            m_race.FindAssignment(racer.m_txId, assignment) ? assignment.m_carNo : kNoCarNo;
-        SendRaceInfo(rmonitor, m_race, racer, place, carText);
+        SendRaceInfo(rmonitor, m_race, racer, place, CarText(racer));
         // The same line the running order gives the racer, at his place in the line-up.
         if (viewers)
             viewers->BroadcastViewerMessage(BuildRacerLineMessage(m_race, racer, place));

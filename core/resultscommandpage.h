@@ -43,7 +43,8 @@ public:
     // The results pane's grid set up again, or only its rows fitted to its placing list.
     virtual void SetupResultsPane() = 0;
     virtual void ResizeResultsRows() = 0;
-    // The XML copy of the results just saved, for the upload.
+    // The XML copy of the results just saved, for the upload. It may be written on a thread of
+    // its own after the save returns, a failure told in a posted box.
     virtual void ExportXmlFile(const std::string &path) = 0;
     // The window the open chooser belongs to.
     virtual const void *ChooserOwner() const = 0;

@@ -11,11 +11,14 @@
 #include "platform/filechooser.h"
 #include "platform/messagebox.h"
 #include "platform/files.h"
+#include "platform/patchedfile.h"
 #include "options/optiontable.h"
 #include "core/resultscommandpage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <strings.h>
 
 namespace {
 
@@ -69,10 +72,15 @@ FileChooserAnswer ChooseFile(ChooserKind kind, const std::string &folder,
     return ShowFileChooser(request);
 }
 
-// A session being timed is replaced only when the operator says so.
-bool MayReplaceTimedSession(const CRaceData &race, const char *question)
+// Nothing replaces or drops a session while it is timed: the decoder's next crossings would
+// be scored into whatever took its place. The operator is told why the command did nothing.
+bool RefusedWhileTimed(const CRaceData &race, const char *command)
 {
-    return !race.m_bTiming || ShowMessageBox(question, kProgramTitle, MB_YESNO, MB_ICONWARNING) == IDYES;
+    if (!race.m_bTiming)
+        return false;
+    ShowMessageBox(FormatC("A session is being timed.  %s can be used after STOP.", command),
+                   kProgramTitle, MB_OK, MB_ICONINFORMATION);
+    return true;
 }
 
 std::string ElapsedText(double seconds)
@@ -90,21 +98,22 @@ CResultsFileCommands::CResultsFileCommands(CResultsCommandPage &page, CRaceData 
         m_clock = [] { return std::time(nullptr); };
 }
 
-void CResultsFileCommands::OnOpenResults()
+CResultsFileCommands::~CResultsFileCommands() = default;
+
+bool CResultsFileCommands::OnOpenResults()
 {
-    OpenOrMerge(false);
+    return OpenOrMerge(false);
 }
 
-void CResultsFileCommands::OnMergeResults()
+bool CResultsFileCommands::OnMergeResults()
 {
-    OpenOrMerge(true);
+    return OpenOrMerge(true);
 }
 
-void CResultsFileCommands::OpenOrMerge(bool merge)
+bool CResultsFileCommands::OpenOrMerge(bool merge)
 {
-    if (merge ? m_race.m_bTiming != 0
-              : !MayReplaceTimedSession(m_race, "A session is being timed.  Opening results replaces it.  Continue?"))
-        return;
+    if (RefusedWhileTimed(m_race, merge ? "Merge Results" : "Open Results"))
+        return false;
     for (int label : {CResultsCommandPage::kElapsedTotalLabel,
                       CResultsCommandPage::kElapsedGreenLabel,
                       CResultsCommandPage::kTimeRemainingLabel})
@@ -114,7 +123,7 @@ void CResultsFileCommands::OpenOrMerge(bool merge)
         ChooseFile(ChooserKind::OpenFile, StartFolder(g_OpenPath), ".csv", FC_FILEMUSTEXIST,
                    m_page.ChooserOwner());
     if (!answer.chosen)
-        return;
+        return false;
     const std::string &path = answer.paths.front();
     m_page.ResultsFiles().m_strResultsPath = path;
     m_strResultsFile = PathFileName(path);
@@ -122,12 +131,13 @@ void CResultsFileCommands::OpenOrMerge(bool merge)
     // A file saved before has its copy for the upload: saving it again keeps that current.
     m_xmlCopyOf = FileExists(XmlCopyPath()) ? path : std::string();
 
-    ReadResultsFile(merge);
+    const bool read = ReadResultsFile(merge);
     m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, true);
     if (merge)
         m_page.SetupResultsPane();
     else
         m_page.ResizeResultsRows();
+    return read;
 }
 
 bool CResultsFileCommands::ReadResultsFile(bool merge)
@@ -165,7 +175,7 @@ std::string CResultsFileCommands::SessionName() const
 
 void CResultsFileCommands::OnCloseResults()
 {
-    if (m_race.m_bTiming)
+    if (RefusedWhileTimed(m_race, "Close"))
         return;
     ClearSession();
 }
@@ -216,13 +226,29 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
         m_page.SetMainWindowTitle(WindowTitle(path));
         m_xmlCopyOf = path;
     }
-    // The copy the upload sends is made first, and made again whenever its file is written, so
-    // that a correction saved after STOP reaches the upload too. The autosave copies have none.
+    // The autosave copy of a STOP is told before the file named after it is written.
+    FinishAutoSave();
+    WriteXmlCopy();
+    return files.WriteResultsFile(files.m_strResultsPath);
+}
+
+// The copy the upload sends is made first, and made again whenever its file is written, so
+// that a correction saved after STOP reaches the upload too. The autosave copies have none.
+void CResultsFileCommands::WriteXmlCopy()
+{
+    CResultsFiles &files = m_page.ResultsFiles();
     if (!m_xmlCopyOf.empty() && files.m_strResultsPath == m_xmlCopyOf) {
         files.m_bResultsQualify = m_race.m_bQualify;
         m_page.ExportXmlFile(XmlCopyPath());
     }
-    return files.WriteResultsFile(files.m_strResultsPath);
+}
+
+void CResultsFileCommands::FinishAutoSave()
+{
+    if (m_autoSave) {
+        m_autoSave->Finish();
+        m_autoSave.reset();
+    }
 }
 
 std::string CResultsFileCommands::XmlCopyPath() const
@@ -238,13 +264,35 @@ bool CResultsFileCommands::ReloadRecoveryFile()
         m_race.RestoreAssignments();
     }
     m_page.ResultsFiles().m_strResultsPath = RecoveryFilePath();
-    return ReadResultsFile(false);
+    if (!ReadResultsFile(false))
+        return false;
+    // The file names the racers it has seen, without their backup transponders: when the list
+    // in hand is the session's own, it stays the working list, joined by the racers of the
+    // file it does not name, and the crossings are scored again under it.
+    {
+        std::lock_guard lock(m_race.Mutex());
+        if (m_race.m_savedAssignments.empty() ||
+            strcasecmp(m_race.m_strSavedClass.c_str(), m_race.m_strClass.c_str()) != 0)
+            return true;
+        AssignmentList working = m_race.m_savedAssignments;
+        for (const TxAssignment &read : m_race.m_assignments) {
+            const auto names = [&read](const TxAssignment &entry) {
+                return entry.m_txId == read.m_txId ||
+                       (entry.m_backupTxId != 0 && entry.m_backupTxId == read.m_txId);
+            };
+            if (std::none_of(working.begin(), working.end(), names))
+                working.push_back(read);
+        }
+        m_race.m_assignments = std::move(working);
+    }
+    m_race.Rescore(false);
+    return true;
 }
 
 std::string CResultsFileCommands::KeepRecoveryCopy(const std::string &className)
 {
     std::string text;
-    if (ReadWholeFile(RecoveryFilePath(), text) != 0)
+    if (ReadPatchedFile(RecoveryFilePath(), text) != 0)
         return {};
     const std::string folder = DataFolder("AutoSave");
     const std::string name = AutoSaveName(folder, className);
@@ -255,8 +303,7 @@ std::string CResultsFileCommands::KeepRecoveryCopy(const std::string &className)
 
 CResultsFileCommands::RecoverChoice CResultsFileCommands::OnFileRecover(CDecoderLink &link)
 {
-    if (g_DemoMode != 0 ||
-        !MayReplaceTimedSession(m_race, "A session is being timed.  Recovering replaces it.  Continue?"))
+    if (g_DemoMode != 0 || RefusedWhileTimed(m_race, "Recover"))
         return RecoverChoice::None;
     const int recover = m_page.RunRecoveryDialog();
     if (recover == CResultsCommandPage::kRecoveryCancelled)
@@ -299,8 +346,13 @@ void CResultsFileCommands::SaveAtStop()
     }
     const std::string folder = DataFolder("AutoSave");
     m_strResultsFile = AutoSaveName(folder, className);
-    m_page.ResultsFiles().m_strResultsPath = JoinPath(folder, m_strResultsFile);
-    WriteResultsFile(false);
+    CResultsFiles &files = m_page.ResultsFiles();
+    files.m_strResultsPath = JoinPath(folder, m_strResultsFile);
+    // The autosave copy goes to the disk while the chooser below is open: STOP waits only for
+    // its text. A failure of it is told as it comes, over the chooser, and the save named
+    // there goes on only once the copy's outcome is known.
+    WriteXmlCopy();
+    m_autoSave = files.StartResultsFile(files.m_strResultsPath, true);
 
     m_strResultsFile.clear();
     {
@@ -308,4 +360,5 @@ void CResultsFileCommands::SaveAtStop()
         m_strSessionTitle = m_race.m_strSavedClass;
     }
     WriteResultsFile(false);
+    FinishAutoSave();
 }

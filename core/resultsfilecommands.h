@@ -2,10 +2,12 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CDecoderLink;
 class CRaceData;
+class PendingResultsFile;
 class CResultsCommandPage;
 
 // Commands of the "&File" menu on results files.
@@ -21,9 +23,9 @@ inline constexpr int ID_FILE_RECOVER = 32826;
 // choose the file, keep track of the file in hand (its path is the results files' own) and
 // refresh the page around the reader and the writer.
 //
-// Merge and close do nothing while a session is timed; open and recover replace a timed session
-// only when the operator confirms it. The choosers start in the folder
-// last used when it still exists, else in "Results" of the data root.
+// Open, merge, close and recover do nothing while a session is timed but say so in a box: the
+// session being timed is never replaced. The choosers start in the folder last used when it
+// still exists, else in "Results" of the data root.
 class CResultsFileCommands
 {
 public:
@@ -31,9 +33,11 @@ public:
 
     // The clock names the autosave copies; the computer's clock by default.
     CResultsFileCommands(CResultsCommandPage &page, CRaceData &race, Clock clock = {});
+    ~CResultsFileCommands();
 
-    void OnOpenResults();
-    void OnMergeResults();
+    // True when a file was chosen and read whole.
+    bool OnOpenResults();
+    bool OnMergeResults();
     void OnCloseResults();
     // Save: asks for a name only when no file is in hand.
     bool OnSaveResults() { return WriteResultsFile(false); }
@@ -49,8 +53,9 @@ public:
     // Reads the file in hand (merge: adds it to the session), then refreshes the page. False
     // when the file could not be read whole.
     bool ReadResultsFile(bool merge);
-    // The session as the recovery file holds it, with the saved assignments restored; the
-    // decoder's read-back starts after it.
+    // The session as the recovery file holds it, with the saved assignments restored; when
+    // they are the session's list (the class the same) they stay the working list, with the
+    // file's racers they do not name. The decoder's read-back starts after it.
     bool ReloadRecoveryFile();
     // An empty session with the saved assignments restored, and the page with it.
     void ClearSession();
@@ -61,13 +66,15 @@ public:
 
     // What Recover's dialog left to do.
     enum class RecoverChoice { None, FromDecoder, FromFile };
-    // Recover: nothing in demo mode. Otherwise (a timed session only when the operator confirms
-    // its replacement) the Recovery dialog; after RECOVER with a number and the ZARN decoder
-    // the decoder's stored crossings are fetched at once (FromDecoder); with none the session is
-    // to be rebuilt from the recovery file (FromFile), which the session's commands do.
+    // Recover: nothing in demo mode, nor while a session is timed. Otherwise the Recovery
+    // dialog; after RECOVER with a number and the ZARN decoder the decoder's stored crossings
+    // are fetched at once (FromDecoder); with none the session is to be rebuilt from the
+    // recovery file (FromFile), which the session's commands do.
     RecoverChoice OnFileRecover(CDecoderLink &link);
     // After STOP: an autosave copy in "AutoSave", then the save chooser offering the class name
-    // of the saved assignments. Cancelling the chooser keeps the autosave copy.
+    // of the saved assignments. Cancelling the chooser keeps the autosave copy. The copy is
+    // flushed to the disk while the chooser is open; a failure of it is told as it comes (a
+    // posted box), and at the latest before the file named in the chooser is written.
     void SaveAtStop();
 
     // What the "Session Name" label shows: the file in hand up to its first ".", or without one
@@ -81,15 +88,19 @@ public:
     std::string m_strSessionTitle;
 
 private:
-    void OpenOrMerge(bool merge);
+    bool OpenOrMerge(bool merge);
     void ShowFileName();
     // The XML copy in "UploadXML" of the file in hand: its name up to ".csv", then ".xml".
     std::string XmlCopyPath() const;
     std::string AutoSaveName(const std::string &folder, const std::string &className) const;
+    void WriteXmlCopy();
+    // Waits for the autosave copy of the last STOP, if it is still on its way to the disk.
+    void FinishAutoSave();
 
     CResultsCommandPage &m_page;
     CRaceData &m_race;
     Clock m_clock;
     // The results file whose XML copy the upload sends, empty for none.
     std::string m_xmlCopyOf;
+    std::unique_ptr<PendingResultsFile> m_autoSave;
 };

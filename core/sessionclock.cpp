@@ -107,11 +107,16 @@ void SessionCommands::UpdateLapsToGo()
         return;
     const std::uint32_t leaderLaps =
         ShownLeaderLaps(m_race.m_racers[0].m_laps, m_race.m_bCountFirstCross != 0);
-    // Only a race being timed finishes by itself: a session read from a file, or stopped,
-    // keeps its log and its standings.
-    const bool autoFinish = m_race.m_bAutoFinish != 0 && m_race.m_bTiming != 0;
+    const bool countDown = g_LapCountdown == 1;
+    // Only a race being timed is announced and finishes by itself: a session read from a
+    // file, or stopped (whose laps the next list's may be set against), keeps its log and its
+    // standings and pops up no flag window; what was announced is kept for a CONTINUE.
+    if (!m_race.m_bTiming) {
+        m_view->ShowLaps(LapsDisplayText(leaderLaps, m_race.m_raceLaps, countDown));
+        return;
+    }
     const LapCountdownStep step =
-        m_lapCountdown.Update(leaderLaps, m_race.m_raceLaps, g_LapCountdown == 1, autoFinish);
+        m_lapCountdown.Update(leaderLaps, m_race.m_raceLaps, countDown, m_race.m_bAutoFinish != 0);
     AnnounceLap(step.announcement);
     m_view->ShowLaps(step.lapsText);
 }

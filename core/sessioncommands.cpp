@@ -81,7 +81,8 @@ SessionCommands::SessionCommands(CRaceData &race, CRaceEngine &engine, CDecoderL
                                  CSignWriter &sign, SessionOutputs &outputs, SessionView &view)
     : m_race(race), m_engine(engine), m_link(link), m_sign(sign), m_outputs(outputs), m_view(&view),
       m_clock(&RaceDateTime::Now),
-      m_recoveryWrites([this] { m_files->WriteRecoveryFile(); })
+      m_recoveryWrites([this] { m_files->WriteRecoveryFile(); }),
+      m_recoveryRewrites([this] { m_files->RewriteRecoveryFile(); })
 {
 }
 
@@ -167,7 +168,7 @@ void SessionCommands::Start()
         // A restart after the finish: the finish marker goes, and with it what it deleted.
         m_race.m_raceDuration = 0.0f;
         m_race.m_finishTime = 0.0;
-        RemoveNewestFinishMarker(m_race, true);
+        RemoveNewestFinishMarker(m_race);
         Rescore();
         m_race.m_bFinish = 0;
     }
@@ -275,11 +276,17 @@ void SessionCommands::Finish()
 
 void SessionCommands::Stop()
 {
-    if (!m_race.m_bTiming)
+    if (!m_race.m_bTiming) {
+        // STOP on a session stopped already saves it again, as it stands: a second autosave
+        // copy and the save chooser once more. Before any session there is nothing to save.
+        if (m_sessionStopped && m_fileCommands)
+            m_fileCommands->SaveAtStop();
         return;
+    }
     m_view->EnableResultsTab(true);
-    // The rewrite the last tick asked for is made before the timing stops, so that the file
-    // holds the session's last second too.
+    // The rewrites the last tick and the last key asked for are made before the timing stops,
+    // so that the file holds the session's last second and its last flag too.
+    m_recoveryRewrites.WaitUntilDone(kRecoveryWriteWait);
     m_recoveryWrites.WaitUntilDone(kRecoveryWriteWait);
     m_link.StopTiming();
     m_sessionStopped = true;
@@ -304,6 +311,12 @@ void SessionCommands::Stop()
     // The FTP feed uploads the final race data once more.
     m_outputs.SetFtpUploadPending(true);
 
+    // The files this STOP writes carry its own official results, made from its standings: a
+    // list kept from a STOP before CONTINUE is of the race as it stood then.
+    {
+        std::lock_guard lock(m_race.Mutex());
+        m_race.m_officialList.RemoveAll();
+    }
     if (m_fileCommands)
         m_fileCommands->SaveAtStop();
 
@@ -334,7 +347,7 @@ void SessionCommands::Continue()
     // A continued session has no time limit.
     m_race.m_raceDuration = 0.0f;
     m_race.m_finishTime = 0.0;
-    RemoveNewestFinishMarker(m_race, false);
+    RemoveNewestFinishMarker(m_race);
     Rescore();
     OnPassingsChanged();
     m_link.StartTiming(true);
@@ -367,6 +380,9 @@ void SessionCommands::Rescore()
 void SessionCommands::StartNewSession()
 {
     m_view->HideLineupWindow();
+    // The flag windows of the session before go, and its countdown with them.
+    m_view->HideFlagWindows();
+    m_lapCountdown = LapCountdown();
     RestoreAssignments(m_race);
     m_link.StartTiming(false);
     // A recovery after this start must not take the session before for this one's.

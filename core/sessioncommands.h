@@ -34,8 +34,10 @@ struct RaceDateTime;
 //
 // A race that is not being timed (none has started yet, or it was stopped) is never changed
 // by a flag command, whose key runs it whatever the buttons show: CAUTION, CAUTION - SCORE and
-// RED FLAG only set their flag byte, which the next new session clears, and FINISH and STOP do
-// nothing. Its log, its standings and its files stay as they are; nor does it finish by itself.
+// RED FLAG only set their flag byte, which the next new session clears, and FINISH does
+// nothing. STOP on a stopped session saves it again (a second autosave copy, the save chooser
+// once more); before any session it does nothing. Its log and its standings stay as they are;
+// nor does it finish by itself.
 //
 // What the session sends and writes goes to its live outputs (SessionOutputs: the viewers,
 // the RMonitor feed, the FTP feed and the live race-data file), which its owner hands in; the
@@ -54,6 +56,11 @@ public:
     // fixes it, so that what it writes can be compared.
     using DateClock = std::function<RaceDateTime()>;
     void SetDateClock(DateClock clock);
+    // Chooses the assignment list of the name on the Assign page, as the operator's choice
+    // does, when there is one (false when none is so named): the session's owner gives it, so
+    // that a session brought back after a restart has the list it was timed with.
+    using ListChooser = std::function<bool(const std::string &name)>;
+    void SetListChooser(ListChooser chooser) { m_listChooser = std::move(chooser); }
 
     // The flag commands.
     void PreStart();
@@ -91,6 +98,10 @@ public:
     void OnPassingsChanged();
     // The Timing page's one-second and 100 ms timers.
     void OnOneSecond();
+    // The flag keys, a new session and the end of a read-back rewrite the recovery file on a
+    // thread of their own, so that no key waits for the disk: until the rewrites asked for so
+    // far are written, at most the time given; true when they are.
+    bool WaitForRecoveryFile(std::chrono::milliseconds timeout);
     void OnSessionTick();
     // What the time-remaining display shows; the RMonitor heartbeat and the feed carry it.
     std::string TimeRemainingText() const;
@@ -132,8 +143,9 @@ public:
     RecoveryAnswer AskRecoveryQuestion();
     // The session brought back: from the recovery file when it is the session the decoder
     // holds (else from the decoder alone, the file kept in "AutoSave"), with the flag that was
-    // out when the program stopped; then the decoder's stored crossings after it are fetched
-    // and scored under that flag. The operator is told what could not come back.
+    // out when the program stopped, the race parameters it was timed with and the assignment
+    // list named by its class; then the decoder's stored crossings after it are fetched and
+    // scored under that flag. The operator is told what could not come back.
     void RecoverSession();
     // A No to the question: a copy of the recovery file in "AutoSave"; the recovery file and
     // "CurSeqNum.DAT" stay, and the next new session asks before it renews them.
@@ -165,7 +177,7 @@ private:
     void AnnounceFlagState();
     // False when the operator keeps a session that was not recovered.
     bool MayBeginNewSession();
-    // The recovery file rewritten at once after a change that no crossing brings.
+    // The recovery file rewritten at once (on its thread) after a change that no crossing brings.
     void KeepRecoveryFileCurrent();
     // At the one-second tick: the recovery file written once a read-back has ended.
     void WriteRecoveryFileAfterReadBack();
@@ -177,6 +189,7 @@ private:
     SessionOutputs &m_outputs;
     SessionView *m_view;
     DateClock m_clock;
+    ListChooser m_listChooser;
     CResultsFiles *m_files = nullptr;
     CResultsFileCommands *m_fileCommands = nullptr;
     LapCountdown m_lapCountdown;
@@ -187,8 +200,10 @@ private:
     std::string m_unrecoveredCopy;
     // A read-back from the decoder was started and its end not yet seen.
     bool m_readBackRunning = false;
-    // The recovery file is rewritten off the window's thread; last, so that it stops first.
-    // A stop waits at most this long for the rewrite under way.
+    // The recovery file is rewritten off the window's thread, by the timer (after new
+    // crossings) and at once after a change that no crossing brings; last, so that they stop
+    // first. A stop waits at most this long for the rewrites under way.
     static constexpr std::chrono::milliseconds kRecoveryWriteWait{5000};
     BackgroundTask m_recoveryWrites;
+    BackgroundTask m_recoveryRewrites;
 };

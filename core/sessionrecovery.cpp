@@ -29,6 +29,15 @@ bool FileBelongsToSession(const RecoveryFileHead &head, std::uint32_t sessionFir
     return !head.sequence || *head.sequence >= sessionFirst;
 }
 
+// The laps, track length, time limit and breakout the session was timed with.
+void TakeRaceParameters(CRaceData &race, const RaceParameters &parameters)
+{
+    race.m_raceLaps = parameters.laps;
+    race.m_trackLength = parameters.trackLength;
+    race.m_raceDuration = parameters.duration;
+    race.m_breakoutSec = parameters.breakout;
+}
+
 } // namespace
 
 SessionCommands::RecoveryAnswer SessionCommands::AskRecoveryQuestion()
@@ -66,8 +75,17 @@ void SessionCommands::RecoverSession()
                "number " + std::to_string(sessionFirst) +
                " on, under the green flag: set the flag if another is out.";
     } else {
+        // The list the session was timed with, named by its class, is in hand before its file
+        // is read: its backup transponders score the crossings still to come.
+        if (head && m_listChooser)
+            m_listChooser(head->className);
         if (m_fileCommands)
             m_fileCommands->ReloadRecoveryFile();
+        // The list's own parameters may have been edited since; the file's are the session's.
+        if (head && head->marks && head->marks->parameters) {
+            TakeRaceParameters(m_race, *head->marks->parameters);
+            UpdateLapsToGo();
+        }
         // The session's crossings begin with its first one, whatever the file said.
         if (sessionFirst > m_race.m_nextSeq)
             m_race.m_nextSeq = sessionFirst;
@@ -152,7 +170,12 @@ void SessionCommands::KeepRecoveryFileCurrent()
     // During a read-back the file keeps the counter it had: the crossings after it are not
     // all back yet. Its end writes the file.
     if (m_files && !m_engine.m_bRecovering)
-        m_files->RewriteRecoveryFile();
+        m_recoveryRewrites.Request();
+}
+
+bool SessionCommands::WaitForRecoveryFile(std::chrono::milliseconds timeout)
+{
+    return m_recoveryRewrites.WaitUntilDone(timeout);
 }
 
 void SessionCommands::WriteRecoveryFileAfterReadBack()

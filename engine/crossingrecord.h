@@ -39,10 +39,22 @@ struct CrossingRecord
     // leaves the operator's own alone. Not kept in the results file.
     std::uint8_t m_bFinishDeleted = 0;
     std::uint32_t m_seq = 0; // decoder sequence number, 0 when not from a decoder
+    // The transponder the decoder read when scoring took the crossing under the racer's
+    // primary one (his backup transponder); 0 when it was read as m_txId. Only a read of the
+    // racer's other transponder can be the same passing twice. Not kept in the results file.
+    std::int32_t m_readTxId = 0;
 
     // The low byte of the power, as scoring compares it.
     std::uint8_t PowerByte() const { return static_cast<std::uint8_t>(m_power & 0xFF); }
     bool IsMarker() const { return m_txId == kCounterMarkerTx || m_txId == kFinishMarkerTx; }
+    // Scored under the racer's primary transponder, remembering the one that was read.
+    void ScoreUnder(std::int32_t primaryTx)
+    {
+        if (m_txId != primaryTx && m_readTxId == 0)
+            m_readTxId = m_txId;
+        m_txId = primaryTx;
+    }
+    bool ReadFromBackup() const { return m_readTxId != 0 && m_readTxId != m_txId; }
     bool operator==(const CrossingRecord &) const = default;
 };
 

@@ -25,29 +25,28 @@ void CRaceEngine::ScoreCrossing(CrossingRecord &crossing)
     crossing.m_markerOffset = static_cast<std::int32_t>(m_race.m_markerCount);
 
     // Either transponder of a two-transponder racer is scored under his primary id.
-    TxAssignment assignment;
     std::uint8_t hasBackup = 0;
-    const bool assigned = m_race.FindAssignment(crossing.m_txId, assignment, &hasBackup) != 0;
-    if (assigned && hasBackup)
-        crossing.m_txId = assignment.m_txId;
+    const TxAssignment *assignment = m_race.AssignmentOfTransponder(crossing.m_txId, &hasBackup);
+    if (assignment && hasBackup)
+        crossing.ScoreUnder(assignment->m_txId);
 
     const POSITION position = m_race.m_racers.FindPosition(crossing.m_txId);
     RacerRecord racer;
     if (position)
         racer = m_race.m_racers.GetAt(position);
-    else if (assigned)
-        racer.TakeAssignment(assignment);
+    else if (assignment)
+        racer.TakeAssignment(*assignment);
     else
         racer.m_txId = crossing.m_txId;
-    m_race.CountCrossing(crossing, racer, hasBackup != 0, CRaceData::ScoringPass::Live());
+    const bool lapsChanged =
+        m_race.CountCrossing(crossing, racer, hasBackup != 0, CRaceData::ScoringPass::Live());
 
     if (!racer.m_bBatterySeen)
         racer.m_bBatterySeen = crossing.m_bBattery;
-    PlaceRacer(crossing, racer, position);
+    PlaceRacer(lapsChanged, racer, position);
 }
 
-void CRaceEngine::PlaceRacer(const CrossingRecord &crossing, const RacerRecord &racer,
-                             POSITION position)
+void CRaceEngine::PlaceRacer(bool lapsChanged, const RacerRecord &racer, POSITION position)
 {
     RacerList &standings = m_race.m_racers;
     // Racing back to the yellow with places frozen, a counted crossing leaves the order.
@@ -58,7 +57,7 @@ void CRaceEngine::PlaceRacer(const CrossingRecord &crossing, const RacerRecord &
         standings.SetAt(placed, racer);
     else
         placed = standings.AddTail(racer);
-    if (crossing.m_bCounted && !frozen)
+    if (lapsChanged && !frozen)
         m_race.PlaceInStandings(placed);
     m_race.KeepInQualifyingOrder(placed);
 }

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -25,17 +26,35 @@ std::uint32_t LapNumber(const RacerRecord &racer, const CrossingRecord &crossing
     return racer.m_countedLaps + static_cast<std::uint32_t>(crossing.m_markerOffset);
 }
 
+// The racer's last read of the transponder that read the crossing, and of his other one.
+std::optional<std::int64_t> &ReadOf(RacerRecord &racer, const CrossingRecord &crossing, bool other)
+{
+    return crossing.ReadFromBackup() != other ? racer.m_lastBackupRead : racer.m_lastPrimaryRead;
+}
+
+// A decoder's read noted for the backup window; a crossing the operator entered is none.
+void NoteRead(RacerRecord &racer, const CrossingRecord &crossing)
+{
+    if (!crossing.m_bManual)
+        ReadOf(racer, crossing, false) = crossing.m_time;
+}
+
 } // namespace
 
-void CRaceData::CountCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
+bool CRaceData::CountCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
                               ScoringPass pass)
 {
+    bool firstLap = false;
     if (racer.m_crossingCount == 0)
         ScoreFirstCrossing(crossing, racer, pass);
     else
-        ScoreNextCrossing(crossing, racer, hasBackup, pass);
-    if (crossing.m_bCounted)
-        racer.m_laps = LapNumber(racer, crossing) + static_cast<std::uint32_t>(racer.m_adjust);
+        firstLap = ScoreNextCrossing(crossing, racer, hasBackup, pass);
+    if (!crossing.m_bCounted && !firstLap)
+        return false;
+    // His laps are his counted laps with his adjustment and the markers before: a lap given
+    // by a crossing that only starts the next one is one he has, shown and placed by.
+    racer.m_laps = LapNumber(racer, crossing) + static_cast<std::uint32_t>(racer.m_adjust);
+    return true;
 }
 
 void CRaceData::ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer, ScoringPass pass)
@@ -56,6 +75,7 @@ void CRaceData::ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer,
             TakeFinish(racer, pass);
     }
     racer.m_lastRawTime = crossing.m_time;
+    NoteRead(racer, crossing);
 
     if (m_raceStartTicks == 0 && crossing.m_bCounted) {
         m_raceStartTicks = RaceStartFor(crossing);
@@ -77,14 +97,20 @@ void CRaceData::ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer,
     crossing.m_lap = crossing.m_bCounted ? LapNumber(racer, crossing) : 1;
 }
 
-void CRaceData::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
+bool CRaceData::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
                                   ScoringPass pass)
 {
-    // The same passing read from the racer's other transponder arrives within the window.
-    // Racers cleared by the rescore have no last crossing yet, so no window to test.
-    if (hasBackup && (pass.live || racer.m_lastRawTime != 0) &&
-        std::llabs(crossing.m_time - racer.m_lastRawTime) < BackupIntervalTicks())
-        crossing.m_bBackupDup = 1;
+    // The same passing read from the racer's other transponder arrives within the window of
+    // that transponder's last read. A second read of the same transponder is a passing of its
+    // own, and a crossing the operator entered is never a duplicate (nor does it open a
+    // window): a decoder crossing leaves the log only when the operator deletes it. Racers
+    // cleared by the rescore have no read yet, so no window to test.
+    if (hasBackup && !crossing.m_bManual) {
+        const std::optional<std::int64_t> &other = ReadOf(racer, crossing, true);
+        if (other && std::llabs(crossing.m_time - *other) < BackupIntervalTicks())
+            crossing.m_bBackupDup = 1;
+    }
+    NoteRead(racer, crossing);
     racer.m_lastRawTime = crossing.m_time;
     racer.m_crossingCount += 1;
 
@@ -98,12 +124,13 @@ void CRaceData::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, 
             crossing.m_bMinTimeOk = 1;
         }
     }
-    // A finished racer's later crossings never count, and as deleted crossings they are not
-    // valid either, so that a second rescore finds what the first one did.
-    if (m_bFinish == 1 && racer.m_bFinished)
-        DeleteAfterFinish(crossing);
+    // Counted as valid before the finish takes it: a finished racer's later crossing is still
+    // one he made within the limits. The rescore derives the finish's deletion again before it
+    // counts, so that a second rescore finds what the first one did.
     if (IsValidCrossing(crossing))
         racer.m_validCrossings += 1;
+    if (m_bFinish == 1 && racer.m_bFinished)
+        DeleteAfterFinish(crossing);
 
     const bool countable =
         pass.live ? CanCountLap(crossing, racer) != 0 : CanCountLapAt(crossing, racer, pass.index);
@@ -117,7 +144,7 @@ void CRaceData::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, 
         if (crossing.m_bCaution)
             racer.m_lastCountedTime = crossing.m_time; // the lap after a caution starts here
         crossing.m_lap = LapNumber(racer, crossing);
-        return;
+        return false;
     }
 
     if (pass.live)
@@ -134,13 +161,14 @@ void CRaceData::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, 
         crossing.m_prevTime = LapStartOf(racer, crossing);
         racer.m_lastCountedTime = crossing.m_time;
         crossing.m_lap = LapNumber(racer, crossing);
-        if (crossing.m_lap == 0) {
-            crossing.m_lap = 1;
-            racer.m_countedLaps = 1;
-        }
-        return;
+        if (crossing.m_lap != 0)
+            return false;
+        crossing.m_lap = 1;
+        racer.m_countedLaps = 1;
+        return true;
     }
     CountLap(crossing, racer, lapTime, pass);
+    return false;
 }
 
 // The first crossing after a caution, or after a restart, only starts the racer's next lap,

@@ -180,24 +180,23 @@ POSITION CRaceData::FindOrAddRacer(std::int32_t txId, int *place)
 int CRaceData::FindAssignment(std::int32_t txId, TxAssignment &assignment,
                               std::uint8_t *hasBackup) const
 {
+    const TxAssignment *entry = AssignmentOfTransponder(txId, hasBackup);
+    if (!entry)
+        return 0;
+    assignment = *entry;
+    return 1;
+}
+
+const TxAssignment *CRaceData::AssignmentOfTransponder(std::int32_t txId, std::uint8_t *hasBackup) const
+{
     if (hasBackup)
         *hasBackup = 0;
-    for (const TxAssignment &entry : m_assignments) {
-        if (entry.m_txId == txId) {
-            assignment = entry;
-            if (hasBackup)
-                *hasBackup = entry.m_backupTxId != 0;
-            return 1;
-        }
-        // A backup id of 0 is "no backup": transponder 0 is nobody's backup.
-        if (entry.m_backupTxId != 0 && entry.m_backupTxId == txId) {
-            assignment = entry;
-            if (hasBackup)
-                *hasBackup = 1;
-            return 1;
-        }
-    }
-    return 0;
+    bool byBackup = false;
+    const TxAssignment *entry = m_assignments.Find(txId, byBackup);
+    // A backup id of 0 is "no backup": transponder 0 is nobody's backup.
+    if (entry && hasBackup)
+        *hasBackup = byBackup || entry->m_backupTxId != 0;
+    return entry;
 }
 
 POSITION CRaceData::FindOfficialPosition(std::int32_t txId) const

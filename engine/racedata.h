@@ -5,6 +5,7 @@
 #include "engine/racerarray.h"
 #include "engine/racerlist.h"
 #include "engine/txassignment.h"
+#include "engine/workingassignments.h"
 #include "platform/namedsync.h"
 
 #include <array>
@@ -52,7 +53,7 @@ public:
     RacerList m_displayList;
     CrossingArray m_crossings;  // the crossing log in time order, markers included
     std::vector<CrossingRecord> m_lapLeaders; // entry n-1: the crossing that completed lap n first
-    AssignmentList m_assignments;      // the working list that scoring consults
+    WorkingAssignments m_assignments;  // the working list that scoring consults
     AssignmentList m_savedAssignments; // the list as loaded and edited on the Assign page
     std::string m_strClass;
     std::string m_strSavedClass;
@@ -144,6 +145,9 @@ public:
     // has-backup byte says that the racer has two transponders.
     int FindAssignment(std::int32_t txId, TxAssignment &assignment,
                        std::uint8_t *hasBackup = nullptr) const;
+    // The same entry without a copy, found through the list's index; null when there is none.
+    // It stays valid until the working list changes.
+    const TxAssignment *AssignmentOfTransponder(std::int32_t txId, std::uint8_t *hasBackup = nullptr) const;
     POSITION FindOfficialPosition(std::int32_t txId) const;
     int FindSortedIndex(RacerRecord &racer, std::int32_t txId) const;
     // Takes the mutex. The racers with laps, by best lap (racers of the same best lap in their
@@ -186,8 +190,9 @@ public:
     // out). A racer's first crossing of the session is his start when made while racing (lap
     // 1, counted, no lap time) and sets the race start when none is known; every later one
     // counts a lap, only starts the next one, or counts for nothing. The shown laps follow a
-    // counted crossing; placing the racer is the caller's.
-    void CountCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
+    // counted crossing, and a racer without a lap who takes his first from one that only
+    // starts the next; true when they did, and placing the racer is then the caller's.
+    bool CountCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
                        ScoringPass pass);
 
     // Rebuilds the standings from the crossing log after an edit of the past: every racer's
@@ -235,7 +240,8 @@ private:
 
     // The steps of the rule of lap counting.
     void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer, ScoringPass pass);
-    void ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
+    // True when the crossing only started the next lap and gave the racer his first.
+    bool ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, bool hasBackup,
                            ScoringPass pass);
     bool StartsNextLapOnly(const CrossingRecord &crossing, ScoringPass pass) const;
     void CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int64_t lapTime,

@@ -138,7 +138,7 @@ private:
         LateReply late; // the window's answer that came too late, if any
     };
 
-    void PlaceRacer(const CrossingRecord &crossing, const RacerRecord &racer, POSITION position);
+    void PlaceRacer(bool lapsChanged, const RacerRecord &racer, POSITION position);
     std::optional<CrossingRecord> LoggedEntryOf(const CrossingRecord &crossing) const;
     // TakeCrossing's work in its hold; whether the crossing is to be published.
     bool TakeIntoLog(CrossingRecord &crossing);

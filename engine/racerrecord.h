@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct TxAssignment;
@@ -39,6 +40,10 @@ struct RacerRecord
     std::uint8_t m_bCountedSinceLeaderLap = 0;
     std::uint8_t m_bRMonitorSent = 0;
     std::int64_t m_qualifyTime = 0;
+    // The decoder's last reads of his primary and of his backup transponder, for the backup
+    // window: the same passing read twice comes once from each. A manual crossing is no read.
+    std::optional<std::int64_t> m_lastPrimaryRead;
+    std::optional<std::int64_t> m_lastBackupRead;
 
     // Takes the racer's id, car number, names, misc text and qualifying time from his
     // assignment. The full name is rebuilt only when both names are there.

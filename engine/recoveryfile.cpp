@@ -14,22 +14,9 @@
 #include <mutex>
 #include <optional>
 
-namespace {
-
-// "recovery.csv" in the data root as the writer finds it, a patch cut short left as it is.
-std::string RecoveryFileName()
-{
-    return FindFileNoCase(g_WorkingDir, "recovery.csv");
-}
-
-} // namespace
-
 std::string RecoveryFilePath()
 {
-    // Whoever reads the file reads it whole: a rewrite that a stop cut short is completed first.
-    const std::string path = RecoveryFileName();
-    SettlePatchedFile(path);
-    return path;
+    return FindFileNoCase(g_WorkingDir, "recovery.csv");
 }
 
 RecoveryStamp CResultsFiles::Stamp(std::uint32_t sequence) const
@@ -85,7 +72,14 @@ void CResultsFiles::RewriteRecoveryFile()
 void CResultsFiles::WriteNow(std::uint32_t sequence, std::uint32_t lastWritten)
 {
     // Only what changed since the last rewrite is written again.
-    const int error = m_recoveryWriter.Write(m_race, RecoveryFileName(), Stamp(sequence));
+    const std::string path = RecoveryFilePath();
+    const int error = m_recoveryWriter.Write(m_race, path, Stamp(sequence));
+    if (m_recoveryWriter.JournalInTheWay())
+        m_journalNotice.Failed("Recovery File - \"" + PatchJournalPath(path) +
+                               "\" is in the way of the file's journal and cannot be removed: the "
+                               "recovery file is written whole every time instead.");
+    else
+        m_journalNotice.Succeeded();
     if (error == 0) {
         m_recoveryNotice.Succeeded();
         return;
@@ -98,7 +92,7 @@ void CResultsFiles::WriteNow(std::uint32_t sequence, std::uint32_t lastWritten)
 std::optional<RecoveryFileHead> ReadRecoveryFileHead(const std::string &path)
 {
     std::string text;
-    if (ReadWholeFile(ResolvePathNoCase(path), text) != 0)
+    if (ReadPatchedFile(ResolvePathNoCase(path), text) != 0)
         return std::nullopt;
     ParsedResultsFile parsed;
     if (!ParseResultsHead(text, parsed))

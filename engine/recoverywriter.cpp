@@ -20,7 +20,6 @@ int RecoveryFileWriter::WriteWhole(const CRaceData &race, const std::string &pat
 {
     m_written = false;
     m_blockStarts.clear();
-    ForgetPatchJournal(path);
     FileReplacement file(path, 0644, true);
     std::string text;
     std::uint64_t rowsBytes = 0;
@@ -50,7 +49,7 @@ int RecoveryFileWriter::WriteWhole(const CRaceData &race, const std::string &pat
     m_fileBytes += text.size();
     m_bytesWritten = m_fileBytes;
     m_rowsBytes = rowsBytes;
-    const int error = file.Commit();
+    const int error = Commit(file, path);
     if (error != 0)
         return error;
     FileStamp written;
@@ -109,6 +108,11 @@ int RecoveryFileWriter::Write(const CRaceData &race, const std::string &path, co
                                 m_inode, m_fileBytes);
         if (error == EAGAIN)
             return WriteWhole(race, path, stamp);
+        // Something the writer cannot remove stands at the journal's name: the file is kept
+        // current by whole writes, until it is gone.
+        m_journalInTheWay = error == kJournalInTheWay;
+        if (m_journalInTheWay)
+            return WriteWhole(race, path, stamp);
         m_bytesWritten = head.size() + rest.size();
     } else {
         // The rows move with the lines before them: the file is made anew, its unchanged rows
@@ -117,12 +121,11 @@ int RecoveryFileWriter::Write(const CRaceData &race, const std::string &path, co
         if (!GetFileStamp(path, current) || current.device != m_device || current.inode != m_inode ||
             static_cast<std::uint64_t>(current.size) != m_fileBytes)
             return WriteWhole(race, path, stamp);
-        ForgetPatchJournal(path);
         FileReplacement file(path, 0644, true);
         file.Write(head);
         file.CopyFrom(path, m_headBytes, firstOffset);
         file.Write(rest);
-        error = file.Commit();
+        error = Commit(file, path);
         FileStamp written;
         if (error == 0 && !GetFileStamp(path, written))
             error = ENOENT;
@@ -137,6 +140,18 @@ int RecoveryFileWriter::Write(const CRaceData &race, const std::string &path, co
     m_headBytes = head.size();
     m_fileBytes = size;
     return 0;
+}
+
+int RecoveryFileWriter::Commit(FileReplacement &file, const std::string &path)
+{
+    // The journal of the file replaced goes only once the new file is whole on the disk: a
+    // replacement that fails (a full disk) leaves the old file with the journal that completes
+    // it.
+    int forgotten = 0;
+    const int error = file.Commit([&] { forgotten = ForgetPatchJournal(path); });
+    if (error == 0 && forgotten == kJournalInTheWay)
+        m_journalInTheWay = true;
+    return error;
 }
 
 int WriteWholeRecoveryFile(const CRaceData &race, const std::string &path, const RecoveryStamp &stamp)

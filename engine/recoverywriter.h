@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class FileReplacement;
+
 // What the recovery file needs besides the race data: the decoder kind and counters it carries.
 struct RecoveryStamp
 {
@@ -21,7 +23,8 @@ struct RecoveryStamp
 // from the first entry of the log that changed since (and the entries added). Where the lines
 // before the rows keep their length, the file is patched in place through a journal; where
 // they do not, it is replaced whole, its unchanged rows copied from the old file by the system.
-// At any moment a kill or a power cut leaves the old file or the new one (see patchedfile.h).
+// At any moment a kill, a power cut or a full disk leaves the old file or the new one, as
+// ReadPatchedFile reads it (see patchedfile.h).
 //
 // It remembers where each block of rows begins in the file it wrote; a file that is no longer
 // the one it wrote, or a change it cannot tell the start of, is written whole again.
@@ -42,12 +45,17 @@ public:
     // copied): for the benchmarks.
     std::uint64_t FileBytes() const { return m_fileBytes; }
     std::uint64_t BytesWritten() const { return m_bytesWritten; }
+    // The journal's name is taken by something the writer cannot remove (a folder): the file
+    // is written whole every time, until a patch goes through again.
+    bool JournalInTheWay() const { return m_journalInTheWay; }
 
 private:
     int WriteWhole(const CRaceData &race, const std::string &path, const RecoveryStamp &stamp);
+    int Commit(FileReplacement &file, const std::string &path);
 
     const std::size_t m_blockRows;
     bool m_written = false;
+    bool m_journalInTheWay = false;
     std::string m_path;
     unsigned long long m_device = 0;
     unsigned long long m_inode = 0;

@@ -174,6 +174,8 @@ void ClearScoring(RacerRecord &racer, bool clearNames)
     racer.m_slowestLap = 0;
     racer.m_elapsedSum = 0;
     racer.m_bFinished = 0;
+    racer.m_lastPrimaryRead.reset();
+    racer.m_lastBackupRead.reset();
     if (clearNames) {
         racer.m_carNo.clear();
         racer.m_fullName.clear();
@@ -292,19 +294,18 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
     bool hasBackup = false;
     const TxAssignment *assignment = AssignmentOf(crossing.m_txId, hasBackup);
     if (assignment && hasBackup)
-        crossing.m_txId = assignment->m_txId;
+        crossing.ScoreUnder(assignment->m_txId);
 
     // Every racer of the standings stands where he stood, his figures cleared; until his first
     // crossing of the log comes up he has none.
     const POSITION position = StandingsPosition(crossing.m_txId);
     if (position && m_racers.At(position).m_crossingCount > 0) {
         RacerRecord &racer = m_racers.At(position);
-        CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index));
-        // Every racer's laps change only when he counts a lap, right before he is placed, and
+        // Every racer's laps change only when he takes a lap, right before he is placed, and
         // every racer starts the rescore with none, so the others stand in order of laps; in
         // time order none of them has a last counted crossing later than this one, so only
         // laps decide.
-        if (crossing.m_bCounted)
+        if (CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index)))
             PlaceInStandings(position,
                              m_trail && m_trail->inTimeOrder && m_rescorePlacesFromOwnPlace);
         return;
@@ -320,7 +321,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         racer.TakeAssignment(*assignment);
     else
         racer.m_txId = crossing.m_txId;
-    CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index));
+    const bool lapsChanged = CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index));
     if (crossing.m_bDeleted)
         return;
     POSITION placed = position;
@@ -331,7 +332,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         if (m_trail)
             m_trail->LoggedAs(racer.m_txId).racer = placed;
     }
-    if (crossing.m_bCounted)
+    if (lapsChanged)
         PlaceInStandings(placed);
 }
 

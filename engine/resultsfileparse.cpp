@@ -1,8 +1,8 @@
 // Taking a results or recovery file apart. Keywords are compared without regard to case; to
 // take a field is to take the text before the next comma, the line keeping what follows it,
 // so a field missing at the end of a row reads as empty text or 0. Malformed content never
-// stops the parse: header lines are optional, a row that is not a crossing ends the crossing
-// section, and a row whose transponder no racer can have is left out and counted.
+// stops the parse: header lines are optional, the crossing section ends at its empty line or
+// the notes header, and a row whose transponder no racer can have is left out and counted.
 
 #include "engine/resultsfileparse.h"
 
@@ -163,13 +163,20 @@ RaceDateTime ParseRaceDate(const std::string &text)
 
 // The session's marks after the counter of a sequence line: "FIRST,<sequence>,FLAGS,<letters>",
 // the letters P, C, S and R for pre-start, caution, caution-score and red flag, "-" for none.
-// Only a line that gives both is taken.
+// Only a line that gives both is taken. The race parameters after them ("LAPS,<laps>,LENGTH,
+// <length>,DURATION,<minutes>,BREAKOUT,<seconds>") are taken when the line gives all four.
 std::optional<RecoveryMarks> ParseRecoveryMarks(std::string_view value)
 {
     Fields fields(value);
     fields.Take();
     RecoveryMarks marks;
     bool first = false, flags = false;
+    RaceParameters parameters;
+    int parametersGiven = 0;
+    const auto decimal = [&parametersGiven](std::string_view field, float &to) {
+        to = static_cast<float>(ParseDoubleC(field));
+        ++parametersGiven;
+    };
     while (!fields.Empty()) {
         const std::string_view key = fields.Take();
         const std::string_view field = fields.Take();
@@ -186,11 +193,30 @@ std::optional<RecoveryMarks> ParseRecoveryMarks(std::string_view value)
             marks.cautionScore = has('S');
             marks.redFlag = has('R');
             flags = true;
+        } else if (SameWord(key, "LAPS")) {
+            parameters.laps =
+                static_cast<std::uint32_t>(std::strtoul(std::string(field).c_str(), nullptr, 10));
+            ++parametersGiven;
+        } else if (SameWord(key, "LENGTH")) {
+            decimal(field, parameters.trackLength);
+        } else if (SameWord(key, "DURATION")) {
+            decimal(field, parameters.duration);
+        } else if (SameWord(key, "BREAKOUT")) {
+            decimal(field, parameters.breakout);
         }
     }
     if (!first || !flags)
         return std::nullopt;
+    if (parametersGiven == 4)
+        marks.parameters = parameters;
     return marks;
+}
+
+// The header of the notes, where the crossing rows end: "Car,ID,Notes", or a line that names
+// the notes otherwise, as other writers put it.
+bool IsNotesHeader(std::string_view line, std::string_view firstField)
+{
+    return SameWord(firstField, "Car") || line.find("Notes") != std::string_view::npos;
 }
 
 // What a file of the results layout can begin with.
@@ -336,9 +362,9 @@ void Parser::Crossings()
             break;
         Fields row(line);
         const std::string txText(row.Take());
-        // Also the notes header "Car,ID,Notes": the crossing rows end at the first line that
-        // does not start with a transponder number, whatever text a misc field holds.
-        if (!IsNumericText(txText))
+        // The crossing rows end at the notes header "Car,ID,Notes", whatever text a misc field
+        // of a row holds; any other row whose transponder is no number is one damaged row.
+        if (!IsNumericText(txText) && IsNotesHeader(line, txText))
             break;
         const auto txId = TransponderOf(txText);
         if (!txId) {

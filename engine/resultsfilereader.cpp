@@ -11,6 +11,7 @@
 #include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
+#include "platform/patchedfile.h"
 
 #include <algorithm>
 #include <mutex>
@@ -175,7 +176,17 @@ void ResultsApplier::Notes()
 bool CResultsFiles::ReadResultsFile(bool merge)
 {
     std::string contents;
-    const int error = ReadWholeFile(ResolvePathNoCase(m_strResultsPath), contents);
+    const std::string path = ResolvePathNoCase(m_strResultsPath);
+    const int error = ReadPatchedFile(path, contents);
+    if (error == kJournalDoesNotFit) {
+        ShowMessageBox("\"" + m_strResultsPath + "\" was not read: \"" + PatchJournalPath(path) +
+                           "\" beside it holds a rewrite of it that was cut short and does not "
+                           "fit the file as it is now, so the file may be a mix of two states.\n"
+                           "Remove that journal to read the file as it stands. The session in "
+                           "memory is unchanged.",
+                       "Tavrick", MB_OK, MB_ICONWARNING);
+        return false;
+    }
     if (error == kNotRegularFile) {
         ShowMessageBox("\"" + m_strResultsPath +
                            "\" is not a file that can be read (a pipe or a device).\nThe session "

@@ -6,15 +6,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+// The race parameters a session is timed with: the laps, the track length, the time limit in
+// minutes (0: none) and the breakout margin in seconds.
+struct RaceParameters
+{
+    std::uint32_t laps = 0;
+    float trackLength = 0.0f;
+    float duration = 0.0f;
+    float breakout = 0.0f;
+};
+
 // What a recovery file says of its session besides the results layout, on its "SEQ_NUM" line
 // after the sequence counter: the decoder sequence of the session's first crossing (0 before
-// it came) and the flag bytes in force when the file was written. The flag changes before
-// that are in the crossing rows' flags: the file is rewritten at every change of flag.
-// Recovery files written before these were kept say neither.
+// it came) and the flag bytes in force when the file was written, then the race parameters.
+// The flag changes before that are in the crossing rows' flags: the file is rewritten at
+// every change of flag. Recovery files written before these were kept say none of them, or
+// only the first two.
 struct RecoveryMarks
 {
     std::uint32_t firstSequence = 0;
@@ -22,6 +34,7 @@ struct RecoveryMarks
     std::uint8_t caution = 0;
     std::uint8_t cautionScore = 0;
     std::uint8_t redFlag = 0;
+    std::optional<RaceParameters> parameters;
 };
 
 // The header of a recovery file, read without touching the session.
@@ -56,6 +69,30 @@ public:
     virtual void RebuildQualifyingOrder() = 0;
 };
 
+// A results file whose text has been made, still on its way to the disk on a thread of its own:
+// its last pieces, its flush and the replacement of the file.
+class PendingResultsFile
+{
+public:
+    // Finishes first.
+    ~PendingResultsFile();
+    PendingResultsFile(const PendingResultsFile &) = delete;
+    PendingResultsFile &operator=(const PendingResultsFile &) = delete;
+
+    // Waits until the file is written: true when it was; a failure shows the message box of
+    // its cause, unless its box was posted as the failure came.
+    bool Finish();
+
+private:
+    friend class CResultsFiles;
+    struct Writing;
+    PendingResultsFile(std::unique_ptr<Writing> writing, bool tellAtOnce);
+
+    std::unique_ptr<Writing> m_writing;
+    bool m_toldAtOnce;
+    bool m_written = false;
+};
+
 // The session's results file and its recovery file "recovery.csv" in the data root: one text
 // layout (CR LF lines, Latin-1 bytes, numbers in the C locale) and one reader for both. The
 // results file is written whole and replaced atomically; the recovery file is kept current by
@@ -74,6 +111,10 @@ public:
     // Writes the session to the path, replacing the file there. A failure shows the message box
     // of its cause and leaves a file already there as it was. Takes the race-data mutex.
     bool WriteResultsFile(const std::string &path);
+    // The same, returning once the text is made while the race data is held; the rest goes on
+    // on a thread of its own, and Finish tells the outcome. With tellAtOnce a failure's box is
+    // posted as soon as the failure comes (Finish then shows none).
+    std::unique_ptr<PendingResultsFile> StartResultsFile(const std::string &path, bool tellAtOnce);
     // The timer's rewrite of the recovery file while a session is timed: only after new
     // crossings arrived. A failure is reported once (in a box it does not wait for) until a
     // rewrite succeeds again or timing stops, and the next tick tries again. Takes the
@@ -102,10 +143,12 @@ private:
     std::mutex m_recoveryWrite;
     RecoveryFileWriter m_recoveryWriter; // used under m_recoveryWrite
     FailureNotice m_recoveryNotice;
+    FailureNotice m_journalNotice;
 };
 
-// "recovery.csv" in the data root, under the name it has on disk when it is there; a rewrite
-// of it that a stop cut short is completed first, so that it reads whole.
+// "recovery.csv" in the data root, under the name it has on disk when it is there. Like every
+// file of the results layout it is read through ReadPatchedFile (platform/patchedfile.h), which
+// completes a rewrite that a stop cut short.
 std::string RecoveryFilePath();
 
 // The header lines of the recovery file (or of any file of the results layout) at the path;

@@ -111,11 +111,17 @@ void HeaderLines(std::string &text, const Race &race, Variant variant, int decod
         Line(text, decoderType == 0 ? "DECODER_TYPE,HXA" : "DECODER_TYPE,ZARN");
     else if (decoderType != 0)
         Line(text, "DECODER_TYPE,ZARN");
-    // The session's marks follow the counter on its line, where a reader that knows only the
-    // counter stops.
+    // The session's marks and its race parameters follow the counter on its line, where a
+    // reader that knows only the counter stops.
     if (variant == Variant::Recovery)
-        Row(text).Text("SEQ_NUM").Number(sequence).Text("FIRST").Number(firstSequence).Text("FLAGS").Text(
-            FlagLetters(race));
+        Row(text)
+            .Text("SEQ_NUM").Number(sequence)
+            .Text("FIRST").Number(firstSequence)
+            .Text("FLAGS").Text(FlagLetters(race))
+            .Text("LAPS").Number(Value(race.m_raceLaps))
+            .Text("LENGTH").Text(FormatC("%.3f", static_cast<double>(Value(race.m_trackLength))))
+            .Text("DURATION").Text(FormatC("%.3f", static_cast<double>(Value(race.m_raceDuration))))
+            .Text("BREAKOUT").Text(FormatC("%.3f", static_cast<double>(Value(race.m_breakoutSec))));
 
     if (race.m_strClass.empty())
         Line(text, "Class,XXXX");
@@ -387,66 +393,107 @@ void AppendRecoveryTail(std::string &text, const CRaceData &race)
 
 CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(page), m_race(race) {}
 
+// The writing of a results file after its text was made: the pieces still waiting for the
+// temporary file, its flush to the disk and the replacement, on a thread of their own.
+struct PendingResultsFile::Writing
+{
+    Writing(const std::string &path) : file(path, 0644, true), writer(file) {}
+
+    FileReplacement file;
+    PieceWriter writer;
+    int error = 0;
+    std::thread thread;
+};
+
+PendingResultsFile::PendingResultsFile(std::unique_ptr<Writing> writing, bool tellAtOnce)
+    : m_writing(std::move(writing)), m_toldAtOnce(tellAtOnce)
+{
+    Writing &w = *m_writing;
+    w.thread = std::thread([&w, tellAtOnce] {
+        w.writer.Finish();
+        w.error = w.file.Commit();
+        // Told while the caller is still busy (the operator in the save chooser after STOP).
+        if (w.error != 0 && tellAtOnce)
+            PostMessageBox(FileErrorText(w.error));
+    });
+}
+
+PendingResultsFile::~PendingResultsFile()
+{
+    Finish();
+}
+
+bool PendingResultsFile::Finish()
+{
+    if (!m_writing)
+        return m_written;
+    m_writing->thread.join();
+    const int error = m_writing->error;
+    m_writing.reset();
+    if (error != 0 && !m_toldAtOnce)
+        ShowMessageBox(FileErrorText(error));
+    m_written = error == 0;
+    return m_written;
+}
+
 bool CResultsFiles::WriteResultsFile(const std::string &path)
+{
+    return StartResultsFile(path, false)->Finish();
+}
+
+std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::string &path, bool tellAtOnce)
 {
     // The text of a long log is never held whole: its pieces are made while the race data is
     // held, the crossing rows on a few threads at once, and go into the temporary file in their
     // order on a thread of its own, as far as the system's cache. The flush to the disk and the
-    // replacement come after the mutex is released: the decoder reader thread must not wait
-    // for the disk, nor for the message box of a failure.
+    // replacement come after the mutex is released, on that thread too: the decoder reader
+    // thread must not wait for the disk, nor for the message box of a failure, and the caller
+    // only once it asks for the outcome.
     constexpr std::size_t kPieceRows = 16384;
     constexpr std::size_t kRowMakers = 3;
-    FileReplacement file(ResolvePathNoCase(path), 0644, true);
+    auto writing = std::make_unique<PendingResultsFile::Writing>(ResolvePathNoCase(path));
+    PieceWriter &writer = writing->writer;
     {
-        PieceWriter writer(file);
-        {
-            std::lock_guard lock(m_race.Mutex());
-            if (m_race.m_officialList.IsEmpty())
-                m_race.BuildOfficialList(false);
-            std::string text;
-            HeadText(text, m_race, Variant::Results, m_page.DecoderType(), 0, 0);
-            writer.Write(0, text);
-            const CrossingRowWriter rowWriter(m_race, Variant::Results);
-            const std::size_t rows = m_race.m_crossings.size();
-            const std::size_t pieces = (rows + kPieceRows - 1) / kPieceRows;
-            std::atomic<std::size_t> nextPiece{0};
-            // The helpers only read the race data, and only while this thread holds it.
-            // A maker that fails (out of memory) lets the others go, and its failure reaches
-            // this thread's caller once every maker has ended.
-            std::mutex failureMutex;
-            std::exception_ptr failure;
-            const auto makePieces = [&] {
-                try {
-                    std::string piece;
-                    for (std::size_t at = nextPiece++; at < pieces; at = nextPiece++) {
-                        rowWriter.Append(piece, at * kPieceRows,
-                                         std::min(rows, (at + 1) * kPieceRows));
-                        writer.Write(at + 1, piece);
-                    }
-                } catch (...) {
-                    std::lock_guard lock(failureMutex);
-                    if (!failure)
-                        failure = std::current_exception();
-                    writer.Abandon();
+        std::lock_guard lock(m_race.Mutex());
+        if (m_race.m_officialList.IsEmpty())
+            m_race.BuildOfficialList(false);
+        std::string text;
+        HeadText(text, m_race, Variant::Results, m_page.DecoderType(), 0, 0);
+        writer.Write(0, text);
+        const CrossingRowWriter rowWriter(m_race, Variant::Results);
+        const std::size_t rows = m_race.m_crossings.size();
+        const std::size_t pieces = (rows + kPieceRows - 1) / kPieceRows;
+        std::atomic<std::size_t> nextPiece{0};
+        // The helpers only read the race data, and only while this thread holds it.
+        // A maker that fails (out of memory) lets the others go, and its failure reaches
+        // this thread's caller once every maker has ended.
+        std::mutex failureMutex;
+        std::exception_ptr failure;
+        const auto makePieces = [&] {
+            try {
+                std::string piece;
+                for (std::size_t at = nextPiece++; at < pieces; at = nextPiece++) {
+                    rowWriter.Append(piece, at * kPieceRows,
+                                     std::min(rows, (at + 1) * kPieceRows));
+                    writer.Write(at + 1, piece);
                 }
-            };
-            {
-                std::vector<std::jthread> helpers;
-                for (std::size_t helper = 1; helper < std::min(kRowMakers, pieces); ++helper)
-                    helpers.emplace_back(makePieces);
-                makePieces();
+            } catch (...) {
+                std::lock_guard lock(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+                writer.Abandon();
             }
-            if (failure)
-                std::rethrow_exception(failure);
-            TailText(text, m_race);
-            writer.Write(pieces + 1, text);
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (std::size_t helper = 1; helper < std::min(kRowMakers, pieces); ++helper)
+                helpers.emplace_back(makePieces);
+            makePieces();
         }
-        writer.Finish();
+        if (failure)
+            std::rethrow_exception(failure);
+        TailText(text, m_race);
+        writer.Write(pieces + 1, text);
     }
-    const int error = file.Commit();
-    if (error != 0) {
-        ShowMessageBox(FileErrorText(error));
-        return false;
-    }
-    return true;
+    return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), tellAtOnce));
 }

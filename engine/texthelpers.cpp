@@ -21,23 +21,15 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Seconds split the way every elapsed-time text shows them, from the C library's fixed-point
-// rounding so that the seconds field never reads 60.
-struct ElapsedParts
-{
-    bool negative = false;
-    long long hours = 0;
-    int minutes = 0;
-    std::string secondsText;
-};
-
 // A number of at least two digits, as "%02lli" writes a value that is not negative; the time
 // texts are made by the thousand every second, so without a formatting call each.
 void AppendTwoDigits(std::string &text, long long value)
 {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     if (value < 10)
         text += '0';
-    text += std::to_string(value);
+    text.append(digits, end);
 }
 
 // Room for any double in fixed notation with up to four decimals.
@@ -73,21 +65,36 @@ double LeadingDouble(std::string_view text)
     return value;
 }
 
-ElapsedParts SplitElapsed(double seconds, unsigned precision)
+// Seconds split the way every elapsed-time text shows them, from the C library's fixed-point
+// rounding so that the seconds field never reads 60. The fraction ("." and its decimals, empty
+// for none) lies in the parts' own room.
+struct ElapsedParts
+{
+    bool negative = false;
+    long long hours = 0;
+    int minutes = 0;
+    long long seconds = 0;
+    std::string_view fraction;
+    char room[kFixedRoom];
+};
+
+void SplitElapsed(double seconds, unsigned precision, ElapsedParts &parts)
 {
     const int decimals = precision <= 4 ? static_cast<int>(precision) : 3;
-    ElapsedParts parts;
     parts.negative = seconds < 0.0;
-    char buffer[kFixedRoom];
-    const std::string_view rounded = FixedText(buffer, std::fabs(seconds), decimals);
+    const std::string_view rounded = FixedText(parts.room, std::fabs(seconds), decimals);
     const auto point = rounded.find('.');
     const long long whole = LeadingInteger(rounded.substr(0, point));
     parts.hours = whole / 3600;
     parts.minutes = static_cast<int>((whole % 3600) / 60);
-    AppendTwoDigits(parts.secondsText, whole % 60);
-    if (point != std::string_view::npos)
-        parts.secondsText += rounded.substr(point);
-    return parts;
+    parts.seconds = whole % 60;
+    parts.fraction = point == std::string_view::npos ? std::string_view() : rounded.substr(point);
+}
+
+void AppendSeconds(std::string &text, const ElapsedParts &parts)
+{
+    AppendTwoDigits(text, parts.seconds);
+    text.append(parts.fraction);
 }
 
 // "%H:%M:%S" of an instant in UTC.
@@ -193,10 +200,10 @@ std::uint64_t ParseHex64(const std::string &text)
     return value;
 }
 
-std::string FormatElapsed(double seconds, unsigned precision)
+void AppendElapsed(std::string &text, double seconds, unsigned precision)
 {
-    const ElapsedParts parts = SplitElapsed(seconds, precision);
-    std::string text;
+    ElapsedParts parts;
+    SplitElapsed(seconds, precision, parts);
     if (parts.negative)
         text += '-';
     if (parts.hours > 0) {
@@ -207,18 +214,27 @@ std::string FormatElapsed(double seconds, unsigned precision)
         AppendTwoDigits(text, parts.minutes);
         text += ':';
     }
-    return text + parts.secondsText;
+    AppendSeconds(text, parts);
+}
+
+std::string FormatElapsed(double seconds, unsigned precision)
+{
+    std::string text;
+    AppendElapsed(text, seconds, precision);
+    return text;
 }
 
 std::string FormatElapsedHms(double seconds, unsigned precision)
 {
-    const ElapsedParts parts = SplitElapsed(seconds, precision);
+    ElapsedParts parts;
+    SplitElapsed(seconds, precision, parts);
     std::string text = parts.negative ? "-" : "";
     AppendTwoDigits(text, parts.hours);
     text += ':';
     AppendTwoDigits(text, parts.minutes);
     text += ':';
-    return text + parts.secondsText;
+    AppendSeconds(text, parts);
+    return text;
 }
 
 std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTime,
@@ -298,12 +314,21 @@ double RoundToPrecision(double value, int precision)
     return LeadingDouble(FixedText(buffer, value, precision));
 }
 
+void AppendFixed(std::string &text, double value, int decimals)
+{
+    if (decimals < 0 || decimals > kFixedDecimals) {
+        text += FormatC("%.*f", decimals, value);
+        return;
+    }
+    char buffer[kFixedRoom];
+    text.append(FixedText(buffer, value, decimals));
+}
+
 std::string FormatFixed(double value, int decimals)
 {
-    if (decimals < 0 || decimals > kFixedDecimals)
-        return FormatC("%.*f", decimals, value);
-    char buffer[kFixedRoom];
-    return std::string(FixedText(buffer, value, decimals));
+    std::string text;
+    AppendFixed(text, value, decimals);
+    return text;
 }
 
 int CompareTextAscending(const void *a, const void *b)

@@ -25,6 +25,8 @@ std::uint64_t ParseHex64(const std::string &text);
 
 // Hours and minutes only when needed: "05", "01:05.25", "01:00:05.0".
 std::string FormatElapsed(double seconds, unsigned precision);
+// The same appended to a text, for the writers that put a million of them in one file.
+void AppendElapsed(std::string &text, double seconds, unsigned precision);
 // Always hours and minutes: "00:01:05.25".
 std::string FormatElapsedHms(double seconds, unsigned precision);
 // The decoder's clock (seconds from 2000-01-01 00:00:00) as "(12:34:56.789)"; the caller holds
@@ -43,6 +45,7 @@ std::string FormatLapTime7(double seconds);
 double RoundToPrecision(double value, int precision);
 // "%.*f" in the C locale, without a formatting call.
 std::string FormatFixed(double value, int decimals);
+void AppendFixed(std::string &text, double value, int decimals);
 
 // Sort comparators; a and b point to two std::string elements of an array.
 int CompareTextAscending(const void *a, const void *b);

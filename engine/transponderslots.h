@@ -55,20 +55,20 @@ private:
         std::size_t capacity = 16;
         while (capacity < wanted)
             capacity *= 2;
-        std::vector<std::int32_t> keys(capacity);
-        std::vector<std::uint32_t> slots(capacity, kNone);
+        std::vector<std::int32_t> grownKeys(capacity);
+        std::vector<std::uint32_t> grownSlots(capacity, kNone);
         const std::size_t mask = capacity - 1;
         for (std::size_t i = 0; i < m_keys.size(); ++i) {
             if (m_slots[i] == kNone)
                 continue;
             std::size_t at = HashIn(m_keys[i], mask);
-            while (slots[at] != kNone)
+            while (grownSlots[at] != kNone)
                 at = (at + 1) & mask;
-            keys[at] = m_keys[i];
-            slots[at] = m_slots[i];
+            grownKeys[at] = m_keys[i];
+            grownSlots[at] = m_slots[i];
         }
-        m_keys.swap(keys);
-        m_slots.swap(slots);
+        m_keys.swap(grownKeys);
+        m_slots.swap(grownSlots);
         m_mask = mask;
     }
 

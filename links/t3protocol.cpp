@@ -176,16 +176,20 @@ void T3Protocol::HandleRecord()
 void T3Protocol::ParseT3Crossing()
 {
     T3CrossingRecord crossing;
-    ForEachField(m_record, [&crossing](std::uint8_t tag, std::uint64_t value) {
+    bool hasTransponder = false;
+    bool hasTime = false;
+    ForEachField(m_record, [&](std::uint8_t tag, std::uint64_t value) {
         switch (tag) {
         case 1:
             crossing.m_sequence = static_cast<std::uint32_t>(value);
             break;
         case 3:
             crossing.m_txId = static_cast<std::uint32_t>(value);
+            hasTransponder = true;
             break;
         case 4:
             crossing.m_timeMicros = value;
+            hasTime = true;
             break;
         case 5:
             crossing.m_power = static_cast<std::uint16_t>(value);
@@ -201,6 +205,12 @@ void T3Protocol::ParseT3Crossing()
         }
         return true;
     });
+    // A crossing without its transponder or its time is none the decoder sends whole, whatever
+    // its CRC says: read as 0, the time would put it 106 years ahead of the race.
+    if (!hasTransponder || !hasTime) {
+        m_link.ReportCrcError();
+        return;
+    }
 
     CRaceEngine &engine = m_link.Engine();
     if (engine.RaceData().m_bTiming.load() != 1)

@@ -27,7 +27,8 @@ std::string BuildT3Request(std::uint16_t recordType, const std::string &fields);
 // and a start byte inside a record, even right after an escape byte (data never holds one
 // unescaped), starts a new record, so a record that lost its end never takes the next with it.
 // The CRC of every record is checked: a record whose CRC does not match is counted as an error
-// and dropped whole, so that a byte changed on the line never becomes a crossing.
+// and dropped whole, so that a byte changed on the line never becomes a crossing; so is a
+// crossing record without its transponder or time field.
 class T3Protocol : public DecoderProtocol
 {
 public:

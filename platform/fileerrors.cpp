@@ -50,10 +50,14 @@ void ShowTextLoadError(int errorNumber)
                    "Tavrick", MB_OK, MB_ICONERROR);
 }
 
-void ShowTextSaveError(int errorNumber)
+std::string TextSaveErrorText(int errorNumber)
 {
     const bool writeFailure = errorNumber == ENOSPC || errorNumber == EDQUOT ||
                               errorNumber == EFBIG || errorNumber == EIO;
-    ShowMessageBox(writeFailure ? "Unable to save grid list" : FileErrorText(errorNumber), "Tavrick",
-                   MB_OK, MB_ICONERROR);
+    return writeFailure ? "Unable to save grid list" : FileErrorText(errorNumber);
+}
+
+void ShowTextSaveError(int errorNumber)
+{
+    ShowMessageBox(TextSaveErrorText(errorNumber), "Tavrick", MB_OK, MB_ICONERROR);
 }

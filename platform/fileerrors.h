@@ -10,3 +10,5 @@ std::string FileErrorText(int errorNumber);
 // text, a file that does not open shows the text for its cause.
 void ShowTextLoadError(int errorNumber);
 void ShowTextSaveError(int errorNumber);
+// The text of ShowTextSaveError's box.
+std::string TextSaveErrorText(int errorNumber);

@@ -272,7 +272,7 @@ int FileReplacement::CopyFrom(const std::string &source, unsigned long long offs
     return m_error;
 }
 
-int FileReplacement::Commit()
+int FileReplacement::Commit(const std::function<void()> &beforeReplacing)
 {
     if (m_fd < 0)
         return m_error != 0 ? m_error : EBADF;
@@ -285,6 +285,8 @@ int FileReplacement::Commit()
     m_fd = -1;
     if (close(fd) != 0 && !error)
         error = errno;
+    if (!error && beforeReplacing)
+        beforeReplacing();
     if (!error && rename(m_temporary.c_str(), m_path.c_str()) != 0)
         error = errno;
     if (error) {

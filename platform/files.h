@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,9 @@ public:
     // Copies the bytes of another file from the offset on, without taking them through memory
     // where the system can.
     int CopyFrom(const std::string &source, unsigned long long offset, unsigned long long length);
-    int Commit();
+    // Renames the file over the target; beforeReplacing runs once the new file is whole (on
+    // the disk, for a file flushed at its commit), just before it takes the target's name.
+    int Commit(const std::function<void()> &beforeReplacing = nullptr);
 
 private:
     void Abandon();

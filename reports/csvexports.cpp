@@ -6,6 +6,7 @@
 #include "reports/exportfile.h"
 #include "reports/exportnames.h"
 #include "reports/htmlexports.h"
+#include "reports/sessiontexts.h"
 
 #include <mutex>
 #include <optional>
@@ -16,7 +17,7 @@ namespace {
 
 bool WriteCsvText(const std::string &path, const std::string &text)
 {
-    return WriteExportFile(path, TextModeBytes(text));
+    return WriteTextModeExportFile(path, text);
 }
 
 template<typename Build>
@@ -58,20 +59,27 @@ bool WriteCsvSessionLapTimes(const std::string &path, CRaceData &race, int *file
     {
         std::lock_guard lock(race.Mutex());
         ExportFileNames names;
+        std::vector<const RacerRecord *> racers;
         for (const RacerRecord &racer : race.m_officialList) {
             if (racer.m_validCrossings < 1)
                 continue;
-            TxAssignment assignment;
+            // Named by the car number the session shows, as the lap-times pages are.
+            const std::string &carNo = NamedRacer(race, racer).m_carNo;
             std::string name;
-            if (race.FindAssignment(racer.m_txId, assignment)) {
-                const std::string car = FileNamePart(assignment.m_carNo);
+            if (!carNo.empty()) {
+                const std::string car = FileNamePart(carNo);
                 name = names.Take(FormatC("%s-%s.csv", baseName.c_str(), car.c_str()),
                                   FormatC("%s-%s-%i.csv", baseName.c_str(), car.c_str(), racer.m_txId));
             } else {
                 name = names.Take(FormatC("%s-ID-%i.csv", baseName.c_str(), racer.m_txId));
             }
-            files.emplace_back(name, BuildCsvLapTimesFile(race, racer, CsvLapTimesKind::FullSession));
+            files.emplace_back(std::move(name), std::string());
+            racers.push_back(&racer);
         }
+        // Every racer's file from one walk through the log.
+        std::vector<std::string> texts = BuildCsvLapTimesFiles(race, racers, CsvLapTimesKind::FullSession);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            files[i].second = std::move(texts[i]);
     }
     for (const auto &[name, text] : files) {
         if (!WriteCsvText(JoinPath(folder, name), text))

@@ -8,6 +8,8 @@
 #include "reports/sessiontexts.h"
 
 #include <algorithm>
+#include <charconv>
+#include <utility>
 
 namespace {
 
@@ -16,14 +18,14 @@ std::string Time3(double seconds)
     return FormatElapsed(seconds, 3);
 }
 
-// No., Name: from the racer's assignment; an empty number and a single blank without one.
+// No., Name: as the session names the racer; an empty number and a single blank for a racer
+// nobody has named.
 std::string NumberAndName(const CRaceData &race, const RacerRecord &racer)
 {
-    TxAssignment assignment;
-    if (!race.FindAssignment(racer.m_txId, assignment))
+    const RacerRecord &named = NamedRacer(race, racer);
+    if (!IsNamed(named))
         return ", ,";
-    return CsvField(assignment.m_carNo) + "," +
-           CsvField(assignment.m_firstName + " " + assignment.m_lastName) + ",";
+    return CsvField(named.m_carNo) + "," + CsvField(named.m_firstName + " " + named.m_lastName) + ",";
 }
 
 std::string LapsField(const CRaceData &race, const RacerRecord &racer)
@@ -57,6 +59,29 @@ std::string DateLines(const CRaceData &race)
     return "Date: " + *date + "\nTime: " + *RaceDateText(race, "%I:%M%p") + "\n";
 }
 
+// Lines 1 to 6 of a lap-times file: the session, the racer, the heading of the columns.
+std::string LapTimesHead(const CRaceData &race, const RacerRecord &racer, bool single)
+{
+    std::string file = "Laptimes\n";
+    file += CsvField("Class: " + ClassOrPlaceholder(race.m_strClass)) + "\n";
+    file += DateLines(race);
+    const RacerRecord &named = NamedRacer(race, racer);
+    file += CsvField(std::string(single ? "LAPTIMES - No: " : "LAPTIMES - Car: ") + named.m_carNo +
+                     " - " + named.m_firstName + " " + named.m_lastName) + "\n";
+    file += "Index,Lap,Laptimes,Speed\n";
+    return file;
+}
+
+// The bytes of a lap's line, about.
+constexpr std::size_t kLapLineBytes = 40;
+
+// "%u" of the number, without a formatting call: a long race's files have a million lines.
+void AppendNumber(std::string &text, unsigned long long number)
+{
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
 } // namespace
 
 std::string BuildCsvPlaceFile(const CRaceData &race)
@@ -85,7 +110,7 @@ std::string BuildCsvFinalResultsFile(const CRaceData &race)
             continue;
         file += FormatC("%i,", place) + NumberAndName(race, racer) + FormatC("%i,", racer.m_txId) +
                 LapsField(race, racer) + FormatC("%i,", racer.m_adjust) +
-                LastTimeField(race, racer) + FastFields(racer, ",") + CsvField(racer.m_misc) + "\n";
+                LastTimeField(race, racer) + FastFields(racer, ",") + CsvField(NamedRacer(race, racer).m_misc) + "\n";
     }
     return file;
 }
@@ -93,41 +118,41 @@ std::string BuildCsvFinalResultsFile(const CRaceData &race)
 std::string BuildCsvLapTimesFile(const CRaceData &race, const RacerRecord &racer,
                                  CsvLapTimesKind kind)
 {
-    const bool single = kind == CsvLapTimesKind::SingleRacer;
-    std::string file = "Laptimes\n";
-    file += CsvField("Class: " + ClassOrPlaceholder(race.m_strClass)) + "\n";
-    file += DateLines(race);
-    if (single) {
-        file += CsvField("LAPTIMES - No: " + racer.m_carNo + " - " + racer.m_firstName + " " +
-                         racer.m_lastName) + "\n";
-    } else {
-        TxAssignment assignment;
-        race.FindAssignment(racer.m_txId, assignment);
-        file += CsvField("LAPTIMES - Car: " + assignment.m_carNo + " - " + assignment.m_firstName +
-                         " " + assignment.m_lastName) + "\n";
-    }
-    file += "Index,Lap,Laptimes,Speed\n";
+    return std::move(BuildCsvLapTimesFiles(race, {&racer}, kind).front());
+}
 
+std::vector<std::string> BuildCsvLapTimesFiles(const CRaceData &race,
+                                               const std::vector<const RacerRecord *> &racers,
+                                               CsvLapTimesKind kind)
+{
+    const bool single = kind == CsvLapTimesKind::SingleRacer;
+    const bool countFirstCross = race.m_bCountFirstCross != 0;
     const float trackLength = race.m_trackLength;
-    int written = 0;
-    std::size_t logPosition = 0;
-    for (const CrossingRecord &crossing : race.m_crossings) {
-        ++logPosition;
-        if (crossing.m_txId != racer.m_txId || !crossing.m_bCounted || crossing.m_lap < 2 ||
-            crossing.m_bPreStart || crossing.m_bCaution || crossing.m_bRestart || crossing.m_bDeleted)
-            continue;
-        ++written;
-        file += single ? std::to_string(written) : std::to_string(logPosition);
+    std::vector<std::string> files;
+    files.reserve(racers.size());
+    for (const RacerRecord *racer : racers) {
+        files.push_back(LapTimesHead(race, *racer, single));
+        // Room for a line a lap (a long race's files are large), made once.
+        files.back().reserve(files.back().size() + (racer->m_laps + 1) * kLapLineBytes);
+    }
+    std::vector<std::size_t> written(racers.size(), 0);
+    WalkListedLaps(race, racers, [&](std::size_t racer, std::size_t logPosition, const CrossingRecord &crossing) {
+        std::string &file = files[racer];
+        AppendNumber(file, single ? ++written[racer] : logPosition);
         if (crossing.m_bCautionScore)
             file += " - Y-Score";
-        file += FormatC(",%u,", race.m_bCountFirstCross ? crossing.m_lap : crossing.m_lap - 1);
-        const double lapSeconds = LapSeconds(crossing);
+        file += ',';
+        AppendNumber(file, countFirstCross ? crossing.m_lap : crossing.m_lap - 1);
+        file += ',';
         if (single && crossing.m_bManual) {
             file += "Manual,Manual\n";
-            continue;
+            return;
         }
-        file += Time3(lapSeconds) + "," +
-                SingleSpeedText(trackLength, static_cast<float>(lapSeconds)) + "\n";
-    }
-    return file;
+        const double lapSeconds = LapSeconds(crossing);
+        AppendElapsed(file, lapSeconds, 3);
+        file += ',';
+        file += SingleSpeedText(trackLength, static_cast<float>(lapSeconds));
+        file += '\n';
+    });
+    return files;
 }

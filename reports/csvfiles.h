@@ -3,6 +3,7 @@
 #include "engine/racedata.h"
 
 #include <string>
+#include <vector>
 
 // The comma-separated files a session is exported to for spreadsheets: the standings, the
 // official results and a racer's lap times. Lines end in "\n" (written in text mode); a text
@@ -23,3 +24,7 @@ enum class CsvLapTimesKind
 
 std::string BuildCsvLapTimesFile(const CRaceData &race, const RacerRecord &racer,
                                  CsvLapTimesKind kind);
+// The files of several racers, in their order, from one walk through the log.
+std::vector<std::string> BuildCsvLapTimesFiles(const CRaceData &race,
+                                               const std::vector<const RacerRecord *> &racers,
+                                               CsvLapTimesKind kind);

@@ -16,3 +16,7 @@ void ShowExportError(int error, const std::string &prefix = {});
 // WriteExportBytes with the failure shown; true when written.
 bool WriteExportFile(const std::string &path, std::string_view bytes,
                      const std::string &errorPrefix = {});
+// The same for a text written in text mode (TextModeBytes), turned into its bytes a piece at a
+// time on the way to the file rather than copied whole.
+bool WriteTextModeExportFile(const std::string &path, std::string_view text,
+                             const std::string &errorPrefix = {});

@@ -5,6 +5,7 @@
 #include "reports/exportfile.h"
 #include "reports/exportnames.h"
 #include "reports/htmlpages.h"
+#include "reports/sessiontexts.h"
 
 #include <mutex>
 #include <optional>
@@ -15,7 +16,7 @@ namespace {
 
 bool WritePage(const std::string &path, const std::string &page)
 {
-    return WriteExportFile(path, TextModeBytes(page));
+    return WriteTextModeExportFile(path, page);
 }
 
 bool WriteResultsPage(const std::string &path, CRaceData &race, HtmlResultsKind kind)
@@ -77,11 +78,20 @@ bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWr
     {
         std::lock_guard lock(race.Mutex());
         resultsPage = BuildHtmlResultsPage(race, HtmlResultsKind::FullSession, baseName);
+        std::vector<const RacerRecord *> racers;
         for (const RacerRecord &racer : race.m_officialList) {
-            if (racer.m_validCrossings >= 1)
-                lapPages.emplace_back(HtmlLapTimesPageName(baseName, racer),
-                                      BuildHtmlLapTimesPage(race, racer, false));
+            if (racer.m_validCrossings >= 1) {
+                // Each page named and headed as the session names the racer, as the results
+                // page links to it.
+                const RacerRecord &named = NamedRacer(race, racer);
+                lapPages.emplace_back(HtmlLapTimesPageName(baseName, named), std::string());
+                racers.push_back(&named);
+            }
         }
+        // Every racer's page from one walk through the log.
+        std::vector<std::string> pages = BuildHtmlLapTimesPages(race, racers);
+        for (std::size_t i = 0; i < lapPages.size(); ++i)
+            lapPages[i].second = std::move(pages[i]);
     }
     int written = 0;
     bool ok = WritePage(path, resultsPage);

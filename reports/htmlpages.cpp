@@ -6,6 +6,8 @@
 #include "reports/markuptext.h"
 #include "reports/sessiontexts.h"
 
+#include <charconv>
+
 namespace {
 
 constexpr const char *kTableStart = "<table width=\"50%\" border=\"1\">\n";
@@ -67,7 +69,9 @@ std::string ClassLine(const CRaceData &race)
 }
 
 // The tables are closed before the page ends.
-constexpr const char *kPageEnd = "</table>\n</p></body></html>";
+constexpr const char kPageEnd[] = "</table>\n</p></body></html>";
+// The bytes of a lap's row, about.
+constexpr std::size_t kLapRowBytes = 64;
 
 std::string Heading(const CRaceData &race, HtmlResultsKind kind)
 {
@@ -87,18 +91,20 @@ std::string HeaderRow(const CRaceData &race, HtmlResultsKind kind)
     return row + "</tr>\n";
 }
 
-// Pos, No. and Name from the racer's assignment, "ID=" and "N/A" without one.
-std::string AssignedCells(const CRaceData &race, const RacerRecord &racer, int position)
+// Pos, No. and Name as the session names the racer (his list's texts, or those corrected for
+// the session); "ID=" and "N/A" for a racer nobody has named.
+std::string RacerCells(const CRaceData &race, const RacerRecord &racer, int position)
 {
     std::string cells = FormatC("<td>%i</td>\n", position);
-    TxAssignment assignment;
-    if (race.FindAssignment(racer.m_txId, assignment))
-        return cells + Cell(HtmlText(assignment.m_carNo)) +
-               Cell(HtmlText(assignment.m_firstName + " " + assignment.m_lastName));
+    const RacerRecord &named = NamedRacer(race, racer);
+    if (IsNamed(named))
+        return cells + Cell(HtmlText(named.m_carNo)) +
+               Cell(HtmlText(named.m_firstName + " " + named.m_lastName));
     return cells + FormatC("<td>ID=%i</td>\n", racer.m_txId) + Cell("N/A");
 }
 
-// Pos, a link to the racer's lap-times page, and the racer's own names.
+// Pos, a link to the racer's lap-times page, and the racer's names (the record the session
+// names him by).
 std::string LinkedCells(const RacerRecord &racer, int position, const std::string &baseName)
 {
     std::string cells = FormatC("<td>%i</td>\n", position);
@@ -119,7 +125,7 @@ std::string PlaceRows(const CRaceData &race, const Racers &racers)
         ++position;
         if (racer.m_validCrossings < 1)
             continue;
-        rows += "<tr>\n" + AssignedCells(race, racer, position);
+        rows += "<tr>\n" + RacerCells(race, racer, position);
         if (race.m_bQualify)
             rows += BestLapCell(racer);
         rows += "</tr>\n";
@@ -136,11 +142,12 @@ std::string OfficialRows(const CRaceData &race, HtmlResultsKind kind, const std:
             continue;
         ++position;
         rows += "<tr>\n";
-        rows += kind == HtmlResultsKind::FullSession ? LinkedCells(racer, position, baseName)
-                                                     : AssignedCells(race, racer, position);
+        rows += kind == HtmlResultsKind::FullSession
+                    ? LinkedCells(NamedRacer(race, racer), position, baseName)
+                    : RacerCells(race, racer, position);
         if (race.m_bQualify)
             rows += BestLapCell(racer);
-        rows += "<td> " + HtmlText(racer.m_misc) + "</td>\n</tr>\n";
+        rows += "<td> " + HtmlText(NamedRacer(race, racer).m_misc) + "</td>\n</tr>\n";
     }
     return rows;
 }
@@ -151,6 +158,37 @@ std::string ElapsedFromGreen(const CRaceData &race)
     if (race.m_finishTime == 0.0)
         return "---";
     return Time3(race.m_finishTime - race.m_startTime);
+}
+
+// A lap-times page up to its rows: the session, the racer, the heading of the table.
+std::string LapTimesPageStart(const CRaceData &race, const RacerRecord &racer)
+{
+    std::string page = PageStart("Laptimes-" + HtmlText(racer.m_carNo));
+    page += ClassLine(race);
+    page += DateLines(race);
+    page += NotesLine(race);
+    page += "<b>LAPTIMES - No: " + HtmlText(racer.m_carNo) + " - " +
+            HtmlText(racer.m_firstName + " " + racer.m_lastName) + "</b><BR>\n";
+    page += kTableStart;
+    page += "<tr>\n<td><b>Index</b></td>\n<td><b>Lap</b></td>\n<td><b>Laptime</b></td>\n</tr>\n";
+    return page;
+}
+
+// The row of a lap the page lists, numbered as given; without a formatting call, for a long
+// race's pages have a million rows.
+void AppendLapRow(std::string &page, const CRaceData &race, const CrossingRecord &crossing, int index)
+{
+    char digits[24];
+    page += "<tr>\n<td><b>";
+    page.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+    if (crossing.m_bCautionScore)
+        page += " - Y-Score";
+    page += "</b></td>\n<td>";
+    const std::uint32_t lap = race.m_bCountFirstCross ? crossing.m_lap : crossing.m_lap - 1;
+    page.append(digits, std::to_chars(digits, digits + sizeof digits, lap).ptr);
+    page += "</td>\n<td>";
+    AppendElapsed(page, LapSeconds(crossing), 3);
+    page += "</td>\n</tr>\n";
 }
 
 } // namespace
@@ -186,30 +224,34 @@ std::string BuildHtmlResultsPage(const CRaceData &race, HtmlResultsKind kind,
 
 std::string BuildHtmlLapTimesPage(const CRaceData &race, const RacerRecord &racer, bool counterRows)
 {
-    std::string page = PageStart("Laptimes-" + HtmlText(racer.m_carNo));
-    page += ClassLine(race);
-    page += DateLines(race);
-    page += NotesLine(race);
-    page += "<b>LAPTIMES - No: " + HtmlText(racer.m_carNo) + " - " +
-            HtmlText(racer.m_firstName + " " + racer.m_lastName) + "</b><BR>\n";
-    page += kTableStart;
-    page += "<tr>\n<td><b>Index</b></td>\n<td><b>Lap</b></td>\n<td><b>Laptime</b></td>\n</tr>\n";
+    std::string page = LapTimesPageStart(race, racer);
     int index = 0;
     for (const CrossingRecord &crossing : race.m_crossings) {
         if (crossing.m_txId == kCounterMarkerTx && counterRows) {
             page += FormatC("<tr>\n<td><b>%i</b></td>\n<td>Lap+1</td>\n<td>---</td>\n</tr>\n", ++index);
             continue;
         }
-        if (crossing.m_txId != racer.m_txId || !crossing.m_bCounted || crossing.m_lap < 2 ||
-            crossing.m_bPreStart || crossing.m_bCaution || crossing.m_bRestart || crossing.m_bDeleted)
-            continue;
-        page += FormatC("<tr>\n<td><b>%i", ++index);
-        if (crossing.m_bCautionScore)
-            page += " - Y-Score";
-        page += "</b></td>\n";
-        page += FormatC("<td>%u</td>\n",
-                        race.m_bCountFirstCross ? crossing.m_lap : crossing.m_lap - 1);
-        page += Cell(Time3(LapSeconds(crossing))) + "</tr>\n";
+        if (crossing.m_txId == racer.m_txId && IsListedLap(crossing))
+            AppendLapRow(page, race, crossing, ++index);
     }
     return page + kPageEnd;
+}
+
+std::vector<std::string> BuildHtmlLapTimesPages(const CRaceData &race,
+                                                const std::vector<const RacerRecord *> &racers)
+{
+    std::vector<std::string> pages;
+    pages.reserve(racers.size());
+    for (const RacerRecord *racer : racers) {
+        pages.push_back(LapTimesPageStart(race, *racer));
+        // Room for a row a lap (a long race's pages are large), made once.
+        pages.back().reserve(pages.back().size() + (racer->m_laps + 1) * kLapRowBytes + sizeof kPageEnd);
+    }
+    std::vector<int> rows(racers.size(), 0);
+    WalkListedLaps(race, racers, [&](std::size_t racer, std::size_t, const CrossingRecord &crossing) {
+        AppendLapRow(pages[racer], race, crossing, ++rows[racer]);
+    });
+    for (std::string &page : pages)
+        page += kPageEnd;
+    return pages;
 }

@@ -3,6 +3,7 @@
 #include "engine/racedata.h"
 
 #include <string>
+#include <vector>
 
 // The static HTML pages of a session: the results pages (the standings or the qualifying
 // order, the official results, and the official results of a full session set with a link to
@@ -24,6 +25,10 @@ std::string BuildHtmlResultsPage(const CRaceData &race, HtmlResultsKind kind,
 // The racer's lap-times page; counterRows adds a "Lap+1" row for every counter marker in the
 // log (the single racer's page has them, the pages of a session set do not).
 std::string BuildHtmlLapTimesPage(const CRaceData &race, const RacerRecord &racer, bool counterRows);
+// The pages of several racers (without counter rows, as a session set has them), in their
+// order, from one walk through the log.
+std::vector<std::string> BuildHtmlLapTimesPages(const CRaceData &race,
+                                                const std::vector<const RacerRecord *> &racers);
 
 // The name of the racer's lap-times page in a session set, which its results page links to:
 // "<base>-<car>-<tx>.htm", or "<base>-ID-<tx>.htm" without a car number.

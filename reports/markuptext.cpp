@@ -77,6 +77,14 @@ void AppendXmlText(std::string &out, std::string_view text)
     AppendEscaped(out, text, false);
 }
 
+bool IsPlainXmlText(std::string_view text)
+{
+    for (const char character : text)
+        if (NeedsEscape(character, false))
+            return false;
+    return true;
+}
+
 std::string HtmlText(std::string_view text)
 {
     return Escaped(text, true);

@@ -12,6 +12,8 @@
 std::string XmlText(std::string_view text);
 // The same appended to the text given.
 void AppendXmlText(std::string &out, std::string_view text);
+// True when XmlText gives the text back as it is.
+bool IsPlainXmlText(std::string_view text);
 // & < > and " escaped.
 std::string HtmlText(std::string_view text);
 // A file name as a link in a page: escaped as HtmlText, and the characters that would end the

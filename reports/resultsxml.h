@@ -4,6 +4,8 @@
 
 #include <string>
 
+class ResultsXmlSource;
+
 // The results XML file: the official results of the session with every counted lap of every
 // racer, the file the results upload sends to the event-management server.
 
@@ -22,3 +24,7 @@ std::string BuildResultsXml(const CRaceData &race, bool officialList, bool quali
 // when the file was written.
 bool ExportXmlFile(bool officialList, const std::string &path, bool qualify,
                    const std::string &resultsTitle, CRaceData &race);
+
+// Writes the document of the race data copied into the file at the path, replacing the file
+// there: 0, or the errno value of the failure (nothing is shown). Needs no mutex.
+int WriteResultsXmlFile(const std::string &path, const ResultsXmlSource &source);

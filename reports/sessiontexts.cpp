@@ -18,9 +18,17 @@ double LapSeconds(const CrossingRecord &crossing)
 
 std::string SpeedText(double trackLength, double lapSeconds)
 {
+    std::string text;
+    AppendSpeedText(text, trackLength, lapSeconds);
+    return text;
+}
+
+void AppendSpeedText(std::string &text, double trackLength, double lapSeconds)
+{
     if (lapSeconds == 0.0)
-        return "---";
-    return FormatFixed(trackLength / (lapSeconds / 3600.0), 3);
+        text += "---";
+    else
+        AppendFixed(text, trackLength / (lapSeconds / 3600.0), 3);
 }
 
 std::string SingleSpeedText(float trackLength, float lapSeconds)
@@ -36,6 +44,17 @@ std::uint32_t ShownLaps(std::uint32_t laps, bool countFirstCross)
     if (countFirstCross)
         return laps;
     return laps > 0 ? laps - 1 : 0;
+}
+
+const RacerRecord &NamedRacer(const CRaceData &race, const RacerRecord &racer)
+{
+    const POSITION standing = race.m_racers.FindPosition(racer.m_txId);
+    return standing ? race.m_racers.At(standing) : racer;
+}
+
+bool IsNamed(const RacerRecord &racer)
+{
+    return !racer.m_carNo.empty() || !racer.m_firstName.empty() || !racer.m_lastName.empty();
 }
 
 std::string ClassOrPlaceholder(const std::string &className)
@@ -59,4 +78,10 @@ const CrossingRecord *LastCrossingOf(const CRaceData &race, std::int32_t txId, b
             return &*entry;
     }
     return nullptr;
+}
+
+bool IsListedLap(const CrossingRecord &crossing)
+{
+    return crossing.m_bCounted && crossing.m_lap >= 2 && !crossing.m_bPreStart && !crossing.m_bCaution &&
+           !crossing.m_bRestart && !crossing.m_bDeleted;
 }

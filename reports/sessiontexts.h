@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/racedata.h"
+#include "engine/transponderslots.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Values that every export shows the same way. The caller holds the race-data mutex where a
 // function reads the store.
@@ -15,12 +17,22 @@ double LapSeconds(const CrossingRecord &crossing);
 
 // The track length per hour of the lap, "%.3f"; "---" for a lap of no time, which has no speed.
 std::string SpeedText(double trackLength, double lapSeconds);
+void AppendSpeedText(std::string &text, double trackLength, double lapSeconds);
 // The same computed in single precision, as the CSV files give it.
 std::string SingleSpeedText(float trackLength, float lapSeconds);
 
 // The laps a racer is shown with: his laps when the first crossing counts, else one less
 // (0 for none).
 std::uint32_t ShownLaps(std::uint32_t laps, bool countFirstCross);
+
+// The racer of a list (the official results, the standings, the qualifying order) as the
+// session names him: his record in the standings, whose car number and names are those his
+// assignment gave him or those corrected for the session (the Assign dialog, a list taken over),
+// as the grids show them; the record itself when he is not in the standings.
+const RacerRecord &NamedRacer(const CRaceData &race, const RacerRecord &racer);
+// Whether that record names the racer at all: a car number or a name. The exports fall back on
+// his transponder only for a racer nobody has named.
+bool IsNamed(const RacerRecord &racer);
 
 // The class name, "XXXX" when the session has none.
 std::string ClassOrPlaceholder(const std::string &className);
@@ -31,3 +43,36 @@ std::optional<std::string> RaceDateText(const CRaceData &race, const char *forma
 // The racer's newest entry of the crossing log; counted entries only when asked. Null when
 // there is none.
 const CrossingRecord *LastCrossingOf(const CRaceData &race, std::int32_t txId, bool countedOnly);
+
+// Whether the lap-times files and pages list the crossing: counted, from the second lap on, not
+// made under pre-start, caution or the red flag, and not deleted.
+bool IsListedLap(const CrossingRecord &crossing);
+
+// The laps the lap-times of each of the racers list, from one walk through the log: for every
+// entry of a racer's transponder that they list, in log order, take(the racer's index among
+// those given, the entry's 1-based position in the log, the entry). Racers of one transponder
+// each take its entries.
+template<typename Take>
+void WalkListedLaps(const CRaceData &race, const std::vector<const RacerRecord *> &racers, Take take)
+{
+    TransponderSlots transponders(racers.size());
+    std::vector<std::vector<std::size_t>> racersOfSlot;
+    for (std::size_t racer = 0; racer < racers.size(); ++racer) {
+        bool added = false;
+        const std::uint32_t slot = transponders.Add(racers[racer]->m_txId, added);
+        if (added)
+            racersOfSlot.emplace_back();
+        racersOfSlot[slot].push_back(racer);
+    }
+    std::size_t position = 0;
+    for (const CrossingRecord &crossing : race.m_crossings) {
+        ++position;
+        if (!IsListedLap(crossing))
+            continue;
+        const std::uint32_t slot = transponders.Find(crossing.m_txId);
+        if (slot == TransponderSlots::kNone)
+            continue;
+        for (const std::size_t racer : racersOfSlot[slot])
+            take(racer, position, crossing);
+    }
+}

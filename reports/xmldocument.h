@@ -10,13 +10,18 @@ class XmlDocument
 public:
     // Appends to the text given, which starts with the declaration.
     explicit XmlDocument(std::string &text);
+    // A later part of a document whose beginning was written before (a piece of a long one, made
+    // apart): it appends to the text given, without a declaration.
+    static XmlDocument Part(std::string &text);
 
     void Open(const char *name, int depth);
     void Close(const char *name, int depth);
     void Element(const char *name, std::string_view value, int depth);
+    void NumberElement(const char *name, long long value, int depth);
 
 private:
+    XmlDocument(std::string &text, bool declaration);
     void Indent(int depth);
 
-    std::string &m_text;
+    std::string *m_text;
 };

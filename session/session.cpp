@@ -2,7 +2,6 @@
 
 #include "engine/racedata.h"
 #include "links/decoderlink.h"
-#include "reports/resultsxml.h"
 
 Session::Session(CRaceData &race, CRaceEngine &engine, CDecoderLink &link, CSignWriter &sign,
                  CLapReceiverPort &lapReceiver)
@@ -53,7 +52,7 @@ void Session::UpdateLapsToGo()
 
 void Session::ExportXmlFile(const std::string &path)
 {
-    ::ExportXmlFile(true, path, m_files.m_bResultsQualify != 0, {}, m_race);
+    m_xmlCopies.Write(path, m_files.m_bResultsQualify != 0, m_race);
 }
 
 void Session::ClearPlaceGrid() { m_view->ClearPlaceGrid(); }

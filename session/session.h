@@ -7,6 +7,9 @@
 #include "engine/resultsfiles.h"
 #include "links/crossingoutputs.h"
 #include "outputs/sessionoutputs.h"
+#include "reports/resultsxmlcopies.h"
+
+#include <chrono>
 
 class CDecoderLink;
 class CLapReceiverPort;
@@ -44,6 +47,10 @@ public:
     CResultsCommandPage &CommandPage() { return *this; }
     // The decoder's counter as far as its crossings have reached the race data.
     std::uint32_t DecoderSequence() const override;
+
+    // Until the XML copies that the saves asked for are written (they are written on a thread
+    // of their own), at most the time given; true when they are.
+    bool WaitForXmlCopies(std::chrono::milliseconds timeout) { return m_xmlCopies.WaitUntilWritten(timeout); }
 
     // WM_LAST_CROSSING: the outputs of the crossing the engine published with the number.
     LRESULT OnLastCrossing(WPARAM number) { return m_crossingOutputs.OnLastCrossing(number); }
@@ -84,6 +91,7 @@ private:
     SessionOutputs m_outputs;
     CrossingOutputs m_crossingOutputs;
     CResultsFiles m_files;
+    ResultsXmlCopies m_xmlCopies;
     CResultsFileCommands m_fileCommands;
     // Last, so that its recovery writes have stopped before the files and outputs go.
     SessionCommands m_commands;

@@ -49,6 +49,7 @@ void CBrowseEdit::SetBrowseStyle(std::uint32_t style)
     m_style = style;
     LayoutParts();
     ApplyEditStyle();
+    updateGeometry();
     update();
 }
 
@@ -78,6 +79,7 @@ void CBrowseEdit::SetButtonText(const QString &text)
     m_caption = text;
     if (!(m_style & BES_GLYPH)) {
         LayoutParts();
+        updateGeometry();
         update();
     }
 }

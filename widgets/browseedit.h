@@ -101,6 +101,9 @@ public:
     QRect ButtonRect() const { return m_buttonRect; }
     QRect ContentRect() const { return m_contentRect; }
     QRect EditRect() const { return m_editRect; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     bool IsButtonPressed() const { return m_pressed; }
     bool IsButtonHovered() const { return m_hovered; }
 
@@ -124,6 +127,8 @@ private:
     int BrowseForFile();
     void TakeChosen(const QStringList &paths, qsizetype length, bool readOnly);
     QString FirstPath() const;
+    QSize ButtonContentSize() const;
+    int ButtonWidth() const;
     void LayoutParts();
     void ApplyEditStyle();
     void DrawButtonFrame(QPainter &painter);

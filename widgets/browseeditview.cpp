@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kGlyphSize = 16;
 constexpr int kButtonPadding = 11;
+// The button's two edges above and below its glyph or caption, and a pixel of room each side.
+constexpr int kButtonEdges = 6;
 
 } // namespace
 
@@ -162,19 +164,46 @@ void CBrowseEdit::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange) {
-        if (event->type() == QEvent::FontChange)
+        if (event->type() == QEvent::FontChange) {
             LayoutParts();
+            updateGeometry();
+        }
         update();
     }
+}
+
+QSize CBrowseEdit::ButtonContentSize() const
+{
+    if (m_style & BES_GLYPH)
+        return QSize(kGlyphSize, kGlyphSize);
+    return fontMetrics().size(Qt::TextSingleLine, m_caption);
+}
+
+int CBrowseEdit::ButtonWidth() const
+{
+    return std::max(ButtonContentSize().width(), kGlyphSize) + kButtonPadding;
+}
+
+// A control in a layout is as tall as its path field, and never lower than its button's glyph
+// or caption with the button's edges: without a size of its own a layout would squeeze it to
+// nothing.
+QSize CBrowseEdit::minimumSizeHint() const
+{
+    const int height = std::max(m_edit->sizeHint().height(), ButtonContentSize().height() + kButtonEdges);
+    return QSize(ButtonWidth(), height);
+}
+
+QSize CBrowseEdit::sizeHint() const
+{
+    const QSize least = minimumSizeHint();
+    return QSize(least.width() + m_edit->sizeHint().width(), least.height());
 }
 
 void CBrowseEdit::LayoutParts()
 {
     const QRect client = rect();
-    QSize content(kGlyphSize, kGlyphSize);
-    if (!(m_style & BES_GLYPH))
-        content = fontMetrics().size(Qt::TextSingleLine, m_caption);
-    const int buttonWidth = std::max(content.width(), kGlyphSize) + kButtonPadding;
+    const QSize content = ButtonContentSize();
+    const int buttonWidth = ButtonWidth();
 
     m_buttonRect = client;
     if (buttonWidth < client.width()) {

@@ -118,8 +118,9 @@ bool CColorTabCtrl::SelectTab(int index)
     if (QWidget *old = GetCurrentPage())
         old->hide();
     SelectQuietly(index);
-    if (QWidget *page = GetCurrentPage())
-        page->show();
+    // As when the operator clicks the tab: the page takes the room the tabs have now, which
+    // may have changed while another page was shown.
+    ResizeCurrentPage();
     return true;
 }
 

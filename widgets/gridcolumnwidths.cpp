@@ -58,9 +58,9 @@ namespace {
 class ColumnTextWidths
 {
 public:
-    explicit ColumnTextWidths(const CGridCtrl &grid)
+    explicit ColumnTextWidths(const CGridCtrl &grid, bool boldBody = true)
         : m_heading(*grid.GetDefaultCell(true, false)->GetFontObject()),
-          m_body(BoldBodyFont(grid)),
+          m_body(BodyFont(grid, boldBody)),
           m_margin(2 * static_cast<int>(std::max(grid.GetDefaultCell(true, false)->GetMargin(),
                                                  grid.GetDefaultCell(false, false)->GetMargin())) + 2)
     {
@@ -70,11 +70,11 @@ public:
     int Body(const QString &text) const { return text.isEmpty() ? 0 : m_body.horizontalAdvance(text) + m_margin; }
 
 private:
-    static QFont BoldBodyFont(const CGridCtrl &grid)
+    static QFont BodyFont(const CGridCtrl &grid, bool bold)
     {
-        QFont bold = *grid.GetDefaultCell(false, false)->GetFontObject();
-        bold.setBold(true);
-        return bold;
+        QFont font = *grid.GetDefaultCell(false, false)->GetFontObject();
+        font.setBold(bold);
+        return font;
     }
 
     QFontMetrics m_heading;
@@ -115,6 +115,20 @@ void WidenShownColumns(CGridCtrl &grid, int lastRow)
         }
         Widen(grid, col, need);
     }
+}
+
+bool WidenColumnToTexts(CGridCtrl &grid, int col, const std::vector<std::string> &texts)
+{
+    if (grid.GetColumnWidth(col) <= kClosedWidth)
+        return false;
+    const ColumnTextWidths widths(grid, false);
+    int need = 0;
+    for (const std::string &text : texts)
+        need = std::max(need, widths.Body(QString::fromLatin1(text)));
+    if (grid.GetColumnWidth(col) >= need)
+        return false;
+    grid.SetColumnWidth(col, need);
+    return true;
 }
 
 int WidthForAllColumns(const CGridCtrl &grid)

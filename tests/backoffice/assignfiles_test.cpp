@@ -4,6 +4,7 @@
 #include "backoffice/assigncsv.h"
 #include "backoffice/newassignment.h"
 #include "tests/backoffice/assignfixture.h"
+#include "tests/support/smallfilesystem.h"
 
 namespace {
 
@@ -191,6 +192,35 @@ TEST_F(AssignFiles, DatValuesThatAreNoNumbersShowZero)
         // Leave the list without writing it back, so the next case starts from its own file.
         model.OnDeleteMultipleDone("");
     }
+}
+
+// Every cell edit saves both files of the list: on a full disk the operator is told once,
+// not twice an edit, until a save has worked again.
+TEST_F(AssignFiles, SavesOnAFullDiskAreToldOnceUntilOneWorksAgain)
+{
+    SmallFileSystem disk(1 << 20);
+    if (!disk.Unavailable().empty())
+        GTEST_SKIP() << disk.Unavailable();
+    g_WorkingDir = disk.Path();
+    ASSERT_EQ(MakeFolder(disk.File("Assign")), 0);
+    WriteFileBytes(disk.File("Assign/heat.csv"), "11,7,Lee,Ann,,,\r\n");
+    Choose("heat");
+    ASSERT_TRUE(disk.Fill());
+    auto edits = [this](const std::string &misc) {
+        for (int i = 0; i < 5; ++i)
+            model.OnEndEdit(1, CAssignModel::kMisc, misc + std::to_string(i));
+    };
+    edits("Am");
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Unable to save grid list"});
+    EXPECT_EQ(ReadFileBytes(disk.File("Assign/heat.csv")), "11,7,Lee,Ann,,,\r\n");
+
+    std::filesystem::remove(disk.File("filler"));
+    model.OnEndEdit(1, CAssignModel::kMisc, "Pro");
+    EXPECT_EQ(ReadFileBytes(disk.File("Assign/heat.csv")), "11,7,Lee,Ann,Pro,,\r\n");
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    ASSERT_TRUE(disk.Fill());
+    edits("Pro");
+    EXPECT_EQ(boxes.Texts().size(), 2u);
 }
 
 TEST_F(AssignFiles, ADatThatCannotBeReadShowsTheCause)

@@ -209,7 +209,7 @@ TEST_F(CrossingEdits, TheRecoveryFileFollowsEveryEditOfTheLog)
              TagRedFlagLaps(r);
          }},
         {"finish marker", [](CRaceData &r) { PutFinishMarker(r); }},
-        {"finish marker gone", [](CRaceData &r) { RemoveNewestFinishMarker(r, true); }},
+        {"finish marker gone", [](CRaceData &r) { RemoveNewestFinishMarker(r); }},
     };
     TempDir dir;
     const std::string path = dir.File("recovery.csv");

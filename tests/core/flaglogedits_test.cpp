@@ -146,17 +146,10 @@ TEST_F(FlagLogEdits, AFinishByHandGoesAtTheEndAndTheNewestFinishComesOutAgain)
     Cross(1002, 76);
     DeleteAfterFinish(race.m_crossings.back());
 
-    EXPECT_TRUE(RemoveNewestFinishMarker(race, true));
+    EXPECT_TRUE(RemoveNewestFinishMarker(race));
     race.Rescore(false);
     EXPECT_EQ(Log().size(), 8u + 2u);
     EXPECT_EQ(Log()[8], "1003:D") << "what the operator deleted stays deleted";
     EXPECT_EQ(Log()[9], "1002:-") << "what the finish deleted is restored";
-
-    PutFinishMarker(race);
-    Cross(1003, 80);
-    DeleteAfterFinish(race.m_crossings.back());
-    EXPECT_TRUE(RemoveNewestFinishMarker(race, false));
-    race.Rescore(false);
-    EXPECT_EQ(Log().back(), "1003:D") << "kept as a deletion of its own";
-    EXPECT_FALSE(RemoveNewestFinishMarker(race, false));
+    EXPECT_FALSE(RemoveNewestFinishMarker(race));
 }

@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,6 +148,25 @@ TEST_F(ResultsCommandsTest, StopSavesACopyInAutoSaveAndThenAsksForAName)
     EXPECT_EQ(m_commands.m_strResultsFile, "");
     EXPECT_EQ(m_page.windowTitle, "<unset>");
     EXPECT_TRUE(m_page.xmlExports.empty());
+}
+
+// STOP's autosave copy goes to the disk while the save chooser is open: a copy that fails is
+// told while the operator is still in the chooser, and once.
+TEST_F(ResultsCommandsTest, AFailedAutoSaveIsToldBeforeTheSaveChooserCloses)
+{
+    m_race.m_strClass = "Heat 3";
+    WriteFileBytes(Data("AutoSave"), "a file where the folder should be");
+    std::vector<std::string> toldInTheChooser;
+    const FileChooserHook previous = SetFileChooserHook([this, &toldInTheChooser](const FileChooserRequest &) {
+        for (int i = 0; i < 2000 && m_boxes.Texts().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        toldInTheChooser = m_boxes.Texts();
+        return FileChooserAnswer{};
+    });
+    m_commands.SaveAtStop();
+    SetFileChooserHook(previous);
+    ASSERT_EQ(toldInTheChooser.size(), 1u);
+    EXPECT_EQ(m_boxes.Texts(), toldInTheChooser);
 }
 
 TEST_F(ResultsCommandsTest, AutoSaveNamesStayInsideAutoSaveAndNeverOverwrite)
@@ -295,33 +316,29 @@ TEST_F(ResultsCommandsTest, OpenReadsTheFileAndShowsIt)
     EXPECT_EQ(Racers(), 1u);
 }
 
-TEST_F(ResultsCommandsTest, ATimedSessionIsReplacedOnlyWhenTheOperatorSaysSo)
+TEST_F(ResultsCommandsTest, NothingReplacesATimedSessionAndABoxSaysWhy)
 {
     m_race.m_bTiming = 1;
-    m_boxes.Answer(IDNO);
-    m_commands.OnOpenResults();
-    m_commands.OnMergeResults();
-    m_commands.OnCloseResults();
-    EXPECT_TRUE(Requests().empty());
-    EXPECT_TRUE(m_page.labels.empty());
-    EXPECT_EQ(m_page.windowTitle, "<unset>");
-    ASSERT_EQ(m_boxes.Texts().size(), 1u);
-    EXPECT_EQ(m_boxes.Texts()[0], "A session is being timed.  Opening results replaces it.  Continue?");
-
     const std::uint32_t savedDemo = g_DemoMode;
     g_DemoMode = 0;
     CRaceEngine engine(m_race);
     CDecoderLink link(engine, MakeNullToneSink());
-    m_boxes.Answer(IDNO);
-    m_commands.OnFileRecover(link);
-    EXPECT_TRUE(m_page.calls.empty());
-    EXPECT_EQ(m_boxes.Texts().back(), "A session is being timed.  Recovering replaces it.  Continue?");
-
-    // Yes: the chooser of the file to open, which the operator cancels here.
+    // Even the answer a question would take changes nothing: there is no question.
     m_boxes.Answer(IDYES);
-    m_commands.OnOpenResults();
-    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_FALSE(m_commands.OnOpenResults());
+    EXPECT_FALSE(m_commands.OnMergeResults());
+    m_commands.OnCloseResults();
+    EXPECT_EQ(m_commands.OnFileRecover(link), CResultsFileCommands::RecoverChoice::None);
     g_DemoMode = savedDemo;
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(m_page.labels.empty());
+    EXPECT_TRUE(m_page.calls.empty()) << "no Recovery dialog";
+    EXPECT_EQ(m_page.windowTitle, "<unset>");
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{
+                                   "A session is being timed.  Open Results can be used after STOP.",
+                                   "A session is being timed.  Merge Results can be used after STOP.",
+                                   "A session is being timed.  Close can be used after STOP.",
+                                   "A session is being timed.  Recover can be used after STOP."}));
 }
 
 TEST_F(ResultsCommandsTest, CloseDropsTheSessionAndTheFileInHand)

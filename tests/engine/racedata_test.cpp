@@ -53,6 +53,44 @@ TEST_F(RaceData, FindAssignmentTakesTheFirstEntryPrimaryBeforeBackup)
     }
 }
 
+// The working list is searched through an index of its own: every way the list changes is seen
+// by the next search, which answers as a walk through the list as it is now would.
+TEST_F(RaceData, FindAssignmentFollowsEveryChangeOfTheWorkingList)
+{
+    const auto carOf = [this](std::int32_t tx) {
+        TxAssignment assignment;
+        return race.FindAssignment(tx, assignment) ? assignment.m_carNo : std::string("-");
+    };
+    Assign(10, 0, "1");
+    Assign(20, 0, "2");
+    EXPECT_EQ(carOf(20), "2");
+
+    race.m_assignments[0].m_backupTxId = 20; // the first entry now names 20 as its backup
+    EXPECT_EQ(carOf(20), "1");
+    race.m_assignments[0].m_txId = 11;
+    EXPECT_EQ(carOf(10), "-");
+    EXPECT_EQ(carOf(11), "1");
+
+    for (TxAssignment &entry : race.m_assignments)
+        entry.m_carNo += "a";
+    EXPECT_EQ(carOf(11), "1a");
+
+    Assign(30, 0, "3");
+    EXPECT_EQ(carOf(30), "3");
+    race.m_assignments.pop_back();
+    EXPECT_EQ(carOf(30), "-");
+
+    AssignmentList saved(1);
+    saved[0].m_txId = 40;
+    saved[0].m_carNo = "4";
+    race.m_savedAssignments = saved;
+    race.RestoreAssignments();
+    EXPECT_EQ(carOf(40), "4");
+    EXPECT_EQ(carOf(11), "-");
+    race.m_assignments.clear();
+    EXPECT_EQ(carOf(40), "-");
+}
+
 TEST_F(RaceData, RacerListLookupsAndPositions)
 {
     RacerList list;

@@ -5,6 +5,7 @@
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/resultsfiles.h"
+#include "platform/patchedfile.h"
 #include "tests/engine/fakeresultspage.h"
 #include "tests/support/tempdir.h"
 
@@ -94,8 +95,9 @@ TEST(RecoveryFileCrash, FileKilledMidRewriteReadsBackComplete)
         waitpid(child, &status, 0);
         ASSERT_TRUE(started) << "the writer did not start";
 
-        // As the program at its next start: a rewrite cut short is completed before the read.
-        const std::string text = ReadFileBytes(RecoveryFilePath());
+        // As every reader at the program's next start: a rewrite cut short is completed first.
+        std::string text;
+        ASSERT_EQ(ReadPatchedFile(RecoveryFilePath(), text), 0);
         ASSERT_TRUE(text.ends_with("\r\n20,119,note,line two\r\n")) << "the file ends mid-way";
         const auto seqAt = text.find("SEQ_NUM,");
         ASSERT_NE(seqAt, std::string::npos);

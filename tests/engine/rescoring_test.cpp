@@ -147,8 +147,8 @@ TEST_F(Rescoring, UntouchedRaceRescoresAsScoredLive)
     Finish();
     Laps(1030, 1, {1, 3, 2, 4});
     const std::int32_t validBefore = Racer(1).m_validCrossings;
-    Cross(1, 1100); // after his finish: deleted, and no valid crossing
-    EXPECT_EQ(Racer(1).m_validCrossings, validBefore);
+    Cross(1, 1100); // after his finish: deleted, a valid crossing all the same
+    EXPECT_EQ(Racer(1).m_validCrossings, validBefore + 1);
 
     const std::vector<Standing> live = Standings();
     const std::vector<Entry> liveLog = Log();

@@ -3,6 +3,7 @@
 // the recovery writer's timing and failure handling.
 
 #include "engine/resultsfiles.h"
+#include "platform/cformat.h"
 #include "platform/files.h"
 #include "tests/engine/resultsfixture.h"
 #include "tests/support/localtime.h"
@@ -146,6 +147,10 @@ TEST_P(GoldenFileTest, RecoveryFileIsWrittenByteForByte)
     race.m_officialList.AddTail(race.m_racers[0]);
     race.m_bTiming = 1;
     race.m_bCaution = 1;
+    race.m_raceLaps = 30;
+    race.m_trackLength = 402.5f;
+    race.m_raceDuration = 12.5f;
+    race.m_breakoutSec = 1.25f;
     page.sequence = 8;
     page.firstSequence = 5;
     files.WriteRecoveryFile();
@@ -162,7 +167,8 @@ TEST_F(ResultsFileTest, DecoderLineFollowsTheDecoderType)
     page.sequence = 1;
     files.WriteRecoveryFile();
     ASSERT_TRUE(files.WriteResultsFile(dir.File("q.csv")));
-    EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv")).starts_with("SEQ_NUM,1,FIRST,0,FLAGS,-\r\nClass,Q1\r\n"));
+    EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv")).starts_with("SEQ_NUM,1,FIRST,0,FLAGS,-,LAPS,0,LENGTH,0.000,DURATION,0.000,BREAKOUT,0.000\r\n"
+                                                                     "Class,Q1\r\n"));
     EXPECT_TRUE(ReadFileBytes(dir.File("q.csv")).starts_with("DECODER_TYPE,HXA\r\nClass,Q1,QUALIFY\r\n"));
 }
 
@@ -531,18 +537,21 @@ TEST_F(ResultsFileTest, RecoveryFileIsRewrittenOnlyAfterNewCrossings)
     EXPECT_NE(ReadFileBytes(dir.File("recovery.csv")), first);
 }
 
-// A recovery file written before the session's marks were kept reads as it always did; one
-// that keeps them reads the same session, and its head tells them.
+// A recovery file written before the session's marks were kept reads as it always did, and so
+// does one written before its race parameters were; one that keeps them reads the same
+// session, and its head tells them.
 TEST_F(ResultsFileTest, RecoveryFilesWithAndWithoutTheSessionsMarksReadTheSameSession)
 {
     const std::string kept = GoldenFile("recovery_golden.csv");
+    const std::string markedLine = "SEQ_NUM,8,FIRST,5,FLAGS,C,LAPS,30,LENGTH,402.500,DURATION,12.500,BREAKOUT,1.250\r\n";
+    ASSERT_NE(kept.find(markedLine), std::string::npos);
     std::string before = kept;
-    const std::string markedLine = "SEQ_NUM,8,FIRST,5,FLAGS,C\r\n";
-    ASSERT_NE(before.find(markedLine), std::string::npos);
     before.replace(before.find(markedLine), markedLine.size(), "SEQ_NUM,8\r\n");
+    std::string withoutParameters = kept;
+    withoutParameters.replace(withoutParameters.find(markedLine), markedLine.size(), "SEQ_NUM,8,FIRST,5,FLAGS,C\r\n");
 
     std::vector<std::string> logs;
-    for (const std::string &text : {before, kept}) {
+    for (const std::string &text : {before, withoutParameters, kept}) {
         WriteFileBytes(dir.File("recovery.csv"), text);
         race.Reset();
         ASSERT_TRUE(Read(dir.File("recovery.csv")));
@@ -555,6 +564,8 @@ TEST_F(ResultsFileTest, RecoveryFilesWithAndWithoutTheSessionsMarksReadTheSameSe
         logs.push_back(log + std::to_string(Racer(101).m_laps));
     }
     EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_EQ(logs[0], logs[2]);
+    EXPECT_EQ(race.m_raceLaps, 0u) << "reading sets no race parameter";
 
     WriteFileBytes(dir.File("before.csv"), before);
     const auto head = ReadRecoveryFileHead(dir.File("before.csv"));
@@ -569,14 +580,21 @@ TEST_F(ResultsFileTest, RecoveryFilesWithAndWithoutTheSessionsMarksReadTheSameSe
         bool marked;
         std::uint32_t first;
         const char *flags; // pre-start, caution, caution-score, red flag
+        const char *parameters; // laps, length, duration, breakout; empty for none
     };
     const Case cases[] = {
-        {"SEQ_NUM,8,FIRST,5,FLAGS,C", true, 5, "0100"},
-        {"SEQ_NUM,8,FIRST,0,FLAGS,-", true, 0, "0000"},
-        {"SEQ_NUM,8,FIRST,41,FLAGS,PR", true, 41, "1001"},
-        {"seq_num,8,flags,s,first,7", true, 7, "0000"}, // letters are capitals
-        {"SEQ_NUM,8,FLAGS,S", false, 0, ""},
-        {"SEQ_NUM,8,FIRST,3", false, 0, ""},
+        {"SEQ_NUM,8,FIRST,5,FLAGS,C", true, 5, "0100", ""},
+        {"SEQ_NUM,8,FIRST,0,FLAGS,-", true, 0, "0000", ""},
+        {"SEQ_NUM,8,FIRST,41,FLAGS,PR", true, 41, "1001", ""},
+        {"seq_num,8,flags,s,first,7", true, 7, "0000", ""}, // letters are capitals
+        {"SEQ_NUM,8,FLAGS,S", false, 0, "", ""},
+        {"SEQ_NUM,8,FIRST,3", false, 0, "", ""},
+        {"SEQ_NUM,8,FIRST,5,FLAGS,-,LAPS,30,LENGTH,402.500,DURATION,12.500,BREAKOUT,1.250", true, 5, "0000",
+         "30 402.500 12.500 1.250"},
+        {"SEQ_NUM,8,FIRST,5,FLAGS,-,laps,0,length,0.000,duration,0.000,breakout,0.000", true, 5, "0000",
+         "0 0.000 0.000 0.000"},
+        {"SEQ_NUM,8,FIRST,5,FLAGS,-,LAPS,30,LENGTH,402.500", true, 5, "0000", ""}, // all four or none
+        {"SEQ_NUM,8,LAPS,30,LENGTH,402.500,DURATION,12.500,BREAKOUT,1.250", false, 0, "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -592,6 +610,11 @@ TEST_F(ResultsFileTest, RecoveryFilesWithAndWithoutTheSessionsMarksReadTheSameSe
         EXPECT_EQ(std::to_string(m.preStart) + std::to_string(m.caution) +
                       std::to_string(m.cautionScore) + std::to_string(m.redFlag),
                   c.flags);
+        const std::string parameters =
+            m.parameters ? FormatC("%u %.3f %.3f %.3f", m.parameters->laps, static_cast<double>(m.parameters->trackLength),
+                                   static_cast<double>(m.parameters->duration), static_cast<double>(m.parameters->breakout))
+                         : std::string();
+        EXPECT_EQ(parameters, c.parameters);
     }
     EXPECT_FALSE(ReadRecoveryFileHead(dir.File("missing.csv")));
 }
@@ -606,7 +629,7 @@ TEST_F(ResultsFileTest, RecoveryFileIsRewrittenAtOnceWhileTimingAlsoWithoutCross
     race.m_bRedFlag = 1;
     files.RewriteRecoveryFile();
     EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv"))
-                    .starts_with("DECODER_TYPE,ZARN\r\nSEQ_NUM,20,FIRST,0,FLAGS,R\r\n"));
+                    .starts_with("DECODER_TYPE,ZARN\r\nSEQ_NUM,20,FIRST,0,FLAGS,R,LAPS,0,"));
     EXPECT_EQ(race.m_recoverToSeq, 20u);
     // The timer waits for a crossing after it.
     std::filesystem::remove(dir.File("recovery.csv"));

@@ -14,6 +14,7 @@
 #include "tests/engine/racefixture.h"
 #include "tests/peers/rmonitorclient.h"
 #include "tests/peers/viewerclient.h"
+#include "tests/support/patience.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/tempdir.h"
 
@@ -26,6 +27,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Long enough for anything that must happen on a machine many times slower than a quiet one;
+// the waits end as soon as what they wait for has happened.
+constexpr int kPatienceMs = 30000;
 
 constexpr int kLapReceiverCom = 7;
 
@@ -51,7 +56,8 @@ protected:
         ASSERT_EQ(m_lapPort.Open(kLapReceiverCom), 0);
         ASSERT_TRUE(m_viewers.Start(0));
         ASSERT_TRUE(m_viewer.Connect(m_viewers.GetPort()));
-        for (int i = 0; i < 300 && m_viewers.GetUserCount() == 0; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (m_viewers.GetUserCount() == 0 && std::chrono::steady_clock::now() < deadline)
             m_viewers.Pump(5ms);
         ASSERT_EQ(m_viewers.GetUserCount(), 1);
         Assign(1234, 0, "7", "Ann", "Lee");
@@ -85,14 +91,17 @@ protected:
         return scored;
     }
 
-    // The racer lines that reached the viewer since the last call.
-    std::vector<ViewerMessage> ViewerLines()
+    // The racer lines that reached the viewer since the last call: the `expected` ones, waited
+    // for, and whatever follows them within a quiet moment.
+    std::vector<ViewerMessage> ViewerLines(std::size_t expected)
     {
         std::vector<ViewerMessage> lines;
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
         for (int quiet = 0; quiet < 5;) {
             m_viewers.Pump(2ms);
             std::vector<ViewerMessage> some = m_viewer.ReadAvailable();
-            quiet = some.empty() ? quiet + 1 : 0;
+            const bool waiting = lines.size() < expected && std::chrono::steady_clock::now() < deadline;
+            quiet = some.empty() && !waiting ? quiet + 1 : 0;
             for (ViewerMessage &message : some)
                 if (message.id == kViewerRacerLine)
                     lines.push_back(std::move(message));
@@ -112,7 +121,10 @@ protected:
     }
 
     // What the lap receiver got; a short wait when nothing is expected.
-    std::string LapLines(std::size_t bytes = 0) { return bytes ? m_receiver.Read(bytes, 2000) : m_receiver.ReadAvailable(100); }
+    std::string LapLines(std::size_t bytes = 0)
+    {
+        return bytes ? m_receiver.Read(bytes, kPatienceMs) : m_receiver.ReadAvailable(100);
+    }
 
     bool QualifyingOrderEmpty()
     {
@@ -140,7 +152,7 @@ protected:
 TEST_F(CrossingOutputsTest, ACountedCrossingReachesEveryOutputAndTheCompetitorOnlyOnce)
 {
     Hand(1234, 10.0);
-    std::vector<ViewerMessage> lines = ViewerLines();
+    std::vector<ViewerMessage> lines = ViewerLines(1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].elements[3].bytes, "7");
     EXPECT_EQ(lines[0].elements[5].AsUInt(), 0u);
@@ -149,7 +161,7 @@ TEST_F(CrossingOutputsTest, ACountedCrossingReachesEveryOutputAndTheCompetitorOn
     EXPECT_EQ(LapLines(16), LapLine("0001234", "0000000"));
 
     Hand(1234, 40.5);
-    lines = ViewerLines();
+    lines = ViewerLines(1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].elements[0].AsInt(), 1);
     EXPECT_EQ(lines[0].elements[4].AsUInt(), 1234u);
@@ -189,7 +201,8 @@ TEST_F(CrossingOutputsTest, TheFlagStateDecidesWhatGoesOutAndTheQualifyingOrderF
         seconds += 30.0;
         Hand(1234, seconds);
         EXPECT_FALSE(QualifyingOrderEmpty()) << c.name;
-        EXPECT_EQ(ViewerLines().size(), c.viewerAndRMonitor ? 1u : 0u) << c.name;
+        const std::size_t lines = c.viewerAndRMonitor ? 1 : 0;
+        EXPECT_EQ(ViewerLines(lines).size(), lines) << c.name;
         EXPECT_EQ(RMonitorRecords().empty(), !c.viewerAndRMonitor) << c.name;
         EXPECT_EQ(LapLines(c.lapReceiver ? 16 : 0).empty(), !c.lapReceiver) << c.name;
     }
@@ -201,7 +214,7 @@ TEST_F(CrossingOutputsTest, NothingAtAllWhileStoredCrossingsAreFetchedAgain)
     engine.m_bRecovering = 1;
     Hand(1234, 40.0);
     engine.m_bRecovering = 0;
-    EXPECT_TRUE(ViewerLines().empty());
+    EXPECT_TRUE(ViewerLines(0).empty());
     EXPECT_TRUE(RMonitorRecords().empty());
     EXPECT_EQ(LapLines(), "");
 }
@@ -213,7 +226,7 @@ TEST_F(CrossingOutputsTest, WithEveryOutputOffOnlyTheQualifyingOrderFollows)
     SwitchOutputs(0, 0, 0);
     Hand(1234, 40.0);
     EXPECT_FALSE(QualifyingOrderEmpty());
-    EXPECT_TRUE(ViewerLines().empty());
+    EXPECT_TRUE(ViewerLines(0).empty());
     EXPECT_EQ(LapLines(), "");
 }
 
@@ -222,14 +235,14 @@ TEST_F(CrossingOutputsTest, EachOutputFollowsItsOwnSwitch)
     SwitchOutputs(0, 0, 1);
     Hand(1234, 10.0);
     Hand(1234, 22.345);
-    EXPECT_TRUE(ViewerLines().empty());
+    EXPECT_TRUE(ViewerLines(0).empty());
     EXPECT_TRUE(RMonitorRecords().empty());
     EXPECT_EQ(LapLines(32), LapLine("0001234", "0000000") + LapLine("0001234", "0123450"));
     EXPECT_EQ(LapLines(), "");
 
     SwitchOutputs(1, 1, 0);
     Hand(1234, 50.0);
-    EXPECT_EQ(ViewerLines().size(), 1u);
+    EXPECT_EQ(ViewerLines(1).size(), 1u);
     EXPECT_EQ(Tags(RMonitorRecords()), "$J $G $H");
     EXPECT_EQ(LapLines(), "");
 }
@@ -240,10 +253,10 @@ TEST_F(CrossingOutputsTest, AQualifyingRacerIsPlacedInTheOrderKeptForHisCrossing
     Hand(1234, 10.0);
     Hand(1234, 40.0);
     Hand(55, 12.0);
-    ViewerLines();
+    ViewerLines(3);
     // His first lap, 25 s, beats the 30 s of the leader of the standings.
     Hand(55, 37.0);
-    const std::vector<ViewerMessage> lines = ViewerLines();
+    const std::vector<ViewerMessage> lines = ViewerLines(1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].elements[0].AsInt(), 1);
     EXPECT_EQ(lines[0].elements[15].AsInt(), 1);
@@ -274,7 +287,7 @@ TEST_F(CrossingOutputsTest, AZeroLengthLapSendsNoSpeed)
     engine.m_lastCrossing.Store(second);
     outputs.OnLastCrossing();
 
-    const std::vector<ViewerMessage> lines = ViewerLines();
+    const std::vector<ViewerMessage> lines = ViewerLines(1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].elements[7].AsFloat(), 0.0f);
     EXPECT_EQ(lines[0].elements[12].AsFloat(), 0.0f);
@@ -288,7 +301,7 @@ TEST_F(CrossingOutputsTest, WithTheRMonitorOutputsOffTheOtherOutputsStillGoOut)
     SwitchOutputs(1, 0, 1);
     Cross(1234, 10.0);
     outputs.OnLastCrossing();
-    EXPECT_EQ(ViewerLines().size(), 1u);
+    EXPECT_EQ(ViewerLines(1).size(), 1u);
     EXPECT_TRUE(RMonitorRecords().empty());
     EXPECT_EQ(LapLines(16), LapLine("0001234", "0000000"));
 }
@@ -302,7 +315,7 @@ TEST_F(CrossingOutputsTest, ARacerGoneFromTheStandingsGetsNothingAndIsNotMadeUp)
         race.m_racers.RemoveAll();
     }
     outputs.OnLastCrossing();
-    EXPECT_TRUE(ViewerLines().empty());
+    EXPECT_TRUE(ViewerLines(0).empty());
     EXPECT_TRUE(RMonitorRecords().empty());
     EXPECT_EQ(LapLines(), "");
     std::lock_guard lock(race.Mutex());
@@ -318,7 +331,7 @@ TEST_F(CrossingOutputsTest, EachCrossingGoesOutWithItsOwnLapWhenTheWindowGetsToI
     for (WPARAM number = 1; number <= 3; ++number)
         outputs.OnLastCrossing(number);
 
-    const std::vector<ViewerMessage> lines = ViewerLines();
+    const std::vector<ViewerMessage> lines = ViewerLines(3);
     ASSERT_EQ(lines.size(), 3u);
     const double times[] = {10.0, 40.5, 72.0};
     const float laps[] = {0.0f, 30.5f, 31.5f};

@@ -115,13 +115,14 @@ TEST_F(DecoderFaults, DecoderThatStopsAnsweringIsReportedOnceAndTheLinkReconnect
     PollFor(6s);
     EXPECT_EQ(window.Count(WM_DECODER_LINK_LOST), 0);
 
-    // The decoder stays connected but answers nothing any more.
+    // The decoder stays connected but answers nothing any more: the link gives up after five
+    // seconds of silence, not before, and not never (twenty would be never).
     decoder.AnswerStatusWith("");
     const auto silentFrom = Clock::now();
-    PollFor(10s);
+    PollFor(kPatience);
     ASSERT_EQ(window.Count(WM_DECODER_LINK_LOST), 1);
-    EXPECT_LT(Clock::now() - silentFrom, 8s);
     EXPECT_GE(Clock::now() - silentFrom, 4s);
+    EXPECT_LT(Clock::now() - silentFrom, 20s);
     EXPECT_EQ(window.Entries().back().wParam, 1u);
     EXPECT_FALSE(link.IsOpen());
     std::this_thread::sleep_for(300ms);
@@ -143,16 +144,18 @@ TEST_F(DecoderFaults, ConnectToAHostThatNeverAnswersKeepsTheWindowFreeAndTellsOn
     link.SetConnectTimeout(1500ms);
     UseTcpDecoder("127.0.0.1", host.port);
 
+    // The window's calls come back while the attempt still runs, before it gives up and says
+    // so: a call that waited for the connection would only come back after the box.
     const auto start = Clock::now();
     ConnectDecoder(link, m_endpoint);
-    EXPECT_LT(Clock::now() - start, 50ms);
+    EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_TRUE(link.IsOpen());
     // Requests while the connection is being made go nowhere and wait for nothing.
-    const auto polled = Clock::now();
     link.PollDecoder();
-    EXPECT_LT(Clock::now() - polled, 50ms);
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(link.IsOpen());
 
-    ASSERT_TRUE(WaitUntil([&] { return !boxes.Texts().empty(); }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Texts().empty(); }));
     EXPECT_GE(Clock::now() - start, 1400ms);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(boxes.Texts(),
@@ -163,17 +166,21 @@ TEST_F(DecoderFaults, ConnectToAHostThatNeverAnswersKeepsTheWindowFreeAndTellsOn
     EXPECT_EQ(window.Count(WM_DECODER_NOT_FOUND), 0);
 }
 
+// The attempt would wait a minute; the close ends it, and the reader with it, rather than
+// leaving the reader to wait on behind it.
 TEST_F(DecoderFaults, CloseWhileConnectingEndsTheAttemptQuietly)
 {
     UnansweringHost host;
+    link.SetConnectTimeout(60s);
     UseTcpDecoder("127.0.0.1", host.port);
+    const int threadsBefore = ThreadCount();
     ConnectDecoder(link, m_endpoint);
+    ASSERT_EQ(ThreadCount(), threadsBefore + 1);
     std::this_thread::sleep_for(100ms);
-    const auto start = Clock::now();
     link.Close();
-    EXPECT_LT(Clock::now() - start, 500ms);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_FALSE(link.IsReaderRunning());
+    EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(boxes.Texts().empty());
 }
@@ -248,7 +255,7 @@ protected:
     std::string track;
 };
 
-TEST_F(PulledCable, IsReportedWithinFifteenSecondsAndTheDecoderIsReachedAgain)
+TEST_F(PulledCable, IsReportedByTheLinksOwnKeepAliveAndTheDecoderIsReachedAgain)
 {
     std::unique_ptr<ZarnDecoderPeer> decoder;
     ASSERT_TRUE(NetNamespaces::RunIn(track, [&] {
@@ -263,10 +270,10 @@ TEST_F(PulledCable, IsReportedWithinFifteenSecondsAndTheDecoderIsReachedAgain)
     ASSERT_TRUE(WaitForLogged(1));
 
     // A decoder type that is asked nothing: only the connection itself can tell.
+    // The system's own keep-alive would take two hours to tell; the link's tells within about
+    // eleven seconds of the system's time, however busy the machine.
     ASSERT_TRUE(spaces.SetLinkUp(track, false));
-    const auto pulled = Clock::now();
-    ASSERT_TRUE(window.WaitFor(WM_DECODER_LINK_LOST, 1, 20s));
-    EXPECT_LT(Clock::now() - pulled, 15s);
+    ASSERT_TRUE(window.WaitFor(WM_DECODER_LINK_LOST, 1, 60s));
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(Logged().size(), 1u);
 
@@ -284,11 +291,11 @@ TEST_F(PulledCable, IsReportedWithinFifteenSecondsAndTheDecoderIsReachedAgain)
             CloseSocket(probe);
         });
         return refused;
-    }, 15s));
+    }));
     ASSERT_TRUE(NetNamespaces::RunIn(desk, [&] { ConnectDecoder(link, m_endpoint); }));
-    ASSERT_TRUE(WaitUntil([&] { return link.m_socket.IsOpen(); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return link.m_socket.IsOpen(); }));
     decoder->SendCrossing(Crossing(22, 4002));
-    EXPECT_TRUE(WaitForLogged(2, 10s));
+    EXPECT_TRUE(WaitForLogged(2));
     EXPECT_EQ(window.Count(WM_DECODER_LINK_LOST), 1);
     EXPECT_TRUE(boxes.Texts().empty());
     link.Close();

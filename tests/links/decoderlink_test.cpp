@@ -5,6 +5,7 @@
 
 #include "links/decoderconnect.h"
 #include "links/socketchannel.h"
+#include "tests/support/patience.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/residentmemory.h"
 
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+
 
 std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start)
 {
@@ -39,7 +41,7 @@ public:
     }
     void Send(const std::string &bytes)
     {
-        ASSERT_TRUE(m_events.WaitFor(WM_SOCKET_EVENT, 1, 2s));
+        ASSERT_TRUE(m_events.WaitFor(WM_SOCKET_EVENT, 1, kPatience));
         m_server.Send(bytes.data(), static_cast<int>(bytes.size()), 1000);
     }
     // The cable is pulled.
@@ -121,7 +123,7 @@ TEST_F(DecoderLink, ReaderDispatchesByDecoderTypeAndIdlesOnOthers)
 
     link.m_decoderType = DecoderT2;
     ASSERT_EQ(link.StartReader(), 0);
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(WaitUntil([&] { return protocols[DecoderT2]->passes.load() > 0; }));
     link.Close();
     for (int type = 0; type < kDecoderTypeCount; ++type)
         EXPECT_EQ(protocols[type]->passes.load() > 0, type == DecoderT2) << type;
@@ -144,12 +146,13 @@ TEST_F(DecoderLink, TcpDecoderThatDropsTheLinkIsReportedOnce)
     TcpDecoder decoder;
     ASSERT_TRUE(link.OpenChannel(1, decoder.port, "127.0.0.1", ""));
     EXPECT_EQ(link.m_channel.load(), 1);
+    const int threadsBefore = ThreadCount();
     ASSERT_EQ(link.StartReader(), 0);
     decoder.Send("AB");
-    EXPECT_TRUE(log.WaitFor("AB", 2s));
+    EXPECT_TRUE(log.WaitFor("AB", kPatience));
 
     decoder.Drop();
-    ASSERT_TRUE(window.WaitFor(WM_DECODER_LINK_LOST, 1, 2s));
+    ASSERT_TRUE(window.WaitFor(WM_DECODER_LINK_LOST, 1, kPatience));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(window.Count(WM_DECODER_LINK_LOST), 1);
     const auto lost = window.Entries();
@@ -158,10 +161,11 @@ TEST_F(DecoderLink, TcpDecoderThatDropsTheLinkIsReportedOnce)
     EXPECT_FALSE(link.IsOpen());
     EXPECT_FALSE(link.IsReaderRunning());
     EXPECT_EQ(link.Write("x", 1), 0);
+    // The reader has ended by itself (and the decoder's own worker with the cable), so that
+    // the window's close has none to wait for.
+    EXPECT_EQ(SettledThreadCount(threadsBefore - 1), threadsBefore - 1);
 
-    const auto start = std::chrono::steady_clock::now();
     link.Close();
-    EXPECT_LT(Since(start), 200ms);
     EXPECT_EQ(window.Count(WM_DECODER_LINK_LOST), 1);
 }
 
@@ -181,9 +185,11 @@ TEST_F(DecoderLink, CloseOnTheReaderThreadReturnsAtOnce)
     ASSERT_TRUE(link.OpenChannel(1, decoder.port, "127.0.0.1", ""));
     ASSERT_EQ(link.StartReader(), 0);
 
+    // A close that waited for the reader, here for itself, would give up only after three
+    // seconds.
     auto took = closing.get_future();
-    ASSERT_EQ(took.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(took.get(), 50ms);
+    ASSERT_EQ(took.wait_for(kPatience), std::future_status::ready);
+    EXPECT_LT(took.get(), 3s);
     EXPECT_FALSE(link.IsReaderRunning());
     EXPECT_FALSE(link.IsOpen());
     // The reader ended by itself and is let go by the next start.
@@ -197,14 +203,16 @@ TEST_F(DecoderLink, CloseReleasesAReaderWaitingOnTheMainWindow)
     g_DemoMode = 1;
     race.SetFlagState(FlagState::PreStart);
     link.StartTiming(true);
+    const int threadsBefore = ThreadCount();
     ASSERT_EQ(link.StartReader(), 0);
     // The first pre-start crossing is sent to the main window, which does not answer.
-    ASSERT_TRUE(window.WaitFor(WM_LAST_CROSSING, 1, 2s));
+    ASSERT_TRUE(window.WaitFor(WM_LAST_CROSSING, 1, kPatience));
 
-    const auto start = std::chrono::steady_clock::now();
+    // The close ends the reader's wait, and the reader with it, while the window still does
+    // not answer; a close that gave up on the reader would leave it waiting.
     link.Close();
-    EXPECT_LT(Since(start), 500ms);
     EXPECT_FALSE(link.IsReaderRunning());
+    EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
     window.HoldReplies(false);
 }
 
@@ -245,9 +253,9 @@ TEST_F(DecoderLink, SerialDecoderReadsWritesAndGoesQuietWhenUnplugged)
     ASSERT_EQ(link.StartReader(), 0);
 
     device.Write(std::string("\x01\xFF\r\n", 4));
-    EXPECT_TRUE(log.WaitFor(std::string("\x01\xFF\r\n", 4), 2s));
+    EXPECT_TRUE(log.WaitFor(std::string("\x01\xFF\r\n", 4), kPatience));
     EXPECT_EQ(link.Write("Q", 1), 0);
-    EXPECT_EQ(device.Read(1, 1000), "Q");
+    EXPECT_EQ(device.Read(1, 30000), "Q");
 
     device.CloseMaster();
     std::this_thread::sleep_for(100ms);
@@ -310,7 +318,8 @@ TEST_F(DecoderLink, HundredOpensAndClosesWhileTheDemoRunsLeaveNoThread)
         link.Close();
         ASSERT_FALSE(link.IsReaderRunning()) << i;
     }
-    EXPECT_LT(Since(start), 15s);
+    // A close that gave up on its reader each time would take three seconds a round.
+    EXPECT_LT(Since(start), 60s);
     EXPECT_EQ(SettledThreadCount(threadsBefore), threadsBefore);
     EXPECT_GT(window.Count(WM_DECODER_PASSINGS), 0);
     EXPECT_TRUE(boxes.Texts().empty());

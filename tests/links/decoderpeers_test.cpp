@@ -90,7 +90,7 @@ TEST_P(ZarnEndToEnd, CrossingsStatusAndRequestsGoBothWays)
     link.PollDecoder();
     EXPECT_TRUE(decoder.WaitForRequest(
         [](const auto &requests) { return HasRequest(requests, ZarnProtocol::kStatusVariantRequest); },
-        3000));
+        30000));
 
     ZarnCrossing crossing;
     crossing.sequence = 501;
@@ -139,7 +139,7 @@ TEST_P(ZarnRecovery, StoredCrossingsAreFetchedInOrderAfterARestart)
     decoder.Store(stored);
     WriteFileBytes(m_dir.File("CurSeqNum.DAT"), "1001");
     Connect(decoder.Channel(), DecoderZarn);
-    ASSERT_TRUE(window.WaitFor(WM_DECODER_HAS_DATA, 1, 3s));
+    ASSERT_TRUE(window.WaitFor(WM_DECODER_HAS_DATA, 1, kPatience));
 
     // The recovery file read back held everything before 1015.
     race.m_nextSeq = 1015;
@@ -227,9 +227,9 @@ TEST_P(TEndToEnd, T3CrossingsStatusAndTimeRequests)
 
     const int statusBefore = window.Count(WM_DECODER_STATUS);
     link.PollDecoder();
-    ASSERT_TRUE(decoder.WaitForRequests(1, 3000));
+    ASSERT_TRUE(decoder.WaitForRequests(1, 30000));
     EXPECT_EQ(decoder.Requests()[0].size(), 13u);
-    EXPECT_TRUE(window.WaitFor(WM_DECODER_STATUS, statusBefore + 1, 3s));
+    EXPECT_TRUE(window.WaitFor(WM_DECODER_STATUS, statusBefore + 1, kPatience));
     EXPECT_EQ(decoder.UnexpectedBytes(), 0);
     EXPECT_EQ(link.m_crcErrors.load(), 0);
 }

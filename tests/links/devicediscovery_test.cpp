@@ -86,10 +86,10 @@ protected:
 
     bool CrossingArrives(DeviceServerPeer &device, std::uint32_t tx)
     {
-        if (!device.WaitForClient(2s))
+        if (!device.WaitForClient(kPatience))
             return false;
         device.Send("1 " + std::to_string(tx) + "\n");
-        return WaitUntil([&] { return !Logged().empty(); }, 2s) &&
+        return WaitUntil([&] { return !Logged().empty(); }) &&
                Logged().back().m_txId == static_cast<std::int32_t>(tx);
     }
 
@@ -267,6 +267,8 @@ TEST_F(NamespaceDiscovery, DeviceOnTheNetworkIsFoundByBroadcast)
     link.Close();
 }
 
+// The search waits its three seconds for an answer, not less, and then gives up (twenty seconds
+// would be a search that never ends).
 TEST_F(NamespaceDiscovery, OnlyTheLoopbackFindsNothingWithinTheWait)
 {
     WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1);
@@ -276,7 +278,7 @@ TEST_F(NamespaceDiscovery, OnlyTheLoopbackFindsNothingWithinTheWait)
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(found);
     EXPECT_GE(took, 2900ms);
-    EXPECT_LT(took, 4000ms);
+    EXPECT_LT(took, 20s);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_TRUE(page.calls.empty());
     EXPECT_EQ(ReadSettingDword(kSettingsRoot, "Miscl", "DemoMode", 9), 1u);

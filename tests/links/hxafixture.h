@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(WaitUntil([] { return g_BusState.load() == kBusStateStopped; }));
         ASSERT_TRUE(bus.WaitForRequest(
             [](const HxaBusPeer::Frame &frame) { return IsRequest(frame, 2, kMain, 0); },
-            std::chrono::seconds(2)));
+            kPatience));
         ASSERT_TRUE(WaitUntil([this] {
             return engine.m_interfaceVerMajor.load() != 0 && engine.m_decoderVerMajor.load() != 0 &&
                    engine.m_daisyVerMajor.load() != 0;

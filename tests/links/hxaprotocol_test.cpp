@@ -65,7 +65,7 @@ TEST_F(HxaBus, RunningDecoderAsksWhetherToRecover)
     bus.SetRunning(kMain, true);
     engine.m_bRecoveryPromptPending = 1;
     Connect();
-    ASSERT_TRUE(window.WaitFor(WM_DECODER_HAS_DATA, 1, 2s));
+    ASSERT_TRUE(window.WaitFor(WM_DECODER_HAS_DATA, 1, kPatience));
     EXPECT_TRUE(WaitUntil([] { return g_BusState.load() == kBusStateIdle; }));
 }
 
@@ -87,7 +87,7 @@ TEST_F(HxaBus, MalformedAccessWordFallsBackWithoutShowingIt)
     ASSERT_EQ(link.StartReader(), 0);
     ASSERT_TRUE(bus.WaitForRequest([](const HxaBusPeer::Frame &frame) {
         return frame.command == 5;
-    }, 2s));
+    }, kPatience));
     EXPECT_EQ(bus.Requests()[2].payload, HxaBusProtocol::kDefaultAccessWord);
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0].find("short"), std::string::npos);
@@ -125,6 +125,7 @@ TEST_F(HxaBus, StoredRecordsArriveInDecoderTicks)
 {
     race.m_minLapSeconds = 5;
     Connect();
+    const auto sessionAsked = std::chrono::steady_clock::now();
     StartSession();
     // Eight seconds apart in ticks of 1/16000 s: a lap above the five-second minimum.
     bus.StoreRecord(kMain, {0x800000 + 291, 40000, 80, 30});
@@ -143,10 +144,13 @@ TEST_F(HxaBus, StoredRecordsArriveInDecoderTicks)
     EXPECT_EQ(logged[1].m_bCounted, 1);
     EXPECT_EQ(g_DecoderSeq.load(), 2u);
 
-    // The one-second poll reads the decoder's clock into the elapsed time.
+    // The one-second poll reads the decoder's clock into the elapsed time: the clock was set
+    // to zero at the start (it had run for 100 s), so it shows no more than has passed since.
     Bus().PollBusDecoder();
     EXPECT_TRUE(WaitUntil([&] { return race.m_elapsed.load() > 0.0; }));
-    EXPECT_LT(race.m_elapsed.load(), 10.0);
+    const double sinceAsked =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sessionAsked).count();
+    EXPECT_LT(race.m_elapsed.load(), sinceAsked + 1.0);
 }
 
 TEST_F(HxaBus, OverlappingMemoryReplyHandsOverOnlyTheNewRecords)
@@ -195,7 +199,7 @@ TEST_F(HxaBus, DaisyRecordsAreAcknowledgedOnceEach)
     bus.SendFrame(130, kDaisy, 0, std::string("\x00\x05", 2) + Word(3));
     ASSERT_TRUE(bus.WaitForRequest([](const HxaBusPeer::Frame &frame) {
         return frame.command == 209 && frame.payload == Word(0x10) + Word(2) + Word(0);
-    }, 2s));
+    }, kPatience));
     std::this_thread::sleep_for(100ms);
     int acknowledgements = 0;
     for (const auto &frame : bus.Requests())
@@ -244,7 +248,7 @@ TEST_F(HxaBus, PollAndStopShareTheLineWithTheReader)
     for (const auto &[type, command] : {std::pair{2, 2}, std::pair{1, 4}})
         EXPECT_TRUE(bus.WaitForRequest([type, command](const HxaBusPeer::Frame &frame) {
             return IsRequest(frame, type, 0, command);
-        }, 2s, before));
+        }, kPatience, before));
     // Every byte on the line belonged to a whole frame or was a CR.
     EXPECT_EQ(bus.StrayBytes(), 0u);
     // A status the decoder sent before it stopped may still settle the stored-data question.

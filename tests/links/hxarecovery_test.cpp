@@ -38,7 +38,7 @@ TEST_P(HxaRecovery, ReadsInBatchesAndEnds)
 
     race.m_nextSeq = firstIndex + 1;
     link.StartRecovery();
-    ASSERT_TRUE(WaitUntil([&] { return engine.m_bRecovering.load() == 0; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return engine.m_bRecovering.load() == 0; }));
     std::this_thread::sleep_for(100ms);
 
     const std::uint32_t outstanding = stored - firstIndex;

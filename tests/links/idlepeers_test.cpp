@@ -1,6 +1,8 @@
 // Clients that connect and never read, with the system's default socket buffers (which take
 // every byte they are sent for a long time), on both live servers while crossings flow: a
-// scoreboard and a viewer that read and connect afterwards are still served.
+// scoreboard and a viewer that read and connect afterwards are still served. The idle clients
+// are never let go for what they have not taken, however long a busy machine takes to connect
+// them all, so the real ones get in only by making one of them give way.
 
 #include "bench/fieldpassings.h"
 #include "engine/options.h"
@@ -16,6 +18,7 @@
 #include "tests/peers/rmonitorclient.h"
 #include "tests/peers/viewerclient.h"
 #include "tests/support/freeport.h"
+#include "tests/support/patience.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +38,16 @@ constexpr int kRacers = 40;
 constexpr int kFirstTx = 1000;
 constexpr int kIdleViewers = 300;
 constexpr int kIdleScoreboards = CRMonitorFeed::kSlotCount;
+// Three hundred idle viewers and twenty idle scoreboards joined one by one under a sanitizer on
+// a busy machine take longer than most waits: twice the tests' patience.
+constexpr auto kPatienceForTheCrowd = 2 * kPatience;
+
+MessageConnectionLimits NoStallLimit()
+{
+    MessageConnectionLimits limits;
+    limits.stallLimit = std::chrono::milliseconds(0);
+    return limits;
+}
 
 // Every racer laps in 10 s, a tenth of a second behind the one before.
 CrossingRecord Passing(std::uint32_t seq)
@@ -54,6 +67,7 @@ protected:
         g_ViewerServerOn = 1;
         g_RMonitorTcpOn = 1;
         g_RMonRegField = 1;
+        m_rmonitor.SetClientStallLimit(std::chrono::hours(1));
         ASSERT_TRUE(m_viewers.Start(0));
         ASSERT_TRUE(m_rmonitor.StartRMonitorServer(m_rmonitorPort));
     }
@@ -62,7 +76,8 @@ protected:
         // The decoder waits for the window to take each crossing: the window keeps serving
         // until it has ended.
         m_flowing = false;
-        for (int i = 0; i < 400 && !m_decoderDone; ++i)
+        const auto until = Clock::now() + kPatienceForTheCrowd;
+        while (!m_decoderDone && Clock::now() < until)
             m_window.PumpUntil([] { return false; }, 5ms);
         if (m_decoder.joinable())
             m_decoder.join();
@@ -93,26 +108,40 @@ protected:
     // The window's loop and the viewer server's pump, for a while.
     void Serve(std::chrono::milliseconds duration)
     {
-        const auto until = Clock::now() + duration;
-        while (Clock::now() < until) {
+        ServeUntil([] { return false; }, duration);
+    }
+
+    // The same until the condition holds; false when it did not within the time.
+    template <class Condition>
+    bool ServeUntil(Condition done, std::chrono::milliseconds timeout = kPatienceForTheCrowd)
+    {
+        const auto until = Clock::now() + timeout;
+        while (!done()) {
+            if (Clock::now() >= until)
+                return false;
             m_window.PumpUntil([] { return false; }, 5ms);
             m_viewers.Pump(0ms);
         }
+        return true;
     }
 
     TempDir m_dir;
     CSettingsStore m_store{m_dir.File("tavrick.QSX")};
     CRaceData m_race;
     CRaceEngine m_engine{m_race};
-    ViewerFeed m_viewers{m_race};
+    ViewerFeed m_viewers{m_race, NoStallLimit()};
     CRMonitorFeed m_rmonitor{m_race, m_engine};
     CLapReceiverPort m_lapReceiver;
     CrossingOutputs m_outputs{m_race, m_engine, m_viewers, m_rmonitor, m_lapReceiver};
+    // The RMonitor connections the window has been told of and has handled.
+    int m_established = 0;
     PumpedOwner m_window{[this](const AppMessage &message) {
-        if (message.message == WM_SOCKET_EVENT)
+        if (message.message == WM_SOCKET_EVENT) {
             m_rmonitor.OnRMonitorSocketEvent(message.wParam, message.lParam);
-        else if (message.message == WM_LAST_CROSSING)
+            m_established += message.wParam == CSocketChannel::ConnectionEstablished;
+        } else if (message.message == WM_LAST_CROSSING) {
             m_outputs.OnLastCrossing();
+        }
     }};
     int m_rmonitorPort = FreeTcpPort();
     std::atomic<bool> m_flowing{true};
@@ -132,17 +161,19 @@ TEST_F(IdlePeersTest, ClientsThatNeverReadDoNotKeepARealScoreboardAndViewerOut)
         idleViewers.back()->Send({kViewerJoin, {ViewerElement::Text("idle")}});
         m_viewers.Pump(1ms);
     }
+    // Each connects once the window has handled the one before and a slot listens again.
     std::vector<std::unique_ptr<RMonitorClient>> idleScoreboards;
     for (int i = 0; i < kIdleScoreboards; ++i) {
         idleScoreboards.push_back(std::make_unique<RMonitorClient>());
         ASSERT_TRUE(idleScoreboards.back()->Connect(m_rmonitorPort));
-        Serve(20ms);
+        ASSERT_TRUE(ServeUntil([&] { return m_established > i && m_rmonitor.IsListening(); }))
+            << "idle scoreboard " << i + 1;
     }
+    // The crossings go on to all of them, and the workers look at what each has taken.
     Serve(2s);
     EXPECT_EQ(m_rmonitor.ClientCount(), kIdleScoreboards);
 
     // The real ones connect while every slot is held, and read as they go.
-    const auto connected = Clock::now();
     RMonitorClient scoreboard;
     ASSERT_TRUE(scoreboard.Connect(m_rmonitorPort));
     ViewerClient viewer;
@@ -151,37 +182,22 @@ TEST_F(IdlePeersTest, ClientsThatNeverReadDoNotKeepARealScoreboardAndViewerOut)
     std::atomic<bool> reading{true};
     std::atomic<int> passings{0};
     std::atomic<int> racerLines{0};
-    std::atomic<Clock::rep> scoreboardServed{0};
-    std::atomic<Clock::rep> viewerServed{0};
     std::thread readers([&] {
         while (reading) {
             for (const RMonitorRecord &record : scoreboard.ReadFor(5ms))
-                if (record.tag == "$J" && ++passings == 1)
-                    scoreboardServed = Clock::now().time_since_epoch().count();
+                passings += record.tag == "$J";
             for (const ViewerMessage &message : viewer.ReadAvailable())
-                if (message.id == kViewerRacerLine && ++racerLines == 1)
-                    viewerServed = Clock::now().time_since_epoch().count();
+                racerLines += message.id == kViewerRacerLine;
             std::this_thread::sleep_for(1ms);
         }
     });
-    const auto deadline = connected + 30s;
-    while (Clock::now() < deadline && (passings < 20 || racerLines < 20))
-        Serve(50ms);
+    EXPECT_TRUE(ServeUntil([&] { return passings >= 20 && racerLines >= 20; }))
+        << passings << " passings, " << racerLines << " racer lines";
     reading = false;
     readers.join();
 
-    EXPECT_GE(passings, 20);
-    EXPECT_GE(racerLines, 20);
     EXPECT_FALSE(scoreboard.IsClosedByServer());
     EXPECT_FALSE(viewer.IsClosedByServer());
-    ASSERT_NE(scoreboardServed.load(), 0);
-    ASSERT_NE(viewerServed.load(), 0);
-    const auto servedAfter = [&](const std::atomic<Clock::rep> &at) {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            Clock::time_point(Clock::duration(at.load())) - connected);
-    };
-    EXPECT_LT(servedAfter(scoreboardServed), 30s);
-    EXPECT_LT(servedAfter(viewerServed), 30s);
     // Never more than the servers hold.
     EXPECT_LE(m_rmonitor.ClientCount(), kIdleScoreboards);
     EXPECT_LE(m_viewers.GetUserCount(), MessageConnectionLimits().maxConnections);

@@ -73,7 +73,7 @@ TEST_F(LapReceiverTest, PreambleThenOneLineForTheLap)
     m_port.QueueLine(*line);
 
     const std::string expected = kPreamble + Line("0001234", "1234560");
-    EXPECT_EQ(m_receiver.Read(expected.size(), 2000), expected);
+    EXPECT_EQ(m_receiver.Read(expected.size(), 30000), expected);
     EXPECT_EQ(m_receiver.ReadAvailable(100), "");
 }
 
@@ -125,7 +125,7 @@ TEST_F(LapReceiverTest, OpenWhileRunningIsRefusedAndLeavesTheOutputAlone)
     EXPECT_EQ(m_port.Open(kPort), -1);
     EXPECT_EQ(m_port.Open(kPort + 1), -1);
     m_port.QueueLine(kPreamble);
-    EXPECT_EQ(m_receiver.Read(2, 2000), kPreamble);
+    EXPECT_EQ(m_receiver.Read(2, 30000), kPreamble);
 }
 
 TEST_F(LapReceiverTest, CloseIsHarmlessTwiceAndWithoutOpen)
@@ -139,7 +139,7 @@ TEST_F(LapReceiverTest, CloseIsHarmlessTwiceAndWithoutOpen)
     // It opens again afterwards.
     ASSERT_EQ(m_port.Open(kPort), 0);
     m_port.QueueLine(kPreamble);
-    EXPECT_EQ(m_receiver.Read(2, 2000), kPreamble);
+    EXPECT_EQ(m_receiver.Read(2, 30000), kPreamble);
 }
 
 TEST_F(LapReceiverTest, LinesQueuedBeforeACloseAreNeverSentLater)
@@ -157,7 +157,7 @@ TEST_F(LapReceiverTest, LinesQueuedBeforeACloseAreNeverSentLater)
     MapPort(next);
     ASSERT_EQ(m_port.Open(kPort), 0);
     m_port.QueueLine(kPreamble);
-    EXPECT_EQ(next.Read(2, 2000), kPreamble);
+    EXPECT_EQ(next.Read(2, 30000), kPreamble);
     EXPECT_EQ(next.ReadAvailable(150), "");
 }
 

@@ -7,6 +7,7 @@
 #include "links/decoderlink.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/patience.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +88,7 @@ protected:
 
     // Waits for the reader thread.
     template <class Condition>
-    static bool WaitUntil(Condition condition,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    static bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kPatience)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!condition()) {

@@ -1,5 +1,6 @@
 #include "links/messageserver.h"
 #include "tests/peers/viewerclient.h"
+#include "tests/support/patience.h"
 #include "tests/support/residentmemory.h"
 #include "tests/support/sanitizers.h"
 
@@ -20,6 +21,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Long enough for anything that must happen on a machine many times slower than a quiet one;
+// the waits end as soon as what they wait for has happened.
+
 class RecordingServer : public CMessageServer
 {
 public:
@@ -33,7 +37,7 @@ public:
     std::vector<std::pair<int, std::int32_t>> pings;
 
     // Pumps until the condition holds or a generous time has passed.
-    bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 3000ms)
+    bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = kPatience)
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
@@ -71,6 +75,18 @@ protected:
     }
 };
 
+// Pumps until the client's connection has been closed and returns all it received.
+std::vector<ViewerMessage> UntilClosedBy(RecordingServer &server, ViewerClient &client)
+{
+    std::vector<ViewerMessage> all;
+    server.PumpUntil([&] {
+        for (ViewerMessage &message : client.ReadUntilClosed(10ms))
+            all.push_back(std::move(message));
+        return client.IsClosedByServer();
+    });
+    return all;
+}
+
 MessageConnectionLimits FastLimits()
 {
     MessageConnectionLimits limits;
@@ -87,24 +103,14 @@ protected:
     // The client's next message, pumping the server meanwhile.
     std::optional<ViewerMessage> Next(ViewerClient &client)
     {
-        for (int i = 0; i < 300; ++i) {
-            server.Pump(0ms);
-            if (auto message = client.Read(10ms))
-                return message;
-        }
-        return std::nullopt;
+        std::optional<ViewerMessage> message;
+        server.PumpUntil([&] { return (message = client.Read(10ms)).has_value(); });
+        return message;
     }
 
-    // Pumps until the client's connection has been closed and returns all it received.
     std::vector<ViewerMessage> UntilClosed(ViewerClient &client)
     {
-        std::vector<ViewerMessage> all;
-        for (int i = 0; i < 300 && !client.IsClosedByServer(); ++i) {
-            server.Pump(0ms);
-            for (ViewerMessage &message : client.ReadUntilClosed(10ms))
-                all.push_back(std::move(message));
-        }
-        return all;
+        return UntilClosedBy(server, client);
     }
 
     std::vector<int> Ids(const std::vector<ViewerMessage> &messages)
@@ -181,6 +187,7 @@ TEST_F(MessageServerTest, PingCarriesTheTickCountAndItsAnswerIsReported)
 {
     ViewerClient client;
     const int id = server.Connect(client);
+    const auto pinged = std::chrono::steady_clock::now();
     server.PingUser(id);
     auto ping = Next(client);
     ASSERT_TRUE(ping);
@@ -190,9 +197,12 @@ TEST_F(MessageServerTest, PingCarriesTheTickCountAndItsAnswerIsReported)
 
     ASSERT_TRUE(client.Send(*ping));
     ASSERT_TRUE(server.PumpUntil([&] { return !server.pings.empty(); }));
+    // The round trip reported is the time that passed here between the ping and its answer.
+    const auto roundTrip = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - pinged);
     EXPECT_EQ(server.pings[0].first, id);
     EXPECT_GE(server.pings[0].second, 0);
-    EXPECT_LT(server.pings[0].second, 3000);
+    EXPECT_LE(server.pings[0].second, roundTrip.count() + 1);
     EXPECT_TRUE(server.messages.empty());
 }
 
@@ -338,23 +348,26 @@ TEST_P(HostileViewer, IsDroppedWhileAnotherViewerGetsEveryMessage)
 
     int sent = 0;
     std::vector<int> received;
-    for (int round = 0; round < 400 && server.GetUserCount() == 2; ++round) {
+    const auto take = [&] {
+        for (const ViewerMessage &message : good.ReadAvailable())
+            received.push_back(message.elements.at(0).AsInt());
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (server.GetUserCount() == 2 && std::chrono::steady_clock::now() < giveUp) {
         CNDKMessage line(7);
         line.AddElement(++sent);
         server.SendToAll(line);
         server.Pump(1ms);
-        for (const ViewerMessage &message : good.ReadAvailable())
-            received.push_back(message.elements.at(0).AsInt());
+        take();
     }
     EXPECT_EQ(server.GetUserCount(), 1);
     ASSERT_EQ(server.disconnected.size(), 1u);
     EXPECT_EQ(server.disconnected[0], std::make_pair(hostileId, GetParam().reason));
 
-    for (int i = 0; i < 200 && static_cast<int>(received.size()) < sent; ++i) {
-        server.Pump(1ms);
-        for (const ViewerMessage &message : good.ReadAvailable())
-            received.push_back(message.elements.at(0).AsInt());
-    }
+    server.PumpUntil([&] {
+        take();
+        return static_cast<int>(received.size()) >= sent;
+    });
     std::vector<int> expected(static_cast<std::size_t>(sent));
     for (int i = 0; i < sent; ++i)
         expected[static_cast<std::size_t>(i)] = i + 1;
@@ -397,10 +410,10 @@ TEST(MessageServerSlowReader, ViewerThatNeverReadsIsDroppedAndTheOtherKeepsUp)
     }
     ASSERT_EQ(server.disconnected.size(), 1u);
     EXPECT_EQ(server.disconnected[0], std::make_pair(sleeperId, ViewerWriteFailed));
-    for (int i = 0; i < 500 && received < sent; ++i) {
-        server.Pump(1ms);
+    server.PumpUntil([&] {
         received += static_cast<int>(good.ReadAvailable().size());
-    }
+        return received >= sent;
+    });
     EXPECT_EQ(received, sent);
 }
 
@@ -421,8 +434,7 @@ TEST(MessageServerLimits, BeyondTheLimitTheViewerThatTookLeastGivesWay)
     CNDKMessage hello(7);
     hello.AddElement(0);
     server.SendToAll(hello);
-    for (int i = 0; i < 300 && inside.ReadAvailable().empty(); ++i)
-        server.Pump(1ms);
+    ASSERT_TRUE(server.PumpUntil([&] { return !inside.ReadAvailable().empty(); }));
     std::this_thread::sleep_for(std::chrono::nanoseconds(2 * PeerIntake::kLookIntervalNs));
     std::vector<std::unique_ptr<ViewerClient>> flood;
     for (int i = 0; i < 40; ++i) {
@@ -430,18 +442,18 @@ TEST(MessageServerLimits, BeyondTheLimitTheViewerThatTookLeastGivesWay)
         ASSERT_TRUE(flood.back()->Connect(server.GetPort()));
         server.Pump(1ms);
     }
-    for (int i = 0; i < 50; ++i)
-        server.Pump(2ms);
+    // The server has taken every one of them.
+    ASSERT_TRUE(server.PumpUntil([&] { return server.connected.size() == 1 + flood.size(); }));
     EXPECT_EQ(server.GetUserCount(), 8);
-    int closed = 0;
-    for (auto &client : flood) {
-        client->ReadUntilClosed(20ms);
-        closed += client->IsClosedByServer() ? 1 : 0;
-    }
     // Each new one made the oldest of those that took nothing give way.
-    EXPECT_EQ(closed, 33);
-    for (std::size_t i = 33; i < flood.size(); ++i)
+    for (std::size_t i = 0; i < 33; ++i) {
+        UntilClosedBy(server, *flood[i]);
+        EXPECT_TRUE(flood[i]->IsClosedByServer()) << i;
+    }
+    for (std::size_t i = 33; i < flood.size(); ++i) {
+        flood[i]->ReadUntilClosed(20ms);
         EXPECT_FALSE(flood[i]->IsClosedByServer()) << i;
+    }
 
     for (int n = 1; n <= 20; ++n) {
         CNDKMessage line(7);
@@ -449,11 +461,11 @@ TEST(MessageServerLimits, BeyondTheLimitTheViewerThatTookLeastGivesWay)
         server.SendToAll(line);
     }
     std::vector<int> received;
-    for (int i = 0; i < 300 && received.size() < 20; ++i) {
-        server.Pump(1ms);
+    server.PumpUntil([&] {
         for (const ViewerMessage &message : inside.ReadAvailable())
             received.push_back(message.elements.at(0).AsInt());
-    }
+        return received.size() >= 20;
+    });
     EXPECT_EQ(received.size(), 20u);
     EXPECT_TRUE(std::is_sorted(received.begin(), received.end()));
 }
@@ -487,11 +499,11 @@ TEST(MessageServerLimits, TwoHundredViewersThatNeverReadCostTheReaderNothing)
         for (const ViewerMessage &message : reader.ReadAvailable())
             received.push_back(message.elements.at(0).AsInt());
     }
-    for (int i = 0; i < 500 && static_cast<int>(received.size()) < sent; ++i) {
-        server.Pump(1ms);
+    server.PumpUntil([&] {
         for (const ViewerMessage &message : reader.ReadAvailable())
             received.push_back(message.elements.at(0).AsInt());
-    }
+        return static_cast<int>(received.size()) >= sent;
+    });
     ASSERT_EQ(static_cast<int>(received.size()), sent);
     for (int i = 0; i < sent; ++i)
         ASSERT_EQ(received[static_cast<std::size_t>(i)], i + 1);

@@ -76,7 +76,7 @@ TEST(PeerIntake, AReaderIsNeverStalledAndOneThatNeverReadsIs)
     std::uint64_t queued = 0;
     bool readerStalled = false;
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < 4s && !idleIntake.Stalled(MonotonicNanoseconds(), kLimitNs)) {
+    while (std::chrono::steady_clock::now() - start < 30s && !idleIntake.Stalled(MonotonicNanoseconds(), kLimitNs)) {
         for (int i = 0; i < 50; ++i) {
             queued += record.size();
             ::send(reading.server, record.data(), record.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -36,8 +36,7 @@ protected:
         PlayAll(protocol);
     }
 
-    bool WaitForLogged(std::size_t count,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    bool WaitForLogged(std::size_t count, std::chrono::milliseconds timeout = kPatience)
     {
         return WaitUntil([&] { return Logged().size() >= count; }, timeout);
     }

@@ -52,7 +52,7 @@ TEST_F(RMonitorSerialTest, HeartbeatsAndOtherLinesGoOutInTurn)
     EXPECT_TRUE(sender.IsRunning());
     const std::string wanted =
         Heartbeat(1) + Record(1) + Heartbeat(2) + Record(2) + Heartbeat(3) + Record(3);
-    EXPECT_EQ(m_device.Read(wanted.size(), 3000), wanted);
+    EXPECT_EQ(m_device.Read(wanted.size(), 30000), wanted);
 }
 
 TEST_F(RMonitorSerialTest, StoppingDropsTheLinesStillQueued)
@@ -72,7 +72,7 @@ TEST_F(RMonitorSerialTest, LinesQueuedWhileStoppedWaitForTheNextStart)
     QueueRMonitorSerialLine(Record(1));
     EXPECT_EQ(m_device.ReadAvailable(100), "");
     ASSERT_EQ(sender.Start(kPort), 0);
-    EXPECT_EQ(m_device.Read(Record(1).size(), 3000), Record(1));
+    EXPECT_EQ(m_device.Read(Record(1).size(), 30000), Record(1));
 }
 
 TEST_F(RMonitorSerialTest, PortThatCannotOpenLeavesNoSender)
@@ -90,7 +90,7 @@ TEST_F(RMonitorSerialTest, StartWhileRunningMovesToTheNewPort)
     ASSERT_EQ(sender.Start(kPort), 0);
     ASSERT_EQ(sender.Start(8), 0);
     QueueRMonitorSerialLine(Record(1));
-    EXPECT_EQ(other.Read(Record(1).size(), 3000), Record(1));
+    EXPECT_EQ(other.Read(Record(1).size(), 30000), Record(1));
     EXPECT_EQ(m_device.ReadAvailable(50), "");
 }
 

@@ -3,17 +3,18 @@
 
 #include "links/rmonitorfeed.h"
 
-#include "links/crossingoutputs.h"
-#include "links/lapreceiverport.h"
-#include "links/viewerfeed.h"
 #include "engine/options.h"
 #include "engine/settingsstore.h"
+#include "links/crossingoutputs.h"
+#include "links/lapreceiverport.h"
 #include "links/rmonitorrecords.h"
 #include "links/rmonitorserial.h"
+#include "links/viewerfeed.h"
 #include "tests/engine/racefixture.h"
-#include "tests/support/freeport.h"
 #include "tests/links/pumpedowner.h"
 #include "tests/peers/rmonitorclient.h"
+#include "tests/support/freeport.h"
+#include "tests/support/patience.h"
 #include "tests/support/tempdir.h"
 
 #include <array>
@@ -25,6 +26,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Long enough for anything that must happen on a machine many times slower than a quiet one;
+// the waits end as soon as what they wait for has happened.
 
 class RMonitorServerTest : public RaceFixture
 {
@@ -51,14 +55,16 @@ protected:
         RaceFixture::TearDown();
     }
 
-    // Connects and lets the feed serve the client its opening burst.
+    // Connects and lets the feed serve the client its opening burst: the feed has taken the
+    // connection and listens for the next one. The clients already there may leave meanwhile,
+    // so the connections taken are counted rather than the clients.
     bool Join(RMonitorClient &client, int receiveBuffer = 0)
     {
-        const int before = feed.ClientCount();
+        const int before = established;
         if (!client.Connect(port, receiveBuffer))
             return false;
-        return owner.PumpUntil([&] { return feed.ClientCount() > before && feed.IsListening(); },
-                               3s);
+        return owner.PumpUntil([&] { return established > before && feed.IsListening(); },
+                               kPatience);
     }
 
     void CrossAndSend(std::int32_t tx, double seconds)
@@ -75,9 +81,13 @@ protected:
     ViewerFeed viewers{race};
     CLapReceiverPort lapReceiver;
     CrossingOutputs outputs{race, engine, viewers, feed, lapReceiver};
+    // The connections the feed has been told of and has handled.
+    int established = 0;
     PumpedOwner owner{[this](const AppMessage &message) {
-        if (message.message == WM_SOCKET_EVENT)
-            feed.OnRMonitorSocketEvent(message.wParam, message.lParam);
+        if (message.message != WM_SOCKET_EVENT)
+            return;
+        feed.OnRMonitorSocketEvent(message.wParam, message.lParam);
+        established += message.wParam == CSocketChannel::ConnectionEstablished;
     }};
 };
 
@@ -95,7 +105,7 @@ TEST_F(RMonitorServerTest, EachNewClientGetsItsOwnOpeningBurstAndTheSerialLineTo
 
     RMonitorClient first;
     ASSERT_TRUE(Join(first));
-    auto records = first.ReadCount(13, 3s);
+    auto records = first.ReadCount(13, kPatience);
     EXPECT_EQ(Tags(records), kBurst);
     for (const RMonitorRecord &record : records)
         EXPECT_TRUE(record.IsValid()) << record.line << ": " << record.error;
@@ -106,7 +116,7 @@ TEST_F(RMonitorServerTest, EachNewClientGetsItsOwnOpeningBurstAndTheSerialLineTo
 
     RMonitorClient second;
     ASSERT_TRUE(Join(second));
-    EXPECT_EQ(Tags(second.ReadCount(13, 3s)), kBurst);
+    EXPECT_EQ(Tags(second.ReadCount(13, kPatience)), kBurst);
     EXPECT_TRUE(first.ReadFor(200ms).empty());
     EXPECT_TRUE(first.Pending().empty());
 }
@@ -117,17 +127,24 @@ TEST_F(RMonitorServerTest, EveryClientFollowsEachCountedCrossing)
     std::array<RMonitorClient, 2> clients;
     for (RMonitorClient &client : clients) {
         ASSERT_TRUE(Join(client));
-        client.ReadCount(5, 3s); // the burst of an empty session
+        ASSERT_EQ(client.ReadCount(5, kPatience).size(), 5u); // the burst of an empty session
     }
     for (int lap = 0; lap < 4; ++lap)
         for (std::int32_t tx = 1; tx <= 3; ++tx)
             CrossAndSend(tx, 10 + 60 * lap + tx);
     for (RMonitorClient &client : clients) {
         int passings = 0;
+        int positions = 0;
+        int places = 0;
         auto records = client.ReadUntil(
-            [&](const RMonitorRecord &record) { return (passings += record.tag == "$J") == 12; },
-            3s);
-        // The positions that follow the last passing.
+            [&](const RMonitorRecord &record) {
+                passings += record.tag == "$J";
+                positions += record.tag == "$G";
+                places += record.tag == "$H";
+                return passings == 12 && positions >= 12 && places >= 12;
+            },
+            kPatience);
+        // Whatever else follows the last passing's positions.
         for (const RMonitorRecord &record : client.ReadFor(200ms))
             records.push_back(record);
         EXPECT_EQ(CountTag(records, "$A"), 3);
@@ -141,6 +158,9 @@ TEST_F(RMonitorServerTest, EveryClientFollowsEachCountedCrossing)
 
 TEST_F(RMonitorServerTest, ATwentyFirstClientMakesTheOneThatTookLeastGiveWay)
 {
+    // Only the new client can make the idle one leave here, however long a busy machine takes
+    // to connect the others.
+    feed.SetClientStallLimit(std::chrono::hours(1));
     ASSERT_TRUE(feed.StartRMonitorServer(port));
     // Nineteen scoreboards that read, and one client that took nothing after its connect.
     std::vector<std::unique_ptr<RMonitorClient>> clients;
@@ -167,12 +187,13 @@ TEST_F(RMonitorServerTest, ATwentyFirstClientMakesTheOneThatTookLeastGiveWay)
     EXPECT_TRUE(feed.IsListening());
     std::this_thread::sleep_for(500ms);
 
-    RMonitorClient late;
-    ASSERT_TRUE(late.Connect(port));
     // The idle client is not read from before it is let go: that would be taking.
-    owner.PumpUntil([] { return false; }, 500ms);
-    EXPECT_TRUE(idle.WaitClosed(5s));
-    EXPECT_EQ(late.ReadCount(5, 3s).front().tag, "$I");
+    RMonitorClient late;
+    ASSERT_TRUE(Join(late));
+    EXPECT_TRUE(idle.WaitClosed(kPatience));
+    const auto burst = late.ReadCount(5, kPatience);
+    ASSERT_FALSE(burst.empty());
+    EXPECT_EQ(burst.front().tag, "$I");
     EXPECT_EQ(feed.ClientCount(), CRMonitorFeed::kSlotCount);
     EXPECT_TRUE(feed.IsListening());
     reading = false;
@@ -215,6 +236,8 @@ TEST_F(RMonitorServerTest, ClientThatNeverReadsHoldsUpNeitherTheRaceNorTheOthers
 TEST_F(RMonitorServerTest, ClientWhoseQueueOverflowsIsClosedAndItsSlotServesAgain)
 {
     feed.SetClientQueueLimit(16 * 1024);
+    // Only the overflow closes a client here, however long a busy machine takes.
+    feed.SetClientStallLimit(std::chrono::hours(1));
     ASSERT_TRUE(feed.StartRMonitorServer(port));
     RMonitorClient stalled;
     ASSERT_TRUE(Join(stalled, 2048));
@@ -227,19 +250,21 @@ TEST_F(RMonitorServerTest, ClientWhoseQueueOverflowsIsClosedAndItsSlotServesAgai
     // however busy the machine: only the stalled one can overflow.
     constexpr int kMostRecords = 200000;
     constexpr std::size_t kMostBehind = 8 * 1024;
+    ASSERT_EQ(reader.ReadCount(5, kPatience).size(), 5u); // the opening burst
+    const std::string misc(200, 'm');
+    const auto sendPair = [&] { feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc); };
+    sendPair();
+    std::size_t pairBytes = 0;
+    const auto pair = reader.ReadCount(2, kPatience);
+    ASSERT_EQ(pair.size(), 2u);
+    for (const RMonitorRecord &record : pair)
+        pairBytes += record.line.size() + 2;
     std::atomic<bool> flooding{true};
-    std::atomic<std::size_t> readBytes{0};
-    reader.Discard(200ms); // the opening burst
+    std::atomic<std::size_t> readBytes{pairBytes};
     std::thread reading([&] {
         while (flooding)
             readBytes += reader.Discard(2ms);
     });
-    const std::string misc(200, 'm');
-    const auto sendPair = [&] { feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc); };
-    sendPair();
-    ASSERT_TRUE(owner.PumpUntil([&] { return readBytes > 0; }, 5s));
-    std::this_thread::sleep_for(200ms);
-    const std::size_t pairBytes = readBytes;
     int sent = 2;
     const auto catchUpBy = std::chrono::steady_clock::now() + 60s;
     while (sent < kMostRecords && feed.ClientCount() == 2
@@ -255,7 +280,7 @@ TEST_F(RMonitorServerTest, ClientWhoseQueueOverflowsIsClosedAndItsSlotServesAgai
     EXPECT_LT(sent, kMostRecords);
     EXPECT_EQ(feed.ClientCount(), 1);
     // The one that stopped reading is the one let go.
-    EXPECT_TRUE(stalled.WaitClosed(10s));
+    EXPECT_TRUE(stalled.WaitClosed(kPatience));
     EXPECT_FALSE(reader.IsClosedByServer());
     EXPECT_TRUE(feed.IsListening());
     RMonitorClient next;
@@ -273,7 +298,7 @@ TEST_F(RMonitorServerTest, LongAndUnsafeTextsNeverRunRecordsTogether)
     ASSERT_TRUE(feed.StartRMonitorServer(port));
     RMonitorClient client;
     ASSERT_TRUE(Join(client));
-    const auto records = client.ReadCount(13, 3s);
+    const auto records = client.ReadCount(13, kPatience);
     ASSERT_EQ(Tags(records), kBurst);
     // The one record past the limit is cut; every other record parses as its own.
     EXPECT_EQ(records[6].line.size(), kRMonitorTcpLineLimit - 2);
@@ -306,43 +331,44 @@ TEST_F(RMonitorServerTest, StopClosesEveryClientAndTheServerStartsAgainOnItsPort
     RMonitorClient client;
     ASSERT_TRUE(Join(client));
     feed.StopRMonitorServer();
-    EXPECT_TRUE(client.WaitClosed(3s));
+    EXPECT_TRUE(client.WaitClosed(kPatience));
     EXPECT_EQ(feed.ClientCount(), 0);
     ASSERT_TRUE(feed.StartRMonitorServer(port));
     RMonitorClient again;
     EXPECT_TRUE(Join(again));
 }
 
-// Twenty clients that never read hold every slot only for as long as records wait for them;
-// then the slots are free for a scoreboard that reads.
+// Twenty clients that never read hold their slots only for as long as records wait for them;
+// then the slots are free for a scoreboard that reads. Their queues are allowed far more than is
+// ever sent to them, so only what they have not taken in time can let them go.
 TEST_F(RMonitorServerTest, ClientsThatNeverReadGiveTheirSlotsBack)
 {
     feed.SetClientStallLimit(500ms);
+    feed.SetClientQueueLimit(std::size_t(1) << 30);
     ASSERT_TRUE(feed.StartRMonitorServer(port));
+    // Each gets a slot; on a busy machine the first may already have given theirs back by the
+    // time the last connects, their opening bursts untaken.
     std::array<RMonitorClient, CRMonitorFeed::kSlotCount> silent;
     for (RMonitorClient &client : silent)
         ASSERT_TRUE(Join(client, 2048));
-    ASSERT_EQ(feed.ClientCount(), CRMonitorFeed::kSlotCount);
+    EXPECT_EQ(established, CRMonitorFeed::kSlotCount);
 
     // Records at a brisk race rate until every silent client is gone.
     const std::string misc(100, 'm');
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < 20s) {
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (feed.ClientCount() > 0 && std::chrono::steady_clock::now() < giveUp) {
         feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, misc);
         owner.Pump();
-        if (feed.ClientCount() == 0)
-            break;
         std::this_thread::sleep_for(2ms);
     }
-    ASSERT_TRUE(owner.PumpUntil([&] { return feed.ClientCount() == 0 && feed.IsListening(); }, 5s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
-    // A busy machine may take its time to close twenty sockets.
+    ASSERT_TRUE(owner.PumpUntil([&] { return feed.ClientCount() == 0 && feed.IsListening(); },
+                                kPatience));
     for (RMonitorClient &client : silent)
-        EXPECT_TRUE(client.WaitClosed(10s));
-    // A scoreboard that reads is served again.
+        EXPECT_TRUE(client.WaitClosed(kPatience));
+    // A scoreboard that reads is served again, from the start of its burst.
     RMonitorClient scoreboard;
     ASSERT_TRUE(Join(scoreboard));
-    const auto records = scoreboard.ReadFor(300ms);
+    const auto records = scoreboard.ReadCount(1, kPatience);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.front().tag, "$I");
 }

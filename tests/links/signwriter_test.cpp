@@ -204,7 +204,7 @@ TEST_F(SignWriterTest, LostPortIsReportedOnceAndSilencesTheWriter)
     m_writer.ClearBoard();
     EXPECT_EQ(m_writer.Send("#R\r", 3), 0);
 
-    ASSERT_TRUE(m_window.WaitFor(WM_SIGN_PORT_LOST, 1, std::chrono::seconds(2)));
+    ASSERT_TRUE(m_window.WaitFor(WM_SIGN_PORT_LOST, 1, std::chrono::seconds(30)));
     const auto entries = m_window.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].message, WM_SIGN_PORT_LOST);

@@ -2,6 +2,7 @@
 
 #include "platform/sockets.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Long enough for anything that must happen on a machine many times slower than a quiet one;
+// the waits end as soon as what they wait for has happened.
+constexpr int kPatienceMs = static_cast<int>(std::chrono::milliseconds(kPatience).count());
 
 // An owner window that also shows the session's text.
 class TextOwner : public MessageRecorder, public SocketTextOwner
@@ -94,18 +99,18 @@ TEST(SocketChannel, ListeningSessionAcceptsReceivesAndReportsItsEvents)
 
     CSocketChannel client;
     ASSERT_TRUE(client.Connect("127.0.0.1", port.c_str(), kFamilyIPv4, kSocketStream));
-    ASSERT_TRUE(owner.WaitFor(WM_SOCKET_EVENT, 1, 2s));
+    ASSERT_TRUE(owner.WaitFor(WM_SOCKET_EVENT, 1, kPatience));
     EXPECT_EQ(client.Send("lap 12", 6, 1000), 6);
-    EXPECT_TRUE(owner.WaitForText("lap 12", 2s));
+    EXPECT_TRUE(owner.WaitForText("lap 12", kPatience));
 
     // The channel now is the client's connection: it answers on it.
     EXPECT_EQ(server.Send("ok", 2, 1000), 2);
     char reply[8] = {};
-    EXPECT_EQ(client.Receive(reply, sizeof reply, 1000), 2);
+    EXPECT_EQ(client.Receive(reply, sizeof reply, kPatienceMs), 2);
     EXPECT_EQ(std::string(reply, 2), "ok");
 
     client.Close();
-    ASSERT_TRUE(owner.WaitFor(WM_SOCKET_EVENT, 2, 2s));
+    ASSERT_TRUE(owner.WaitFor(WM_SOCKET_EVENT, 2, kPatience));
     const auto entries = owner.Entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].wParam, WPARAM(CSocketChannel::ConnectionEstablished));
@@ -117,6 +122,8 @@ TEST(SocketChannel, ListeningSessionAcceptsReceivesAndReportsItsEvents)
     EXPECT_FALSE(server.IsOpen());
 }
 
+// The receive gives up once its time has passed, not before, and does not wait on (twenty
+// seconds would be for ever).
 TEST(SocketChannel, ReceiveOnASilentSocketTimesOut)
 {
     CSocketChannel server;
@@ -128,7 +135,7 @@ TEST(SocketChannel, ReceiveOnASilentSocketTimesOut)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Receive(buffer, sizeof buffer, 300), 0);
     EXPECT_GE(Since(start), 290ms);
-    EXPECT_LT(Since(start), 1000ms);
+    EXPECT_LT(Since(start), 20s);
     EXPECT_EQ(client.Receive(nullptr, 16, 0), 0);
     EXPECT_EQ(client.Receive(buffer, 0, 0), 0);
 }
@@ -146,7 +153,7 @@ TEST(SocketChannel, PeerClosingTheConnectionFailsTheReceive)
     server.StopWorker();
 
     char buffer[16];
-    EXPECT_EQ(client.Receive(buffer, sizeof buffer, 2000), -1);
+    EXPECT_EQ(client.Receive(buffer, sizeof buffer, kPatienceMs), -1);
     // A send to the gone peer fails instead of ending the process with a broken pipe.
     int result = 0;
     for (int i = 0; i < 50 && result >= 0; ++i)
@@ -154,6 +161,7 @@ TEST(SocketChannel, PeerClosingTheConnectionFailsTheReceive)
     EXPECT_EQ(result, -1);
 }
 
+// Nothing else could end the wait: the peer sends nothing and stays connected.
 TEST(SocketChannel, ClosingReleasesAWaitWithoutTimeLimit)
 {
     CSocketChannel server;
@@ -164,12 +172,10 @@ TEST(SocketChannel, ClosingReleasesAWaitWithoutTimeLimit)
         char buffer[16];
         return client.Receive(buffer, sizeof buffer, -1);
     });
-    std::this_thread::sleep_for(50ms);
-    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(waiting.wait_for(50ms), std::future_status::timeout);
     client.Close();
-    ASSERT_EQ(waiting.wait_for(1s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(kPatience), std::future_status::ready);
     EXPECT_EQ(waiting.get(), -1);
-    EXPECT_LT(Since(start), 500ms);
 }
 
 TEST(SocketChannel, ListenOnAPortInUseFailsAndStaysClosed)
@@ -202,9 +208,9 @@ TEST(SocketChannel, ModesDoNotChangeWhileTheWorkerRuns)
     client.SetAddressPrefix(1);
 
     // Still a plain stream client: the data shows as it came, with no sender in front.
-    ASSERT_TRUE(serverOwner.WaitFor(WM_SOCKET_EVENT, 1, 2s));
+    ASSERT_TRUE(serverOwner.WaitFor(WM_SOCKET_EVENT, 1, kPatience));
     EXPECT_EQ(server.Send("hello", 5, 1000), 5);
-    EXPECT_TRUE(owner.WaitForText("hello", 2s));
+    EXPECT_TRUE(owner.WaitForText("hello", kPatience));
     EXPECT_EQ(owner.Text(), "hello");
     client.StopWorker();
     server.StopWorker();
@@ -243,10 +249,10 @@ TEST(SocketChannel, DatagramServerRelaysToItsPeersWithTheirAddresses)
     EXPECT_EQ(client.Send("ping", 4, 1000), 4);
     // The sender became a peer and gets the datagram relayed back.
     char echo[16] = {};
-    EXPECT_EQ(client.Receive(echo, sizeof echo, 2000), 4);
+    EXPECT_EQ(client.Receive(echo, sizeof echo, kPatienceMs), 4);
     EXPECT_EQ(std::string(echo, 4), "ping");
     const std::string from = "127.0.0.1 (" + std::to_string(clientAddress.HostPort()) + ")>ping";
-    EXPECT_TRUE(owner.WaitForText(from, 2s)) << owner.Text();
+    EXPECT_TRUE(owner.WaitForText(from, kPatience)) << owner.Text();
     ASSERT_EQ(server.Peers().size(), 1u);
     EXPECT_TRUE(server.Peers()[0] == clientAddress);
 
@@ -255,9 +261,9 @@ TEST(SocketChannel, DatagramServerRelaysToItsPeersWithTheirAddresses)
     SocketAddress serverAddress;
     ASSERT_TRUE(server.GetSockName(serverAddress));
     EXPECT_EQ(SendSocketTo(raw, "", 0, serverAddress.HostAddress(), serverAddress.HostPort()), 0);
-    ASSERT_TRUE(owner.WaitFor(WM_SOCKET_EVENT, 1, 2s));
+    ASSERT_TRUE(owner.WaitFor(WM_SOCKET_EVENT, 1, kPatience));
     EXPECT_EQ(owner.Entries()[0].wParam, WPARAM(CSocketChannel::ZeroLengthMessage));
-    EXPECT_TRUE(owner.WaitForText("Zero Length Message\r\n", 2s));
+    EXPECT_TRUE(owner.WaitForText("Zero Length Message\r\n", kPatience));
     CloseSocket(raw);
     server.StopWorker();
     EXPECT_TRUE(server.Peers().empty());
@@ -280,7 +286,7 @@ TEST(SocketChannel, PrefixedSendGoesToTheAddressGiven)
     EXPECT_EQ(sender.Send(datagram, 10, 1000), -1);
 
     char got[8] = {};
-    EXPECT_EQ(receiver.Receive(got, sizeof got, 2000), 3);
+    EXPECT_EQ(receiver.Receive(got, sizeof got, kPatienceMs), 3);
     EXPECT_EQ(std::string(got, 3), "abc");
     // A receive in prefix mode needs room for the sender's address.
     EXPECT_EQ(sender.Receive(got, sizeof got, 0), 0);

@@ -39,7 +39,7 @@ protected:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         // The worker has swapped to the accepted client once the peer is known.
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
         SocketAddress peer;
         while (!server.GetPeerName(peer) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(5ms);
@@ -70,7 +70,7 @@ protected:
         char buffer[65536];
         while (got.size() < count) {
             pollfd wanted{client, POLLIN, 0};
-            if (poll(&wanted, 1, 3000) <= 0)
+            if (poll(&wanted, 1, 30000) <= 0)
                 break;
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
             if (n <= 0)

@@ -102,7 +102,7 @@ TEST_F(T3, OtherRecordTypesChangeNothing)
     EXPECT_TRUE(window.Entries().empty());
 }
 
-TEST_F(T3, RecordsWhoseCrcFailsAreCountedAndNeverTaken)
+TEST_F(T3, RecordsWhoseCrcFailsOrThatLackAFieldAreCountedAndNeverTaken)
 {
     const std::string good = Crossing(4150);
     // The low byte of the transponder 4151 (0x1037), after its tag and length.
@@ -120,6 +120,10 @@ TEST_F(T3, RecordsWhoseCrcFailsAreCountedAndNeverTaken)
         {"a byte of the transponder changed", changed, 1},
         {"a status record with a wrong CRC",
          T3Record(2, T3Field(1, 7, 2) + std::string("\x81\x04\x01\x02\x03\x04", 6), false), 1},
+        {"a crossing without its time",
+         T3Record(1, T3Field(1, 9, 4) + T3Field(3, 4100, 4) + T3Field(5, 90, 2) + T3Field(6, 5, 2)), 1},
+        {"a crossing without its transponder",
+         T3Record(1, T3Field(1, 9, 4) + T3Field(4, kMicros2000 + 7000000, 8) + T3Field(6, 5, 2)), 1},
         {"cut before its end byte", good.substr(0, good.size() - 1), 0},
         {"too short for a header", "\x8E\x01\x02\x8F", 0},
     };
@@ -150,7 +154,8 @@ TEST_F(T3, CrossingsBelowMinHitsNeverReachTheEngine)
 TEST_F(T3, BrokenRecordsNeverTakeTheNextOne)
 {
     const std::string good = Crossing(4302);
-    std::string cutField = T3Record(1, T3Field(3, 4303, 4) + std::string("\x06\x09\x01", 3));
+    std::string cutField = T3Record(1, T3Field(3, 4303, 4) + T3Field(4, kMicros2000 + 9000000, 8) +
+                                           std::string("\x06\x09\x01", 3));
     Play(t3, "noise" + Crossing(4301).substr(0, 15) + good +      // lost its end byte
                  "\x8E\x01\x8F" +                               // too short for a header
                  "\x8E" + std::string(3000, '\x11') + Crossing(4304) + // longer than the buffer

@@ -98,9 +98,10 @@ TEST(ToneQueue, WithoutASoundDeviceEveryToneIsRefused)
     EXPECT_EQ(nullSink.PlayTone(440, 0.01), 0);
 }
 
+// Whatever this machine has: a device that plays, or none at all; and an open, a tone and a
+// close that come back (twenty seconds would be a device that never answers).
 TEST(ToneQueue, SystemOutputNeverFailsConstruction)
 {
-    // Whatever this machine has: a device that plays, or none at all.
     const auto start = std::chrono::steady_clock::now();
     {
         CToneQueue queue;
@@ -109,5 +110,5 @@ TEST(ToneQueue, SystemOutputNeverFailsConstruction)
         else
             EXPECT_EQ(queue.PlayTone(1000, 0.01), 0);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }

@@ -8,8 +8,9 @@
 #include "links/viewermessages.h"
 #include "tests/engine/racefixture.h"
 #include "tests/peers/viewerclient.h"
-#include "tests/support/residentmemory.h"
 #include "tests/support/messagerecorder.h"
+#include "tests/support/patience.h"
+#include "tests/support/residentmemory.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// Long enough for anything that must happen on a machine many times slower than a quiet one;
+// the waits end as soon as what they wait for has happened.
 
 MessageConnectionLimits TestLimits()
 {
@@ -54,30 +58,37 @@ protected:
         const int before = feed.GetUserCount();
         if (!client.Connect(feed.GetPort(), receiveBuffer))
             return false;
-        for (int i = 0; i < 300 && feed.GetUserCount() == before; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (feed.GetUserCount() == before && std::chrono::steady_clock::now() < deadline)
             feed.Pump(5ms);
         return feed.GetUserCount() > before;
     }
 
-    // What the client receives until nothing more comes for a moment.
-    std::vector<ViewerMessage> Drain(ViewerClient &client)
+    // What the client receives: the `expected` messages, waited for, and whatever follows them
+    // within a quiet moment.
+    std::vector<ViewerMessage> Drain(ViewerClient &client, std::size_t expected)
     {
         std::vector<ViewerMessage> all;
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
         for (int quiet = 0; quiet < 5;) {
             feed.Pump(2ms);
             std::vector<ViewerMessage> some = client.ReadAvailable();
-            quiet = some.empty() ? quiet + 1 : 0;
+            const bool waiting = all.size() < expected && std::chrono::steady_clock::now() < deadline;
+            quiet = some.empty() && !waiting ? quiet + 1 : 0;
             for (ViewerMessage &message : some)
                 all.push_back(std::move(message));
         }
         return all;
     }
 
-    std::vector<ViewerMessage> Join(ViewerClient &client, const std::string &name = "tower")
+    // Joins and takes what the feed sends a new viewer: its mode, the race state and one line
+    // for each of the `racers` with laps.
+    std::vector<ViewerMessage> Join(ViewerClient &client, std::size_t racers = 0,
+                                    const std::string &name = "tower")
     {
         EXPECT_TRUE(Connect(client));
         EXPECT_TRUE(client.Send({kViewerJoin, {ViewerElement::Text(name)}}));
-        return Drain(client);
+        return Drain(client, 2 + racers);
     }
 
     static std::vector<int> Ids(const std::vector<ViewerMessage> &messages)
@@ -130,7 +141,7 @@ TEST_F(ViewerFeedTest, RaceStateReportsGreenForEveryTimedStateButCaution)
     for (const auto &[flag, expected] : states) {
         race.SetFlagState(flag);
         feed.SendRaceState(true, 0);
-        const std::vector<ViewerMessage> received = Drain(client);
+        const std::vector<ViewerMessage> received = Drain(client, 1);
         ASSERT_EQ(Ids(received), std::vector<int>{kViewerRaceState});
         EXPECT_EQ(received[0].elements[2].AsInt(), expected) << static_cast<int>(flag);
     }
@@ -144,19 +155,19 @@ TEST_F(ViewerFeedTest, TextFromOneViewerReachesOnlyTheOthers)
     Join(third);
     ASSERT_TRUE(third.Send({kViewerText, {ViewerElement::Text("box this lap")}}));
     for (ViewerClient *other : {&first, &second}) {
-        const std::vector<ViewerMessage> received = Drain(*other);
+        const std::vector<ViewerMessage> received = Drain(*other, 1);
         ASSERT_EQ(Ids(received), std::vector<int>{kViewerText});
         ASSERT_EQ(received[0].elements.size(), 2u);
         EXPECT_EQ(received[0].elements[0].bytes, "");
         EXPECT_EQ(received[0].elements[1].bytes, "box this lap");
     }
-    EXPECT_TRUE(Drain(third).empty());
+    EXPECT_TRUE(Drain(third, 0).empty());
 
     // The test message and unknown ids are dropped without an answer.
     ASSERT_TRUE(first.Send({kViewerTestMessage, {ViewerElement::Buffer(std::string(300, 'b'))}}));
     ASSERT_TRUE(first.Send({6, {}}));
-    EXPECT_TRUE(Drain(first).empty());
-    EXPECT_TRUE(Drain(second).empty());
+    EXPECT_TRUE(Drain(first, 0).empty());
+    EXPECT_TRUE(Drain(second, 0).empty());
 }
 
 TEST_F(ViewerFeedTest, ViewerLeavingIsAnnouncedToTheOthers)
@@ -165,7 +176,7 @@ TEST_F(ViewerFeedTest, ViewerLeavingIsAnnouncedToTheOthers)
     Join(staying);
     Join(leaving);
     ASSERT_TRUE(leaving.Send({kMessageViewerLeaving, {}}));
-    const std::vector<ViewerMessage> received = Drain(staying);
+    const std::vector<ViewerMessage> received = Drain(staying, 1);
     ASSERT_EQ(Ids(received), std::vector<int>{kViewerRemoved});
     EXPECT_EQ(received[0].elements.at(0).type, 10);
     EXPECT_EQ(received[0].elements.at(0).bytes, "");
@@ -179,7 +190,8 @@ TEST_F(ViewerFeedTest, StoppingTheServerSaysGoodbyeToEachViewer)
     feed.StopViewerServer();
     for (ViewerClient *client : {&first, &second}) {
         std::vector<ViewerMessage> received;
-        for (int i = 0; i < 100 && !client->IsClosedByServer(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!client->IsClosedByServer() && std::chrono::steady_clock::now() < deadline) {
             feed.Pump(2ms);
             for (ViewerMessage &message : client->ReadUntilClosed(5ms))
                 received.push_back(std::move(message));
@@ -238,7 +250,7 @@ TEST_F(RunningOrder, SendsEachRacerWithLapsWithItsLine)
 {
     race.m_bCountFirstCross = 1;
     ViewerClient client;
-    const std::vector<ViewerMessage> received = Join(client);
+    const std::vector<ViewerMessage> received = Join(client, 2);
     ASSERT_EQ(Ids(received), (std::vector<int>{kViewerMode, kViewerRaceState, kViewerRacerLine, kViewerRacerLine}));
     EXPECT_EQ(received[1].elements[2].AsInt(), ViewerRaceGreen);
 
@@ -280,7 +292,7 @@ TEST_F(RunningOrder, FirstCrossingIsNoLapWhenItDoesNotCount)
         two.m_laps = 1;
     }
     ViewerClient client;
-    const std::vector<ViewerMessage> lines = Join(client);
+    const std::vector<ViewerMessage> lines = Join(client, 2);
     ASSERT_EQ(Transponders(lines), (std::vector<std::uint32_t>{1, 2}));
     const std::vector<ViewerElement> &two = lines[3].elements;
     EXPECT_EQ(two[0].AsInt(), 2);
@@ -294,7 +306,7 @@ TEST_F(RunningOrder, FirstCrossingIsNoLapWhenItDoesNotCount)
 TEST_F(RunningOrder, RacersWithoutLapsAreLeftOutAndPositionsCloseUp)
 {
     ViewerClient client;
-    Join(client);
+    Join(client, 2);
     {
         std::lock_guard lock(race.Mutex());
         RacerRecord empty;
@@ -302,7 +314,7 @@ TEST_F(RunningOrder, RacersWithoutLapsAreLeftOutAndPositionsCloseUp)
         race.m_racers.InsertBefore(race.m_racers.FindIndex(0), empty);
     }
     feed.SendRunningOrder(true, 0);
-    const std::vector<ViewerMessage> lines = Drain(client);
+    const std::vector<ViewerMessage> lines = Drain(client, 2);
     ASSERT_EQ(Transponders(lines), (std::vector<std::uint32_t>{1, 2}));
     EXPECT_EQ(lines[0].elements[0].AsInt(), 1);
     EXPECT_EQ(lines[1].elements[0].AsInt(), 2);
@@ -312,20 +324,20 @@ TEST_F(RunningOrder, QualifyingSendsTheQualifyingOrder)
 {
     race.m_bQualify = 1;
     ViewerClient client;
-    const std::vector<ViewerMessage> received = Join(client);
+    const std::vector<ViewerMessage> received = Join(client, 2);
     EXPECT_EQ(received[0].elements[0].AsInt(), 1);
     EXPECT_EQ(received[1].elements[1].AsInt(), 1);
     // Racer 2's best lap (39 s) is slower than racer 1's (30 s).
     ASSERT_EQ(Transponders(received), (std::vector<std::uint32_t>{1, 2}));
     race.m_bTiming = 0;
     feed.SendRunningOrder(true, 0);
-    EXPECT_TRUE(Drain(client).empty());
+    EXPECT_TRUE(Drain(client, 0).empty());
 }
 
 TEST_F(RunningOrder, ResultsOrderWalksTheDisplayListWhetherTimedOrNot)
 {
     ViewerClient client;
-    Join(client);
+    Join(client, 2);
     race.SetFlagState(FlagState::Stopped);
     race.BuildDisplayList(0);
     {
@@ -333,7 +345,7 @@ TEST_F(RunningOrder, ResultsOrderWalksTheDisplayListWhetherTimedOrNot)
         race.m_displayList.RemoveAt(race.m_displayList.FindIndex(0));
     }
     feed.SendResultsOrder(true, 0);
-    const std::vector<ViewerMessage> lines = Drain(client);
+    const std::vector<ViewerMessage> lines = Drain(client, 1);
     ASSERT_EQ(Transponders(lines), std::vector<std::uint32_t>{2});
     EXPECT_EQ(lines[0].elements[0].AsInt(), 1);
 }
@@ -341,14 +353,14 @@ TEST_F(RunningOrder, ResultsOrderWalksTheDisplayListWhetherTimedOrNot)
 TEST_F(RunningOrder, NothingGoesOutWhileTheOutputIsOff)
 {
     ViewerClient client;
-    Join(client);
+    Join(client, 2);
     g_ViewerServerOn = 0;
     feed.SendRunningOrder(true, 0);
     feed.SendResultsOrder(true, 0);
     feed.SendRaceState(true, 0);
     feed.SendViewerMode(true, 0);
     feed.BroadcastViewerMessage(BuildViewerModeMessage(true));
-    EXPECT_TRUE(Drain(client).empty());
+    EXPECT_TRUE(Drain(client, 0).empty());
 }
 
 // The line sent for each crossing announced to the main window, among the outputs of the
@@ -395,7 +407,7 @@ TEST_F(CrossingLine, CarriesTheCrossingJustScoredRoundedToThePrecision)
     Cross(1234, 10.0);
     Cross(1234, 40.04);
     Cross(1234, 70.04);
-    const std::vector<ViewerMessage> lines = Drain(viewer);
+    const std::vector<ViewerMessage> lines = Drain(viewer, 3);
     ASSERT_EQ(Transponders(lines), (std::vector<std::uint32_t>{1234, 1234, 1234}));
     const std::vector<ViewerElement> &line = lines[1].elements;
     EXPECT_EQ(line[0].AsInt(), 1);
@@ -416,7 +428,7 @@ TEST_F(CrossingLine, CautionAndRedFlagSendNothingAndScoredCautionOnlyWhenAsked)
     race.SetFlagState(FlagState::Green);
     Cross(1, 10.0);
     Cross(2, 11.0);
-    Drain(viewer);
+    Drain(viewer, 2);
 
     race.SetFlagState(FlagState::Caution);
     Cross(1, 40.0);
@@ -424,13 +436,13 @@ TEST_F(CrossingLine, CautionAndRedFlagSendNothingAndScoredCautionOnlyWhenAsked)
     Cross(2, 42.0);
     race.SetFlagState(FlagState::CautionScore);
     Cross(1, 70.0);
-    EXPECT_TRUE(Drain(viewer).empty());
+    EXPECT_TRUE(Drain(viewer, 0).empty());
     // The qualifying order followed every one of them all the same.
     EXPECT_EQ(race.m_sortedRacers.GetSize(), 2u);
 
     race.m_bUpdateScoreboardScoredCaution = 1;
     Cross(1, 100.0);
-    const std::vector<ViewerMessage> lines = Drain(viewer);
+    const std::vector<ViewerMessage> lines = Drain(viewer, 1);
     ASSERT_EQ(Transponders(lines), std::vector<std::uint32_t>{1});
     EXPECT_EQ(lines[0].elements[8].AsInt(), 1);
 }
@@ -444,7 +456,7 @@ TEST_F(CrossingLine, QualifyingPutsTheQualifyingPlaceFirst)
     Cross(2, 11.0);
     Cross(1, 50.0); // best 40
     Cross(2, 41.0); // best 30: first in qualifying, second in the standings
-    const std::vector<ViewerMessage> lines = Drain(viewer);
+    const std::vector<ViewerMessage> lines = Drain(viewer, 4);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3].elements[4].AsUInt(), 2u);
     EXPECT_EQ(lines[3].elements[0].AsInt(), 1);
@@ -455,7 +467,7 @@ TEST_F(CrossingLine, PreStartCrossingHasNoLapValues)
 {
     race.SetFlagState(FlagState::PreStart);
     Cross(5, 3.0);
-    const std::vector<ViewerMessage> lines = Drain(viewer);
+    const std::vector<ViewerMessage> lines = Drain(viewer, 1);
     ASSERT_EQ(Transponders(lines), std::vector<std::uint32_t>{5});
     EXPECT_EQ(lines[0].elements[5].AsUInt(), 0u);
     EXPECT_EQ(lines[0].elements[7].AsFloat(), 0.0f);
@@ -498,20 +510,26 @@ TEST_P(HostileViewerDuringARace, IsDroppedWhileTheOtherViewerGetsEveryLine)
             take();
         }
     }
-    for (int i = 0; i < 300 && feed.GetUserCount() > 1; ++i) {
+    const auto removed = [&] {
+        int count = 0;
+        for (const ViewerMessage &message : received)
+            count += message.id == kViewerRemoved;
+        return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while ((feed.GetUserCount() > 1 || Transponders(received).size() < expected.size() ||
+            removed() == 0) &&
+           std::chrono::steady_clock::now() < deadline) {
         feed.Pump(2ms);
         take();
     }
     EXPECT_EQ(feed.GetUserCount(), 1);
-    for (ViewerMessage &message : Drain(viewer))
+    for (ViewerMessage &message : Drain(viewer, 0))
         received.push_back(std::move(message));
 
     // The good viewer saw every line, in order, and the hostile one leave.
     EXPECT_EQ(Transponders(received), expected);
-    int removed = 0;
-    for (const ViewerMessage &message : received)
-        removed += message.id == kViewerRemoved;
-    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(removed(), 1);
     EXPECT_LT(ResidentBytes(), residentBefore + 32 * 1024 * 1024);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/peers/decoderpeerchannel.h"
 
+#include "tests/support/patience.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -89,7 +91,7 @@ void DecoderPeerChannel::Write(const std::string &bytes)
         m_pty->Write(bytes);
         return;
     }
-    if (!Connected(2000))
+    if (!Connected(static_cast<int>(std::chrono::milliseconds(kPatience).count())))
         throw std::runtime_error("the link never connected to the fake decoder");
     AcceptWaitingLocked();
     std::size_t done = 0;

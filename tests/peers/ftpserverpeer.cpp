@@ -112,7 +112,8 @@ bool FtpServerPeer::Start()
         return false;
     }
     m_pid = pid;
-    const int port = ReadReadyPort(output[0], std::chrono::milliseconds(10000));
+    // The interpreter's start is slow on a busy machine.
+    const int port = ReadReadyPort(output[0], std::chrono::milliseconds(30000));
     close(output[0]);
     if (port <= 0) {
         Stop();

@@ -63,9 +63,10 @@ public:
     std::vector<std::string> Log() const;
     // How many logged lines begin with the text.
     int Count(const std::string &prefix) const;
-    // Waits until that many lines begin with the text.
+    // Waits until that many lines begin with the text, by default as long as a machine many
+    // times slower than a quiet one could need.
     bool WaitFor(const std::string &prefix, int count,
-                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(30000)) const;
 
 private:
     Options m_options;

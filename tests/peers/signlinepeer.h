@@ -18,10 +18,10 @@ public:
     // Waits until at least `atLeast` records are complete or the time runs out, then keeps
     // reading until the line has been quiet for `quietMs`. Returns the complete records and
     // keeps a partial one for the next call.
-    std::vector<std::string> Records(std::size_t atLeast, int timeoutMs = 2000, int quietMs = 40);
+    std::vector<std::string> Records(std::size_t atLeast, int timeoutMs = 30000, int quietMs = 40);
     // Reads until the record `mark` is complete and returns the records before it; all of
     // them when the mark does not come within the time.
-    std::vector<std::string> RecordsUntil(const std::string &mark, int timeoutMs = 2000);
+    std::vector<std::string> RecordsUntil(const std::string &mark, int timeoutMs = 30000);
     // Bytes of a record that has not ended yet.
     const std::string &Partial() const { return m_partial; }
 

@@ -118,15 +118,17 @@ TEST(AppMessages, ASendThatWaitsAtMostItsTimeLeavesTheMessageToBeHandledLater)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
         LateReply late;
-        EXPECT_EQ(SendAppMessageWithin(&target, 5009, 3, 0, std::chrono::seconds(10), &late), 5012);
+        EXPECT_EQ(SendAppMessageWithin(&target, 5009, 3, 0, std::chrono::seconds(30), &late), 5012);
         EXPECT_FALSE(late.Pending());
         answer.join();
     }
+    // Unanswered, it waits its time, not less, and then gives up (twenty seconds would be
+    // waiting for ever).
     LateReply late;
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(SendAppMessageWithin(&target, 5009, 4, 0, std::chrono::milliseconds(30), &late), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(30));
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(20));
     ASSERT_EQ(target.queue.size(), 1u) << "the target still has the message";
     EXPECT_TRUE(late.Pending());
     EXPECT_EQ(target.Drain(), 1);

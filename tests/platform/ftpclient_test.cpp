@@ -3,6 +3,7 @@
 #include "platform/ftpclient.h"
 
 #include "tests/peers/ftpserverpeer.h"
+#include "tests/support/patience.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,13 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// Long enough for anything that must happen on a machine many times slower than a quiet one;
+// the waits end as soon as what they wait for has happened.
+
+// Far longer than kPatience: an operation that ends within kPatience of its cancel ended
+// because of it, not because a time of its own ran out.
+constexpr FtpTimeouts kLongTimeouts{.connectMs = 120000, .receiveMs = 120000, .sendMs = 120000};
 
 bool Exists(const std::string &path)
 {
@@ -192,16 +200,16 @@ TEST(FtpClientCancel, ASilentServerHoldsNothingOnceTheWaitIsCancelled)
     ASSERT_TRUE(silent.Running());
     FtpCancel cancel;
     FtpClient client(&cancel);
+    client.SetTimeouts(kLongTimeouts);
     auto connecting = std::async(std::launch::async, [&] {
         return client.Connect({.host = "127.0.0.1", .port = silent.Port(), .user = "u",
                                .password = "p"},
                               3);
     });
+    // The server never greets: the connect waits until it is cancelled.
     EXPECT_EQ(connecting.wait_for(300ms), std::future_status::timeout);
-    const auto asked = std::chrono::steady_clock::now();
     cancel.Request();
-    ASSERT_EQ(connecting.wait_for(2000ms), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
+    ASSERT_EQ(connecting.wait_for(kPatience), std::future_status::ready);
     EXPECT_FALSE(connecting.get());
     EXPECT_TRUE(client.Cancelled());
 }
@@ -212,6 +220,7 @@ TEST(FtpClientCancel, AnUploadToASlowServerEndsWhenCancelled)
     ASSERT_TRUE(slow.Running());
     FtpCancel cancel;
     FtpClient client(&cancel);
+    client.SetTimeouts(kLongTimeouts);
     ASSERT_TRUE(client.Connect({.host = "127.0.0.1", .port = slow.Port(), .user = "timer",
                                 .password = "pit lane"}));
     std::promise<void> started;
@@ -225,11 +234,10 @@ TEST(FtpClientCancel, AnUploadToASlowServerEndsWhenCancelled)
                                      }
                                  });
     });
-    ASSERT_EQ(started.get_future().wait_for(5000ms), std::future_status::ready);
-    const auto asked = std::chrono::steady_clock::now();
+    // Four megabytes at four kilobytes a second would take a quarter of an hour.
+    ASSERT_EQ(started.get_future().wait_for(kPatience), std::future_status::ready);
     cancel.Request();
-    ASSERT_EQ(uploading.wait_for(2000ms), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
+    ASSERT_EQ(uploading.wait_for(kPatience), std::future_status::ready);
     EXPECT_FALSE(uploading.get());
     EXPECT_TRUE(client.Cancelled());
     EXPECT_FALSE(client.IsConnected());

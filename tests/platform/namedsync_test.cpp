@@ -33,7 +33,7 @@ TEST(NamedSync, ManualResetEventStaysSetUntilReset)
     event.Reset();
     EXPECT_FALSE(event.Wait(std::chrono::milliseconds(1)));
     std::thread setter([&] { event.Set(); });
-    EXPECT_TRUE(event.Wait(std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(event.Wait(std::chrono::seconds(30)));
     setter.join();
     EXPECT_TRUE(event.Wait(std::chrono::milliseconds(0)));
     EXPECT_TRUE(event.IsSet());

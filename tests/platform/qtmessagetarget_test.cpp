@@ -36,10 +36,11 @@ struct RecordingPage
     std::vector<Received> received;
 };
 
-// Handles queued events until the condition holds or about two seconds have gone.
+// Handles queued events until the condition holds or a generous time has gone.
 template <typename Condition> bool ProcessUntil(Condition condition)
 {
-    for (int i = 0; i < 2000 && !condition(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

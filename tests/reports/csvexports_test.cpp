@@ -4,6 +4,7 @@
 #include "reports/csvexports.h"
 #include "reports/csvfiles.h"
 #include "reports/exportcommands.h"
+#include "reports/exportfile.h"
 #include "reports/gridtexts.h"
 #include "tests/reports/exportfixture.h"
 #include "tests/reports/fakeexportpage.h"
@@ -55,12 +56,13 @@ TEST_F(CsvExportTest, FullSessionWritesTheResultsAndALapTimesFilePerRacer)
 
 TEST_F(CsvExportTest, RacersOfOneCarNumberGetAFileEach)
 {
-    Assign(1, "7", "A", "One");
-    Assign(2, "7", "B", "Two");
-    Assign(3, "7a", "C", "Three");
-    Assign(4, "7A", "D", "Four");
+    // The racers named as their assignments name them.
+    const char *const named[][3] = {
+        {"7", "A", "One"}, {"7", "B", "Two"}, {"7a", "C", "Three"}, {"7A", "D", "Four"}};
     for (std::int32_t tx = 1; tx <= 4; ++tx) {
-        race.m_officialList.AddTail(Racer(tx, "", "", "", "", 2, 2, 0, 0, 0, 0, 0));
+        const auto &[car, first, last] = named[tx - 1];
+        Assign(tx, car, first, last);
+        race.m_officialList.AddTail(Racer(tx, car, first, last, "", 2, 2, 0, 0, 0, 0, 0));
         Log(tx, 10.0 * tx, 1.0, 2, "c");
     }
     const std::string folder = m_dir.File("set");
@@ -69,6 +71,24 @@ TEST_F(CsvExportTest, RacersOfOneCarNumberGetAFileEach)
     EXPECT_EQ(FilesIn(folder),
               (std::set<std::string>{"s.csv", "s-7.csv", "s-7-2.csv", "s-7a.csv", "s-7A-4.csv"}));
     EXPECT_NE(ReadFileBytes(folder + "/s-7-2.csv").find("LAPTIMES - Car: 7 - B Two"), std::string::npos);
+}
+
+// A session set's files come from one walk through the log: a transponder listed twice in the
+// official results gives each of its racers' files all its laps.
+TEST_F(CsvExportTest, ATransponderListedTwiceGivesBothFilesItsLaps)
+{
+    FillSession();
+    std::lock_guard lock(race.Mutex());
+    race.m_officialList.AddTail(*race.m_officialList.begin());
+    std::vector<const RacerRecord *> racers;
+    for (const RacerRecord &racer : race.m_officialList)
+        racers.push_back(&racer);
+    const std::vector<std::string> files = BuildCsvLapTimesFiles(race, racers, CsvLapTimesKind::FullSession);
+    ASSERT_EQ(files.size(), racers.size());
+    const std::set<std::string> written = {Golden("session-ID-102.csv"), Golden("session-7.csv"),
+                                           Golden("session-5_B.csv")};
+    EXPECT_EQ(written.count(TextModeBytes(files.front())), 1u);
+    EXPECT_EQ(files.back(), files.front());
 }
 
 TEST_F(CsvExportTest, LineRules)

@@ -3,8 +3,10 @@
 // and how a failure is reported.
 
 #include "reports/resultsxml.h"
+#include "reports/resultsxmlcopies.h"
 #include "tests/reports/exportfixture.h"
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -108,6 +110,30 @@ TEST_F(ResultsXmlTest, AnExistingFileInAnotherLetterCaseIsTheOneReplaced)
     ASSERT_TRUE(ExportXmlFile(true, upload + "/Heat 2.xml", false, {}, race));
     EXPECT_EQ(ReadFileBytes(upload + "/HEAT 2.XML"), Golden("results.xml"));
     EXPECT_FALSE(FileExists(upload + "/Heat 2.xml"));
+}
+
+// The copies a save makes for the upload are written on a thread of their own, in the order
+// asked, each of the session as it stood when its save asked for it; one that cannot be written
+// is told in a box, as the export tells it.
+TEST_F(ResultsXmlTest, SaveCopiesAreOfTheSessionAtTheSaveAndTellTheirFailure)
+{
+    FillSession();
+    const std::string upload = g_WorkingDir + "/UploadXML";
+    const std::string golden = Golden("results.xml");
+    {
+        ResultsXmlCopies copies;
+        copies.Write(upload + "/Heat 2.xml", false, race);
+        {
+            std::lock_guard lock(race.Mutex());
+            race.m_strClass = "Corrected";
+        }
+        copies.Write(m_dir.File("no/such/folder.xml"), false, race);
+        copies.Write(upload + "/Heat 3.xml", false, race);
+        ASSERT_TRUE(copies.WaitUntilWritten(std::chrono::seconds(60)));
+    }
+    EXPECT_EQ(ReadFileBytes(upload + "/Heat 2.xml"), golden);
+    EXPECT_NE(ReadFileBytes(upload + "/Heat 3.xml").find("<CLASS>Corrected</CLASS>"), std::string::npos);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"ExportXML - The file could not be located."});
 }
 
 // The export reads the race data under its mutex while the decoder's thread adds crossings.

@@ -30,7 +30,7 @@ int ThreadCount()
 
 int SettledThreadCount(int expected)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int count = ThreadCount();
     while (count > expected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

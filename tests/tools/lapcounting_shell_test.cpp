@@ -73,20 +73,22 @@ const LapRule kRules[] = {
      {{"P1", "laps", "4"}, {"P1", "counted", "2"}}},
 
     // The caution's re-tag of the partial lap puts its crossings under caution and changes
-    // nothing else: a crossing deleted after its racer's finish stays deleted.
-    {"TheCautionReTagLeavesADeletedCrossingDeleted",
+    // nothing else; where it takes a racer's finishing crossing, his crossing after it is no
+    // longer one after his finish, and no longer deleted.
+    {"TheCautionReTagTakesTheFinishAndWhatItDeleted",
      "opt AutoCaution 1\nflag green\nx 1 11 10\nx 2 12 11\nx 3 11 70\nx 4 12 71\nflag finish\n"
-     "x 5 12 129\nx 6 11 130\nx 7 11 190\nflag caution\ndump log\n",
-     {{"C5", "flags", "C"}, {"C6", "flags", "C"}, {"C7", "flags", "CD"}}},
+     "x 5 12 129\nx 6 11 130\nx 7 11 190\nflag caution\ndump log\ndump standings\n",
+     {{"C5", "flags", "C"}, {"C6", "flags", "C"}, {"C7", "flags", "C"}, {"P1", "fin", "0"},
+      {"P2", "fin", "0"}}},
 
     // The first crossing after a caution only starts the racer's next lap: a racer without a
-    // lap takes his first lap from it and his next crossing completes his second, but the
-    // crossing itself has completed no lap and counts for nothing.
+    // lap takes his first lap from it, which he then has, and his next crossing completes his
+    // second, but the crossing itself has completed no lap and counts for nothing.
     {"AReTimedFirstLapIsNotCounted",
      "opt AutoCaution 1\nflag green\nx 1 11 10\nflag caution\nflag green\nx 2 11 70\n"
      "dump standings\ndump log\n",
      {{"C0", "flags", "C"}, {"C1", "lap", "1"}, {"C1", "counted", "0"}, {"P1", "counted", "1"},
-      {"P1", "laps", "0"}, {"PUBLISH", "count", "1"}}},
+      {"P1", "laps", "1"}, {"PUBLISH", "count", "1"}}},
     {"TheLapAfterAReTimedFirstLapIsHisSecond",
      "opt AutoCaution 1\nflag green\nx 1 11 10\nflag caution\nflag green\nx 2 11 70\nx 3 11 130\n"
      "dump standings\ndump log\n",
@@ -137,6 +139,62 @@ const LapRule kRules[] = {
     {"ABackupDuplicateIsNeverHandedOn",
      "assign 11 7 Lee Ann - 21\nflag prestart\nx 1 11 10\nx 2 21 10.2\ndump log\n",
      {{"PUBLISH", "count", "1"}, {"C1", "count", "0"}}},
+    // A duplicate is a read of the racer's other transponder: a second read of the same one is
+    // a passing of its own, and the next read of the other within the window is the duplicate.
+    {"ASecondReadOfTheSameTransponderIsNoDuplicate",
+     "assign 11 7 Lee Ann - 21\nflag green\nx 1 11 10\nx 2 11 10.5\nx 3 21 10.7\ndump log\n",
+     {{"C1", "tx", "11"}, {"C1", "ticks", "688128"}, {"C2", "count", "0"}}},
+    // A crossing the operator inserts is no read of either transponder: the racer's decoder
+    // crossing just after it stays in the log (uncounted, under the minimum lap time), and
+    // deleting the inserted one gives him his lap back.
+    {"AManualCrossingBesideABackupTransponderTakesNoDecoderCrossing",
+     "opt MinTime 3\nassign 1208 77 Silva Rui - 1218\nassign 1207 63 Novak Petra - -\nflag green\n"
+     "x 1 1208 10\nx 2 1207 11\nx 3 1208 18\nx 4 1207 25.4\nx 5 1208 26\nx 6 1207 33\nmanual 5 1208\n"
+     "dump log\ndelcross 5\ndump standings\n",
+     {{"C4", "flags", "M"}, {"C5", "tx", "1208"}, {"C5", "ticks", "1703936"}, {"C5", "flags", "t"},
+      {"C6", "tx", "1207"}, {"P1", "tx", "1208"}, {"P1", "laps", "3"}, {"P2", "laps", "3"}}},
+
+    // A racer whose only lap the red flag took back is re-timed by his first crossing after
+    // it, which gives him one counted lap: his laps are that lap, he stands among the racers
+    // of one lap, one lap behind, and the crossing itself counts no lap. The rescore agrees.
+    {"ALapGivenByARetimedCrossingIsOneTheRacerHas",
+     "opt CountFirstCross 0\nopt AutoDeleteRestart 1\nflag green\nx 1 1 10\nx 2 1 70\nx 3 2 75\n"
+     "flag red\nflag green\nx 4 1 130\nx 5 2 135\nx 6 1 190\ndump place\ndump standings\ndump log\n",
+     {{"G2", "tx", "2"}, {"G2", "lag", "-1_Laps"}, {"P2", "laps", "1"}, {"P2", "counted", "1"},
+      {"C4", "tx", "2"}, {"C4", "counted", "0"}, {"C4", "lap", "1"}}},
+    {"ALapGivenByARetimedCrossingIsOneTheRacerHasAfterARescoreToo",
+     "opt CountFirstCross 0\nopt AutoDeleteRestart 1\nflag green\nx 1 1 10\nx 2 1 70\nx 3 2 75\n"
+     "flag red\nflag green\nx 4 1 130\nx 5 2 135\nx 6 1 190\nrescore\ndump place\ndump standings\n",
+     {{"G2", "lag", "-1_Laps"}, {"P2", "laps", "1"}, {"P2", "counted", "1"}}},
+    // The caution's re-tag that meets a restart crossing before the leader's lap has re-tagged
+    // the crossings after it: the standings follow them at once.
+    {"ACautionRetagStoppedByARestartCrossingIsRescored",
+     "opt AutoCaution 1\nopt AutoDeleteRestart 0\nopt CountRestart 1\nflag green\nx 1 11 10\nx 2 12 11\n"
+     "x 3 11 70\nflag red\nx 4 11 100\nflag green\nx 5 12 105\nflag caution\ndump standings\ndump log\n",
+     {{"C4", "tx", "12"}, {"C4", "flags", "C"}, {"C4", "counted", "0"}, {"P2", "tx", "12"},
+      {"P2", "counted", "1"}}},
+    // A racer whose logged crossings are all deleted has none to score from: his next crossing
+    // is scored as his first, as the rescore scores it (here no start under the red flag).
+    {"ARacerWithEveryCrossingDeletedStartsAgain",
+     "opt CountRestart 1\nflag green\nx 1 11 10\nx 2 12 11\ndelcross 1\nflag red\nx 3 11 70\ndump log\n",
+     {{"C2", "tx", "11"}, {"C2", "counted", "0"}, {"C2", "lap", "1"}}},
+    {"ARacerWithEveryCrossingDeletedStartsAgainAfterARescoreToo",
+     "opt CountRestart 1\nflag green\nx 1 11 10\nx 2 12 11\ndelcross 1\nflag red\nx 3 11 70\nrescore\n"
+     "dump log\n",
+     {{"C2", "tx", "11"}, {"C2", "counted", "0"}, {"C2", "lap", "1"}}},
+    // What the finish deleted is derived again wherever the finish goes: after the caution's
+    // re-tag takes the finishing crossing from the racer, and after START takes the flag out,
+    // his later crossing is no longer deleted.
+    {"TheFinishesDeletionGoesWithTheFinishAfterACautionRetag",
+     "opt AutoCaution 1\nflag green\nflag finish\nx 1 327 10\nx 2 327 70\nflag caution\nflag green\n"
+     "dump log\n",
+     {{"C0", "tx", "327"}, {"C1", "tx", "327"}, {"C1", "flags", "C"}, {"C2", "count", "0"}}},
+    // CONTINUE takes the finish flag out and the race goes on: the laps the finish deleted count.
+    {"TheFinishesDeletionGoesWithTheFinishAtContinue",
+     "flag green\nx 1 11 10\nx 2 11 70\nflag finish\nx 3 11 130\nx 4 11 190\nflag stopped\n"
+     "flag continue\ndump log\ndump standings\n",
+     {{"C3", "ticks", "12451840"}, {"C3", "flags", "-"}, {"C3", "counted", "1"}, {"P1", "laps", "4"},
+      {"P1", "fin", "0"}}},
 };
 
 // The value of the field on the last line of the key, or the number of such lines.

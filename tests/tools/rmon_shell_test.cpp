@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -157,23 +159,45 @@ TEST_F(RMonitorShellTest, ScriptedRaceReachesEveryClientAndTheSerialLine)
 
 TEST_F(RMonitorShellTest, ATwentyFirstClientIsServedAndTheOneThatTookLeastGivesWay)
 {
+    // The client connected first takes nothing after its connect (its small receive buffer
+    // bounds what its system takes for it); nineteen scoreboards read all they are sent.
+    RMonitorClient idle;
+    ASSERT_NO_FATAL_FAILURE(Join(idle, 1, 2048));
     std::vector<std::unique_ptr<RMonitorClient>> clients;
-    for (int n = 1; n <= 20; ++n) {
+    for (int n = 2; n <= 20; ++n) {
         clients.push_back(std::make_unique<RMonitorClient>());
         ASSERT_NO_FATAL_FAILURE(Join(*clients.back(), n));
-        // Its opening burst taken whole before the next comes, so that every client has taken
-        // alike, however slowly the shell serves them.
-        ASSERT_EQ(clients.back()->ReadCount(5, kPatience).size(), 5u);
     }
+    std::atomic<bool> reading{true};
+    std::thread readers([&] {
+        while (reading)
+            for (const auto &client : clients)
+                client->Discard(1ms);
+    });
+    // A session of forty racers opens on every client: some twelve kilobytes each.
+    for (int tx = 11; tx <= 50; ++tx)
+        shell.Send("assign " + std::to_string(tx) + " " + std::to_string(tx) + " Last First " + std::string(200, 'm') +
+                   " -");
+    shell.Send("flag green");
+    // The feed learns what a client took when it next sends to it, at most every 200 ms: two
+    // heartbeats once what went before was read.
+    for (int beat = 0; beat < 2; ++beat) {
+        std::this_thread::sleep_for(500ms);
+        shell.Send("tick");
+    }
+    std::this_thread::sleep_for(500ms);
     // Every client slot is held, and still one listens.
     shell.Send("rmon clients");
     EXPECT_EQ(WaitFor("RMON clients="), "RMON clients=20 listening=1");
-    // Each took its opening burst alike: of those, the one connected longest gives way.
+
+    // The idle client is not read from before it is let go: that would be taking.
     RMonitorClient late;
     ASSERT_NO_FATAL_FAILURE(Join(late, 20));
+    EXPECT_TRUE(idle.WaitClosed(kPatience));
     EXPECT_EQ(late.ReadCount(1, kPatience).front().tag, "$I");
-    EXPECT_TRUE(clients.front()->WaitClosed(kPatience));
-    for (std::size_t i = 1; i < clients.size(); ++i)
+    reading = false;
+    readers.join();
+    for (std::size_t i = 0; i < clients.size(); ++i)
         EXPECT_FALSE(clients[i]->IsClosedByServer()) << i;
 }
 

@@ -1,8 +1,8 @@
 // A race after STOP through tavrick-sh: the flag commands, which the function keys run whatever
-// the buttons show, leave it as it is; and "save-results" and "save-results-as", the File menu's
-// two saves run through the results commands: a name chosen makes the results file and its XML
-// copy in "UploadXML", and saving again after a correction rewrites both, so that the upload
-// sends what the file holds.
+// the buttons show, leave it as it is, and STOP saves it once more as it stands; and
+// "save-results" and "save-results-as", the File menu's two saves run through the results
+// commands: a name chosen makes the results file and its XML copy in "UploadXML", and saving
+// again after a correction rewrites both, so that the upload sends what the file holds.
 
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
@@ -103,10 +103,26 @@ TEST_F(StoppedRaceShell, TheFlagCommandsLeaveItAsItIs)
     };
     const std::string stopped = dump();
     const std::string recovery = File("recovery.csv");
-    m_shell.Send("flag caution\nflag cautionscore\nflag red\nflag finish\nflag stopped");
+    m_shell.Send("flag caution\nflag cautionscore\nflag red\nflag finish");
     EXPECT_EQ(dump(), stopped);
     EXPECT_EQ(File("recovery.csv"), recovery);
     EXPECT_EQ(Count("AutoSave"), 1u);
+
+    // STOP saves the stopped session again as it stands, and asks for its name once more.
+    EXPECT_EQ(Until("flag stopped", "CHOOSER"), "CHOOSER kind=save path=./Results/Heat");
+    EXPECT_EQ(dump(), stopped);
+    EXPECT_EQ(File("recovery.csv"), recovery);
+    EXPECT_EQ(Count("AutoSave"), 2u);
     EXPECT_FALSE(FileExists(m_dir.Path() + "/UploadXML"));
+}
+
+TEST_F(StoppedRaceShell, BeforeAnySessionStopSavesNothing)
+{
+    m_shell.Send("class Heat\nflag stopped\nstates");
+    for (std::string line = m_shell.ReadLine(); line.rfind("STATES", 0) != 0; line = m_shell.ReadLine()) {
+        ASSERT_FALSE(line.empty()) << "no STATES line";
+        EXPECT_NE(line.rfind("CHOOSER", 0), 0u) << line;
+    }
+    EXPECT_FALSE(FileExists(m_dir.Path() + "/AutoSave"));
 }
 

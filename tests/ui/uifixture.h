@@ -63,6 +63,8 @@ protected:
         race.m_raceLaps = 0;
         race.m_raceDuration = 0.0f;
         race.m_trackLength = 0.0f;
+        race.m_breakoutSec = 0.0f;
+        g_SessionDuration = 0.0f;
         SetTimeRemainingText({});
         g_ViewerServerOn = 0;
         g_RMonitorTcpOn = 0;

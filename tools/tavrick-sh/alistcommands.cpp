@@ -3,6 +3,7 @@
 #include "backoffice/assignfolder.h"
 #include "backoffice/assignmodel.h"
 #include "backoffice/newassignment.h"
+#include "core/sessioncommands.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "links/signwriter.h"
@@ -239,9 +240,10 @@ void Set(Shell &shell, const ShellArgs &args)
 
 } // namespace
 
-void RegisterAlistCommands(Shell &shell, SessionOutputs &outputs)
+void RegisterAlistCommands(Shell &shell, SessionOutputs &outputs, SessionCommands &commands)
 {
     Outputs().m_session = &outputs;
+    commands.SetListChooser([](const std::string &name) { return Model().ChooseList(name); });
     shell.AddCommand("alist", "alist dir|new NAME [LAPS LENGTH]|load NAME|save NAME|delete NAME|set ROW COL TEXT",
                      [&shell](const ShellArgs &args) {
                          const std::string verb = args.Count() >= 2 ? args[1] : std::string();

@@ -95,18 +95,17 @@ void Assign(Shell &shell, const ShellArgs &args)
     // again under it, so that a racer seen under his backup transponder joins his racer.
     CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
-    for (AssignmentList *list : {&race.m_savedAssignments, &race.m_assignments}) {
-        bool replaced = false;
-        for (TxAssignment &entry : *list) {
+    const auto replaceOrAdd = [&assignment](auto &list) {
+        for (TxAssignment &entry : list) {
             if (entry.m_txId == assignment.m_txId) {
                 entry = assignment;
-                replaced = true;
-                break;
+                return;
             }
         }
-        if (!replaced)
-            list->push_back(assignment);
-    }
+        list.push_back(assignment);
+    };
+    replaceOrAdd(race.m_savedAssignments);
+    replaceOrAdd(race.m_assignments);
     if (race.m_bTiming)
         race.Rescore(true);
     else

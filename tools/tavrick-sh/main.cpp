@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
         RegisterEngineCommands(shell);
         RegisterSignCommands(shell);
         ViewerCommands viewer(shell, outputs.Viewers());
-        RegisterAlistCommands(shell, outputs);
+        RegisterAlistCommands(shell, outputs, session.Commands());
         RegisterBackOfficeCommands(shell);
         PrintCommands print(shell);
         RegisterExportCommands(shell);

@@ -21,6 +21,11 @@ namespace {
 
 // How long "live" waits for the live race-data file.
 constexpr std::chrono::seconds kLiveFileWait{10};
+// How long a save waits for its XML copy, which the session writes on a thread of its own.
+constexpr std::chrono::seconds kXmlCopyWait{60};
+// How long a flag command and the timer wait for the rewrite of the recovery file they asked
+// for, which the session writes on a thread of its own as the program does.
+constexpr std::chrono::seconds kRecoveryFileWait{60};
 
 // "YYYY-MM-DD HH:MM:SS" in local time.
 std::optional<std::time_t> LocalTime(const std::string &text)
@@ -95,6 +100,9 @@ void SessionShell::RegisterSaves(Shell &shell)
             CResultsFileCommands &commands = m_session.FileCommands();
             const bool written = askForName ? commands.OnSaveResultsAs() : commands.OnSaveResults();
             shell.ForgetChooserAnswer();
+            // The copy for the upload is on the disk (or its failure told) before the save is
+            // reported, so that a script reads what it wrote.
+            m_session.WaitForXmlCopies(kXmlCopyWait);
             std::string path = m_session.Files().m_strResultsPath;
             if (path.rfind(g_WorkingDir + "/", 0) == 0)
                 path = "./" + path.substr(g_WorkingDir.size() + 1);
@@ -103,6 +111,29 @@ void SessionShell::RegisterSaves(Shell &shell)
     };
     shell.AddCommand("save-results", "save-results [PATH]", save(false));
     shell.AddCommand("save-results-as", "save-results-as PATH", save(true));
+}
+
+int SessionShell::RecoveryView::RunRecoveryDialog()
+{
+    const int flag = RecoverStoredCrossings(TheDecoderLink(), m_count, m_clear);
+    Shell::Print("RECOVER", {{"flag", std::to_string(flag)},
+                             {"nextseq", std::to_string(TheRaceData().m_nextSeq.load())}});
+    return flag;
+}
+
+// The File menu's "Open Results", through the results commands, with the open chooser answered
+// by the file named: refused while a session is timed.
+void SessionShell::RegisterOpen(Shell &shell)
+{
+    shell.AddCommand("open-results", "open-results PATH", [this, &shell](const ShellArgs &args) {
+        if (args.Count() < 2)
+            return shell.UsageError();
+        shell.AnswerNextChooser(args.Rest(1));
+        const bool read = m_session.FileCommands().OnOpenResults();
+        shell.ForgetChooserAnswer();
+        Shell::Print("OPENED", {{"read", read ? "1" : "0"},
+                                {"file", read ? m_session.FileCommands().m_strResultsFile : ""}});
+    });
 }
 
 // After the program stopped while a session was timed: the main window's recovery question and
@@ -125,10 +156,8 @@ void SessionShell::RegisterRecovery(Shell &shell)
             return shell.UsageError();
         if (g_DemoMode.load())
             return Shell::Error("Recover does nothing in demo mode");
-        CDecoderLink &link = TheDecoderLink();
-        m_view.m_recoverFlag = RecoverStoredCrossings(link, static_cast<std::uint32_t>(*count), clear);
-        Shell::Print("RECOVER", {{"flag", std::to_string(m_view.m_recoverFlag)},
-                                 {"nextseq", std::to_string(TheRaceData().m_nextSeq.load())}});
+        m_view.m_count = static_cast<std::uint32_t>(*count);
+        m_view.m_clear = clear;
         m_commands.FileRecover();
     });
 }
@@ -163,6 +192,8 @@ void SessionShell::Register(Shell &shell)
         if (!row || !row->flag)
             return shell.UsageError();
         (m_commands.*row->run)();
+        // The key's rewrite of the recovery file is done when the next command comes.
+        m_commands.WaitForRecoveryFile(kRecoveryFileWait);
     });
     shell.AddCommand("states", "states", [this](const ShellArgs &) { PrintStates(m_commands.States()); });
     shell.AddCommand("qualify", "qualify on|off", [this, &shell](const ShellArgs &args) {
@@ -178,6 +209,7 @@ void SessionShell::Register(Shell &shell)
             if (args.Count() != 1)
                 return shell.UsageError();
             (m_commands.*step)();
+            m_commands.WaitForRecoveryFile(kRecoveryFileWait);
             Shell::Print("CLOCK", {{"remaining", Shell::Value(m_commands.TimeRemainingText())},
                                    {"finish", std::to_string(TheRaceData().m_bFinish.load())}});
         };
@@ -193,6 +225,7 @@ void SessionShell::Register(Shell &shell)
     });
     RegisterResultsCommands(shell, m_session);
     RegisterSaves(shell);
+    RegisterOpen(shell);
     RegisterRecovery(shell);
     RegisterOutputs(shell);
 

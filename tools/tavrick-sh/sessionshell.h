@@ -4,6 +4,8 @@
 #include "core/resultscommandpage.h"
 #include "core/sessionview.h"
 
+#include <cstdint>
+
 class Session;
 class SessionCommands;
 class SessionOutputs;
@@ -26,13 +28,14 @@ public:
     PageHost &Host() { return m_host; }
 
 private:
-    // The Timing page as the session shows on it: nothing, but the Recovery dialog's RECOVER
-    // as the "recover" command gave it.
+    // The Timing page as the session shows on it: nothing, but the Recovery dialog, which
+    // RECOVER ends with the number and "Clear Race Data" the "recover" command gave.
     class RecoveryView : public SessionView
     {
     public:
-        int RunRecoveryDialog() override { return m_recoverFlag; }
-        int m_recoverFlag = CResultsCommandPage::kRecoveryCancelled;
+        int RunRecoveryDialog() override;
+        std::uint32_t m_count = 0;
+        bool m_clear = false;
     };
 
     // The main window as the Setup page sees it: the session's outputs, and the Timing page,
@@ -53,6 +56,7 @@ private:
 
     void Register(Shell &shell);
     void RegisterSaves(Shell &shell);
+    void RegisterOpen(Shell &shell);
     void RegisterRecovery(Shell &shell);
     void RegisterOutputs(Shell &shell);
 

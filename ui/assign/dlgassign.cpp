@@ -118,8 +118,6 @@ void CDlgAssign::OnPageShown()
 void CDlgAssign::OnPageHidden()
 {
     m_model.OnPageHidden();
-    // The widths are the operator's from now on.
-    m_fillGridPending = false;
     SaveColumnWidths();
 }
 

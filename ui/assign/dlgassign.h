@@ -100,6 +100,8 @@ public:
     // The list of lists.
     void RefreshAssignmentList();
     void OnSelChangeAssignList();
+    // The list of the name chosen as a choice in the list makes it; false when there is none.
+    bool ChooseList(const std::string &name);
     void OnAddNew();
     void OnDelete();
     void OnDeleteMultiple();
@@ -113,8 +115,8 @@ public:
 
     // The grid.
     void ResetAssignGrid();
-    // The columns sized to their headings on a first run fill the grid's width once it is
-    // shown.
+    // On a first run (no widths stored) the columns take the widths of their headings and of
+    // the first list's texts, and fill the grid's width, once the grid is shown with a list.
     void FillGridWidth();
     void SaveColumnWidths();
     int RestoreColumnWidths();

@@ -56,8 +56,9 @@ void CDlgAssign::ResetAssignGrid()
     m_sortAscending = true;
     if (RestoreColumnWidths() == 0) {
         grid.AutoSizeColumns();
-        // Widened to the grid's width once it has one: a grid not yet laid out would squeeze
-        // the columns below their headings.
+        // Sized to a list's texts and widened to the grid's width once it has both: the empty
+        // grid's headings, or a grid not yet laid out, would leave the columns too narrow for
+        // the names and misc texts.
         m_fillGridPending = true;
         FillGridWidth();
     }
@@ -69,13 +70,19 @@ void CDlgAssign::FillGridWidth()
     CGridCtrl &grid = *m_grid;
     if (!m_fillGridPending || !grid.isVisible())
         return;
-    m_fillGridPending = false;
+    grid.AutoSizeColumns();
     if (grid.GetClientRect().Width() > grid.GetTotalWidth())
         grid.ExpandColumnsToFit();
+    // The first list's rows settle the widths; until then they follow each list shown.
+    if (grid.GetRowCount() > 1)
+        m_fillGridPending = false;
 }
 
 void CDlgAssign::SaveColumnWidths()
 {
+    // Widths not yet fitted to a list are no one's: the next start sizes them afresh.
+    if (m_fillGridPending)
+        return;
     SaveGridColumnWidths(*m_grid, kWidthsKey);
 }
 
@@ -102,6 +109,7 @@ void CDlgAssign::ShowGrid()
         }
     }
     grid.SetEditable(m_model.IsEditable());
+    FillGridWidth();
     grid.Refresh();
 }
 

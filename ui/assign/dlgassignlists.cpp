@@ -88,6 +88,17 @@ void CDlgAssign::OnSelChangeAssignList()
     ShowModel();
 }
 
+bool CDlgAssign::ChooseList(const std::string &name)
+{
+    if (!m_model.Name().empty())
+        SaveColumnWidths();
+    const bool chosen = m_model.ChooseList(name);
+    if (chosen)
+        ResetAssignGrid();
+    ShowModel();
+    return chosen;
+}
+
 void CDlgAssign::OnAddNew()
 {
     CDlgNewAssignment dialog(m_race, this);

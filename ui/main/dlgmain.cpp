@@ -125,6 +125,9 @@ void CDlgMain::CreatePages()
     m_session.Outputs().SetFtpFeedListener(m_pSetup);
     m_pAssign = new CDlgAssign(*this, m_session.Race(), m_tabCtrl);
     m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
+    // A session brought back takes its list on the Assign page again.
+    m_session.Commands().SetListChooser(
+        [this](const std::string &name) { return m_pAssign && m_pAssign->ChooseList(name); });
     m_pTiming = new CDlgTiming(*this, m_session, m_tabCtrl);
     m_tabCtrl->AddTab(m_pTiming, QStringLiteral("Timing"), -1);
 }

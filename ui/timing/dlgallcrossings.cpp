@@ -2,6 +2,7 @@
 
 #include "engine/options.h"
 #include "engine/racedata.h"
+#include "engine/texthelpers.h"
 #include "grid/gridctrl.h"
 #include "links/decoderlink.h"
 #include "platform/controlnotify.h"
@@ -34,12 +35,20 @@ constexpr int kRowHeightFor12 = 18;
 // Add Driver, the last item of the menu.
 constexpr int kAddDriverMenuId = 32835;
 // Menu 142 "Race" in its order; 0 is a separator.
-// The widest text each column shows at once: the row with its tags, a transponder without a
-// racer, the names, the lap, the times, the hits and power.
-const std::vector<std::string> kSamples = {"000-L-YS", "ID=00000", "Firstname Last", "0000000",
-                                           "000", "00:00.000", "000.000", "255/100.0", ""};
 constexpr int kMenuItems[] = {32806, 32791, 32788, 32805, 32801, 32823, 0,     32803, 32804,
                               0,     32821, 32822, 0,     32832, 32833, 0,     kAddDriverMenuId};
+
+// The widest text each column shows at once: the row with its tags and, when the time display
+// shows it, the time of day of the crossing; a transponder without a racer, the names, the
+// lap, the times, the hits and power.
+std::vector<std::string> Samples()
+{
+    std::string index = "000-L-YS";
+    const std::string timeOfDay = FormatTimeOfDay(0.0, static_cast<int>(g_PrecisionCrossTime.load()));
+    if (!timeOfDay.empty())
+        index += "  " + timeOfDay;
+    return {index, "ID=00000", "Firstname Last", "0000000", "000", "00:00.000", "000.000", "255/100.0", ""};
+}
 
 } // namespace
 
@@ -99,7 +108,7 @@ void CDlgAllCrossings::SetupGrid(bool loadWidths)
         return;
     if (LoadColumnWidths() < 1) {
         grid.AutoSizeColumns();
-        FitColumnsToSamples(grid, kSamples);
+        FitColumnsToSamples(grid, Samples());
     }
     // Stored widths may come from another font or an earlier layout: no heading of a column
     // the operator keeps open is cut by them.

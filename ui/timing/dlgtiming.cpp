@@ -20,6 +20,7 @@
 #include "ui/timing/dialogs/dlgtranspondercheck.h"
 #include "ui/timing/dialogs/dlgtwotogo.h"
 #include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/dlglineup.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/flagbar.h"
@@ -119,7 +120,8 @@ void CDlgTiming::OnInitDialog()
     m_pLastLapWnd = new CDlgLastLap;
     m_pTwoToGoWnd = new CDlgTwoToGo;
     LoadGridFont();
-    // Every key pressed anywhere in the page passes through the one key handler.
+    // Every key pressed anywhere in the page or its floating windows passes through the one key
+    // handler.
     qApp->installEventFilter(this);
     PostAppMessage(m_target, WM_TIMING_LAYOUT, 0, 0);
 }
@@ -165,7 +167,7 @@ bool CDlgTiming::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
-    if (widget != this && !isAncestorOf(widget))
+    if (widget != this && !isAncestorOf(widget) && !IsFloatingWindow(widget->window()))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (PreTranslateMessage(key))
@@ -176,6 +178,21 @@ bool CDlgTiming::eventFilter(QObject *watched, QEvent *event)
         OnOK();
         return true;
     }
+    return false;
+}
+
+// The page's own windows without a parent: the race director's flags must not wait until the
+// operator has clicked back into the page.
+bool CDlgTiming::IsFloatingWindow(const QWidget *window) const
+{
+    for (const QWidget *floating : {static_cast<const QWidget *>(m_pLineup),
+                                    static_cast<const QWidget *>(m_pSignDlg),
+                                    static_cast<const QWidget *>(m_pTransponderCheck),
+                                    static_cast<const QWidget *>(m_pStatistics),
+                                    static_cast<const QWidget *>(m_pLastLapWnd),
+                                    static_cast<const QWidget *>(m_pTwoToGoWnd)})
+        if (floating && floating == window)
+            return true;
     return false;
 }
 

@@ -69,7 +69,9 @@ inline constexpr std::uint32_t WM_TIMING_LAYOUT = 0x9235;
 // session is timed; timer 7011 ticks the FTP feed).
 //
 // A flag key (F1 to F7) runs its command whether or not its button is enabled, and one key
-// handler serves the page and everything in it, so that a key never runs its command twice.
+// handler serves the page and everything in it, and the page's floating windows (line-up,
+// sign, transponder check, statistics, last lap, two to go), so that a key never runs its
+// command twice and the flags work wherever the focus is.
 class CDlgTiming : public QWidget,
                    public SessionView,
                    public CGridOwner
@@ -286,6 +288,11 @@ private:
     LRESULT OnTimingLayout(WPARAM wParam, LPARAM lParam);
     LRESULT OnPageShown(WPARAM wParam, LPARAM lParam);
     void OnOK();
+    // The place grid's columns made as wide as the racers' texts, with the room for them.
+    void FitPlaceGridTexts();
+    void GivePlaceGridItsColumns();
+    // Whether the window is one of the page's floating windows, whose keys are the page's.
+    bool IsFloatingWindow(const QWidget *window) const;
     void OnTitleChanged();
     void OnTimer(int id);
 

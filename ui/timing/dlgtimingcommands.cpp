@@ -208,20 +208,22 @@ void CDlgTiming::OnAddDriver()
 
 void CDlgTiming::OnPlaceAssign()
 {
-    AssignRacerOfRow(this, m_race, *m_places, *m_pAllPane->Grid(), *m_pResultsPane->Grid(),
-                     m_outputs.Viewers());
+    if (AssignRacerOfRow(this, m_race, *m_places, *m_pAllPane->Grid(), *m_pResultsPane->Grid(),
+                         m_outputs.Viewers()))
+        FitPlaceGridTexts();
 }
 
 void CDlgTiming::OnQualifyAssign()
 {
-    AssignRacerOfRow(this, m_race, *m_places, *m_pAllPane->Grid(), *m_pResultsPane->Grid(),
-                     m_outputs.Viewers());
+    if (AssignRacerOfRow(this, m_race, *m_places, *m_pAllPane->Grid(), *m_pResultsPane->Grid(),
+                         m_outputs.Viewers()))
+        FitPlaceGridTexts();
 }
 
 void CDlgTiming::EditRacerNames(std::int32_t txId)
 {
     RunAssignRacer(m_race, txId, this);
-    m_places->Grid()->Refresh();
+    FitPlaceGridTexts();
 }
 
 void CDlgTiming::OnSaveResultsAs()

@@ -134,9 +134,10 @@ void CDlgTiming::OnNotes()
         dialog.m_laps = racer->laps;
         dialog.m_adjust = racer->adjust;
         dialog.m_strNote = QString::fromLatin1(racer->note);
-        if (dialog.DoModal() == QDialog::Accepted)
+        if (dialog.DoModal() == QDialog::Accepted &&
             m_sessionCommands.StoreRacerNotes(racer->txId, dialog.m_adjust,
-                                      dialog.m_strNote.toLatin1().toStdString());
+                                              dialog.m_strNote.toLatin1().toStdString()))
+            FitPlaceGridTexts(); // the note follows the adjustment in its column
     }
     m_sessionCommands.SendRunningOrder();
 }

@@ -4,15 +4,21 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "engine/racedata.h"
+#include "grid/gridctrl.h"
+#include "ui/timing/panesplitter.h"
 #include "ui/timing/placegrid.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <mutex>
 
 void CDlgTiming::SetupPlaceGrid()
 {
-    CRaceData &race = m_race;
-    std::lock_guard lock(race.Mutex());
-    m_places->Setup(race.m_bQualify != 0);
+    {
+        CRaceData &race = m_race;
+        std::lock_guard lock(race.Mutex());
+        m_places->Setup(race.m_bQualify != 0);
+    }
+    GivePlaceGridItsColumns();
 }
 
 void CDlgTiming::ClearPlaceGrid()
@@ -30,10 +36,26 @@ void CDlgTiming::ResizePlaceGridRows()
         racers = static_cast<int>(race.m_racers.GetCount());
         racerRow = m_places->SelectedRacerRow();
     }
-    m_places->ResizeRows(racers);
+    if (m_places->ResizeRows(racers))
+        GivePlaceGridItsColumns();
     // The highlight stays on the racer the operator chose, whose crossings the single pane
     // shows, wherever the new standings put him.
     m_places->KeepRacerSelected(racerRow);
+}
+
+void CDlgTiming::FitPlaceGridTexts()
+{
+    if (m_places->FitTexts())
+        GivePlaceGridItsColumns();
+    m_places->Grid()->Refresh();
+}
+
+// The standings are the page's first view: when their columns have grown to the racers'
+// texts, the splitter gives them the room before the panes (which scroll), and takes it back
+// when the columns of the view shown need less.
+void CDlgTiming::GivePlaceGridItsColumns()
+{
+    m_splitter->FitLeft(WidthForAllColumns(*m_places->Grid()));
 }
 
 void CDlgTiming::SavePlaceGridWidths()

@@ -95,7 +95,9 @@ void PaneSplitter::Layout()
 
 void PaneSplitter::Move()
 {
+    // The operator's share, and the room the left side's columns were given beyond it.
     int target = static_cast<int>(static_cast<float>(m_page->width()) * m_percent) / 100;
+    target += m_leftRoom;
     target = std::max(std::min(target, m_bar->GetRangeMax()), m_bar->GetRangeMin());
     const QRect mark = m_mark->geometry();
     m_band->Shift(target - mark.width() / 2 - mark.left());
@@ -109,12 +111,31 @@ void PaneSplitter::OnSize()
         Move();
 }
 
+void PaneSplitter::FitLeft(int width)
+{
+    if (!m_laidOut || !m_bar)
+        return;
+    // Where the bar stands without the room given to the left side's columns, and how far it
+    // must move from there (within its range) for them.
+    const QRect mark = m_mark->geometry();
+    const int centre = mark.left() + mark.width() / 2 - m_leftRoom;
+    const int wanted = std::clamp(width - (m_left->width() - m_leftRoom), 0,
+                                  std::max(m_bar->GetRangeMax() - centre, 0));
+    if (wanted == m_leftRoom)
+        return;
+    m_band->Shift(wanted - m_leftRoom);
+    m_leftRoom = wanted;
+    ResizeCurrentPane(m_right);
+}
+
 bool PaneSplitter::OnNotify(const NotifyHeader *header)
 {
     if (header == nullptr || header->idFrom != kSplitterId || header->code != SPLITTER_MOVED)
         return false;
     const auto *moved = reinterpret_cast<const SplitterNotify *>(header);
     m_band->Shift(moved->delta);
+    // Where the operator puts the bar is his share, the room for the columns included.
+    m_leftRoom = 0;
     ResizeCurrentPane(m_right);
     if (m_page->width() > 0)
         m_percent = static_cast<float>(m_bar->x() * 100.0 / m_page->width());
@@ -124,6 +145,7 @@ bool PaneSplitter::OnNotify(const NotifyHeader *header)
 void PaneSplitter::Reset()
 {
     m_percent = 50.0f;
+    m_leftRoom = 0;
 }
 
 int PaneSplitter::Shift() const

@@ -27,6 +27,10 @@ public:
     void Move();
     // The page was resized.
     void OnSize();
+    // The room the left side's columns need beyond where the bar stands (the place grid's
+    // columns grown to show their texts): the bar moves right for it, as far as its range lets
+    // it, and back when the columns need less again; it stays where the operator drags it.
+    void FitLeft(int width);
     // The bar was dragged: the band follows; true when the notification was the bar's.
     bool OnNotify(const NotifyHeader *header);
     // Half and half again.
@@ -47,5 +51,7 @@ private:
     SplitBandLayout *m_band;
     CSplitterBar *m_bar = nullptr;
     float m_percent = 0.0f;
+    // The pixels the bar stands right of its share for the left side's columns.
+    int m_leftRoom = 0;
     bool m_laidOut = false;
 };

@@ -55,6 +55,7 @@ void TimingPlaceGrid::Setup(bool qualify)
     m_qualifyView = qualify;
     m_selectedRacer = 0;
     m_selectedRacerRow = 0;
+    m_fittedRacers = -1;
     CGridCtrl &grid = *m_grid;
     grid.SetVirtualMode(true);
     grid.SetCellCallback(qualify ? m_qualifyCells : m_raceCells, m_cellsParam);
@@ -95,17 +96,48 @@ void TimingPlaceGrid::Clear()
 {
     m_selectedRacer = 0;
     m_selectedRacerRow = 0;
+    m_fittedRacers = -1;
     m_grid->SetRowCount(1);
     m_grid->EnsureVisible(0, 0);
     m_grid->Refresh();
 }
 
-void TimingPlaceGrid::ResizeRows(int racers)
+bool TimingPlaceGrid::ResizeRows(int racers)
 {
     // The grid grows in steps, so that it is not resized for every new racer.
     if (racers > m_grid->GetRowCount() - 1)
         m_grid->SetRowCount(racers + 10);
+    // A racer new to the standings brings his texts; the others' do not change with a crossing.
+    bool widened = false;
+    if (racers != m_fittedRacers) {
+        m_fittedRacers = racers;
+        widened = FitTexts();
+    }
     m_grid->Refresh();
+    return widened;
+}
+
+bool TimingPlaceGrid::FitTexts()
+{
+    // The columns whose texts have no bound: the car number, the name, the transponder with
+    // its battery mark and, in the race view, the adjustment with its note. The others show
+    // numbers and times, which the first widths allow for.
+    static const std::vector<int> kRaceColumns = {1, 2, 3, 8};
+    static const std::vector<int> kQualifyColumns = {1, 2, 3};
+    const std::vector<int> &columns = m_qualifyView ? kQualifyColumns : kRaceColumns;
+    std::vector<std::vector<std::string>> texts(columns.size());
+    {
+        // One hold for every racer's texts: the reader scores on meanwhile.
+        std::lock_guard lock(m_race.Mutex());
+        for (int row = 1; row < m_grid->GetRowCount(); ++row)
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                texts[i].push_back(m_qualifyView ? QualifyViewCell(m_race, row, columns[i]).text
+                                                 : RaceViewCell(m_race, row, columns[i]).text);
+    }
+    bool widened = false;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        widened = WidenColumnToTexts(*m_grid, columns[i], texts[i]) || widened;
+    return widened;
 }
 
 void TimingPlaceGrid::SaveWidths(bool qualify)

@@ -31,8 +31,14 @@ public:
     bool ShowsQualifying() const { return m_qualifyView; }
     // Back to its heading row.
     void Clear();
-    // Room for every racer: the grid grows in steps of ten rows and never shrinks here.
-    void ResizeRows(int racers);
+    // Room for every racer: the grid grows in steps of ten rows and never shrinks here. When
+    // the number of racers has changed, the columns take their texts' widths (FitTexts); true
+    // when one grew.
+    bool ResizeRows(int racers);
+    // Every open column made as wide as the texts of the racers it shows (a name, a car
+    // number, an adjustment with its note), so that none is cut; a wider column stays so.
+    // True when one grew.
+    bool FitTexts();
     void SaveWidths(bool qualify);
     int LoadWidths(bool qualify);
     // The images that fit the rows of the grid's font.
@@ -74,6 +80,8 @@ private:
     GridImageList m_images12;
     GridImageList m_images8;
     bool m_qualifyView = false;
+    // The racers the columns were last fitted to; -1 before the first.
+    int m_fittedRacers = -1;
     CellRange m_selection{-1, -1, -1, -1};
     std::int32_t m_selectionRacer = 0;
     std::int32_t m_selectedRacer = 0;

@@ -2,8 +2,10 @@
 // loopback, on a race before any session, while it is timed and after STOP, with the caution
 // options off and on. A race that is not being timed is changed by no key: its crossing log,
 // its standings and the files of the data root stay as they are; CAUTION, CAUTION - SCORE and
-// RED FLAG leave their flag byte, which the next new session clears. PRE-START and START begin
-// a new session, and while timed every key does what its flag does.
+// RED FLAG leave their flag byte, which the next new session clears. Only STOP on a stopped
+// session writes: it saves the session again (a second autosave copy and the save chooser),
+// while before any session it does nothing. PRE-START and START begin a new session, and while
+// timed every key does what its flag does.
 
 #include "tests/ui/zarnwindowfixture.h"
 
@@ -112,8 +114,9 @@ struct Case
     bool files;        // a file of the data root (or a save chooser) came or changed
 };
 
-// On a race that is not timed the keys leave only the flag byte of a caution or red flag; F1
-// and F2 begin a new session there, which clears the race data and starts timing.
+// On a race that is not timed the keys leave only the flag byte of a caution or red flag, and
+// F7 after STOP saves the session once more; F1 and F2 begin a new session there, which clears
+// the race data and starts timing.
 const Case kCases[] = {
     {"before", Qt::Key_F1, false, "110000", true, true, true},
     {"before", Qt::Key_F2, false, "100000", true, true, true},
@@ -147,12 +150,12 @@ const Case kCases[] = {
     {"stopped", Qt::Key_F4, false, "000100", false, false, false},
     {"stopped", Qt::Key_F5, false, "000010", false, false, false},
     {"stopped", Qt::Key_F6, false, "000000", false, false, false},
-    {"stopped", Qt::Key_F7, false, "000000", false, false, false},
+    {"stopped", Qt::Key_F7, false, "000000", false, false, true},
     {"stopped", Qt::Key_F3, true, "001000", false, false, false},
     {"stopped", Qt::Key_F4, true, "000100", false, false, false},
     {"stopped", Qt::Key_F5, true, "000010", false, false, false},
     {"stopped", Qt::Key_F6, true, "000000", false, false, false},
-    {"stopped", Qt::Key_F7, true, "000000", false, false, false},
+    {"stopped", Qt::Key_F7, true, "000000", false, false, true},
 };
 
 bool BeginsNewSession(const Case &c)
@@ -190,6 +193,14 @@ TEST_F(IdleRaceKeys, NoKeyChangesARaceThatIsNotTimed)
         EXPECT_EQ(after.log != before.log, c.log);
         EXPECT_EQ(after.standings != before.standings, c.standings);
         EXPECT_EQ(after.files != before.files, c.files);
+        if (state == "stopped" && c.key == Qt::Key_F7) {
+            // A second autosave copy, the only new file, and the save chooser asked again.
+            std::size_t added = 0;
+            for (const auto &[path, bytes] : after.files)
+                added += before.files.count(path) == 0 ? 1 : 0;
+            EXPECT_EQ(added, 1u);
+            EXPECT_EQ(after.files.at("choosers"), std::to_string(std::stoul(before.files.at("choosers")) + 1));
+        }
 
         // A flag byte left on an idle race goes with the next new session.
         if (c.bytes[0] == '0' && std::string(c.bytes) != "000000") {

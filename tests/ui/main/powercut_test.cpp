@@ -55,6 +55,33 @@ public:
 
     bool WithKills() const { return m_withKills; }
     const TempDir &Dir() const { return m_dir; }
+
+    // Before the first launch: an option of "Miscl", and an assignment list's two files.
+    void Setting(const char *key, std::uint32_t value)
+    {
+        CSettingsStore store(m_dir.File("tavrick.QSX"));
+        SetSettingsStore(&store);
+        WriteSettingDword(kSettingsRoot, "Miscl", key, value);
+        SetSettingsStore(nullptr);
+    }
+    void WriteList(const std::string &name, const std::string &rows, const std::string &parameters)
+    {
+        std::filesystem::create_directories(m_dir.File("Assign"));
+        WriteFileBytes(m_dir.File("Assign/" + name + ".CSV"), rows);
+        WriteFileBytes(m_dir.File("Assign/" + name + ".DAT"), parameters);
+    }
+    // The list chosen on the Assign page.
+    void Choose(const std::string &name)
+    {
+        EXPECT_EQ(Command("list " + name, "LIST"), "LIST name=" + name + " chosen=1");
+    }
+    // The Timing page shown, as the program shows it after a recovery.
+    void ShowTimingPage() { EXPECT_EQ(Command("tab 2", "TAB"), "TAB n=2"); }
+    // Until the button is enabled (START once the race has finished), for at most 10 s.
+    void WaitEnabled(const std::string &button)
+    {
+        EXPECT_EQ(Command("wait-enabled " + button + " 10000", "ENABLED"), "ENABLED name=" + button + " ok=1");
+    }
     const std::vector<std::string> &Boxes() const { return m_boxes; }
 
     // The program started; the decoder tells it who it is, which lets a session begin. The
@@ -109,21 +136,16 @@ public:
     // and sends it while the program is there; the program has it once its log holds it.
     void Cross(int count)
     {
-        for (int i = 0; i < count; ++i) {
-            ZarnCrossing crossing;
-            crossing.sequence = ++m_sequence;
-            crossing.txId = kTransponders[m_sequence % 3];
-            crossing.hits = 80;
-            crossing.power = 120;
-            crossing.loop = 1;
-            crossing.seconds = kRaceStart + 7 * m_sequence;
-            crossing.fraction = static_cast<std::uint16_t>(1000 * m_sequence);
-            m_decoder.Store({crossing});
-            if (m_timing)
-                m_session.push_back(Passing(crossing));
-            if (m_program)
-                m_decoder.SendCrossing(crossing);
-        }
+        for (int i = 0; i < count; ++i)
+            CrossOne(kTransponders[(m_sequence + 1) % 3], kTransponders[(m_sequence + 1) % 3]);
+        if (m_program && m_timing)
+            WaitForSession();
+    }
+    // The next crossing read from the transponder, which the program logs as the other (the
+    // car's primary transponder when it is his backup).
+    void CrossAs(std::uint32_t read, std::uint32_t logged)
+    {
+        CrossOne(read, logged);
         if (m_program && m_timing)
             WaitForSession();
     }
@@ -187,6 +209,26 @@ public:
     }
 
 private:
+    void CrossOne(std::uint32_t read, std::uint32_t logged)
+    {
+        ZarnCrossing crossing;
+        crossing.sequence = ++m_sequence;
+        crossing.txId = read;
+        crossing.hits = 80;
+        crossing.power = 120;
+        crossing.loop = 1;
+        crossing.seconds = kRaceStart + 7 * m_sequence;
+        crossing.fraction = static_cast<std::uint16_t>(1000 * m_sequence);
+        m_decoder.Store({crossing});
+        if (m_timing) {
+            ZarnCrossing held = crossing;
+            held.txId = logged;
+            m_session.push_back(Passing(held));
+        }
+        if (m_program)
+            m_decoder.SendCrossing(crossing);
+    }
+
     static std::size_t StatusRequests(const std::vector<ZarnDecoderPeer::Request> &requests)
     {
         std::size_t count = 0;
@@ -354,6 +396,36 @@ TEST(PowerCut, ANoThenStartLosesNothing)
         }
         race.Cross(2);
         dumps.push_back(race.Dump());
+    });
+}
+
+// A race on a list of three laps with its track length and breakout, car 7 carrying a backup
+// transponder, killed after the first crossings: the session that comes back has the list
+// (chosen again on the Assign page) and the race parameters it was timed with, the car's backup
+// reads score under his primary transponder, and the race finishes at its laps. (The decoder
+// here tells two clocks, so no time limit.)
+TEST(PowerCut, TheRaceComesBackWithItsListAndItsParameters)
+{
+    ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
+        race.Setting("AutoFinish", 1);
+        race.WriteList("HEAT", "11,7,Lee,Ann,,44,\r\n22,8,Roe,Bo,,,\r\n33,9,Kim,Cy,,,\r\n",
+                       "Laps,3\r\nLength,402.500\r\nDuration,0\r\nBreakout,1.250\r\n");
+        race.Launch();
+        race.Choose("HEAT");
+        race.ShowTimingPage();
+        race.Press("green");
+        race.Cross(4);
+        race.Kill();
+        race.Relaunch("yes");
+        race.WaitForSession();
+        dumps.push_back(race.Dump());
+        ASSERT_EQ(dumps.back()[1], "RACE laps=3 length=402.500 duration=0.000 breakout=1.250 list=HEAT");
+        race.CrossAs(44, 11);
+        // Car 7's fourth crossing completes his third lap after the start, the race's last.
+        race.Cross(4);
+        race.WaitEnabled("green");
+        dumps.push_back(race.Dump());
+        ASSERT_EQ(dumps.back().front(), "FLAG state=finish");
     });
 }
 

@@ -17,7 +17,10 @@
 //                         no read-back from the decoder runs, or the time is up
 //   answer yes|no         the answer to the next question box
 //   recover               File > Recover, its RECOVER pressed with the field blank: RECOVER
-//   dump                  FLAG state, a C line per logged crossing, a P line per racer, END
+//   list NAME             the assignment list chosen on the Assign page: LIST name chosen
+//   tab N                 the main window's tab N (0 Setup, 1 Assign, 2 Timing) clicked: TAB n
+//   dump                  FLAG state, RACE with the race parameters and the Assign page's list,
+//                         a C line per logged crossing, a P line per racer, END
 // The program ends at the end of its input.
 // Every message box prints "BOX <text>" when it opens; a question takes the next answer given
 // (--answers first), else its default; other boxes are acknowledged.
@@ -27,17 +30,23 @@
 #include "engine/raceengine.h"
 #include "platform/filechooser.h"
 #include "platform/messagebox.h"
+#include "platform/cformat.h"
+#include "ui/assign/dlgassign.h"
 #include "ui/main/dlgmain.h"
 #include "ui/main/programstart.h"
+#include "widgets/colortabctrl.h"
 #include "ui/timing/dlgtiming.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QSocketNotifier>
+#include <QTabBar>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -96,12 +105,18 @@ const char *FlagName(FlagState state)
     return "?";
 }
 
-CDlgTiming *TimingPage()
+CDlgMain *MainWindow()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (auto *window = dynamic_cast<CDlgMain *>(widget))
-            return window->TimingPage();
+            return window;
     return nullptr;
+}
+
+CDlgTiming *TimingPage()
+{
+    CDlgMain *window = MainWindow();
+    return window ? window->TimingPage() : nullptr;
 }
 
 std::size_t LoggedCrossings()
@@ -118,6 +133,12 @@ void Dump()
 {
     const CRaceData &race = TheRaceData();
     std::vector<std::string> lines{std::string("FLAG state=") + FlagName(race.GetFlagState())};
+    const CDlgMain *window = MainWindow();
+    lines.push_back(FormatC("RACE laps=%u length=%.3f duration=%.3f breakout=%.3f list=",
+                            race.m_raceLaps.load(), static_cast<double>(race.m_trackLength.load()),
+                            static_cast<double>(race.m_raceDuration.load()),
+                            static_cast<double>(race.m_breakoutSec.load())) +
+                    (window && window->AssignPage() ? window->AssignPage()->Model().Name() : std::string()));
     {
         std::lock_guard lock(race.Mutex());
         for (const CrossingRecord &c : race.m_crossings)
@@ -200,6 +221,8 @@ private:
             const bool enabled = button->isEnabled();
             if (enabled)
                 button->click();
+            // A kill after the answer finds the key's rewrite of the recovery file done.
+            page->ShownSession().Commands().WaitForRecoveryFile(std::chrono::seconds(60));
             Say("PRESSED name=" + name + " enabled=" + (enabled ? "1" : "0"));
         } else if (command == "wait-enabled" && words >> name >> timeoutMs && FindSessionCommand(name)) {
             QAbstractButton *button = page->Button(FindSessionCommand(name)->id);
@@ -231,6 +254,19 @@ private:
             });
             page->OnFileRecover();
             Say("RECOVER");
+        } else if (command == "list" && std::getline(words >> std::ws, name)) {
+            // A click on the list's entry in the Assign page's list of lists.
+            CDlgAssign *assign = MainWindow()->AssignPage();
+            assign->RefreshAssignmentList();
+            const QList<QListWidgetItem *> items =
+                assign->AssignList()->findItems(QString::fromLatin1(name), Qt::MatchFixedString);
+            if (!items.isEmpty())
+                assign->AssignList()->setCurrentItem(items.front());
+            const bool chosen = !items.isEmpty() && assign->Model().Name() == items.front()->text().toStdString();
+            Say("LIST name=" + name + " chosen=" + (chosen ? "1" : "0"));
+        } else if (command == "tab" && words >> number) {
+            MainWindow()->Tabs()->TabBar()->setCurrentIndex(number);
+            Say("TAB n=" + std::to_string(MainWindow()->Tabs()->GetCurSel()));
         } else if (command == "dump") {
             Dump();
         } else if (command == "quit") {

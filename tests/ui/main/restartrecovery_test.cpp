@@ -1,9 +1,11 @@
 // The program started again after it stopped while a session was timed: the recovery question
 // and what each answer does with the recovery file, "CurSeqNum.DAT" and the next session.
 
+#include "ui/assign/dlgassign.h"
 #include "ui/main/dlgmain.h"
 
 #include "tests/support/filechooserrecorder.h"
+#include "tests/support/patience.h"
 #include "tests/ui/uifixture.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
@@ -13,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -102,12 +105,32 @@ protected:
 
 } // namespace
 
+// The session comes back with the race parameters it was timed with and, chosen again on the
+// Assign page, the list its class names, whose backup transponders score again; the list's own
+// parameters were edited since, the session's are those of its file.
 TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
 {
-    WriteFileBytes(Data("recovery.csv"), RecoveryText("SEQ_NUM,30,FIRST,21,FLAGS,C"));
+    std::filesystem::create_directories(Data("Assign"));
+    WriteFileBytes(Data("Assign/HEAT 1.CSV"), "11,7,Lee,Ann,,44,\r\n22,8,Roe,Bo,,,\r\n");
+    WriteFileBytes(Data("Assign/HEAT 1.DAT"), "Laps,20\r\nLength,300.000\r\nDuration,5.0\r\nBreakout,0.5\r\n");
+    const std::string parameters = "LAPS,30,LENGTH,402.500,DURATION,12.500,BREAKOUT,1.250";
+    WriteFileBytes(Data("recovery.csv"), RecoveryText("SEQ_NUM,30,FIRST,21,FLAGS,C," + parameters));
     AskQuestion(IDYES);
     CRaceData &race = TheRaceData();
     EXPECT_EQ(Told(), std::vector<std::string>{kQuestion});
+    EXPECT_EQ(race.m_raceLaps.load(), 30u);
+    EXPECT_EQ(race.m_trackLength.load(), 402.5f);
+    EXPECT_EQ(race.m_raceDuration.load(), 12.5f);
+    EXPECT_EQ(race.m_breakoutSec.load(), 1.25f);
+    EXPECT_EQ(window->AssignPage()->Model().Name(), "HEAT 1");
+    {
+        std::lock_guard lock(race.Mutex());
+        TxAssignment assignment;
+        std::uint8_t hasBackup = 0;
+        ASSERT_TRUE(race.FindAssignment(44, assignment, &hasBackup));
+        EXPECT_EQ(assignment.m_txId, 11);
+        EXPECT_TRUE(race.FindAssignment(22, assignment));
+    }
     EXPECT_EQ(Logged(), 3u);
     EXPECT_EQ(race.GetFlagState(), FlagState::Caution);
     EXPECT_EQ(race.m_nextSeq.load(), 31u);
@@ -122,14 +145,16 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
     EXPECT_FALSE(FileExists(Data("recovery.csv"))) << "not while the crossings come back";
     TheRaceEngine().m_bRecovering = 0;
     page->ShownSession().Commands().OnOneSecond();
+    ASSERT_TRUE(page->ShownSession().Commands().WaitForRecoveryFile(kPatience));
     ASSERT_TRUE(FileExists(Data("recovery.csv")));
-    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find("\r\nSEQ_NUM,30,FIRST,21,FLAGS,C\r\n"),
+    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find("\r\nSEQ_NUM,30,FIRST,21,FLAGS,C," + parameters + "\r\n"),
               std::string::npos);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
 
-    // A flag changed while timing is in the file at once.
+    // A flag changed while timing is in the file at once (written off the window's thread).
     page->ShownSession().Commands().Start();
-    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find(",FLAGS,-\r\n"), std::string::npos);
+    ASSERT_TRUE(page->ShownSession().Commands().WaitForRecoveryFile(kPatience));
+    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find(",FLAGS,-,LAPS,30,"), std::string::npos);
 }
 
 // Which recovery file is the session's: one that names the session's first crossing, or none
@@ -213,7 +238,10 @@ TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFi
     EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "0");
     const std::string renewed = ReadFileBytes(Data("recovery.csv"));
-    EXPECT_NE(renewed.find("\r\nSEQ_NUM,0,FIRST,0,FLAGS,-\r\nClass,"), std::string::npos) << renewed;
+    EXPECT_NE(renewed.find("\r\nSEQ_NUM,0,FIRST,0,FLAGS,-,LAPS,0,LENGTH,0.000,DURATION,0.000,BREAKOUT,0.000\r\n"
+                           "Class,"),
+              std::string::npos)
+        << renewed;
     EXPECT_EQ(renewed.find("\r\n11,"), std::string::npos) << "no crossing of the session before";
     page->ShownSession().Commands().Stop();
     page->ShownSession().Commands().Start();

@@ -5,7 +5,13 @@
 // whole in every column, and no control lies over another.
 
 #include "tests/support/layoutfaults.h"
+#include "tests/support/modaldriver.h"
 #include "tests/ui/timingfixture.h"
+
+#include "platform/cformat.h"
+#include "platform/files.h"
+#include "ui/assign/assigngrid.h"
+#include "ui/assign/dlgassign.h"
 
 #include "ui/dialogs/dlgassignracer.h"
 #include "ui/dialogs/dlgdeleteassign.h"
@@ -42,6 +48,8 @@
 #include "ui/timing/dlglineup.h"
 
 #include <QAbstractButton>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTabBar>
 
 #include <functional>
@@ -258,4 +266,55 @@ TEST_F(WholeTexts, EveryDialog)
         Look(*dialog, std::string(name) + " dialog");
         dialog->reject();
     }
+}
+
+// At the size the window opens with, on a first start (no widths stored): a meeting's long
+// names and misc texts, the time of day beside each crossing's index and a note after a lap
+// adjustment are shown whole in the place grid, the crossings' Index column and the Assign
+// page's list, however empty each grid was when its columns were first sized.
+TEST_F(WholeTexts, TheGridsShowAMeetingsTextsWholeAtTheOpeningSize)
+{
+    WriteSettingDword(kSettingsRoot, "Miscl", "ShowTOD", 1);
+    MakeFolder(g_WorkingDir + "/Assign");
+    std::string list;
+    for (int i = 0; i < 10; ++i)
+        list += FormatC("%d,%d,%s,%s,%s,,\r\n", 1001 + i, 100 + i, i == 0 ? "Takahashi-Whitfield" : "Lee",
+                        i == 0 ? "Ken" : "Ann", i == 0 ? "Senior Expert|Class A" : "Open");
+    WriteFileBytes(g_WorkingDir + "/Assign/MEET.CSV", list);
+    OpenAt(m_opening);
+
+    // The list chosen on the Assign page, its texts read whole.
+    ClickTab(*window->Tabs(), 1);
+    QListWidget &lists = *window->AssignPage()->AssignList();
+    ASSERT_EQ(lists.count(), 1);
+    lists.setCurrentRow(0);
+    Pump();
+    ASSERT_EQ(window->AssignPage()->Grid()->GetRowCount(), 11);
+    Look(*window, "Assign page with the meeting's list" + At(m_opening));
+    for (const std::string &fault : GridCellFaults(*window->AssignPage()->Grid()))
+        ADD_FAILURE() << "Assign page" << At(m_opening) << ": " << fault;
+
+    // The race of that list, and a note after the leader's adjustment.
+    ClickTab(*window->Tabs(), 2);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForRacers(10));
+    PumpUntilPassingsShown();
+    CGridCtrl &places = *page->Places().Grid();
+    places.SetSelectedRange(CellRange(1, 0, 1, places.GetColumnCount() - 1));
+    page->Places().SetSelection(CellRange(1, 0, 1, places.GetColumnCount() - 1));
+    WhenModal<CDlgAdjustLaps>([](CDlgAdjustLaps &dialog) {
+        dialog.m_editNote->setPlainText(QStringLiteral("Jumped the start, black flag"));
+        dialog.accept();
+    });
+    page->OnNotes();
+    Pump();
+    Look(*window, "Timing page with the meeting's race" + At(m_opening),
+         {page->AllPane().Grid(), page->SinglePane().Grid(), page->ResultsPane().Grid()});
+    for (const std::string &fault : GridCellFaults(places))
+        ADD_FAILURE() << "place grid" << At(m_opening) << ": " << fault;
+    const std::string index = page->AllPane().Grid()->GetItemText(1, 0).toStdString();
+    ASSERT_NE(index.find(':'), std::string::npos) << "the time of day is shown: " << index;
+    for (const std::string &fault : GridCellFaults(*page->AllPane().Grid()))
+        if (fault.find(", column 0 ") != std::string::npos)
+            ADD_FAILURE() << "crossings' Index" << At(m_opening) << ": " << fault;
 }

@@ -1,5 +1,6 @@
 // The flag buttons and their keys on the Timing page with the demo decoder: what each command
-// leaves enabled, the flag-state bytes after key sequences, and the one key handler.
+// leaves enabled, the flag-state bytes after key sequences, and the one key handler, which the
+// page's floating windows share.
 
 #include "tests/ui/timingfixture.h"
 
@@ -7,7 +8,13 @@
 #include "grid/gridctrl.h"
 #include "reports/ftp/ftpfeed.h"
 #include "widgets/commandtable.h"
+#include "ui/timing/dialogs/dlgsign.h"
 #include "ui/timing/dialogs/dlgstatistics.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
+#include "ui/timing/dialogs/dlgtwotogo.h"
+#include "ui/timing/dialogs/dlglastlap.h"
+#include "tests/peers/signlinepeer.h"
+#include "ui/timing/clockband.h"
 #include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/dlglineup.h"
 #include "ui/setup/dlgsetup.h"
@@ -170,13 +177,15 @@ TEST_F(FlagButtons, WithoutDemoOrDecoderTheButtonsWaitForTheDecoderButTheKeysAct
     EXPECT_EQ(saved, 1u) << "with its autosave";
     EXPECT_EQ(m_choosers.Requests().size(), 1u);
 
-    // STOP again while stopped leaves the stopped race alone: no second autosave, no name asked.
+    // STOP again while stopped saves the stopped race again: a second autosave, the name asked.
+    const std::string stopped = FlagBytes();
     Key(Qt::Key_F7);
-    EXPECT_EQ(m_choosers.Requests().size(), 1u);
+    EXPECT_EQ(m_choosers.Requests().size(), 2u);
+    EXPECT_EQ(FlagBytes(), stopped);
     saved = 0;
     for (const auto &entry : std::filesystem::directory_iterator(g_WorkingDir + "/AutoSave"))
         saved += entry.path().extension() == ".csv";
-    EXPECT_EQ(saved, 1u);
+    EXPECT_EQ(saved, 2u);
 
     TheRaceEngine().m_interfaceSerial = 5;
     TheRaceEngine().m_decoderSerial = 6;
@@ -456,4 +465,55 @@ TEST_F(FlagButtons, TheLineUpWindowGoesWhenTheRaceIsGreenAgain)
     Key(Qt::Key_F7);
     Key(Qt::Key_F1);
     EXPECT_FALSE(lineupShown()) << "a new session";
+}
+
+// The race director's flags reach the session from whichever of the page's floating windows has
+// the focus: the line-up window that CAUTION brings up, the sign window, the statistics and
+// transponder check windows, and the last-lap and two-to-go windows.
+TEST_F(FlagButtons, TheFlagKeysActFromThePagesFloatingWindows)
+{
+    constexpr int kSignCom = 13;
+    SignLinePeer sign;
+    WriteSettingString(kSettingsRoot, "SerialPorts", "COM" + std::to_string(kSignCom), sign.PortPath());
+    ASSERT_NE(TheSignWriter().OpenPort(kSignCom), 0);
+    page->Clocks().Scoreboard()->click();
+    ASSERT_NE(page->SignWindow(), nullptr);
+    QTest::keyClick(page->Places().Grid(), Qt::Key_D, Qt::ControlModifier);
+    page->OnIdCheck();
+    Key(Qt::Key_F2);
+    Key(Qt::Key_F3);
+    ASSERT_NE(page->LineupWindow(), nullptr);
+    ASSERT_TRUE(page->LineupWindow()->isVisible());
+
+    struct Case
+    {
+        const char *where;
+        QWidget *window;
+        Qt::Key key;
+        const char *bytes; // timing, pre-start, caution, caution-score, red flag, finish
+    };
+    const Case cases[] = {
+        {"line-up", page->LineupWindow(), Qt::Key_F2, "100000"},
+        {"last lap", page->LastLapWindow(), Qt::Key_F5, "100010"},
+        {"two to go", page->TwoToGoWindow(), Qt::Key_F2, "100000"},
+        {"sign", page->SignWindow(), Qt::Key_F4, "100100"},
+        {"statistics", page->StatisticsWindow(), Qt::Key_F3, "101000"},
+        {"transponder check", page->TransponderCheckWindow(), Qt::Key_F2, "100000"},
+    };
+    for (const Case &step : cases) {
+        ASSERT_NE(step.window, nullptr) << step.where;
+        step.window->show();
+        step.window->activateWindow();
+        Pump();
+        QWidget *focus = step.window->focusWidget() ? step.window->focusWidget() : step.window;
+        QTest::keyClick(focus, step.key);
+        Pump();
+        EXPECT_EQ(FlagBytes(), step.bytes) << "F" << step.key - Qt::Key_F1 + 1 << " in the " << step.where
+                                           << " window";
+    }
+    // F7 from the two-to-go window stops the race.
+    page->TwoToGoWindow()->show();
+    QTest::keyClick(page->TwoToGoWindow()->m_btnOK, Qt::Key_F7);
+    EXPECT_EQ(TheRaceData().m_bTiming.load(), 0);
+    TheSignWriter().ClosePort();
 }

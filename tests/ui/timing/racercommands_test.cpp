@@ -1,6 +1,7 @@
 // The Timing page's commands on one racer through their dialogs: Add Driver gives the racer
 // chosen in Quick Add a manual crossing, and Assign (a double click on a place row while the
-// session is stopped, or Enter there) changes the racer's texts in the standings only.
+// session is stopped, or Enter there) changes the racer's texts in the standings only, which
+// every results file then names him by.
 
 #include "tests/ui/livepagefixture.h"
 
@@ -9,6 +10,10 @@
 #include "grid/gridctrl.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "tests/support/modaldriver.h"
+#include "tests/support/patience.h"
+#include "platform/files.h"
+#include "reports/csvfiles.h"
+#include "reports/htmlpages.h"
 
 #include <QLineEdit>
 
@@ -127,6 +132,40 @@ TEST_F(RacerCommands, AssignChangesTheRacerOfTheRowInTheStandingsWhileStopped)
     Pump();
     EXPECT_EQ(shown, 101);
     EXPECT_EQ(Standing(101).m_carNo, "77");
+}
+
+TEST_F(RacerCommands, ANameCorrectedWithAssignIsTheOneEveryResultsFileCarries)
+{
+    page->ShownSession().Commands().Stop();
+    Pump();
+    WhenModal<CDlgAssignRacer>([](CDlgAssignRacer &dialog) {
+        dialog.m_editCarNumber->setText("22");
+        dialog.m_editFirstName->setText("Kay");
+        dialog.m_editLastName->setText("Vance");
+        dialog.accept();
+    });
+    DoubleClick(2);
+    ASSERT_EQ(Standing(102).m_carNo, "22");
+
+    // Saved under a name of choice: the results file and its XML copy, which the upload sends.
+    m_choosers.Choose({g_WorkingDir + "/Results/heat.csv"});
+    ASSERT_TRUE(page->ResultsCommands().OnSaveResultsAs());
+    EXPECT_NE(ReadFileBytes(g_WorkingDir + "/Results/heat.csv").find("22,102,Vance,Kay,"), std::string::npos);
+    // The XML copy is written off the window's thread.
+    ASSERT_TRUE(window->OwnSession().WaitForXmlCopies(kPatience));
+    const std::string xml = ReadFileBytes(g_WorkingDir + "/UploadXML/heat.xml");
+    const std::string car102 = "<FIRSTNAME>Kay</FIRSTNAME>\r\n\t\t<LASTNAME>Vance</LASTNAME>\r\n"
+                               "\t\t<CARNO>22</CARNO>\r\n\t\t<TXID>102</TXID>";
+    EXPECT_NE(xml.find(car102), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<CARNO>2</CARNO>"), std::string::npos) << "the list's number is not sent";
+
+    // The official results as HTML and CSV name him so too.
+    CRaceData &race = TheRaceData();
+    std::lock_guard lock(race.Mutex());
+    EXPECT_NE(BuildCsvFinalResultsFile(race).find(",22,Kay Vance,102,"), std::string::npos)
+        << BuildCsvFinalResultsFile(race);
+    const std::string html = BuildHtmlResultsPage(race, HtmlResultsKind::FinalResults);
+    EXPECT_NE(html.find("<td>22</td>\n<td>Kay Vance</td>"), std::string::npos) << html;
 }
 
 TEST_F(RacerCommands, ADoubleClickOnTheResultsPaneAssignsTheRacerOfThatRow)

@@ -10,9 +10,12 @@
 #include "platform/files.h"
 #include "tests/peers/rmonitorclient.h"
 #include "tests/support/patience.h"
+#include "ui/assign/dlgassign.h"
 #include "ui/timing/dialogs/dlglastlap.h"
 #include "ui/timing/dialogs/dlgtwotogo.h"
 #include "widgets/styledlabel.h"
+
+#include <QLineEdit>
 
 #include <algorithm>
 #include <filesystem>
@@ -210,4 +213,48 @@ TEST_F(TimingClock, TheRecoveryFileIsRewrittenEverySecondExceptDuringARecovery)
     std::filesystem::remove(path);
     Cross(101, 70.0);
     EXPECT_FALSE(waitFor(true, 1300ms)) << "not while the decoder's crossings are read back";
+}
+
+// The flag windows belong to the session being timed: a stopped race is announced nothing when
+// the next race's laps are set against its leader, and a window still up when the race stopped
+// goes when the next session begins.
+TEST_F(TimingClock, TheFlagWindowsComeOnlyWhileTimedAndGoAtANewSession)
+{
+    CRaceData &race = TheRaceData();
+    for (int crossing = 0; crossing <= 8; ++crossing)
+        Cross(101, 10.0 + 30.0 * crossing);
+    page->ShownSession().Commands().Stop();
+    Pump();
+    ASSERT_EQ(race.m_bTiming, 0);
+
+    // The next race's laps typed on the Assign page: the stopped leader's 8 laps are two short
+    // of 10, then one short of 9; the decoder reports a crossing while the page is shown.
+    window->Tabs()->SelectTab(1);
+    Pump();
+    for (const char *laps : {"10", "9"}) {
+        window->AssignPage()->ParamEdit(CAssignModel::kLaps)->setText(laps);
+        window->AssignPage()->OnKillFocusLaps();
+        PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
+        PumpUntilPassingsShown();
+        EXPECT_FALSE(page->TwoToGoWindow()->isVisible()) << laps << " laps";
+        EXPECT_FALSE(page->LastLapWindow()->isVisible()) << laps << " laps";
+    }
+    EXPECT_EQ(race.m_b2ToGoShown, 0);
+    EXPECT_EQ(race.m_bWhiteShown, 0);
+
+    // That race of 9 laps, timed: two to go comes at 7 laps, and is still up at STOP; the next
+    // session's START takes it away.
+    window->Tabs()->SelectTab(2);
+    Pump();
+    Key(Qt::Key_F2);
+    ASSERT_EQ(race.m_bTiming, 1);
+    for (int crossing = 0; crossing <= 7; ++crossing)
+        Cross(101, 500.0 + 30.0 * crossing);
+    ASSERT_TRUE(page->TwoToGoWindow()->isVisible());
+    Key(Qt::Key_F7);
+    EXPECT_TRUE(page->TwoToGoWindow()->isVisible()) << "STOP leaves it";
+    Key(Qt::Key_F2);
+    Pump();
+    EXPECT_FALSE(page->TwoToGoWindow()->isVisible());
+    EXPECT_FALSE(page->LastLapWindow()->isVisible());
 }

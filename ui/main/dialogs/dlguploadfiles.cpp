@@ -2,6 +2,7 @@
 
 #include "engine/options.h"
 #include "platform/messagebox.h"
+#include "platform/qt/dialogunits.h"
 #include "platform/qt/filechooserhook.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "upload/resultsconversion.h"
@@ -47,6 +48,8 @@ CDlgUploadFiles::CDlgUploadFiles(CResultsConversionPage *page, QWidget *parent)
     m_chkManualTimes->setObjectName(ControlName(kManualTimes));
     m_browse->setObjectName(ControlName(kBrowse));
     m_browse->SetButtonText(QStringLiteral("Browse"));
+    // The layout moves the template's controls but keeps their sizes as the least they get.
+    m_browse->setMinimumSize(DialogUnitsToPixels(font(), 50, 14));
     m_browse->setEnabled(page != nullptr);
     auto *label = new QLabel(QStringLiteral("Generate Upload Data From Following Results Directory"), this);
     label->setObjectName(ControlName(kBrowseLabel));

@@ -14,6 +14,7 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 #include "options/optiontable.h"
+#include "platform/qt/dialogunits.h"
 #include "widgets/browseedit.h"
 
 #include <gtest/gtest.h>
@@ -246,4 +247,26 @@ TEST_F(UploadDialogTest, TheStatusWindowShowsWhileTheConnectRuns)
     EXPECT_NE(connectThread, std::this_thread::get_id());
     EXPECT_EQ(seen, "Connecting... (modal)");
     EXPECT_EQ(statusText(), "<none>");
+}
+
+// The Browse button stands on the dialog as tall as the template makes it, and a click on it
+// opens the folder chooser: the operator finds it with the mouse, not only with Tab.
+TEST_F(UploadDialogTest, TheBrowseButtonCanBeSeenAndClicked)
+{
+    CDlgUploadFiles dialog(&m_page.Conversion());
+    dialog.m_strPattern = UploadXmlPattern();
+    dialog.open();
+    QApplication::processEvents();
+    const QSize least = DialogUnitsToPixels(dialog.font(), 50, 14);
+    EXPECT_GE(dialog.m_browse->height(), least.height());
+    EXPECT_GE(dialog.m_browse->ButtonRect().width(), 16);
+    const QWidget *label = Control<QLabel>(dialog, CDlgUploadFiles::kBrowseLabel);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(dialog.m_browse->y(), label->geometry().bottom()) << "below its label";
+    EXPECT_LE(dialog.m_browse->geometry().bottom(), dialog.m_list->y()) << "above the list";
+
+    m_choosers.Cancel();
+    QTest::mouseClick(dialog.m_browse, Qt::LeftButton, {}, dialog.m_browse->ButtonRect().center());
+    ASSERT_EQ(m_choosers.Requests().size(), 1u);
+    EXPECT_EQ(m_choosers.Requests()[0].kind, ChooserKind::Folder);
 }

@@ -1,0 +1,181 @@
+// Every output of a session written after the race, at 10 000, 100 000 and 1 000 000 crossings
+// of 200 racers (the benchmark race: pre-start, green, cautions, a red flag, the finish). Each
+// should cost about what writing its bytes costs, so that none grows faster than the race:
+//   - the results file alone, the floor the others are measured against;
+//   - the results XML, the document alone and the file (Export > XML, the upload's copy);
+//   - Save Results with a file in hand and Save Results As, through the session's results
+//     commands: the time the window waits for its command, and the time until the XML copy
+//     for the upload (written on a thread of its own) is on the disk too;
+//   - the lap-times files of a full session, every racer's, as CSV files and as HTML pages.
+// Each reports the bytes it wrote.
+
+#include "bench/benchrace.h"
+#include "bench/benchsupport.h"
+#include "core/resultsfilecommands.h"
+#include "engine/resultsfiles.h"
+#include "links/decoderlink.h"
+#include "links/lapreceiverport.h"
+#include "links/signwriter.h"
+#include "platform/files.h"
+#include "reports/csvexports.h"
+#include "reports/htmlexports.h"
+#include "reports/resultsxml.h"
+#include "session/session.h"
+#include "tests/support/filechooserrecorder.h"
+#include "tests/support/messageboxrecorder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+CRaceData &RaceOf(const benchmark::State &state)
+{
+    return FlaggedBenchRaceOf(static_cast<int>(state.range(0))).race;
+}
+
+double FolderBytes(const std::string &folder)
+{
+    double bytes = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            bytes += static_cast<double>(entry.file_size());
+    return bytes;
+}
+
+// The session of the program on the benchmark race, with its data root in a folder of its own
+// and every box and chooser answered.
+struct SavingSession
+{
+    explicit SavingSession(const benchmark::State &state)
+        : bench(FlaggedBenchRaceOf(static_cast<int>(state.range(0)))), savedDir(g_WorkingDir),
+          session(bench.race, bench.engine, TheDecoderLink(), TheSignWriter(), lapReceiver)
+    {
+        g_WorkingDir = folder.Path();
+        MakeFolder(folder.Path() + "/Results");
+    }
+    ~SavingSession() { g_WorkingDir = savedDir; }
+
+    std::string ResultsPath() const { return folder.Path() + "/Results/race.csv"; }
+
+    FlaggedBenchRace &bench;
+    BenchFolder folder;
+    std::string savedDir;
+    MessageBoxRecorder boxes;
+    FileChooserRecorder chooser;
+    CLapReceiverPort lapReceiver;
+    Session session;
+};
+
+void BM_ResultsFileAlone(benchmark::State &state)
+{
+    SavingSession saving(state);
+    for (auto _ : state) {
+        if (!saving.session.Files().WriteResultsFile(saving.ResultsPath()))
+            state.SkipWithError("the results file was not written");
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(saving.ResultsPath()));
+}
+BENCHMARK(BM_ResultsFileAlone)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The document built in memory, the disk left out.
+void BM_ResultsXmlDocument(benchmark::State &state)
+{
+    CRaceData &race = RaceOf(state);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text;
+        {
+            std::lock_guard lock(race.Mutex());
+            text = BuildResultsXml(race, true, false);
+        }
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ResultsXmlDocument)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ResultsXmlFile(benchmark::State &state)
+{
+    CRaceData &race = RaceOf(state);
+    BenchFolder folder;
+    const std::string savedDir = g_WorkingDir;
+    g_WorkingDir = folder.Path();
+    const std::string path = folder.Path() + "/results.xml";
+    for (auto _ : state) {
+        if (!ExportXmlFile(true, path, false, {}, race))
+            state.SkipWithError("the file was not written");
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    g_WorkingDir = savedDir;
+}
+BENCHMARK(BM_ResultsXmlFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Arg 1: 0 Save Results with the file in hand (its XML copy rewritten too), 1 Save Results As
+// with the chooser answered. Arg 2: 0 the window's time, 1 until the XML copy is written too.
+void BM_SaveResults(benchmark::State &state)
+{
+    SavingSession saving(state);
+    const bool saveAs = state.range(1) != 0;
+    CResultsFileCommands &commands = saving.session.FileCommands();
+    saving.chooser.Choose({saving.ResultsPath()});
+    if (!commands.OnSaveResultsAs())
+        state.SkipWithError("the first save failed");
+    const bool untilCopied = state.range(2) != 0;
+    for (auto _ : state) {
+        if (saveAs)
+            saving.chooser.Choose({saving.ResultsPath()});
+        if (!(saveAs ? commands.OnSaveResultsAs() : commands.OnSaveResults()))
+            state.SkipWithError("the save failed");
+        // The XML copy is written on a thread of its own: timed until it is on the disk, or
+        // left out of the time and waited for before the next save.
+        if (!untilCopied)
+            state.PauseTiming();
+        if (!saving.session.WaitForXmlCopies(std::chrono::minutes(2)))
+            state.SkipWithError("the copy was not written");
+        if (!untilCopied)
+            state.ResumeTiming();
+    }
+    state.counters["bytes"] = FolderBytes(saving.folder.Path());
+}
+BENCHMARK(BM_SaveResults)
+    ->ArgNames({"crossings", "as", "copied"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Every racer's lap-times file of Export > CSV > Full Session Export (its results file left out).
+void BM_CsvSessionLapTimes(benchmark::State &state)
+{
+    CRaceData &race = RaceOf(state);
+    BenchFolder folder;
+    int files = 0;
+    for (auto _ : state) {
+        files = 0;
+        if (!WriteCsvSessionLapTimes(folder.Path() + "/session.csv", race, &files))
+            state.SkipWithError("the files were not written");
+    }
+    state.counters["files"] = files;
+    state.counters["bytes"] = FolderBytes(folder.Path());
+}
+BENCHMARK(BM_CsvSessionLapTimes)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Export > HTML > Full Session Export: the official results page and every racer's lap times.
+void BM_HtmlSessionPages(benchmark::State &state)
+{
+    CRaceData &race = RaceOf(state);
+    BenchFolder folder;
+    int pages = 0;
+    for (auto _ : state) {
+        if (!WriteHtmlFullSession(folder.Path() + "/session.htm", race, &pages))
+            state.SkipWithError("the pages were not written");
+    }
+    state.counters["files"] = pages;
+    state.counters["bytes"] = FolderBytes(folder.Path());
+}
+BENCHMARK(BM_HtmlSessionPages)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "reports/resultsxmlsource.h"
+
+#include "engine/options.h"
+#include "engine/racerlag.h"
+#include "engine/texthelpers.h"
+#include "engine/transponderslots.h"
+#include "reports/sessiontexts.h"
+#include "reports/xmldocument.h"
+
+namespace {
+
+// A lap time of the racer, "---" when he has no counted crossing or the time is not set.
+std::string LapOrNone(const CrossingRecord *last, std::int64_t lapTicks)
+{
+    return last && lapTicks > 0 ? FormatElapsed(TicksToSeconds(lapTicks), 3) : "---";
+}
+
+// The bytes of one CROSS element, about.
+constexpr std::size_t kCrossBytes = 128;
+
+} // namespace
+
+ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, bool qualify)
+    : m_trackLength(race.m_trackLength), m_ticksPerSecond(g_TicksPerSecond)
+{
+    const RacerList &racers = officialList ? race.m_officialList : race.m_racers;
+    const bool countFirst = race.m_bCountFirstCross != 0;
+
+    // Every listed racer's last counted crossing and the laps TIMING lists, from one walk
+    // through the log.
+    TransponderSlots slots(racers.GetCount());
+    for (const RacerRecord &racer : racers) {
+        bool added = false;
+        slots.Add(racer.m_txId, added);
+    }
+    std::vector<const CrossingRecord *> last(slots.Count(), nullptr);
+    m_laps.resize(slots.Count());
+    for (const CrossingRecord &entry : race.m_crossings) {
+        if (!entry.m_bCounted)
+            continue;
+        const std::uint32_t slot = slots.Find(entry.m_txId);
+        if (slot == TransponderSlots::kNone)
+            continue;
+        last[slot] = &entry;
+        if (entry.m_lap < 2 || entry.m_bPreStart || entry.m_bCaution || entry.m_bRestart || entry.m_bDeleted)
+            continue;
+        m_laps[slot].push_back({entry.m_time - entry.m_prevTime,
+                                countFirst ? entry.m_lap : entry.m_lap - 1, entry.m_bManual != 0});
+    }
+
+    XmlDocument xml(m_head);
+    xml.Open("RACEDATA", 0);
+    xml.Open("SESSION", 1);
+    xml.Element("ORGANIZATION", g_OrgName, 2);
+    xml.Element("CLASS", race.m_strClass, 2);
+    xml.Element("HEAT", "Heat 1", 2);
+    xml.Element("DATE", RaceDateText(race, "%m/%d/%y").value_or("N\\A"), 2);
+    xml.Element("TIME", RaceDateText(race, "%I:%M%p").value_or("N\\A"), 2);
+    xml.Element("MODE", qualify ? "QUALIFY" : "RACE", 2);
+    xml.Close("SESSION", 1);
+    std::size_t position = 0;
+    for (const RacerRecord &racer : racers) {
+        ++position;
+        if (racer.m_validCrossings < 1)
+            continue;
+        const std::uint32_t slot = slots.Find(racer.m_txId);
+        m_timed.push_back({racer.m_txId, slot});
+        m_lapCount += m_laps[slot].size();
+
+        const CrossingRecord *lastCrossing = last[slot];
+        const RacerRecord &leader = racers[0];
+        // The racer as the session names him: a name or number corrected for this session
+        // (the Assign dialog) is the one the upload sends, as every other output shows it.
+        const RacerRecord &named = NamedRacer(race, racer);
+        const std::uint32_t shownLaps = ShownLaps(racer.m_laps, countFirst);
+        xml.Open("CAR", 1);
+        xml.NumberElement("POSITION", static_cast<long long>(position), 2);
+        xml.Element("FIRSTNAME", named.m_firstName, 2);
+        xml.Element("LASTNAME", named.m_lastName, 2);
+        xml.Element("CARNO", named.m_carNo, 2);
+        xml.NumberElement("TXID", racer.m_txId, 2);
+        xml.NumberElement("LAPS", shownLaps, 2);
+        xml.Element("LAG", LagText(leader, racer, 3, "%lli Laps"), 2);
+        xml.Element("LASTLAP",
+                    lastCrossing && lastCrossing->m_lap > 1 ? FormatElapsed(LapSeconds(*lastCrossing), g_Precision)
+                                                            : "---",
+                    2);
+        xml.Element("FASTTIME", LapOrNone(lastCrossing, racer.m_bestLap), 2);
+        xml.Element("SLOWTIME", LapOrNone(lastCrossing, racer.m_slowestLap), 2);
+        // An average over no laps has no value.
+        xml.Element("AVGTIME",
+                    shownLaps > 0 ? FormatElapsed(TicksToSeconds(racer.m_elapsedSum) / shownLaps, 3) : "---", 2);
+        xml.Element("MISC", named.m_misc, 2);
+        xml.Close("CAR", 1);
+    }
+    xml.Open("TIMING", 1);
+}
+
+std::size_t ResultsXmlSource::SizeHint() const
+{
+    return m_head.size() + m_lapCount * kCrossBytes + 64;
+}
+
+void ResultsXmlSource::AppendPiece(std::size_t piece, std::string &text) const
+{
+    if (piece == 0) {
+        text += m_head;
+    } else if (piece <= m_timed.size()) {
+        AppendLaps(m_timed[piece - 1], text);
+    } else {
+        XmlDocument xml = XmlDocument::Part(text);
+        xml.Close("TIMING", 1);
+        xml.Close("RACEDATA", 0);
+    }
+}
+
+void ResultsXmlSource::AppendLaps(const TimedRacer &racer, std::string &text) const
+{
+    const std::vector<Lap> &laps = m_laps[racer.slot];
+    text.reserve(text.size() + laps.size() * kCrossBytes);
+    XmlDocument xml = XmlDocument::Part(text);
+    std::string value;
+    for (const Lap &lap : laps) {
+        const double seconds = static_cast<double>(lap.ticks) / m_ticksPerSecond;
+        xml.Open("CROSS", 2);
+        xml.NumberElement("TXID", racer.txId, 3);
+        xml.NumberElement("LAP", lap.shownLap, 3);
+        if (lap.manual) {
+            xml.Element("LAPTIME", "Manual", 3);
+            xml.Element("SPEED", "Manual", 3);
+        } else {
+            value.clear();
+            AppendElapsed(value, seconds, 3);
+            xml.Element("LAPTIME", value, 3);
+            value.clear();
+            AppendSpeedText(value, m_trackLength, seconds);
+            xml.Element("SPEED", value, 3);
+        }
+        xml.Close("CROSS", 2);
+    }
+}
