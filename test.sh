@@ -50,12 +50,12 @@ TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/upload/upload_tests"
 # that lets the one that took least give way; the RMonitor slots' workers likewise.
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/links/idle_peer_tests"
 
-# The decoder readers fed random and mutated bytes, once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, which must report nothing.
+# Every test once more under AddressSanitizer and UndefinedBehaviorSanitizer, which must report
+# nothing: among them the decoder readers fed random and mutated bytes, the back-office
+# database's reader on real, damaged, empty and random files, and the results and recovery
+# files on full and read-only disks. With a warm compiler cache the build is mostly links.
 asan="$top/build/asan"
-cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher \
       -DTAVRICK_SANITIZE_ADDRESS=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$asan" -j "$jobs" --target protocol_fuzz_tests backofficedb_tests
-ASAN_OPTIONS="detect_leaks=1" "$asan/tests/links/protocol_fuzz_tests"
-# The back-office database's reader on real, damaged, empty and random files, the same way.
-ASAN_OPTIONS="detect_leaks=1" "$asan/tests/backoffice/db/backofficedb_tests"
+cmake --build "$asan" -j "$jobs"
+ASAN_OPTIONS="detect_leaks=1" ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 300
