@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <exception>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -463,35 +462,10 @@ std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::s
         const CrossingRowWriter rowWriter(m_race, Variant::Results);
         const std::size_t rows = m_race.m_crossings.size();
         const std::size_t pieces = (rows + kPieceRows - 1) / kPieceRows;
-        std::atomic<std::size_t> nextPiece{0};
         // The helpers only read the race data, and only while this thread holds it.
-        // A maker that fails (out of memory) lets the others go, and its failure reaches
-        // this thread's caller once every maker has ended.
-        std::mutex failureMutex;
-        std::exception_ptr failure;
-        const auto makePieces = [&] {
-            try {
-                std::string piece;
-                for (std::size_t at = nextPiece++; at < pieces; at = nextPiece++) {
-                    rowWriter.Append(piece, at * kPieceRows,
-                                     std::min(rows, (at + 1) * kPieceRows));
-                    writer.Write(at + 1, piece);
-                }
-            } catch (...) {
-                std::lock_guard lock(failureMutex);
-                if (!failure)
-                    failure = std::current_exception();
-                writer.Abandon();
-            }
-        };
-        {
-            std::vector<std::jthread> helpers;
-            for (std::size_t helper = 1; helper < std::min(kRowMakers, pieces); ++helper)
-                helpers.emplace_back(makePieces);
-            makePieces();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
+        MakePieces(writer, 1, pieces, kRowMakers, [&](std::size_t at, std::string &piece) {
+            rowWriter.Append(piece, at * kPieceRows, std::min(rows, (at + 1) * kPieceRows));
+        });
         TailText(text, m_race);
         writer.Write(pieces + 1, text);
     }

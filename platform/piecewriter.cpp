@@ -1,5 +1,8 @@
 #include "platform/piecewriter.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -76,4 +79,34 @@ void PieceWriter::Run()
         m_spare.push_back(std::move(piece));
         m_changed.notify_all();
     }
+}
+
+void MakePieces(PieceWriter &writer, std::size_t firstTurn, std::size_t count, std::size_t makers,
+                const std::function<void(std::size_t index, std::string &piece)> &make)
+{
+    std::atomic<std::size_t> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto makeSome = [&] {
+        try {
+            std::string piece;
+            for (std::size_t at = next++; at < count; at = next++) {
+                make(at, piece);
+                writer.Write(firstTurn + at, piece);
+            }
+        } catch (...) {
+            std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            writer.Abandon();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t helper = 1; helper < std::min(makers, count); ++helper)
+            helpers.emplace_back(makeSome);
+        makeSome();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }

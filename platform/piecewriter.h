@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,3 +48,9 @@ private:
     int m_error = 0;
     std::thread m_thread;
 };
+
+// Makes the pieces 0 .. count - 1 on a few threads at once, this one among them, and hands piece
+// `index` to the writer at turn firstTurn + index. A maker that fails (out of memory) abandons the
+// writer, so that the others go, and the first failure is thrown here once every maker has ended.
+void MakePieces(PieceWriter &writer, std::size_t firstTurn, std::size_t count, std::size_t makers,
+                const std::function<void(std::size_t index, std::string &piece)> &make);

@@ -7,13 +7,8 @@
 #include "reports/exportfolders.h"
 #include "reports/resultsxmlsource.h"
 
-#include <algorithm>
-#include <atomic>
-#include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -47,33 +42,8 @@ int WriteResultsXmlFile(const std::string &path, const ResultsXmlSource &source)
     {
         PieceWriter writer(file);
         const std::size_t pieces = source.PieceCount();
-        std::atomic<std::size_t> nextPiece{0};
-        // A maker that fails (out of memory) lets the others go, and its failure reaches the
-        // caller once every maker has ended.
-        std::mutex failureMutex;
-        std::exception_ptr failure;
-        const auto makePieces = [&] {
-            try {
-                std::string piece;
-                for (std::size_t at = nextPiece++; at < pieces; at = nextPiece++) {
-                    source.AppendPiece(at, piece);
-                    writer.Write(at, piece);
-                }
-            } catch (...) {
-                std::lock_guard lock(failureMutex);
-                if (!failure)
-                    failure = std::current_exception();
-                writer.Abandon();
-            }
-        };
-        {
-            std::vector<std::jthread> helpers;
-            for (std::size_t helper = 1; helper < std::min(kPieceMakers, pieces); ++helper)
-                helpers.emplace_back(makePieces);
-            makePieces();
-        }
-        if (failure)
-            std::rethrow_exception(failure);
+        MakePieces(writer, 0, pieces, kPieceMakers,
+                   [&source](std::size_t at, std::string &piece) { source.AppendPiece(at, piece); });
         writer.Finish();
     }
     return file.Commit();
