@@ -251,10 +251,11 @@ TEST_F(SustainedRace, The350CrossingsASecondOfALongRaceNeverHoldUpTheWindow)
     for (std::size_t i = 0; i < race.m_crossings.size(); ++i) {
         const CrossingRecord &crossing = race.m_crossings[i];
         sequences.insert(crossing.m_seq);
-        if (i < caution->before || i >= green->after)
+        if (i < caution->before || i >= green->after) {
             ASSERT_EQ(crossing.m_bCaution, 0) << "crossing " << i << " was scored under green";
-        else if (i >= caution->after && i < green->before)
+        } else if (i >= caution->after && i < green->before) {
             ASSERT_NE(crossing.m_bCaution, 0) << "crossing " << i << " was scored under caution";
+        }
     }
     EXPECT_EQ(sequences.size(), kCrossings);
 }
