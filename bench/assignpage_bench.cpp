@@ -7,9 +7,10 @@
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
-#include "engine/raceengine.h"
 #include "outputs/sessionoutputs.h"
 #include "platform/files.h"
+#include "platform/qt/qtmessageloop.h"
+#include "session/session.h"
 #include "tests/support/tempdir.h"
 #include "ui/assign/assigngrid.h"
 #include "ui/assign/dlgassign.h"
@@ -30,13 +31,14 @@ constexpr int kListFiles = 1000;
 class BenchHost : public PageHost
 {
 public:
-    SessionOutputs &Outputs() override { return m_outputs; }
+    explicit BenchHost(Session &session) : m_session(session) {}
+    SessionOutputs &Outputs() override { return m_session.Outputs(); }
     void SetMainWindowTitle(const std::string &) override {}
     bool IsPageShown(int page) const override { return page == kAssignPage; }
     void UpdateFtpControls() override {}
 
 private:
-    SessionOutputs m_outputs{TheRaceData(), TheRaceEngine()};
+    Session &m_session;
 };
 
 std::string LongList(int first)
@@ -74,7 +76,7 @@ public:
     }
     void Open()
     {
-        page = std::make_unique<CDlgAssign>(m_host, TheRaceData(), nullptr);
+        page = std::make_unique<CDlgAssign>(m_host, m_session.Race(), m_session.Sign(), nullptr);
         page->resize(1000, 700);
         page->show();
         page->OnPageShown();
@@ -87,7 +89,9 @@ private:
     TempDir m_dir;
     std::string m_savedRoot;
     std::unique_ptr<CSettingsStore> m_store;
-    BenchHost m_host;
+    QtMessageLoop m_loop;
+    Session m_session{m_loop};
+    BenchHost m_host{m_session};
 };
 
 void BM_PageSwitchesBetweenLongLists(benchmark::State &state)

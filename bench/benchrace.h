@@ -88,19 +88,22 @@ inline CRaceData &ScoredBenchRace(int racers, int laps)
     return race;
 }
 
-// The benchmark race of 200 racers with about the crossings given, scored at its first use and
-// kept (one size at a time), with its official results and its display list, as after STOP.
+// The benchmark race of 200 racers with about the crossings given, with its official results
+// and its display list, as after STOP.
+inline void RunFlaggedBenchRace(CRaceData &race, CRaceEngine &engine, int crossings)
+{
+    constexpr int kRacers = 200;
+    RunBenchRace(race, engine, kRacers, crossings / kRacers);
+    race.BuildOfficialList(false);
+    race.BuildDisplayList(0);
+    race.m_bExportXML = 1;
+}
+
+// That race scored at its first use and kept (one size at a time).
 struct FlaggedBenchRace
 {
-    explicit FlaggedBenchRace(int crossings) : engine(race)
-    {
-        RunBenchRace(race, engine, kRacers, crossings / kRacers);
-        race.BuildOfficialList(false);
-        race.BuildDisplayList(0);
-        race.m_bExportXML = 1;
-    }
+    explicit FlaggedBenchRace(int crossings) : engine(race) { RunFlaggedBenchRace(race, engine, crossings); }
 
-    static constexpr int kRacers = 200;
     CRaceData race;
     CRaceEngine engine;
 };

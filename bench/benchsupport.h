@@ -5,6 +5,7 @@
 // for the race data.
 
 #include "engine/racedata.h"
+#include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 
 #include <stdlib.h>
@@ -17,7 +18,8 @@
 #include <string>
 #include <thread>
 
-// The main window, answering every published crossing at once.
+// The main window, and the session that takes the crossings of the engines given to it,
+// answering every message at once.
 class ImmediateWindow : public MessageTarget
 {
 public:
@@ -31,6 +33,8 @@ public:
         g_pMainDlg = nullptr;
         UnregisterMessageTarget(this);
     }
+    // The engine publishes its crossings here (once this window is gone, to nobody).
+    void Takes(CRaceEngine &engine) { engine.SetCrossingTarget(this); }
     void Deliver(AppMessage message) override { message.Reply(0); }
 };
 

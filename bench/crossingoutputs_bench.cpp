@@ -73,6 +73,7 @@ public:
         m_rmonitor.SetOwner(this);
         RegisterMessageTarget(this);
         g_pMainDlg = this;
+        engine.SetCrossingTarget(this);
     }
     ~OutputsWindow() override
     {
@@ -215,6 +216,8 @@ void BM_WindowShareOfACrossing(benchmark::State &state)
     AssignRacers(withWindow, racers);
     {
         ImmediateWindow window;
+        window.Takes(aloneEngine);
+        window.Takes(windowEngine);
         for (std::size_t i = 0; i < logged; ++i) {
             aloneEngine.TakeCrossing(passings[i]);
             windowEngine.TakeCrossing(passings[i]);
@@ -225,6 +228,7 @@ void BM_WindowShareOfACrossing(benchmark::State &state)
     for (auto _ : state) {
         {
             ImmediateWindow window;
+            window.Takes(aloneEngine);
             const auto start = Clock::now();
             for (std::size_t i = logged; i < logged + kMeasured; ++i)
                 aloneEngine.TakeCrossing(passings[i]);
@@ -280,6 +284,7 @@ void BM_PackBehindTheWindow(benchmark::State &state)
     AssignRacers(race, kRacers);
     {
         ImmediateWindow window;
+        window.Takes(engine);
         for (std::size_t i = 0; i < logged; ++i)
             engine.TakeCrossing(passings[i]);
     }

@@ -54,13 +54,11 @@ public:
         MakeFolder(g_WorkingDir);
         WriteSettingString(kSettingsRoot, "SerialPorts", "COM1", m_dir.File("no-such-port"));
 
-        CRaceData &race = TheRaceData();
-        race.Reset();
+        m_window = std::make_unique<CDlgMain>();
+        CRaceData &race = m_window->OwnSession().Race();
         AssignField(race, kRacers, kFirstTx);
         for (; m_seq < kLoggedCrossings; ++m_seq)
-            TheRaceEngine().TakeCrossing(Passing(m_seq));
-
-        m_window = std::make_unique<CDlgMain>();
+            m_window->OwnSession().Engine().TakeCrossing(Passing(m_seq));
         m_window->OnInitDialog();
         m_window->resize(1280, 900);
         m_window->show();
@@ -74,7 +72,7 @@ public:
     CDlgAllCrossings &Pane() const { return Page().AllPane(); }
     // What the grid was asked to draw, drawn.
     static void Paint() { QCoreApplication::processEvents(); }
-    void TakeNext() { TheRaceEngine().TakeCrossing(Passing(m_seq++)); }
+    void TakeNext() { m_window->OwnSession().Engine().TakeCrossing(Passing(m_seq++)); }
 
 private:
     TempDir m_dir;

@@ -13,14 +13,12 @@
 #include "bench/benchsupport.h"
 #include "core/resultsfilecommands.h"
 #include "engine/resultsfiles.h"
-#include "links/decoderlink.h"
-#include "links/lapreceiverport.h"
-#include "links/signwriter.h"
 #include "platform/files.h"
 #include "reports/csvexports.h"
 #include "reports/htmlexports.h"
 #include "reports/resultsxml.h"
 #include "session/session.h"
+#include "tests/links/pumpedowner.h"
 #include "tests/support/filechooserrecorder.h"
 #include "tests/support/messageboxrecorder.h"
 
@@ -28,13 +26,36 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
 
+// The benchmark race timed through a session of the program, made at its first use and kept
+// (one size at a time).
+struct FlaggedBenchSession
+{
+    explicit FlaggedBenchSession(int crossings) { RunFlaggedBenchRace(session.Race(), session.Engine(), crossings); }
+
+    PumpedOwner loop{[](const AppMessage &) {}};
+    Session session{loop};
+};
+
+Session &SessionOf(const benchmark::State &state)
+{
+    static std::map<int, std::unique_ptr<FlaggedBenchSession>> sessions;
+    std::unique_ptr<FlaggedBenchSession> &session = sessions[static_cast<int>(state.range(0))];
+    if (!session) {
+        sessions.clear();
+        session = std::make_unique<FlaggedBenchSession>(static_cast<int>(state.range(0)));
+    }
+    return session->session;
+}
+
 CRaceData &RaceOf(const benchmark::State &state)
 {
-    return FlaggedBenchRaceOf(static_cast<int>(state.range(0))).race;
+    return SessionOf(state).Race();
 }
 
 double FolderBytes(const std::string &folder)
@@ -50,9 +71,7 @@ double FolderBytes(const std::string &folder)
 // and every box and chooser answered.
 struct SavingSession
 {
-    explicit SavingSession(const benchmark::State &state)
-        : bench(FlaggedBenchRaceOf(static_cast<int>(state.range(0)))), savedDir(g_WorkingDir),
-          session(bench.race, bench.engine, TheDecoderLink(), TheSignWriter(), lapReceiver)
+    explicit SavingSession(const benchmark::State &state) : session(SessionOf(state)), savedDir(g_WorkingDir)
     {
         g_WorkingDir = folder.Path();
         MakeFolder(folder.Path() + "/Results");
@@ -61,13 +80,11 @@ struct SavingSession
 
     std::string ResultsPath() const { return folder.Path() + "/Results/race.csv"; }
 
-    FlaggedBenchRace &bench;
+    Session &session;
     BenchFolder folder;
     std::string savedDir;
     MessageBoxRecorder boxes;
     FileChooserRecorder chooser;
-    CLapReceiverPort lapReceiver;
-    Session session;
 };
 
 void BM_ResultsFileAlone(benchmark::State &state)

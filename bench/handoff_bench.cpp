@@ -63,6 +63,7 @@ public:
     }
     std::size_t LogLength() const { return m_data.m_crossings.size(); }
     const CRaceData &Data() const { return m_data; }
+    CRaceEngine &Engine() { return m_engine; }
 
 private:
     CRaceData m_data;
@@ -77,6 +78,7 @@ void BM_HandOffRace(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto race = std::make_unique<Race>();
+        window.Takes(race->Engine());
         state.ResumeTiming();
         for (int i = 0; i < kLogLength; ++i)
             race->HandOff();
@@ -95,6 +97,7 @@ void BM_HandOffIntoLongLog(benchmark::State &state, double secondsLate)
 {
     ImmediateWindow window;
     Race race;
+    window.Takes(race.Engine());
     for (int i = 0; i < kLogLength; ++i)
         race.HandOff();
     for (auto _ : state)

@@ -90,6 +90,7 @@ public:
         m_savedWorkingDir = g_WorkingDir;
         g_WorkingDir = m_dir.Path();
         g_pMainDlg = &window;
+        engine.SetCrossingTarget(&window);
         g_DemoMode = 0;
         g_Sound = 0;
         g_TicksPerSecond = 65536;

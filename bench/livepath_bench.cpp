@@ -119,16 +119,14 @@ void BM_LivePath(benchmark::State &state)
         WriteSettingDword(kSettingsRoot, "Miscl", "WriteXmlTimes", 1);
     }
 
-    CRaceData &race = TheRaceData();
-    CRaceEngine &engine = TheRaceEngine();
-    race.Reset();
+    auto window = std::make_unique<CDlgMain>();
+    CRaceData &race = window->OwnSession().Race();
+    CRaceEngine &engine = window->OwnSession().Engine();
     AssignField(race, kRacers, kFirstTx);
     // The session so far, before any window listens.
     std::uint32_t seq = 0;
     for (; seq < loggedCrossings; ++seq)
         engine.TakeCrossing(Passing(seq));
-
-    auto window = std::make_unique<CDlgMain>();
     window->OnInitDialog();
     window->show();
     window->Tabs()->SelectTab(2);
@@ -137,7 +135,7 @@ void BM_LivePath(benchmark::State &state)
     g_RMonitorTcpOn = 1;
     g_LapReceiverOn = 1;
     g_RMonRegField = 1;
-    TheLapReceiverPort().Open(kLapReceiverCom);
+    window->OwnSession().LapReceiver().Open(kLapReceiverCom);
     window->TimingPage()->OnPassingsChanged();
     const auto *placeGrid = window->TimingPage()->findChild<CGridCtrl *>(QStringLiteral("id1026"));
 
@@ -259,7 +257,6 @@ void BM_LivePath(benchmark::State &state)
     g_ViewerServerOn = 0;
     g_RMonitorTcpOn = 0;
     g_LapReceiverOn = 0;
-    TheLapReceiverPort().Close();
     race.SetFlagState(FlagState::Stopped);
     window->close();
     window.reset();

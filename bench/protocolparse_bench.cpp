@@ -98,6 +98,7 @@ public:
         g_DemoMode = 0;
         g_Sound = 0;
         g_DecoderSeq = 0;
+        m_window.Takes(m_engine);
         AssignField(m_race, kRacers, kFirstTx);
         m_race.m_minLapSeconds = 20;
         m_link.m_decoderType = decoderType;

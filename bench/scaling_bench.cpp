@@ -44,8 +44,9 @@ constexpr int kAbsentTx = 50000;
 class GreenRace
 {
 public:
-    explicit GreenRace(int crossings) : m_engine(m_data)
+    GreenRace(int crossings, ImmediateWindow &window) : m_engine(m_data)
     {
+        window.Takes(m_engine);
         m_data.m_minLapSeconds = 10;
         AssignField(m_data, kRacers, kFirstTx);
         for (int i = 0; i < kRacers; ++i) {
@@ -127,7 +128,7 @@ void TimeFirstBuild(benchmark::State &state, const char *document, Build build)
 void BM_HandOff(benchmark::State &state)
 {
     ImmediateWindow window;
-    GreenRace race(static_cast<int>(state.range(0)));
+    GreenRace race(static_cast<int>(state.range(0)), window);
     double worst = 0.0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -142,7 +143,7 @@ BENCHMARK(BM_HandOff)->Arg(10000)->Arg(100000)->Arg(200000)->Arg(1000000)->Itera
 void BM_HandOffAfterLongAbsence(benchmark::State &state)
 {
     ImmediateWindow window;
-    GreenRace race(static_cast<int>(state.range(0)));
+    GreenRace race(static_cast<int>(state.range(0)), window);
     double worst = 0.0;
     for (auto _ : state) {
         const auto start = Clock::now();

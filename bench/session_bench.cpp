@@ -23,6 +23,7 @@
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
 #include "outputs/sessionoutputs.h"
+#include "platform/tonesink.h"
 #include "tests/core/quietcommandpage.h"
 #include "tests/engine/fakeresultspage.h"
 #include "tests/support/filechooserrecorder.h"
@@ -84,29 +85,23 @@ struct Cost
     }
 };
 
-// The session of the benchmarks on the process's race data, with its files in a folder of its
+// The session of the benchmarks on race data of its own, with its files in a folder of its
 // own and every box and chooser answered.
 struct BenchSession
 {
     BenchSession()
-        : race(TheRaceData()), engine(TheRaceEngine()), savedDir(g_WorkingDir), page(race),
-          fileCommands(page, race), outputs(race, engine),
-          session(race, engine, TheDecoderLink(), TheSignWriter(), outputs, view)
+        : savedDir(g_WorkingDir), page(race), fileCommands(page, race), outputs(race, engine),
+          session(race, engine, link, sign, outputs, view)
     {
         g_WorkingDir = folder.Path();
-        race.Reset();
-        race.m_assignments.clear();
+        window.Takes(engine);
         race.m_minLapSeconds = 10;
         race.m_bAutoCaution = 1;
         race.m_bAutoDeleteRestart = 1;
         AssignField(race, kRacers, kFirstTx);
         session.SetResultsFiles(&page.files, &fileCommands);
     }
-    ~BenchSession()
-    {
-        race.Reset();
-        g_WorkingDir = savedDir;
-    }
+    ~BenchSession() { g_WorkingDir = savedDir; }
     void Feed(std::uint32_t count)
     {
         for (std::uint32_t i = 0; i < count; ++i)
@@ -114,8 +109,10 @@ struct BenchSession
         page.filePage.sequence = seq;
     }
 
-    CRaceData &race;
-    CRaceEngine &engine;
+    CRaceData race;
+    CRaceEngine engine{race};
+    CDecoderLink link{engine, MakeNullToneSink()};
+    CSignWriter sign{race};
     BenchFolder folder;
     std::string savedDir;
     ImmediateWindow window;

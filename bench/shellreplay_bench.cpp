@@ -54,6 +54,7 @@ void BM_ShellReplay(benchmark::State &state)
             ImmediateWindow window;
             CRaceData race;
             CRaceEngine engine(race);
+            window.Takes(engine);
             g_TicksPerSecond = 65536;
             race.SetFlagState(FlagState::Green);
             const auto start = Clock::now();

@@ -50,9 +50,8 @@ ZarnCrossing Crossing(std::uint32_t sequence)
     return FieldZarnCrossing(sequence, kRacers, (std::uint64_t(770000000) << 16) + std::uint64_t(sequence) * 13107);
 }
 
-std::size_t Logged()
+std::size_t Logged(CRaceData &race)
 {
-    CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     return race.m_crossings.size();
 }
@@ -84,13 +83,12 @@ public:
         WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
         WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
         WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(m_decoder.Channel().TcpPort()));
-        TheRaceData().Reset();
         m_window = std::make_unique<CDlgMain>();
         m_window->OnInitDialog();
         m_window->resize(1280, 900);
         m_window->show();
         m_window->Tabs()->SelectTab(2);
-        TheRaceData().m_minLapSeconds = 0;
+        Race().m_minLapSeconds = 0;
         PumpFor(200ms);
         m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-TEST-0000001", "0417", "12:00:00 Jun 01, 2024",
                                                            "", false));
@@ -103,11 +101,9 @@ public:
     }
     ~TimedWindow()
     {
-        TheRaceData().SetFlagState(FlagState::Stopped);
+        Race().SetFlagState(FlagState::Stopped);
         m_window->close();
         m_window.reset();
-        TheDecoderLink().Close();
-        TheRaceData().Reset();
         SetSettingsStore(nullptr);
         SetMessageBoxHook(m_previousHook);
     }
@@ -115,6 +111,7 @@ public:
     TimedWindow &operator=(const TimedWindow &) = delete;
 
     CDlgTiming &Page() { return *m_window->TimingPage(); }
+    CRaceData &Race() { return m_window->OwnSession().Race(); }
     ZarnDecoderPeer &Decoder() { return m_decoder; }
 
 private:
@@ -163,7 +160,7 @@ void BM_SustainedRace(benchmark::State &state)
         QEventLoop loop;
         QTimer operatorLooks;
         QObject::connect(&operatorLooks, &QTimer::timeout, [&] {
-            const std::size_t logged = Logged();
+            const std::size_t logged = Logged(window.Race());
             if (!cautionPressed && logged >= cautionFrom) {
                 window.Page().Button(SessionCommand::Caution)->click();
                 cautionPressed = true;
@@ -187,7 +184,7 @@ void BM_SustainedRace(benchmark::State &state)
         decoder.join();
         state.counters["loop_stall_max_ms"] = longestStallMs;
         state.counters["last_logged_after_ms"] = lastLoggedMs;
-        state.counters["logged"] = static_cast<double>(Logged());
+        state.counters["logged"] = static_cast<double>(Logged(window.Race()));
     }
 }
 BENCHMARK(BM_SustainedRace)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -212,7 +209,7 @@ void BM_PackShown(benchmark::State &state)
         while (!shown() && Clock::now() < end)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - sentAt).count());
-        state.counters["logged"] = static_cast<double>(Logged());
+        state.counters["logged"] = static_cast<double>(Logged(window.Race()));
     }
 }
 BENCHMARK(BM_PackShown)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();

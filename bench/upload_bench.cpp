@@ -79,7 +79,6 @@ public:
     }
     ~UploadRoot()
     {
-        TheRaceData().Reset();
         g_AddRacesPath.clear();
         g_WorkingDir = m_saved;
         SetSettingsStore(nullptr);
@@ -106,7 +105,8 @@ void PerFile(benchmark::State &state, std::size_t files, std::chrono::steady_clo
 void BM_ConvertResultsFolder(benchmark::State &state)
 {
     UploadRoot root;
-    SessionPage page(TheRaceData());
+    CRaceData race;
+    SessionPage page(race);
     std::size_t written = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -119,7 +119,8 @@ BENCHMARK(BM_ConvertResultsFolder)->Unit(benchmark::kMillisecond)->Iterations(5)
 void BM_UploadRacesToARealServer(benchmark::State &state)
 {
     UploadRoot root;
-    SessionPage page(TheRaceData());
+    CRaceData race;
+    SessionPage page(race);
     const std::vector<std::string> written =
         ConvertResultsFolder(root.Results(), page.Conversion()).written;
     std::vector<std::string> files;

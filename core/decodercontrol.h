@@ -9,7 +9,7 @@ class DiscoveryPage;
 
 // What the Setup page does to the decoder link when the operator changes the decoder: stop
 // timing, close, open a serial line or a TCP connection, start the reader, read its status
-// texts, and find a decoder behind a device server. The program's is the process's decoder
+// texts, and find a decoder behind a device server. The program's is its session's decoder
 // link; the page's tests follow the calls on a recording one of their own.
 class DecoderControl
 {

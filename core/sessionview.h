@@ -45,6 +45,9 @@ public:
     virtual void RefillCrossings() {}
     // New crossings: the crossing panes and the place grid follow the log.
     virtual void ShowNewCrossings() {}
+    // A crossing the engine published, before its outputs go out (the page's panes show it
+    // with the new crossings).
+    virtual void ShowPublishedCrossing() {}
     // The single pane shows the racer.
     virtual void ShowRacer(std::int32_t txId) {}
     // What the crossing edits change: the all-crossings pane redrawn (its hidden rows taken

@@ -9,12 +9,6 @@ CRaceData::CRaceData() : m_mutex(GetNamedMutex(kRaceDataMutexName)) {}
 
 CRaceData::~CRaceData() = default;
 
-CRaceData &TheRaceData()
-{
-    static CRaceData raceData;
-    return raceData;
-}
-
 std::int64_t CRaceData::MinLapTicks() const
 {
     return static_cast<std::int64_t>(m_minLapSeconds) * g_TicksPerSecond;

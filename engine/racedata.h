@@ -32,7 +32,7 @@ struct RaceDateTime
 // The session state that follows from the flag-state bytes, as the operator sees it.
 enum class FlagState { Stopped, Finish, PreStart, Caution, CautionScore, RedFlag, Green };
 
-// The one race data store of the process: the racers in their orders, the crossing log, the
+// The race data store of a session: the racers in their orders, the crossing log, the
 // lap leaders, the assignments, the session's texts and times, the scoring options and the
 // flag state. Every reader and writer holds the "VKTRaceData" mutex while touching the lists,
 // texts and counters. Scalars that other threads read without it (the flag state, the options,
@@ -275,5 +275,3 @@ private:
 
     NamedMutex &m_mutex;
 };
-
-CRaceData &TheRaceData();

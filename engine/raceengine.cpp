@@ -91,12 +91,6 @@ CRaceEngine::ReaderPass::~ReaderPass()
         m_engine.PublishLastCrossing(crossing, m_cancel);
 }
 
-CRaceEngine &TheRaceEngine()
-{
-    static CRaceEngine engine(TheRaceData());
-    return engine;
-}
-
 CRaceEngine::LogPlace CRaceEngine::InsertCrossing(const CrossingRecord &crossing)
 {
     std::lock_guard lock(m_race.Mutex());
@@ -155,7 +149,7 @@ void CRaceEngine::PublishLastCrossing(const ScoredCrossing &crossing, const std:
     std::unique_lock lock(m_published.mutex);
     const std::uint64_t number = ++m_published.count;
     m_published.ring[number % Published::kKept] = {number, crossing};
-    MessageTarget *window = g_pMainDlg.load();
+    MessageTarget *window = m_crossingTarget.load();
     const auto wParam = static_cast<WPARAM>(number);
     if (m_published.late.Pending()) {
         // The window is still busy with an earlier one: this one waits in its queue after it.

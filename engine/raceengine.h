@@ -14,9 +14,10 @@
 #include <optional>
 #include <vector>
 
-// The one race engine of the process: it takes each crossing into the race data store, scores
-// it under the flag state and hands it to the main window. It also keeps the decoder units'
-// status and the recovery state that the decoder link maintains.
+// The race engine of a session: it takes each crossing into the race data store, scores it
+// under the flag state and hands it to the session's outputs through the target the session
+// gives it. It also keeps the decoder units' status and the recovery state that the decoder
+// link maintains.
 //
 // The flag buttons change the flag-state bytes under the race-data mutex; scoring stamps a
 // crossing with them inside its own hold, so one crossing is scored under one flag state.
@@ -42,12 +43,15 @@ public:
     };
     // Logs the crossing in time order and records lap leaders. Takes the race-data mutex.
     LogPlace InsertCrossing(const CrossingRecord &crossing);
-    // Copies the crossing into m_lastCrossing and sends WM_LAST_CROSSING to the main window,
-    // its wParam the crossing's number (PublishedCrossing). It waits for the window to handle
-    // it unless the cancel flag turns true, but never longer than kWindowWait: a window that is
-    // busy (the one-second timer's work) gets the crossings meanwhile posted, in order, and
-    // they are waited for again once it has caught up. Must be called without the race-data
-    // mutex: the window's handler takes it.
+    // The target that takes each published crossing (its session's); none takes them while it
+    // is null.
+    void SetCrossingTarget(MessageTarget *target) { m_crossingTarget = target; }
+    // Copies the crossing into m_lastCrossing and sends WM_LAST_CROSSING to the crossing
+    // target, its wParam the crossing's number (PublishedCrossing). It waits for the target to
+    // handle it unless the cancel flag turns true, but never longer than kWindowWait: a target
+    // whose thread is busy (the window's one-second timer's work) gets the crossings meanwhile
+    // queued, in order, and they are waited for again once it has caught up. Must be called
+    // without the race-data mutex: the target's handler takes it.
     void PublishLastCrossing(const ScoredCrossing &crossing, const std::atomic<bool> *cancel = nullptr);
     static constexpr std::chrono::milliseconds kWindowWait{25};
     // The crossing published with the number (the wParam of WM_LAST_CROSSING), with its
@@ -144,8 +148,7 @@ private:
     bool TakeIntoLog(CrossingRecord &crossing);
 
     CRaceData &m_race;
+    std::atomic<MessageTarget *> m_crossingTarget{nullptr};
     std::atomic<RMonitorSerialOutput *> m_rmonSerial{nullptr};
     Published m_published;
 };
-
-CRaceEngine &TheRaceEngine();

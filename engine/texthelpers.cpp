@@ -281,12 +281,11 @@ std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTi
     return FormatTimeC(format, parts) + fraction;
 }
 
-std::string FormatTimeOfDay(double decoderSeconds, int precision)
+std::string FormatTimeOfDay(const CRaceData &race, double decoderSeconds, int precision)
 {
     if (!g_ShowTOD)
         return {};
     const bool gmt = g_GMTTime != 0;
-    const CRaceData &race = TheRaceData();
     const double correction = !gmt && !(g_DemoMode && race.m_bTiming) ? race.m_timeCorrection.load() : 0.0;
     return "(" +
            FormatDecoderClock(decoderSeconds, precision, !gmt, correction,

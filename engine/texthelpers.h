@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+class CRaceData;
 class TimeZoneBiases;
 
 // Parsing of short texts and the time texts that the grids, printouts, exports, scoreboard,
@@ -29,9 +30,9 @@ std::string FormatElapsed(double seconds, unsigned precision);
 void AppendElapsed(std::string &text, double seconds, unsigned precision);
 // Always hours and minutes: "00:01:05.25".
 std::string FormatElapsedHms(double seconds, unsigned precision);
-// The decoder's clock (seconds from 2000-01-01 00:00:00) as "(12:34:56.789)"; the caller holds
-// the race-data mutex.
-std::string FormatTimeOfDay(double decoderSeconds, int precision);
+// The decoder's clock (seconds from 2000-01-01 00:00:00) as "(12:34:56.789)", with the race's
+// time correction; the caller holds the race-data mutex.
+std::string FormatTimeOfDay(const CRaceData &race, double decoderSeconds, int precision);
 // The decoder's clock as a time text in the strftime format followed by the given decimals of
 // the seconds: in local time (the UTC offset in force at that instant) when localTime is set,
 // less the correction in days.

@@ -126,12 +126,6 @@ CDecoderLink::~CDecoderLink()
     delete g_pDecoderLine.exchange(nullptr);
 }
 
-CDecoderLink &TheDecoderLink()
-{
-    static CDecoderLink link(TheRaceEngine());
-    return link;
-}
-
 bool CDecoderLink::IsReaderRunning() const
 {
     std::lock_guard lock(m_readerMutex);

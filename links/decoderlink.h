@@ -24,7 +24,7 @@
 class CRaceEngine;
 class CRaceData;
 
-// The one connection of the process to the timing decoder: a serial line or a TCP connection,
+// A session's connection to the timing decoder: a serial line or a TCP connection,
 // a reader thread that polls it every 20 ms and hands the bytes to the protocol of the decoder
 // type (or, in demo mode, runs the demo source), the decoder's status texts and the link's
 // error counters. Crossings go to the race engine on the reader thread; the user interface
@@ -210,6 +210,3 @@ private:
     std::size_t m_receivedAt = 0;
     std::size_t m_receivedEnd = 0;
 };
-
-// The process-wide decoder link, on the process-wide race engine.
-CDecoderLink &TheDecoderLink();

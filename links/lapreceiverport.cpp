@@ -14,12 +14,6 @@ constexpr auto kWriterEndWait = std::chrono::milliseconds(5000);
 
 } // namespace
 
-CLapReceiverPort &TheLapReceiverPort()
-{
-    static CLapReceiverPort port;
-    return port;
-}
-
 CLapReceiverPort::CLapReceiverPort() = default;
 
 CLapReceiverPort::~CLapReceiverPort()

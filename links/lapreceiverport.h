@@ -70,5 +70,3 @@ private:
     std::thread m_lateWriter;
 };
 
-// The process-wide lap-receiver port.
-CLapReceiverPort &TheLapReceiverPort();

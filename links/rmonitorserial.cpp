@@ -99,7 +99,7 @@ CRMonitorSerialSender &TheRMonitorSerialSender()
     return sender;
 }
 
-void InstallRMonitorSerialSender()
+void InstallRMonitorSerialSender(CRaceEngine &engine)
 {
-    TheRaceEngine().SetRMonitorSerialOutput(&TheRMonitorSerialSender());
+    engine.SetRMonitorSerialOutput(&TheRMonitorSerialSender());
 }

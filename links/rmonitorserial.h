@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+class CRaceEngine;
+
 inline constexpr const char *kRMonDataMutexName = "VKTRMonData";
 inline constexpr const char *kRMonStopEventName = "TRMonEvent";
 
@@ -52,7 +54,7 @@ private:
     std::thread m_pRMonSenderThread;
 };
 
-// The one sender of the process, which the engine's StartRMonitorSerial reaches once it is
-// installed with InstallRMonitorSerialSender.
+// The one sender of the process (its queues are the process's), which an engine's
+// StartRMonitorSerial reaches once it is installed there.
 CRMonitorSerialSender &TheRMonitorSerialSender();
-void InstallRMonitorSerialSender();
+void InstallRMonitorSerialSender(CRaceEngine &engine);

@@ -31,12 +31,6 @@ const char *FlagText(int flagState)
 
 } // namespace
 
-CSignWriter &TheSignWriter()
-{
-    static CSignWriter writer(TheRaceData());
-    return writer;
-}
-
 CSignWriter::CSignWriter(CRaceData &race) : m_pLine(std::make_unique<CSerialLine>()), m_race(race)
 {
 }

@@ -121,5 +121,3 @@ private:
     CRaceData &m_race;
 };
 
-// The process-wide sign writer.
-CSignWriter &TheSignWriter();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "options/optiontargets.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // An option of the settings store and the handle its users hold. A row says everything about
@@ -52,11 +55,12 @@ struct OptionRow
     std::uint32_t low;
     std::uint32_t high;
     OptionUnit unit;
-    // Feeds the mirror; null for an option its user reads where it needs it.
-    void (*apply)(const OptionValue &value);
+    // Feeds the mirror, in the bound targets when it is one of theirs; null for an option its
+    // user reads where it needs it.
+    void (*apply)(const OptionTargets &targets, const OptionValue &value);
     // The number in effect, read back from the mirror in the option's own unit; null where the
-    // store holds the only copy.
-    std::uint32_t (*inEffect)();
+    // store holds the only copy, none while the mirror's target is not bound.
+    std::optional<std::uint32_t> (*inEffect)(const OptionTargets &targets);
     // Loaded at start, in the table's order, which is the order a new store lists them in.
     bool loadedAtStart;
 };

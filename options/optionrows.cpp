@@ -16,11 +16,11 @@ namespace {
 
 constexpr std::uint32_t kAnyNumber = UINT32_MAX;
 
-// How an option feeds its process-wide value, and reads the number in effect back.
+// How an option feeds its mirror, and reads the number in effect back.
 struct Mirror
 {
-    void (*apply)(const OptionValue &value);
-    std::uint32_t (*inEffect)();
+    void (*apply)(const OptionTargets &targets, const OptionValue &value);
+    std::optional<std::uint32_t> (*inEffect)(const OptionTargets &targets);
 };
 
 constexpr Mirror kNoMirror{nullptr, nullptr};
@@ -30,61 +30,86 @@ std::uint32_t OnOff(std::uint32_t number)
     return number != 0 ? 1 : 0;
 }
 
+// A mirror in one of the bound targets: nothing is fed, and nothing is in effect, while that
+// target is not bound.
+template <auto Target, auto Feed, auto Read>
+constexpr Mirror kIn{[](const OptionTargets &targets, const OptionValue &value) {
+                         if (auto *object = targets.*Target)
+                             Feed(*object, value);
+                     },
+                     [](const OptionTargets &targets) -> std::optional<std::uint32_t> {
+                         if (const auto *object = targets.*Target)
+                             return Read(*object);
+                         return std::nullopt;
+                     }};
+
+template <auto Target, auto Feed>
+constexpr Mirror kFeeding{[](const OptionTargets &targets, const OptionValue &value) {
+                              if (auto *object = targets.*Target)
+                                  Feed(*object, value);
+                          },
+                          nullptr};
+
 // Mirrors of the race data store.
 template <auto Member>
-constexpr Mirror kRaceFlag{
-    [](const OptionValue &value) { TheRaceData().*Member = OnOff(value.number); },
-    [] { return static_cast<std::uint32_t>((TheRaceData().*Member).load()); }};
+constexpr Mirror kRaceFlag = kIn<&OptionTargets::race,
+                                 [](CRaceData &race, const OptionValue &value) { race.*Member = OnOff(value.number); },
+                                 [](const CRaceData &race) { return static_cast<std::uint32_t>((race.*Member).load()); }>;
 
 template <std::atomic<std::uint32_t> CRaceData::*Member>
-constexpr Mirror kRaceNumber{[](const OptionValue &value) { TheRaceData().*Member = value.number; },
-                             [] { return (TheRaceData().*Member).load(); }};
+constexpr Mirror kRaceNumber = kIn<&OptionTargets::race,
+                                   [](CRaceData &race, const OptionValue &value) { race.*Member = value.number; },
+                                   [](const CRaceData &race) { return (race.*Member).load(); }>;
 
 // Process-wide values.
 template <std::atomic<std::uint32_t> *Value>
-constexpr Mirror kNumber{[](const OptionValue &value) { *Value = value.number; },
-                         [] { return Value->load(); }};
+constexpr Mirror kNumber{[](const OptionTargets &, const OptionValue &value) { *Value = value.number; },
+                         [](const OptionTargets &) -> std::optional<std::uint32_t> { return Value->load(); }};
 
 template <std::atomic<std::uint32_t> *Value>
-constexpr Mirror kFlag{[](const OptionValue &value) { *Value = OnOff(value.number); },
-                       [] { return Value->load(); }};
+constexpr Mirror kFlag{[](const OptionTargets &, const OptionValue &value) { *Value = OnOff(value.number); },
+                       [](const OptionTargets &) -> std::optional<std::uint32_t> { return Value->load(); }};
 
 template <std::string *Value>
-constexpr Mirror kText{[](const OptionValue &value) { *Value = value.text; }, nullptr};
+constexpr Mirror kText{[](const OptionTargets &, const OptionValue &value) { *Value = value.text; }, nullptr};
 
 double Decimal(const std::string &text)
 {
     return IsNumericText(text) ? ParseDoubleC(text) : 0.0;
 }
 
+// The ticks per second follow the type whether or not a link is bound.
 constexpr Mirror kDecoderType{
-    [](const OptionValue &value) {
-        TheDecoderLink().m_decoderType = static_cast<int>(value.number);
+    [](const OptionTargets &targets, const OptionValue &value) {
+        if (targets.link)
+            targets.link->m_decoderType = static_cast<int>(value.number);
         g_TicksPerSecond = TicksPerSecondFor(value.number);
     },
-    [] { return static_cast<std::uint32_t>(TheDecoderLink().m_decoderType.load()); }};
+    [](const OptionTargets &targets) -> std::optional<std::uint32_t> {
+        if (targets.link)
+            return static_cast<std::uint32_t>(targets.link->m_decoderType.load());
+        return std::nullopt;
+    }};
 
 // The setting is in dB; the race data keeps half-dB steps in a byte, as the crossings' power
 // bytes come.
-constexpr Mirror kMinPower{
-    [](const OptionValue &value) {
-        TheRaceData().m_minPower = static_cast<std::uint8_t>((value.number & 0xFF) << 1);
-    },
-    [] { return static_cast<std::uint32_t>(TheRaceData().m_minPower.load() >> 1); }};
+constexpr Mirror kMinPower = kIn<&OptionTargets::race,
+                                 [](CRaceData &race, const OptionValue &value) {
+                                     race.m_minPower = static_cast<std::uint8_t>((value.number & 0xFF) << 1);
+                                 },
+                                 [](const CRaceData &race) { return static_cast<std::uint32_t>(race.m_minPower.load() >> 1); }>;
 
-constexpr Mirror kTrackLength{[](const OptionValue &value) {
-                                  TheRaceData().m_defaultTrackLength =
-                                      static_cast<float>(Decimal(value.text));
-                              },
-                              nullptr};
+constexpr Mirror kTrackLength = kFeeding<&OptionTargets::race, [](CRaceData &race, const OptionValue &value) {
+    race.m_defaultTrackLength = static_cast<float>(Decimal(value.text));
+}>;
 
-constexpr Mirror kTimeCorrection{
-    [](const OptionValue &value) { TheRaceData().m_timeCorrection = Decimal(value.text); },
-    nullptr};
+constexpr Mirror kTimeCorrection = kFeeding<&OptionTargets::race, [](CRaceData &race, const OptionValue &value) {
+    race.m_timeCorrection = Decimal(value.text);
+}>;
 
 // The upload chooser's results folder is the save folder while it has none of its own (the
 // save folder is loaded before it).
-constexpr Mirror kAddRacesPath{[](const OptionValue &value) {
+constexpr Mirror kAddRacesPath{[](const OptionTargets &, const OptionValue &value) {
                                    g_AddRacesPath = value.text.empty() ? g_SavePath : value.text;
                                },
                                nullptr};
@@ -92,30 +117,31 @@ constexpr Mirror kAddRacesPath{[](const OptionValue &value) {
 // The ZARN header extension: none, or the six bytes of the unit's MAC address.
 constexpr std::uint32_t kMacHeaderLength = 6;
 
-constexpr Mirror kUseMac{
-    [](const OptionValue &value) {
-        TheDecoderLink().m_headerExtLen =
-            value.number != 0 ? static_cast<int>(kMacHeaderLength) : 0;
-    },
-    [] { return static_cast<std::uint32_t>(TheDecoderLink().m_headerExtLen.load()); }};
+constexpr Mirror kUseMac = kIn<&OptionTargets::link,
+                               [](CDecoderLink &link, const OptionValue &value) {
+                                   link.m_headerExtLen = value.number != 0 ? static_cast<int>(kMacHeaderLength) : 0;
+                               },
+                               [](const CDecoderLink &link) { return static_cast<std::uint32_t>(link.m_headerExtLen.load()); }>;
 
-constexpr Mirror kDisplayMode{
-    [](const OptionValue &value) {
-        TheSignWriter().m_displayMode = static_cast<int>(value.number);
-    },
-    [] { return static_cast<std::uint32_t>(TheSignWriter().m_displayMode); }};
+constexpr Mirror kDisplayMode = kIn<&OptionTargets::sign,
+                                    [](CSignWriter &sign, const OptionValue &value) {
+                                        sign.m_displayMode = static_cast<int>(value.number);
+                                    },
+                                    [](const CSignWriter &sign) { return static_cast<std::uint32_t>(sign.m_displayMode); }>;
 
-constexpr Mirror kSignType{
-    [](const OptionValue &value) { TheSignWriter().SetSignType(static_cast<int>(value.number)); },
-    [] { return static_cast<std::uint32_t>(TheSignWriter().m_signType); }};
+constexpr Mirror kSignType = kIn<&OptionTargets::sign,
+                                 [](CSignWriter &sign, const OptionValue &value) {
+                                     sign.SetSignType(static_cast<int>(value.number));
+                                 },
+                                 [](const CSignWriter &sign) { return static_cast<std::uint32_t>(sign.m_signType); }>;
 
-constexpr Mirror kSignPositions{
-    [](const OptionValue &value) { TheSignWriter().m_positions = value.number; },
-    [] { return static_cast<std::uint32_t>(TheSignWriter().m_positions); }};
+constexpr Mirror kSignPositions = kIn<&OptionTargets::sign,
+                                      [](CSignWriter &sign, const OptionValue &value) { sign.m_positions = value.number; },
+                                      [](const CSignWriter &sign) { return static_cast<std::uint32_t>(sign.m_positions); }>;
 
-constexpr Mirror kPrintImage{
-    [](const OptionValue &value) { TheRaceData().m_bPrintImage = OnOff(value.number); },
-    [] { return TheRaceData().m_bPrintImage.load(); }};
+constexpr Mirror kPrintImage = kIn<&OptionTargets::race,
+                                   [](CRaceData &race, const OptionValue &value) { race.m_bPrintImage = OnOff(value.number); },
+                                   [](const CRaceData &race) { return static_cast<std::uint32_t>(race.m_bPrintImage.load()); }>;
 
 constexpr NumberRow Num(const char *key, std::uint32_t defaultNumber, Mirror mirror,
                         OptionUnit unit = OptionUnit::None, std::uint32_t low = 0,

@@ -14,12 +14,32 @@
 
 namespace {
 
+OptionTargets &Targets()
+{
+    static OptionTargets targets;
+    return targets;
+}
+
 // Filled as the handles are made, in the order the table defines them.
 std::vector<const OptionHandle *> &Handles()
 {
     static std::vector<const OptionHandle *> handles;
     return handles;
 }
+
+} // namespace
+
+void BindOptionTargets(const OptionTargets &targets)
+{
+    Targets() = targets;
+}
+
+const OptionTargets &BoundOptionTargets()
+{
+    return Targets();
+}
+
+namespace {
 
 std::uint32_t InRange(const OptionRow &row, std::uint32_t number)
 {
@@ -109,8 +129,8 @@ void Mirror(const OptionRow &row, const OptionValue &value)
 {
     if (!row.apply)
         return;
-    std::lock_guard lock(TheRaceData().Mutex());
-    row.apply(value);
+    std::lock_guard lock(GetNamedMutex(kRaceDataMutexName));
+    row.apply(BoundOptionTargets(), value);
 }
 
 // False when the value did not reach the file. A store whose file cannot be written keeps the
@@ -181,7 +201,8 @@ void NumberOption::Apply(std::uint32_t number) const
 
 std::uint32_t NumberOption::InEffect() const
 {
-    return m_row.inEffect ? m_row.inEffect() : Get();
+    const std::optional<std::uint32_t> mirrored = m_row.inEffect ? m_row.inEffect(BoundOptionTargets()) : std::nullopt;
+    return mirrored ? *mirrored : Get();
 }
 
 std::uint32_t NumberOption::InRange(std::uint32_t number) const
@@ -256,7 +277,8 @@ void ApplySignOptions()
 {
     for (const NumberOption *option : {&Option::DisplayMode, &Option::SignType, &Option::NSignPos})
         option->Load();
-    TheSignWriter().SetLeadingZeros(g_ShowLeadingZeros != 0);
+    if (CSignWriter *sign = BoundOptionTargets().sign)
+        sign->SetLeadingZeros(g_ShowLeadingZeros != 0);
 }
 
 DeviceServerStore DeviceServerOptions()

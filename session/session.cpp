@@ -1,28 +1,44 @@
 #include "session/session.h"
 
-#include "engine/racedata.h"
-#include "links/decoderlink.h"
+#include "links/rmonitorserial.h"
+#include "options/optiontargets.h"
+#include "platform/tonesink.h"
 
-Session::Session(CRaceData &race, CRaceEngine &engine, CDecoderLink &link, CSignWriter &sign,
-                 CLapReceiverPort &lapReceiver)
-    : m_race(race),
-      m_link(link),
-      m_lapReceiver(lapReceiver),
-      m_outputs(race, engine),
-      m_crossingOutputs(race, engine, m_outputs.Viewers(), m_outputs.RMonitorFeed(), lapReceiver),
-      m_files(*this, race),
-      m_fileCommands(*this, race),
-      m_commands(race, engine, link, sign, m_outputs, m_noView)
+Session::Session(MessageLoop &loop, std::unique_ptr<ToneSink> tones)
+    : m_link(m_engine, std::move(tones)),
+      m_outputs(m_race, m_engine),
+      m_crossingOutputs(m_race, m_engine, m_outputs.Viewers(), m_outputs.RMonitorFeed(), m_lapReceiver),
+      m_crossingTarget(loop, [this](std::uint32_t, WPARAM number, LPARAM) { return OnLastCrossing(number); }),
+      m_files(*this, m_race),
+      m_fileCommands(*this, m_race),
+      m_commands(m_race, m_engine, m_link, m_sign, m_outputs, m_noView)
 {
     m_commands.SetResultsFiles(&m_files, &m_fileCommands);
+    m_engine.SetCrossingTarget(&m_crossingTarget);
+    InstallRMonitorSerialSender(m_engine);
+    BindOptionTargets({&m_race, &m_link, &m_sign});
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    if (BoundOptionTargets().race == &m_race)
+        BindOptionTargets({});
+    // Nothing is scored or sent once the session begins to go.
+    m_link.Close();
+    m_engine.StopRMonitorSerial();
+    m_engine.SetCrossingTarget(nullptr);
+}
 
 void Session::SetView(SessionView *view)
 {
     m_view = view ? view : &m_noView;
     m_commands.SetView(*m_view);
+}
+
+LRESULT Session::OnLastCrossing(WPARAM number)
+{
+    m_view->ShowPublishedCrossing();
+    return m_crossingOutputs.OnLastCrossing(number);
 }
 
 int Session::DecoderType() const

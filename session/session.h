@@ -4,32 +4,42 @@
 #include "core/resultsfilecommands.h"
 #include "core/sessioncommands.h"
 #include "core/sessionview.h"
+#include "engine/racedata.h"
+#include "engine/raceengine.h"
 #include "engine/resultsfiles.h"
 #include "links/crossingoutputs.h"
+#include "links/decoderlink.h"
+#include "links/lapreceiverport.h"
+#include "links/signwriter.h"
 #include "outputs/sessionoutputs.h"
+#include "platform/messageloop.h"
 #include "reports/resultsxmlcopies.h"
 
 #include <chrono>
+#include <memory>
 
-class CDecoderLink;
-class CLapReceiverPort;
-class CRaceData;
-class CRaceEngine;
-class CSignWriter;
+class ToneSink;
 
-// The session a club runs, without a window: its commands and clocks, its results file and
-// recovery file with their commands, its live outputs and the outputs of each crossing with
-// the lap receiver they feed. The main window owns one and hands it to the Timing page, which
-// shows it and forwards to it; tavrick-sh owns one the same way, so that the shell runs what
-// the program runs through the same objects.
+// The session a club runs, without a window: its race data and race engine, the decoder link,
+// scoreboard writer and lap-receiver port it times and shows with, its commands and clocks,
+// its results file and recovery file with their commands, its live outputs and the outputs of
+// each crossing. The main window makes one at start and hands it to its pages, the Timing page
+// showing it and forwarding to it; tavrick-sh makes one the same way, so that the shell runs
+// what the program runs through the same objects. Nothing else reaches what it owns.
+//
+// The options feed its race data, link and scoreboard writer while it lives. The engine hands
+// each crossing the reader scores to the session's own target, on the loop the session is made
+// on, where its outputs go out; the reader waits for them (for a while) as it waits for nothing
+// else.
 //
 // What the session shows goes to one view, which the page sets while it is there; without one
 // nothing is shown and everything else goes on the same.
 class Session : private CResultsFilePage, private CResultsCommandPage
 {
 public:
-    Session(CRaceData &race, CRaceEngine &engine, CDecoderLink &link, CSignWriter &sign,
-            CLapReceiverPort &lapReceiver);
+    // Made on the thread that runs the loop; the decoder link sounds its tones through the sink
+    // given, or through the machine's own when none is.
+    explicit Session(MessageLoop &loop, std::unique_ptr<ToneSink> tones = nullptr);
     ~Session() override;
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -42,6 +52,9 @@ public:
     CResultsFiles &Files() { return m_files; }
     CResultsFileCommands &FileCommands() { return m_fileCommands; }
     CRaceData &Race() { return m_race; }
+    CRaceEngine &Engine() { return m_engine; }
+    CDecoderLink &Link() { return m_link; }
+    CSignWriter &Sign() { return m_sign; }
     CLapReceiverPort &LapReceiver() { return m_lapReceiver; }
     // The session as its results file commands see it, for the conversion of the upload.
     CResultsCommandPage &CommandPage() { return *this; }
@@ -52,10 +65,10 @@ public:
     // of their own), at most the time given; true when they are.
     bool WaitForXmlCopies(std::chrono::milliseconds timeout) { return m_xmlCopies.WaitUntilWritten(timeout); }
 
-    // WM_LAST_CROSSING: the outputs of the crossing the engine published with the number.
-    LRESULT OnLastCrossing(WPARAM number) { return m_crossingOutputs.OnLastCrossing(number); }
-
 private:
+    // WM_LAST_CROSSING from the engine: the outputs of the crossing published with the number.
+    LRESULT OnLastCrossing(WPARAM number);
+
     // What the results files need: the decoder's counters from the link, the qualifying
     // order from the race data, the grids from the view.
     int DecoderType() const override;
@@ -83,13 +96,18 @@ private:
     void ShowTransponderCheck(bool reset) override;
     void UpdateFtpControls() override;
 
-    CRaceData &m_race;
-    CDecoderLink &m_link;
-    CLapReceiverPort &m_lapReceiver;
+    CRaceData m_race;
+    CRaceEngine m_engine{m_race};
+    CSignWriter m_sign{m_race};
+    CLapReceiverPort m_lapReceiver;
+    // After what its reader reaches, so that the reader has stopped before they go.
+    CDecoderLink m_link;
     SessionView m_noView;
     SessionView *m_view = &m_noView;
     SessionOutputs m_outputs;
     CrossingOutputs m_crossingOutputs;
+    // Where the engine sends each crossing it publishes.
+    LoopMessageTarget m_crossingTarget;
     CResultsFiles m_files;
     ResultsXmlCopies m_xmlCopies;
     CResultsFileCommands m_fileCommands;

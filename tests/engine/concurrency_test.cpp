@@ -49,7 +49,7 @@ TEST_F(Concurrency, ReaderHandsOffWhileTheWindowReadsAndRebuilds)
     Assign(1, 1001, "1", "Ann", "Lee");
     race.SetFlagState(FlagState::Green);
 
-    QueuedWindow window;
+    QueuedWindow window(engine);
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::thread reader([&] {
@@ -116,7 +116,7 @@ TEST_F(Concurrency, ResultsFileIsSavedWhileTheReaderHandsOff)
     constexpr int kRacers = 50;
     constexpr int kLaps = 1200;
     race.SetFlagState(FlagState::Green);
-    QueuedWindow window;
+    QueuedWindow window(engine);
     std::atomic<bool> stop{false};
     std::atomic<int> handedOff{0};
     std::thread reader([&] { HandOffLaps(kRacers, kLaps, stop, &handedOff); });

@@ -18,20 +18,21 @@ namespace {
 class CrossingRecorder
 {
 public:
-    explicit CrossingRecorder(CRaceEngine &engine)
+    explicit CrossingRecorder(CRaceEngine &engine) : m_engine(engine)
     {
         m_window.SetSendHandler([this, &engine](const MessageRecorder::Entry &entry) -> LRESULT {
             if (entry.message == WM_LAST_CROSSING)
                 published.push_back(engine.m_lastCrossing.Load());
             return 1;
         });
-        g_pMainDlg = &m_window;
+        engine.SetCrossingTarget(&m_window);
     }
-    ~CrossingRecorder() { g_pMainDlg = nullptr; }
+    ~CrossingRecorder() { m_engine.SetCrossingTarget(nullptr); }
 
     std::vector<CrossingRecord> published;
 
 private:
+    CRaceEngine &m_engine;
     MessageRecorder m_window;
 };
 
@@ -289,7 +290,7 @@ std::vector<std::int32_t> HandleWaiting(QueuedWindow &window, const CRaceEngine 
 
 TEST_F(HandOff, ABusyWindowHoldsTheReaderOnceForABoundedTimeAndGetsEveryCrossingInOrder)
 {
-    QueuedWindow window;
+    QueuedWindow window(engine);
     race.SetFlagState(FlagState::Green);
     const auto start = std::chrono::steady_clock::now();
     for (std::int32_t tx = 1; tx <= 20; ++tx)

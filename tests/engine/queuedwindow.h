@@ -1,23 +1,27 @@
 #pragma once
 
+#include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 
 #include <deque>
 #include <mutex>
 #include <utility>
 
-// The main window's side: messages are queued by any thread and handled by the test thread,
-// the sender waiting meanwhile as it would for a window busy with something else.
+// The main window's side, which takes the engine's crossings too: messages are queued by any
+// thread and handled by the test thread, the sender waiting meanwhile as it would for a window
+// busy with something else.
 class QueuedWindow : public MessageTarget
 {
 public:
-    QueuedWindow()
+    explicit QueuedWindow(CRaceEngine &engine) : m_engine(engine)
     {
         RegisterMessageTarget(this);
         g_pMainDlg = this;
+        engine.SetCrossingTarget(this);
     }
     ~QueuedWindow() override
     {
+        m_engine.SetCrossingTarget(nullptr);
         g_pMainDlg = nullptr;
         UnregisterMessageTarget(this);
     }
@@ -37,6 +41,7 @@ public:
     }
 
 private:
+    CRaceEngine &m_engine;
     std::mutex m_mutex;
     std::deque<AppMessage> m_queue;
 };

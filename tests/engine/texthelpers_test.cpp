@@ -153,9 +153,9 @@ protected:
             unsetenv("TZ");
         tzset();
         g_ShowTOD = g_ShowTODDate = g_GMTTime = g_DemoMode = 0;
-        TheRaceData().m_bTiming = 0;
-        TheRaceData().m_timeCorrection = 0.0;
     }
+
+    CRaceData m_race;
 
 private:
     bool m_hadTz = false;
@@ -170,24 +170,24 @@ TEST_F(TimeOfDayTest, OptionsDecideTheText)
     const double january = DecoderSeconds(2024, 1, 15, 12, 34, 56, 0.789);
 
     g_GMTTime = 1;
-    EXPECT_EQ(FormatTimeOfDay(june, 3), "(12:34:56.789)");
-    EXPECT_EQ(FormatTimeOfDay(june, 0), "(12:34:57)");
+    EXPECT_EQ(FormatTimeOfDay(m_race, june, 3), "(12:34:56.789)");
+    EXPECT_EQ(FormatTimeOfDay(m_race, june, 0), "(12:34:57)");
     g_ShowTODDate = 1;
-    EXPECT_EQ(FormatTimeOfDay(june, 3), "(2024-Jun-01 12:34:56.789)");
+    EXPECT_EQ(FormatTimeOfDay(m_race, june, 3), "(2024-Jun-01 12:34:56.789)");
     g_ShowTODDate = 0;
 
     // Local time uses the offset in force on the day: summer and winter time in Berlin.
     g_GMTTime = 0;
-    EXPECT_EQ(FormatTimeOfDay(june, 3), "(14:34:56.789)");
-    EXPECT_EQ(FormatTimeOfDay(january, 3), "(13:34:56.789)");
+    EXPECT_EQ(FormatTimeOfDay(m_race, june, 3), "(14:34:56.789)");
+    EXPECT_EQ(FormatTimeOfDay(m_race, january, 3), "(13:34:56.789)");
 
     // The clock correction comes off, except for the demo source while it times.
-    TheRaceData().m_timeCorrection = 1.0 / 24.0;
-    EXPECT_EQ(FormatTimeOfDay(june, 2), "(13:34:56.79)");
+    m_race.m_timeCorrection = 1.0 / 24.0;
+    EXPECT_EQ(FormatTimeOfDay(m_race, june, 2), "(13:34:56.79)");
     g_DemoMode = 1;
-    TheRaceData().m_bTiming = 1;
-    EXPECT_EQ(FormatTimeOfDay(june, 2), "(14:34:56.79)");
+    m_race.m_bTiming = 1;
+    EXPECT_EQ(FormatTimeOfDay(m_race, june, 2), "(14:34:56.79)");
 
     g_ShowTOD = 0;
-    EXPECT_EQ(FormatTimeOfDay(june, 3), "");
+    EXPECT_EQ(FormatTimeOfDay(m_race, june, 3), "");
 }

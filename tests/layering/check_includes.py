@@ -57,7 +57,7 @@ ALLOWED = {
     "backoffice": BASE | {"engine"},
     "backoffice/db": BASE | OPTIONS,
     "ui/dialogs": QT_LIBS | OPTIONS | {"backoffice", "backoffice/db"},
-    "ui/setup": QT_LIBS | CORE | {"ui/setup/dialogs", "reports", "reports/ftp"},
+    "ui/setup": QT_LIBS | CORE | {"session", "ui/setup/dialogs", "reports", "reports/ftp"},
     "ui/setup/dialogs": QT_BASE | OPTIONS | {"widgets", "resources", "reports/ftp"},
     "ui/assign": QT_LIBS | CORE | {"backoffice", "backoffice/db", "ui/dialogs"},
     "ui/timing/dialogs": QT_LIBS | CORE,

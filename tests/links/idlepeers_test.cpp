@@ -64,6 +64,7 @@ protected:
         AssignField(m_race, kRacers, kFirstTx);
         m_rmonitor.SetOwner(&m_window);
         g_pMainDlg = &m_window;
+        m_engine.SetCrossingTarget(&m_window);
         g_ViewerServerOn = 1;
         g_RMonitorTcpOn = 1;
         g_RMonRegField = 1;
@@ -83,6 +84,7 @@ protected:
             m_decoder.join();
         g_ViewerServerOn = 0;
         g_RMonitorTcpOn = 0;
+        m_engine.SetCrossingTarget(nullptr);
         g_pMainDlg = nullptr;
         m_rmonitor.StopRMonitorServer();
         m_viewers.Stop();

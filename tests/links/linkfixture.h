@@ -63,6 +63,7 @@ protected:
         m_savedWorkingDir = g_WorkingDir;
         g_WorkingDir = m_dir.Path();
         g_pMainDlg = &window;
+        engine.SetCrossingTarget(&window);
         g_DemoMode = 0;
         g_Sound = 0;
         g_DecoderSeq = 0;

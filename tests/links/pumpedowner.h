@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/appmessages.h"
+#include "platform/messageloop.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -9,9 +10,10 @@
 #include <mutex>
 #include <thread>
 
-// An owner window for the tests: posted messages wait in a queue until the test's own thread
-// pumps them into a handler, as a window's message loop would.
-class PumpedOwner : public MessageTarget
+// An owner window for the tests, and the loop of the thread that made it: posted messages and
+// queued work wait, in the order they came, until that thread pumps them (the messages into a
+// handler), as a window's message loop would.
+class PumpedOwner : public MessageTarget, public MessageLoop
 {
 public:
     using Handler = std::function<void(const AppMessage &)>;
@@ -24,10 +26,19 @@ public:
 
     void Deliver(AppMessage message) override
     {
+        Queue([this, message = std::move(message)] {
+            m_handler(message);
+            message.Reply(0);
+        });
+    }
+
+    void Queue(std::function<void()> work) override
+    {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(message));
+        m_queue.push_back(std::move(work));
         m_arrived.notify_all();
     }
+    bool IsLoopThread() const override { return std::this_thread::get_id() == m_thread; }
 
     // Handles what is queued; the count handled.
     int Pump()
@@ -37,11 +48,10 @@ public:
             std::unique_lock lock(m_mutex);
             if (m_queue.empty())
                 return handled;
-            AppMessage message = std::move(m_queue.front());
+            std::function<void()> work = std::move(m_queue.front());
             m_queue.pop_front();
             lock.unlock();
-            m_handler(message);
-            message.Reply(0);
+            work();
             ++handled;
         }
     }
@@ -65,7 +75,8 @@ public:
 
 private:
     Handler m_handler;
+    const std::thread::id m_thread = std::this_thread::get_id();
     std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::deque<AppMessage> m_queue;
+    std::deque<std::function<void()>> m_queue;
 };

@@ -377,14 +377,14 @@ protected:
                 m_outputs.OnLastCrossing(entry.wParam);
             return 0;
         });
-        g_pMainDlg = &m_window;
+        engine.SetCrossingTarget(&m_window);
         m_savedPrecision = g_Precision;
         g_Precision = 3;
     }
     void TearDown() override
     {
         g_Precision = m_savedPrecision;
-        g_pMainDlg = nullptr;
+        engine.SetCrossingTarget(nullptr);
         ViewerFeedTest::TearDown();
     }
 

@@ -6,9 +6,13 @@
 #include "options/optiontable.h"
 
 #include "engine/options.h"
+#include "engine/raceengine.h"
+#include "links/decoderlink.h"
 #include "links/signwriter.h"
+#include "options/optiontargets.h"
+#include "platform/tonesink.h"
 #include "platform/secretprotector.h"
-#include "tests/ui/uifixture.h"
+#include "tests/support/storefixture.h"
 #include "engine/protectedsettings.h"
 
 #include <climits>
@@ -136,9 +140,17 @@ const std::vector<Row> kRows = {
     {Option::ShowDNS, "TRaceResultsGrid", "ShowDNS", 0u},
 };
 
-class OptionTable : public UiFixture
+class OptionTable : public StoreFixture
 {
 protected:
+    // The objects a session gives the options to feed, from the start as the program's.
+    OptionTable() { BindOptionTargets({&m_race, &m_link, &m_sign}); }
+    ~OptionTable() override { BindOptionTargets({}); }
+
+    CRaceData &Race() { return m_race; }
+    CDecoderLink &Link() { return m_link; }
+    CSignWriter &Sign() { return m_sign; }
+
     void Load() { LoadOptions(); }
 
     void Store(const char *key, std::uint32_t number)
@@ -149,6 +161,11 @@ protected:
     {
         WriteSettingString(kSettingsRoot, "Miscl", key, text);
     }
+
+    CRaceData m_race;
+    CRaceEngine m_engine{m_race};
+    CDecoderLink m_link{m_engine, MakeNullToneSink()};
+    CSignWriter m_sign{m_race};
 };
 
 } // namespace
@@ -224,8 +241,8 @@ TEST_F(OptionTable, AnEmptyStoreGetsEveryOptionWithItsDefault)
     // Without a picture to print the image switch is not even read.
     EXPECT_EQ(StoredNumber("Miscl", "PrintImage"), -1);
 
-    CRaceData &race = TheRaceData();
-    CDecoderLink &link = TheDecoderLink();
+    CRaceData &race = Race();
+    CDecoderLink &link = Link();
     EXPECT_EQ(link.m_decoderType.load(), 1);
     EXPECT_EQ(g_TicksPerSecond.load(), 65536u);
     EXPECT_EQ(g_DemoMode.load(), 0u);
@@ -241,7 +258,7 @@ TEST_F(OptionTable, AnEmptyStoreGetsEveryOptionWithItsDefault)
     EXPECT_EQ(race.m_bPrintImage.load(), 0u);
     // The engine starts the header extension at 6; "UseMac" 0 takes it away.
     EXPECT_EQ(link.m_headerExtLen.load(), 0);
-    EXPECT_EQ(TheSignWriter().m_displayMode, 0);
+    EXPECT_EQ(Sign().m_displayMode, 0);
     EXPECT_TRUE(g_OpenPath.empty());
     EXPECT_TRUE(g_AddRacesPath.empty());
     EXPECT_TRUE(g_FtpXmlPassword.empty());
@@ -267,15 +284,15 @@ TEST_F(OptionTable, StoredValuesAreConvertedIntoTheirMirrors)
     Store("SaveWebPath", std::string(300, 'w'));
     Load();
 
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     EXPECT_EQ(g_TicksPerSecond.load(), 16000u);
-    EXPECT_EQ(TheDecoderLink().m_decoderType.load(), 0);
+    EXPECT_EQ(Link().m_decoderType.load(), 0);
     EXPECT_EQ(race.MinLapTicks(), 10 * 16000);
     EXPECT_EQ(race.m_minPower.load(), 80);
     EXPECT_EQ(race.m_bCautionScore.load(), 1);
     EXPECT_EQ(g_UseBackOfficeDb.load(), 1u);
-    EXPECT_EQ(TheDecoderLink().m_headerExtLen.load(), 6);
-    EXPECT_EQ(TheSignWriter().m_displayMode, 3);
+    EXPECT_EQ(Link().m_headerExtLen.load(), 6);
+    EXPECT_EQ(Sign().m_displayMode, 3);
     EXPECT_EQ(g_OpenPath, "/races/open");
     EXPECT_EQ(g_OrgName, "Speedway Club");
     EXPECT_EQ(g_RMonNonStandard.load(), 1u);
@@ -300,16 +317,16 @@ TEST_F(OptionTable, ThePictureIsPrintedOnlyWhenItIsThere)
     Store("PrintImage", 1);
     Store("PrintImagePath", m_dir.File("logo.bmp"));
     Load();
-    EXPECT_EQ(TheRaceData().m_bPrintImage.load(), 0u);
+    EXPECT_EQ(Race().m_bPrintImage.load(), 0u);
 
     WriteFileBytes(m_dir.File("logo.bmp"), "BM");
     Load();
-    EXPECT_EQ(TheRaceData().m_bPrintImage.load(), 1u);
+    EXPECT_EQ(Race().m_bPrintImage.load(), 1u);
 
     // A folder is no picture.
     Store("PrintImagePath", m_dir.Path());
     Load();
-    EXPECT_EQ(TheRaceData().m_bPrintImage.load(), 0u);
+    EXPECT_EQ(Race().m_bPrintImage.load(), 0u);
 }
 
 TEST_F(OptionTable, NumbersThatWouldBreakTheProgramAreBroughtIntoRange)
@@ -339,15 +356,15 @@ TEST_F(OptionTable, NumbersThatWouldBreakTheProgramAreBroughtIntoRange)
         Load();
         EXPECT_EQ(StoredNumber("Miscl", c.key), c.loaded) << c.key << " " << c.stored;
     }
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     EXPECT_EQ(race.m_minPower.load(), 254);
-    EXPECT_EQ(TheDecoderLink().m_decoderType.load(), 4);
+    EXPECT_EQ(Link().m_decoderType.load(), 4);
     EXPECT_EQ(g_Precision.load(), 4u);
     EXPECT_EQ(g_PrecisionXML.load(), 4u);
     EXPECT_EQ(g_PrecisionRMon.load(), 4u);
     EXPECT_EQ(g_PrecisionCrossTime.load(), 4u);
     EXPECT_EQ(g_FtpXmlUpdateInterval.load(), 2147483u);
-    EXPECT_EQ(TheDecoderLink().m_headerExtLen.load(), 6);
+    EXPECT_EQ(Link().m_headerExtLen.load(), 6);
 
     // The sign positions are read where the sign is set up, into the range its spin offers.
     WriteSettingDword(kSettingsRoot, "Miscl", "NSignPos", 99);
@@ -365,7 +382,7 @@ TEST_F(OptionTable, AnOptionCanBeInEffectBeforeItIsStored)
     EXPECT_EQ(StoredText("Miscl", "FtpXmlPath"), "<missing>");
     // The half-dB steps come from the one conversion, as when the option is set or loaded.
     Option::MinPower.Apply(200);
-    EXPECT_EQ(TheRaceData().m_minPower.load(), 254);
+    EXPECT_EQ(Race().m_minPower.load(), 254);
     EXPECT_EQ(Option::MinPower.InEffect(), 127u);
     EXPECT_EQ(StoredNumber("Miscl", "MinPower"), -1);
 }
@@ -399,18 +416,18 @@ TEST_F(OptionTable, SettingAnOptionMeansWhatLoadingItMeans)
     ASSERT_EQ(FindOption("MinPower"), &Option::MinPower);
     ASSERT_TRUE(FindOption("MinPower")->SetFromText("200"));
     EXPECT_EQ(StoredNumber("Miscl", "MinPower"), 127);
-    const std::uint8_t setLimit = TheRaceData().m_minPower;
+    const std::uint8_t setLimit = Race().m_minPower;
     Store("MinPower", 200);
     Load();
-    EXPECT_EQ(TheRaceData().m_minPower.load(), setLimit);
+    EXPECT_EQ(Race().m_minPower.load(), setLimit);
     EXPECT_EQ(setLimit, 254);
 
     // Decoder type and minimum lap time meet in the ticks.
     ASSERT_TRUE(Option::MinTime.Set(4));
     ASSERT_TRUE(Option::DecoderType.Set(0));
-    EXPECT_EQ(TheRaceData().MinLapTicks(), 4 * 16000);
+    EXPECT_EQ(Race().MinLapTicks(), 4 * 16000);
     ASSERT_TRUE(Option::TrackLength.Set("402.5"));
-    EXPECT_FLOAT_EQ(TheRaceData().m_defaultTrackLength.load(), 402.5f);
+    EXPECT_FLOAT_EQ(Race().m_defaultTrackLength.load(), 402.5f);
 
     std::string error;
     EXPECT_FALSE(FindOption("Precision")->SetFromText("three", &error));
@@ -428,10 +445,10 @@ TEST_F(OptionTable, AChangeTheStoreCannotKeepIsInEffectAndToldOnce)
     CSettingsStore unwritable(m_dir.File("gone/tavrick.QSX"));
     SetSettingsStore(&unwritable);
     EXPECT_FALSE(Option::MinTime.Set(30));
-    EXPECT_EQ(TheRaceData().m_minLapSeconds.load(), 30u);
+    EXPECT_EQ(Race().m_minLapSeconds.load(), 30u);
     EXPECT_EQ(Option::MinTime.Get(), 30u);
     EXPECT_FALSE(Option::MinTime.Set(31));
-    EXPECT_EQ(TheRaceData().m_minLapSeconds.load(), 31u);
+    EXPECT_EQ(Race().m_minLapSeconds.load(), 31u);
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_NE(m_boxes.Texts()[0].find("changes made now are not kept"), std::string::npos);
     SetSettingsStore(m_store.get());
@@ -447,7 +464,7 @@ TEST_F(OptionTable, ResetGivesEveryMirrorItsDefault)
     ResetOptionsToDefaults();
     EXPECT_EQ(g_TicksPerSecond.load(), 65536u);
     EXPECT_EQ(g_Precision.load(), 3u);
-    EXPECT_EQ(TheRaceData().m_bAutoDeleteRestart.load(), 1);
+    EXPECT_EQ(Race().m_bAutoDeleteRestart.load(), 1);
     EXPECT_TRUE(g_OrgName.empty());
     // The store keeps what was stored.
     EXPECT_EQ(StoredNumber("Miscl", "Precision"), 1);

@@ -110,7 +110,6 @@ protected:
         SetSettingsStore(&m_store);
         m_savedWorkingDir = g_WorkingDir;
         g_WorkingDir = m_dir.Path();
-        LoadOptions();
         for (const std::string &folder : {m_dir.File("webA"), m_dir.File("webB"), m_ftp.RootFile("live"),
                                           m_ftp.RootFile("live2")})
             mkdir(folder.c_str(), 0755);
@@ -124,10 +123,6 @@ protected:
     ~OptionChangesTest() override
     {
         g_pMainDlg = nullptr;
-        CRaceData &race = TheRaceData();
-        race.m_bTiming = 0;
-        race.m_bPreStart = 0;
-        race.Reset();
         ResetOptionsToDefaults();
         g_ViewerServerOn = 0;
         g_RMonitorTcpOn = 0;
@@ -178,15 +173,14 @@ protected:
 TEST_F(OptionChangesTest, EveryOutputGoesOnWhileEveryOptionOfTheSetupPageChanges)
 {
     ASSERT_TRUE(m_ftp.Running());
-    CRaceData &race = TheRaceData();
-    Session session(race, TheRaceEngine(), TheDecoderLink(), TheSignWriter(), TheLapReceiverPort());
+    // The session on the window's loop, its options loaded as the window loads them.
+    Session session(m_window);
+    LoadOptions();
+    CRaceData &race = session.Race();
     Host host(session);
     SessionOutputs &outputs = session.Outputs();
     m_handler = [&session](const AppMessage &message) {
         switch (message.message) {
-        case WM_LAST_CROSSING:
-            session.OnLastCrossing(message.wParam);
-            break;
         case WM_SOCKET_EVENT:
             session.Outputs().RMonitorFeed().OnRMonitorSocketEvent(message.wParam, message.lParam);
             break;
@@ -213,19 +207,18 @@ TEST_F(OptionChangesTest, EveryOutputGoesOnWhileEveryOptionOfTheSetupPageChanges
     g_RMonitorTcpOn = 1;
     outputs.RMonitorFeed().SetOwner(&m_window);
     ASSERT_TRUE(outputs.RMonitorFeed().StartRMonitorServer(rmonitorPort));
-    InstallRMonitorSerialSender();
     Option::RMonitorCommPort.Set(kRMonitorSerialPort);
     Option::RMonitorEnableSerial.Set(1);
-    ASSERT_EQ(TheRaceEngine().StartRMonitorSerial(kRMonitorSerialPort), 0);
+    ASSERT_EQ(session.Engine().StartRMonitorSerial(kRMonitorSerialPort), 0);
     g_RMonitorSerialOn = 1;
     Option::LapReceiverCommPort.Set(kLapReceiverPort);
     Option::LapReceiverEnableSerial.Set(1);
-    ASSERT_EQ(TheLapReceiverPort().Open(kLapReceiverPort), 0);
+    ASSERT_EQ(session.LapReceiver().Open(kLapReceiverPort), 0);
     g_LapReceiverOn = 1;
     Option::SignPort.Set(kSignPort);
     Option::SignOn.Set(1);
     ApplySignOptions();
-    ASSERT_EQ(TheSignWriter().OpenPort(kSignPort), 1);
+    ASSERT_EQ(session.Sign().OpenPort(kSignPort), 1);
     Option::ExportXML.Set(1);
     OnWebDataFolderChanged(1, m_dir.File("webA"));
     FtpServerSettings login{"", "127.0.0.1", "timer", kPassword};
@@ -238,7 +231,7 @@ TEST_F(OptionChangesTest, EveryOutputGoesOnWhileEveryOptionOfTheSetupPageChanges
     Option::ZarnIPAddress.Set("127.0.0.1");
     Option::ZarnIPPort.Set(static_cast<std::uint32_t>(m_decoder.Channel().TcpPort()));
     Option::UseMac.Set(0);
-    CDecoderLink &link = TheDecoderLink();
+    CDecoderLink &link = session.Link();
     ASSERT_EQ(link.StartTcpReader("127.0.0.1", m_decoder.Channel().TcpPort()), 0);
     ASSERT_TRUE(m_rmonitor.Connect(rmonitorPort));
     ASSERT_TRUE(m_viewer.Connect(viewerPort));
@@ -373,9 +366,9 @@ TEST_F(OptionChangesTest, EveryOutputGoesOnWhileEveryOptionOfTheSetupPageChanges
     outputs.FtpFeed().StopFtpXmlWorker();
     outputs.Viewers().StopViewerServer();
     outputs.RMonitorFeed().StopRMonitorServer();
-    TheRaceEngine().StopRMonitorSerial();
-    TheLapReceiverPort().Close();
-    TheSignWriter().ClosePort();
+    session.Engine().StopRMonitorSerial();
+    session.LapReceiver().Close();
+    session.Sign().ClosePort();
     m_window.Pump();
     m_handler = nullptr;
 }

@@ -29,9 +29,8 @@ protected:
         g_FtpXmlPath = "/live";
         mkdir(m_server.RootFile("live").c_str(), 0755);
         m_outputs.FtpFeed().SetServerPort(m_server.Port());
-        TheRaceData().m_bTiming = 1;
+        m_race.m_bTiming = 1;
     }
-    ~SessionOutputsTest() override { TheRaceData().m_bTiming = 0; }
 
     bool WorkerEnds()
     {
@@ -41,7 +40,9 @@ protected:
         return !m_outputs.FtpFeed().IsFtpXmlWorkerRunning();
     }
 
-    SessionOutputs m_outputs{TheRaceData(), TheRaceEngine()};
+    CRaceData m_race;
+    CRaceEngine m_engine{m_race};
+    SessionOutputs m_outputs{m_race, m_engine};
 };
 
 } // namespace

@@ -41,15 +41,12 @@ protected:
         WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
         WriteSettingString(kSettingsRoot, "SerialPorts", "COM" + std::to_string(kSignCom),
                            m_sign.PortPath());
-        // The finish and qualifying bytes outlive a reset of the store.
-        TheRaceData().m_bFinish = 0;
-        TheRaceData().m_bQualify = 0;
         Open();
-        CSignWriter &sign = TheSignWriter();
+        CSignWriter &sign = Sign();
         sign.SetSignType(3);
         sign.m_displayMode = 1;
         EXPECT_NE(sign.OpenPort(kSignCom), 0);
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         race.m_bCountFirstCross = 0;
         race.m_bAutoFinish = 1;
         race.m_bLastLap = 1;
@@ -62,10 +59,10 @@ protected:
     }
     ~LivePageFixture() override
     {
-        TheSignWriter().m_displayMode = 0;
+        Sign().m_displayMode = 0;
         g_LapCountdown = 0;
         g_TimeCountdown = 0;
-        TheRaceEngine().m_bRecovering = 0;
+        Engine().m_bRecovering = 0;
         g_DecoderSeq = 0;
     }
 
@@ -85,9 +82,9 @@ protected:
         passing.m_hits = 100;
         passing.m_power = 100;
         passing.m_loop = 1;
-        TheRaceEngine().TakeCrossing(passing);
+        Engine().TakeCrossing(passing);
         g_DecoderSeq = m_seq;
-        TheRaceData().m_loggedSeq = m_seq;
+        Race().m_loggedSeq = m_seq;
         PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
         PumpUntilPassingsShown();
     }
@@ -109,9 +106,9 @@ protected:
     {
         return std::find(records.begin(), records.end(), record) != records.end();
     }
-    static std::size_t FinishMarkers()
+    std::size_t FinishMarkers()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         return static_cast<std::size_t>(std::count_if(
             race.m_crossings.begin(), race.m_crossings.end(),

@@ -31,7 +31,6 @@ public:
         g_ViewerServerOn = 0;
         g_RMonitorTcpOn = 0;
         g_LapReceiverOn = 0;
-        TheLapReceiverPort().Close();
     }
 
     // Before the main window starts: both servers on, the RMonitor one on a free port, and the
@@ -55,7 +54,7 @@ public:
         g_ViewerServerOn = 1;
         g_RMonitorTcpOn = 1;
         g_LapReceiverOn = 1;
-        ASSERT_EQ(TheLapReceiverPort().Open(m_lapReceiverCom), 0);
+        ASSERT_EQ(window.OwnSession().LapReceiver().Open(m_lapReceiverCom), 0);
         ASSERT_TRUE(viewer.Connect(window.Viewers().GetPort()));
         ASSERT_TRUE(viewer.Send({kViewerJoin, {ViewerElement::Text("tower")}}));
         ASSERT_TRUE(rmonitor.Connect(m_rmonitorPort));

@@ -71,6 +71,7 @@ class TimingPageFixture : public UiFixture
 protected:
     TimingPageFixture()
     {
+        DrivesTheWindowsSession();
         NoSerialPorts();
         WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1);
     }
@@ -80,16 +81,22 @@ protected:
         if (window && window->isVisible())
             window->close();
         window.reset();
-        TheSignWriter().ClosePort();
-        TheSignWriter().SetSignType(0);
         g_ViewerServerOn = 0;
         g_RMonitorTcpOn = 0;
         g_DemoMode = 0;
     }
 
-    void Open()
+    // The main window made, not yet started: what the test puts into its session now is there
+    // when the window starts, as a session brought back is.
+    void Make()
     {
         window = std::make_unique<CDlgMain>();
+        Watch(window->OwnSession());
+    }
+    void Open()
+    {
+        if (!window)
+            Make();
         window->OnInitDialog();
         Pump();
         page = window->TimingPage();
@@ -119,9 +126,9 @@ protected:
     }
 
     // Lets the demo decoder's crossings in until the standings hold that many racers.
-    static bool WaitForRacers(std::size_t count)
+    bool WaitForRacers(std::size_t count)
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             QCoreApplication::processEvents();
@@ -152,9 +159,9 @@ protected:
     }
 
     // The flag-state bytes: timing, pre-start, caution, caution-score, red flag, finish.
-    static std::string FlagBytes()
+    std::string FlagBytes()
     {
-        const CRaceData &race = TheRaceData();
+        const CRaceData &race = Race();
         std::string bytes;
         for (int value : {int(race.m_bTiming), int(race.m_bPreStart), int(race.m_bCaution),
                           int(race.m_bCautionScore), int(race.m_bRedFlag), int(race.m_bFinish)})

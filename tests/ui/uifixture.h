@@ -1,108 +1,43 @@
 #pragma once
 
-#include "engine/options.h"
-#include "engine/raceengine.h"
-#include "engine/settingsstore.h"
-#include "engine/windowmessages.h"
-#include "links/decoderlink.h"
-#include "links/decoderprotocol.h"
-#include "platform/files.h"
-#include "options/optiontable.h"
-#include "reports/timeremaining.h"
-#include "tests/support/messageboxrecorder.h"
-#include "tests/support/scopedenv.h"
-#include "tests/support/tempdir.h"
-
-#include <gtest/gtest.h>
+#include "platform/qt/qtmessageloop.h"
+#include "session/session.h"
+#include "tests/support/storefixture.h"
 
 #include <memory>
-#include <mutex>
-#include <string>
 
-// A settings store and a data root of the test's own, the user's key folder in it, the message
-// boxes recorded, and the process-wide race objects as a fresh start finds them.
-class UiFixture : public ::testing::Test
+// The store fixture with the session the test drives: that of the main window the test opened
+// (Watch), else one of the fixture's own, made on the window thread's loop when first asked
+// for (before the options are loaded, so that they feed it).
+class UiFixture : public StoreFixture
 {
 protected:
-    UiFixture()
-        : m_config("XDG_CONFIG_HOME", (m_dir.Path() + "/config").c_str()),
-          m_store(std::make_unique<CSettingsStore>(m_dir.File("tavrick.QSX")))
-    {
-        SetSettingsStore(m_store.get());
-        g_WorkingDir = m_dir.Path() + "/data";
-        MakeFolder(g_WorkingDir);
-        ResetProcess();
-    }
+    ~UiFixture() override { m_ownSession.reset(); }
 
-    ~UiFixture() override
+    // The main window's session from now on: the one the test drives. A fixture that drives
+    // the main window's says so first, so that no test sets up a session of the fixture's own
+    // before the window is open.
+    void Watch(Session &session) { m_watched = &session; }
+    void DrivesTheWindowsSession() { m_windowed = true; }
+    Session &TestSession()
     {
-        TheDecoderLink().Close();
-        ResetProcess();
-        g_pMainDlg = nullptr;
-        SetSettingsStore(nullptr);
+        if (m_watched)
+            return *m_watched;
+        if (m_windowed)
+            ADD_FAILURE() << "the session is the main window's: open the window first";
+        if (!m_ownSession)
+            m_ownSession = std::make_unique<Session>(m_loop);
+        return *m_ownSession;
     }
+    CRaceData &Race() { return TestSession().Race(); }
+    CRaceEngine &Engine() { return TestSession().Engine(); }
+    CDecoderLink &Link() { return TestSession().Link(); }
+    CSignWriter &Sign() { return TestSession().Sign(); }
+    CLapReceiverPort &LapReceiver() { return TestSession().LapReceiver(); }
 
-    // Every process-wide value as a fresh start finds it, whatever the test before left: the
-    // options through their table, the session and its assignments, the engine's states.
-    static void ResetProcess()
-    {
-        ResetOptionsToDefaults();
-        CRaceData &race = TheRaceData();
-        race.Reset();
-        race.SetFlagState(FlagState::Stopped);
-        {
-            std::lock_guard lock(race.Mutex());
-            race.m_assignments.clear();
-            race.m_savedAssignments.clear();
-            race.m_strClass.clear();
-            race.m_strSavedClass.clear();
-        }
-        race.m_bPreStart = race.m_bCaution = race.m_bCautionScore = race.m_bRedFlag = 0;
-        race.m_bFinish = 0;
-        race.m_bQualify = 0;
-        race.m_raceLaps = 0;
-        race.m_raceDuration = 0.0f;
-        race.m_trackLength = 0.0f;
-        race.m_breakoutSec = 0.0f;
-        g_SessionDuration = 0.0f;
-        SetTimeRemainingText({});
-        g_ViewerServerOn = 0;
-        g_RMonitorTcpOn = 0;
-        g_RMonitorSerialOn = 0;
-        g_LapReceiverOn = 0;
-        CRaceEngine &engine = TheRaceEngine();
-        engine.m_bRecovering = 0;
-        engine.m_interfaceSerial = 0;
-        engine.m_decoderSerial = 0;
-        // The readers remember the last crossing a decoder reported, which the next start
-        // takes as the session's beginning; a fresh start has heard no decoder yet.
-        CDecoderLink &link = TheDecoderLink();
-        for (int type = 0; type < kDecoderTypeCount; ++type)
-            link.SetProtocol(type, MakeDecoderProtocol(type, link));
-    }
-
-    // A serial port that is not there, so that no test opens a device of the machine.
-    void NoSerialPorts()
-    {
-        WriteSettingString(kSettingsRoot, "SerialPorts", "COM1", m_dir.File("no-such-port"));
-    }
-
-    std::string StoredText(const char *section, const char *key)
-    {
-        m_store->OpenKey(kSettingsRoot, section);
-        std::string text;
-        return m_store->QueryString(text, key) == 0 ? text : "<missing>";
-    }
-
-    std::int64_t StoredNumber(const char *section, const char *key)
-    {
-        m_store->OpenKey(kSettingsRoot, section);
-        std::uint32_t number = 0;
-        return m_store->QueryDword(number, key) == 0 ? static_cast<std::int64_t>(number) : -1;
-    }
-
-    TempDir m_dir;
-    ScopedEnv m_config;
-    std::unique_ptr<CSettingsStore> m_store;
-    MessageBoxRecorder m_boxes;
+private:
+    QtMessageLoop m_loop;
+    std::unique_ptr<Session> m_ownSession;
+    Session *m_watched = nullptr;
+    bool m_windowed = false;
 };

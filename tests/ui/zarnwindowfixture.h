@@ -23,7 +23,7 @@ protected:
         WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
         WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(m_decoder.Channel().TcpPort()));
     }
-    ~ZarnWindowFixture() override { TheRaceData().SetFlagState(FlagState::Stopped); }
+    ~ZarnWindowFixture() override { Race().SetFlagState(FlagState::Stopped); }
 
     // The window as it starts, every crossing counted however soon it follows the last.
     void OpenWindow()
@@ -31,7 +31,7 @@ protected:
         Open();
         window->resize(1280, 900);
         window->show();
-        TheRaceData().m_minLapSeconds = 0;
+        Race().m_minLapSeconds = 0;
     }
 
     // The decoder tells who it is: the window then enables the buttons of a new session.
@@ -45,9 +45,9 @@ protected:
         ASSERT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
     }
 
-    static std::size_t Logged()
+    std::size_t Logged()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         return race.m_crossings.size();
     }

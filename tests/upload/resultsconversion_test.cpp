@@ -38,9 +38,8 @@ protected:
 
     std::string Session()
     {
-        std::lock_guard lock(TheRaceData().Mutex());
-        return TheRaceData().m_strClass + "/" +
-               std::to_string(TheRaceData().m_crossings.size());
+        std::lock_guard lock(m_race.Mutex());
+        return m_race.m_strClass + "/" + std::to_string(m_race.m_crossings.size());
     }
 
     TempDir m_dir;
@@ -49,7 +48,8 @@ protected:
     ScopedDataRoot m_root{m_dir.File("data")};
     std::string m_results = m_dir.File("results");
     MessageBoxRecorder m_boxes;
-    SessionPage m_page{TheRaceData()};
+    CRaceData m_race;
+    SessionPage m_page{m_race};
     CResultsFileCommands &m_commands = m_page.Commands();
     CResultsConversionPage &m_conversion = m_page.Conversion();
 };

@@ -9,20 +9,20 @@
 #include <string>
 
 // A data root of the test's own holding an "UploadXML" folder, for the life of the object, with
-// the session emptied and "AddRacesPath" cleared before and after.
+// "AddRacesPath" cleared before and after.
 class ScopedDataRoot
 {
 public:
     explicit ScopedDataRoot(const std::string &path) : m_saved(g_WorkingDir)
     {
         g_WorkingDir = path;
+        g_AddRacesPath.clear();
         MakeFolder(path);
         MakeFolder(UploadFile(""));
-        Reset();
     }
     ~ScopedDataRoot()
     {
-        Reset();
+        g_AddRacesPath.clear();
         g_WorkingDir = m_saved;
     }
     ScopedDataRoot(const ScopedDataRoot &) = delete;
@@ -35,16 +35,5 @@ public:
     }
 
 private:
-    static void Reset()
-    {
-        g_AddRacesPath.clear();
-        CRaceData &race = TheRaceData();
-        race.Reset();
-        std::lock_guard lock(race.Mutex());
-        race.m_assignments.clear();
-        race.m_savedAssignments.clear();
-        race.m_strClass.clear();
-    }
-
     std::string m_saved;
 };

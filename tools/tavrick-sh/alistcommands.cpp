@@ -7,6 +7,7 @@
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "links/signwriter.h"
+#include "session/session.h"
 #include "outputs/sessionoutputs.h"
 #include "platform/cformat.h"
 #include "tools/tavrick-sh/shell.h"
@@ -40,31 +41,41 @@ public:
     void ClearBoard() override
     {
         Print("ClearBoard");
-        TheSignWriter().ClearBoard();
+        m_sign->ClearBoard();
     }
     void RefreshBoard() override
     {
         Print("RefreshBoard");
-        TheSignWriter().RefreshBoard();
+        m_sign->RefreshBoard();
     }
 
     SessionOutputs *m_session = nullptr;
+    CSignWriter *m_sign = nullptr;
 
 private:
     static void Print(const char *call) { Shell::Print("OUTPUT", {{"call", call}}); }
 };
 
-ShellAssignOutputs &Outputs()
-{
-    static ShellAssignOutputs outputs;
-    return outputs;
-}
+} // namespace
 
-CAssignModel &Model()
+// The Assign page's list model on the session's race data, as long as the shell runs.
+struct AlistCommands::AlistState
 {
-    static CAssignModel model(TheRaceData(), &Outputs());
-    return model;
-}
+    explicit AlistState(Session &session) : race(session.Race()), model(race, &outputs)
+    {
+        outputs.m_session = &session.Outputs();
+        outputs.m_sign = &session.Sign();
+    }
+
+    CRaceData &race;
+    ShellAssignOutputs outputs;
+    CAssignModel model;
+};
+
+namespace {
+
+using AlistState = AlistCommands::AlistState;
+
 
 // As the New Assignment dialog's name edit turns letters into capitals while they are typed.
 std::string UpperCaseLatin1(std::string text)
@@ -82,9 +93,9 @@ std::string Seconds(std::int64_t ticks)
     return Shell::Seconds(static_cast<double>(ticks) / g_TicksPerSecond);
 }
 
-void PrintEntries()
+void PrintEntries(const AlistState &state)
 {
-    const CAssignModel &model = Model();
+    const CAssignModel &model = state.model;
     for (std::size_t i = 0; i < model.Entries().size(); ++i)
         Shell::Print("LIST", {{"index", std::to_string(i)},
                               {"name", model.Entries()[i]},
@@ -92,9 +103,9 @@ void PrintEntries()
     Shell::Print("END");
 }
 
-void PrintList()
+void PrintList(const AlistState &state)
 {
-    const CAssignModel &model = Model();
+    const CAssignModel &model = state.model;
     Shell::Print("ASSIGN", {{"name", model.Name()},
                             {"title", model.Title()},
                             {"editable", std::to_string(model.IsEditable())},
@@ -112,7 +123,7 @@ void PrintList()
         Shell::Print("ROW" + std::to_string(row), fields);
     }
 
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = state.race;
     std::lock_guard lock(race.Mutex());
     Shell::Print("RACE", {{"timing", std::to_string(race.m_bTiming.load())},
                           {"laps", std::to_string(race.m_raceLaps.load())},
@@ -136,13 +147,13 @@ void PrintList()
 
 // The list named by the rest of the line, from the folder refreshed as the page refreshes it;
 // -1, with the error printed, when there is none.
-int NamedList(Shell &shell, const ShellArgs &args)
+int NamedList(Shell &shell, AlistState &state, const ShellArgs &args)
 {
     if (args.Count() < 3) {
         shell.UsageError();
         return -1;
     }
-    CAssignModel &model = Model();
+    CAssignModel &model = state.model;
     model.RefreshAssignmentList();
     const int index = model.FindEntry(args.Rest(2));
     if (index < 0)
@@ -150,16 +161,16 @@ int NamedList(Shell &shell, const ShellArgs &args)
     return index;
 }
 
-void Dir()
+void Dir(AlistState &state)
 {
-    Model().OnPageShown();
-    PrintEntries();
+    state.model.OnPageShown();
+    PrintEntries(state);
 }
 
 // The name is the rest of the line; two numbers at its end (after at least one word of name)
 // are the laps and the track length entered once the new list is chosen. An empty name gets
 // the dialog's answer to it.
-void New(const ShellArgs &args)
+void New(AlistState &state, const ShellArgs &args)
 {
     std::string name = args.Rest(2);
     std::string laps, length;
@@ -172,8 +183,8 @@ void New(const ShellArgs &args)
             name.pop_back();
     }
     name = UpperCaseLatin1(name);
-    CAssignModel &model = Model();
-    if (MakeNewAssignment(name, TheRaceData().m_defaultTrackLength) != NewAssignmentResult::Made)
+    CAssignModel &model = state.model;
+    if (MakeNewAssignment(name, state.race.m_defaultTrackLength) != NewAssignmentResult::Made)
         return;
     model.RefreshAssignmentList();
     if (!laps.empty()) {
@@ -184,46 +195,46 @@ void New(const ShellArgs &args)
         model.OnKillFocusLaps(laps);
         model.OnKillFocusLength(length);
     }
-    PrintEntries();
-    PrintList();
+    PrintEntries(state);
+    PrintList(state);
 }
 
-void Load(Shell &shell, const ShellArgs &args)
+void Load(Shell &shell, AlistState &state, const ShellArgs &args)
 {
-    const int index = NamedList(shell, args);
+    const int index = NamedList(shell, state, args);
     if (index < 0)
         return;
-    Model().OnSelChangeAssignList(index);
-    PrintList();
+    state.model.OnSelChangeAssignList(index);
+    PrintList(state);
 }
 
-void Save(Shell &shell, const ShellArgs &args)
+void Save(Shell &shell, AlistState &state, const ShellArgs &args)
 {
     if (args.Count() < 3)
         return shell.UsageError();
-    CAssignModel &model = Model();
+    CAssignModel &model = state.model;
     if (model.Name().empty() || !EqualNoCase(args.Rest(2), model.Name()))
         return Shell::Error(args.Rest(2) + " is not the current list");
     model.SaveAssignment();
-    PrintList();
+    PrintList(state);
 }
 
-void Delete(Shell &shell, const ShellArgs &args)
+void Delete(Shell &shell, AlistState &state, const ShellArgs &args)
 {
-    const int index = NamedList(shell, args);
+    const int index = NamedList(shell, state, args);
     if (index < 0)
         return;
-    Model().DeleteList(Model().Entries()[static_cast<std::size_t>(index)]);
-    PrintEntries();
+    state.model.DeleteList(state.model.Entries()[static_cast<std::size_t>(index)]);
+    PrintEntries(state);
 }
 
-void Set(Shell &shell, const ShellArgs &args)
+void Set(Shell &shell, AlistState &state, const ShellArgs &args)
 {
     const auto row = args.Count() >= 4 ? Shell::ParseInteger(args[2]) : std::nullopt;
     const auto col = args.Count() >= 4 ? Shell::ParseInteger(args[3]) : std::nullopt;
     if (!row || !col)
         return shell.UsageError();
-    CAssignModel &model = Model();
+    CAssignModel &model = state.model;
     if (!model.IsEditable())
         return Shell::Error("no list is chosen");
     // A row one past the last is added as Enter in the last row adds it.
@@ -235,30 +246,33 @@ void Set(Shell &shell, const ShellArgs &args)
     // The page shows the duplicate's box after the edit, from the message it posts itself.
     if (model.OnEndEdit(static_cast<int>(*row), static_cast<int>(*col), args.Rest(4)))
         model.OnDuplicateTx();
-    PrintList();
+    PrintList(state);
 }
 
 } // namespace
 
-void RegisterAlistCommands(Shell &shell, SessionOutputs &outputs, SessionCommands &commands)
+AlistCommands::AlistCommands(Shell &shell, Session &session)
+    : m_state(std::make_unique<AlistState>(session))
 {
-    Outputs().m_session = &outputs;
-    commands.SetListChooser([](const std::string &name) { return Model().ChooseList(name); });
+    AlistState &state = *m_state;
+    session.Commands().SetListChooser([&state](const std::string &name) { return state.model.ChooseList(name); });
     shell.AddCommand("alist", "alist dir|new NAME [LAPS LENGTH]|load NAME|save NAME|delete NAME|set ROW COL TEXT",
-                     [&shell](const ShellArgs &args) {
+                     [&shell, &state](const ShellArgs &args) {
                          const std::string verb = args.Count() >= 2 ? args[1] : std::string();
                          if (verb == "dir" && args.Count() == 2)
-                             return Dir();
+                             return Dir(state);
                          if (verb == "new")
-                             return New(args);
+                             return New(state, args);
                          if (verb == "load")
-                             return Load(shell, args);
+                             return Load(shell, state, args);
                          if (verb == "save")
-                             return Save(shell, args);
+                             return Save(shell, state, args);
                          if (verb == "delete")
-                             return Delete(shell, args);
+                             return Delete(shell, state, args);
                          if (verb == "set")
-                             return Set(shell, args);
+                             return Set(shell, state, args);
                          shell.UsageError();
                      });
 }
+
+AlistCommands::~AlistCommands() = default;

@@ -3,6 +3,7 @@
 #include "core/crossingedits.h"
 #include "core/sessioncommands.h"
 #include "engine/racedata.h"
+#include "session/session.h"
 #include "tools/tavrick-sh/shell.h"
 
 #include <algorithm>
@@ -19,9 +20,8 @@ std::string Number(long long value)
 }
 
 // What an edit left: the log's length, whether the session is in its finish, and the leader.
-void PrintEdited()
+void PrintEdited(const CRaceData &race)
 {
-    const CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     const std::int32_t leader = race.m_racers.GetCount() > 0 ? race.m_racers[0].m_txId : 0;
     Shell::Print("EDITED", {{"crossings", Number(static_cast<long long>(race.m_crossings.size()))},
@@ -49,7 +49,7 @@ std::optional<std::pair<int, int>> RowsFrom(const ShellArgs &args, std::size_t f
     return std::pair{*first, *last};
 }
 
-void Tag(Shell &shell, SessionCommands &session, const ShellArgs &args)
+void Tag(Shell &shell, Session &session, const ShellArgs &args)
 {
     static const std::pair<const char *, CrossingTag> kTags[] = {
         {"prestart", CrossingTag::PreStart}, {"green", CrossingTag::Green},
@@ -59,8 +59,8 @@ void Tag(Shell &shell, SessionCommands &session, const ShellArgs &args)
     const auto rows = RowsFrom(args, 2);
     for (const auto &[name, tag] : kTags) {
         if (rows && args[1] == name) {
-            session.TagCrossings(tag, rows->first, rows->second);
-            return PrintEdited();
+            session.Commands().TagCrossings(tag, rows->first, rows->second);
+            return PrintEdited(session.Race());
         }
     }
     shell.UsageError();
@@ -68,64 +68,64 @@ void Tag(Shell &shell, SessionCommands &session, const ShellArgs &args)
 
 // A command on a selection of rows.
 template <void (SessionCommands::*Edit)(int, int)>
-Shell::Command OnRows(Shell &shell, SessionCommands &session)
+Shell::Command OnRows(Shell &shell, Session &session)
 {
     return [&shell, &session](const ShellArgs &args) {
         const auto rows = RowsFrom(args, 1);
         if (!rows)
             return shell.UsageError();
-        (session.*Edit)(rows->first, rows->second);
-        PrintEdited();
+        (session.Commands().*Edit)(rows->first, rows->second);
+        PrintEdited(session.Race());
     };
 }
 
 // A command on one row.
 template <void (SessionCommands::*Edit)(int)>
-Shell::Command OnRow(Shell &shell, SessionCommands &session)
+Shell::Command OnRow(Shell &shell, Session &session)
 {
     return [&shell, &session](const ShellArgs &args) {
         const std::optional<int> row = args.Count() == 2 ? RowAt(args, 1) : std::nullopt;
         if (!row)
             return shell.UsageError();
-        (session.*Edit)(*row);
-        PrintEdited();
+        (session.Commands().*Edit)(*row);
+        PrintEdited(session.Race());
     };
 }
 
-void Manual(Shell &shell, SessionCommands &session, const ShellArgs &args)
+void Manual(Shell &shell, Session &session, const ShellArgs &args)
 {
     const std::optional<int> row = args.Count() == 3 ? RowAt(args, 1) : std::nullopt;
     const auto tx = args.Count() == 3 ? Shell::ParseInteger(args[2]) : std::nullopt;
     if (!row || !tx)
         return shell.UsageError();
-    if (!session.InsertManualCrossing(*row, static_cast<std::int32_t>(*tx)))
+    if (!session.Commands().InsertManualCrossing(*row, static_cast<std::int32_t>(*tx)))
         Shell::Error("no crossing inserted at row " + args[1]);
-    PrintEdited();
+    PrintEdited(session.Race());
 }
 
-void MoveFinish(Shell &shell, SessionCommands &session, const ShellArgs &args)
+void MoveFinish(Shell &shell, Session &session, const ShellArgs &args)
 {
     const std::optional<int> from = args.Count() == 3 ? RowAt(args, 1) : std::nullopt;
     const std::optional<int> to = args.Count() == 3 ? RowAt(args, 2) : std::nullopt;
     if (!from || !to)
         return shell.UsageError();
-    session.MoveFinishFlag(*from, *to);
-    PrintEdited();
+    session.Commands().MoveFinishFlag(*from, *to);
+    PrintEdited(session.Race());
 }
 
 // Notes on a place-grid row: what the Adjust Laps dialog shows, then, with ADJUST, what its OK
 // stores (the note is the rest of the line; without one the note is emptied, as an emptied
 // edit stores it).
-void Notes(Shell &shell, SessionCommands &session, const ShellArgs &args)
+void Notes(Shell &shell, Session &session, const ShellArgs &args)
 {
     const std::optional<int> row = args.Count() >= 2 ? RowAt(args, 1) : std::nullopt;
     const auto adjust = args.Count() >= 3 ? Shell::ParseInteger(args[2]) : std::nullopt;
     if (!row || (args.Count() >= 3 && !adjust))
         return shell.UsageError();
-    CRaceData &race = TheRaceData();
+    CRaceData &race = session.Race();
     const std::optional<RacerNotes> racer = RacerNotesAt(race, *row);
     if (!racer) {
-        session.SendRunningOrder();
+        session.Commands().SendRunningOrder();
         return Shell::Error("no racer at row " + args[1]);
     }
     const LapAdjustRange range = AdjustRangeOf(racer->laps, racer->adjust, race.m_bCountFirstCross != 0);
@@ -140,7 +140,7 @@ void Notes(Shell &shell, SessionCommands &session, const ShellArgs &args)
     if (args.Count() >= 3) {
         // Kept within the spin's range, as the dialog keeps what is typed.
         const int value = static_cast<int>(std::clamp<long long>(adjust.value_or(0), range.low, range.high));
-        session.StoreRacerNotes(racer->txId, value, args.Count() > 3 ? args.Rest(3) : std::string());
+        session.Commands().StoreRacerNotes(racer->txId, value, args.Count() > 3 ? args.Rest(3) : std::string());
         std::lock_guard lock(race.Mutex());
         const POSITION position = race.m_racers.FindPosition(racer->txId);
         if (position)
@@ -148,14 +148,14 @@ void Notes(Shell &shell, SessionCommands &session, const ShellArgs &args)
                                       {"laps", Number(race.m_racers.At(position).m_laps)},
                                       {"place", Number(race.m_racers.IndexOf(position) + 1)}});
     }
-    session.SendRunningOrder();
+    session.Commands().SendRunningOrder();
 }
 
 } // namespace
 
-void RegisterCrossingEditCommands(Shell &shell, SessionCommands &session)
+void RegisterCrossingEditCommands(Shell &shell, Session &session)
 {
-    const auto bind = [&shell, &session](void (*command)(Shell &, SessionCommands &, const ShellArgs &)) {
+    const auto bind = [&shell, &session](void (*command)(Shell &, Session &, const ShellArgs &)) {
         return [&shell, &session, command](const ShellArgs &args) { command(shell, session, args); };
     };
     shell.AddCommand("tag", "tag prestart|green|caution|cautionscore|red FIRST [LAST]", bind(Tag));

@@ -5,9 +5,9 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
-#include "engine/windowmessages.h"
 #include "tools/tavrick-sh/shell.h"
 #include "options/optiontable.h"
+#include "session/session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,36 +29,36 @@ std::string Number(long long value)
 // An option of the table is set as the operator's change sets it (range, store, mirror, and
 // the rescore of an option that changes how laps count); any other value is only written to
 // the store.
-void SetThroughTable(const OptionHandle &option, const std::string &text, PageHost &host)
+void SetThroughTable(const OptionHandle &option, const std::string &text, CRaceData &race, PageHost &host)
 {
     std::string error;
     if (!option.SetFromText(text, &error))
         return Shell::Error(error);
-    FollowScoringOption(option, TheRaceData(), host);
+    FollowScoringOption(option, race, host);
 }
 
-void SetText(Shell &shell, PageHost &host, const ShellArgs &args)
+void SetText(Shell &shell, CRaceData &race, PageHost &host, const ShellArgs &args)
 {
     if (args.Count() < 4)
         return shell.UsageError();
     if (const OptionHandle *option = FindOption(args[1], args[2]))
-        return SetThroughTable(*option, args.Rest(3), host);
+        return SetThroughTable(*option, args.Rest(3), race, host);
     if (WriteSettingString(kSettingsRoot, args[1], args[2], args.Rest(3)) != 0)
         Shell::Error("cannot write the settings store");
 }
 
-void SetNumber(Shell &shell, PageHost &host, const ShellArgs &args)
+void SetNumber(Shell &shell, CRaceData &race, PageHost &host, const ShellArgs &args)
 {
     const auto number = args.Count() == 4 ? Shell::ParseInteger(args[3]) : std::nullopt;
     if (!number)
         return shell.UsageError();
     if (const OptionHandle *option = FindOption(args[1], args[2]))
-        return SetThroughTable(*option, args[3], host);
+        return SetThroughTable(*option, args[3], race, host);
     if (WriteSettingDword(kSettingsRoot, args[1], args[2], static_cast<std::uint32_t>(*number)) != 0)
         Shell::Error("cannot write the settings store");
 }
 
-void SetOptionCommand(Shell &shell, PageHost &host, const ShellArgs &args)
+void SetOptionCommand(Shell &shell, CRaceData &race, PageHost &host, const ShellArgs &args)
 {
     if (args.Count() < 3)
         return shell.UsageError();
@@ -67,10 +67,10 @@ void SetOptionCommand(Shell &shell, PageHost &host, const ShellArgs &args)
         return Shell::Error("unknown option " + args[1]);
     if (IsNumberOption(option->Row()) && args.Count() != 3)
         return shell.UsageError();
-    SetThroughTable(*option, args.Rest(2), host);
+    SetThroughTable(*option, args.Rest(2), race, host);
 }
 
-void Assign(Shell &shell, const ShellArgs &args)
+void Assign(Shell &shell, Session &session, const ShellArgs &args)
 {
     const auto text = [&](std::size_t i) { return args[i] == "-" ? std::string() : args[i]; };
     const auto tx = args.Count() >= 7 ? Shell::ParseInteger(args[1]) : std::nullopt;
@@ -93,7 +93,7 @@ void Assign(Shell &shell, const ShellArgs &args)
     // As the Assign page edits its list while a session may be timed: the working list takes
     // the change at once and the racers their names; while timed the crossings are scored
     // again under it, so that a racer seen under his backup transponder joins his racer.
-    CRaceData &race = TheRaceData();
+    CRaceData &race = session.Race();
     std::lock_guard lock(race.Mutex());
     const auto replaceOrAdd = [&assignment](auto &list) {
         for (TxAssignment &entry : list) {
@@ -112,16 +112,16 @@ void Assign(Shell &shell, const ShellArgs &args)
         race.RefreshRacerNames();
 }
 
-void SetClass(Shell &shell, const ShellArgs &args)
+void SetClass(Shell &shell, Session &session, const ShellArgs &args)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = session.Race();
     std::lock_guard lock(race.Mutex());
     race.m_strClass = args.Rest(1);
     race.m_strSavedClass = race.m_strClass;
 }
 
 // A crossing as the decoder link hands it off.
-void HandOff(Shell &shell, const ShellArgs &args)
+void HandOff(Shell &shell, Session &session, const ShellArgs &args)
 {
     const auto seq = args.Count() >= 4 ? Shell::ParseInteger(args[1]) : std::nullopt;
     const auto tx = args.Count() >= 4 ? Shell::ParseInteger(args[2]) : std::nullopt;
@@ -139,18 +139,17 @@ void HandOff(Shell &shell, const ShellArgs &args)
     crossing.m_power = static_cast<std::uint8_t>(*power);
     crossing.m_hits = *hits == 0 ? 255 : static_cast<std::int32_t>(*hits);
     crossing.m_loop = static_cast<std::int32_t>(*loop);
-    TheRaceEngine().TakeCrossing(crossing);
+    session.Engine().TakeCrossing(crossing);
     // The decoder's counter reaches what it numbered, as a link's hand-off makes it.
-    CRaceData &race = TheRaceData();
+    CRaceData &race = session.Race();
     race.m_loggedSeq = std::max(race.m_loggedSeq.load(), crossing.m_seq);
 }
 
-void SetClock(Shell &shell, const ShellArgs &args, bool start)
+void SetClock(Shell &shell, CRaceData &race, const ShellArgs &args, bool start)
 {
     const auto seconds = args.Count() == 2 ? Shell::ParseSeconds(args[1]) : std::nullopt;
     if (!seconds)
         return shell.UsageError();
-    CRaceData &race = TheRaceData();
     if (start) {
         race.m_startTimeDec = *seconds;
         race.m_startTime = *seconds;
@@ -224,13 +223,13 @@ void DumpPlaceGrid(const CRaceData &race)
     }
 }
 
-void Dump(Shell &shell, const ShellArgs &args)
+void Dump(Shell &shell, Session &session, const ShellArgs &args)
 {
     static const std::pair<const char *, void (*)(const CRaceData &)> kDumps[] = {
         {"standings", DumpStandings}, {"log", DumpLog}, {"leaders", DumpLeaders}, {"place", DumpPlaceGrid}};
     for (const auto &[name, dump] : kDumps) {
         if (args.Count() == 2 && args[1] == name) {
-            const CRaceData &race = TheRaceData();
+            const CRaceData &race = session.Race();
             std::lock_guard lock(race.Mutex());
             dump(race);
             Shell::Print("END");
@@ -242,33 +241,34 @@ void Dump(Shell &shell, const ShellArgs &args)
 
 } // namespace
 
-void RegisterEngineCommands(Shell &shell)
+void RegisterEngineCommands(Shell &shell, Session &session)
 {
-    const auto bind = [&shell](void (*command)(Shell &, const ShellArgs &)) {
-        return [&shell, command](const ShellArgs &args) { command(shell, args); };
+    const auto bind = [&shell, &session](void (*command)(Shell &, Session &, const ShellArgs &)) {
+        return [&shell, &session, command](const ShellArgs &args) { command(shell, session, args); };
     };
     shell.AddCommand("assign", "assign TX CAR LAST FIRST MISC BACKUP [QUALIFYSECONDS]", bind(Assign));
     shell.AddCommand("class", "class TEXT", bind(SetClass));
     shell.AddCommand("x", "x SEQ TX SECONDS [POWER HITS LOOP]", bind(HandOff));
+    CRaceData &race = session.Race();
     shell.AddCommand("elapsed", "elapsed S",
-                     [&shell](const ShellArgs &args) { SetClock(shell, args, false); });
+                     [&shell, &race](const ShellArgs &args) { SetClock(shell, race, args, false); });
     shell.AddCommand("starttime", "starttime S",
-                     [&shell](const ShellArgs &args) { SetClock(shell, args, true); });
+                     [&shell, &race](const ShellArgs &args) { SetClock(shell, race, args, true); });
     shell.AddCommand("dump", "dump standings|log|leaders|place", bind(Dump));
-
-    shell.OnMessage(WM_LAST_CROSSING, [](WPARAM, LPARAM) -> LRESULT {
-        const CrossingRecord crossing = TheRaceEngine().m_lastCrossing.Load();
-        Shell::Print("PUBLISH", {{"tx", Number(crossing.m_txId)},
-                                 {"lap", Number(crossing.m_lap)},
-                                 {"counted", Number(crossing.m_bCounted)}});
-        return 0;
-    });
 }
 
-void RegisterOptionCommands(Shell &shell, PageHost &host)
+void PrintPublishedCrossing(const CRaceEngine &engine)
 {
-    const auto bind = [&shell, &host](void (*command)(Shell &, PageHost &, const ShellArgs &)) {
-        return [&shell, &host, command](const ShellArgs &args) { command(shell, host, args); };
+    const CrossingRecord crossing = engine.m_lastCrossing.Load();
+    Shell::Print("PUBLISH", {{"tx", Number(crossing.m_txId)},
+                             {"lap", Number(crossing.m_lap)},
+                             {"counted", Number(crossing.m_bCounted)}});
+}
+
+void RegisterOptionCommands(Shell &shell, CRaceData &race, PageHost &host)
+{
+    const auto bind = [&shell, &race, &host](void (*command)(Shell &, CRaceData &, PageHost &, const ShellArgs &)) {
+        return [&shell, &race, &host, command](const ShellArgs &args) { command(shell, race, host, args); };
     };
     shell.AddCommand("set", "set SECTION KEY TEXT", bind(SetText));
     shell.AddCommand("setnum", "setnum SECTION KEY N", bind(SetNumber));

@@ -70,7 +70,8 @@ std::string DataRootPath(const std::string &path)
 
 EventCommands::EventCommands(Shell &shell, CUploadServer &upload, Session &session)
     : m_upload(upload),
-      m_conversion(session.CommandPage(), session.FileCommands(), TheRaceData()),
+      m_race(session.Race()),
+      m_conversion(session.CommandPage(), session.FileCommands(), session.Race()),
       m_events(upload, this)
 {
     shell.AddCommand("event",
@@ -251,7 +252,7 @@ void EventCommands::Convert(Shell &shell, const ShellArgs &args)
 {
     if (args.Count() < 2)
         return shell.UsageError();
-    if (TheRaceData().m_bTiming)
+    if (m_race.m_bTiming)
         return Shell::Error("a session is being timed");
     ResultsConversion total;
     for (std::size_t i = 1; i < args.Count(); ++i) {

@@ -49,6 +49,7 @@ private:
     void PrintQueued();
 
     CUploadServer &m_upload;
+    const CRaceData &m_race;
     CResultsFileConversion m_conversion;
     // What the worker has to say, printed on the shell's thread in the order it came: its lines
     // and the boxes it posts.

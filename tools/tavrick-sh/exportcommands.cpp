@@ -86,7 +86,7 @@ const std::map<std::string, std::pair<bool, Export>> &Exports()
     return exports;
 }
 
-void RunExport(Shell &shell, const ShellArgs &args)
+void RunExport(Shell &shell, CRaceData &race, const ShellArgs &args)
 {
     if (args.Count() < 3)
         return shell.UsageError();
@@ -103,13 +103,13 @@ void RunExport(Shell &shell, const ShellArgs &args)
     } else if (args.Count() != 3) {
         return shell.UsageError();
     }
-    const int files = found->second.second(TheRaceData(), args[2], tx);
+    const int files = found->second.second(race, args[2], tx);
     Shell::Print("EXPORTED", {{"kind", args[1]}, {"path", args[2]}, {"files", std::to_string(files)}});
 }
 
 } // namespace
 
-void RegisterExportCommands(Shell &shell)
+void RegisterExportCommands(Shell &shell, CRaceData &race)
 {
-    shell.AddCommand("export", kUsage, [&shell](const ShellArgs &args) { RunExport(shell, args); });
+    shell.AddCommand("export", kUsage, [&shell, &race](const ShellArgs &args) { RunExport(shell, race, args); });
 }

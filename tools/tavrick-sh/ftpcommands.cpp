@@ -39,8 +39,8 @@ void PrintResult(const FtpClient &connection, bool ok, std::vector<ShellField> f
 
 } // namespace
 
-FtpCommands::FtpCommands(Shell &shell, SessionOutputs &outputs)
-    : m_outputs(outputs), m_feed(outputs.FtpFeed())
+FtpCommands::FtpCommands(Shell &shell, SessionOutputs &outputs, const CRaceData &race)
+    : m_outputs(outputs), m_race(race), m_feed(outputs.FtpFeed())
 {
     outputs.SetFtpFeedListener(this);
     shell.AddCommand("feed", "feed start|stop|port N|login SERVER USER PASSWORD",
@@ -96,7 +96,7 @@ void FtpCommands::Feed(Shell &shell, const ShellArgs &args)
                               {"interval", std::to_string(m_interval.count() / 1000)}});
     } else if (verb == "stop" && args.Count() == 2) {
         Option::EnableFtp.Set(0);
-        if (TheRaceData().m_bTiming)
+        if (m_race.m_bTiming)
             m_feed.RequestFtpClose();
         Shell::Print("FEED", {{"state", "off"}});
     } else if (verb == "port" && args.Count() == 3 && Shell::ParseInteger(args[2])) {

@@ -9,6 +9,7 @@
 #include <string>
 
 class CFtpFeed;
+class CRaceData;
 class SessionOutputs;
 class Shell;
 class ShellArgs;
@@ -21,7 +22,7 @@ class ShellArgs;
 class FtpCommands : public CFtpFeedListener
 {
 public:
-    FtpCommands(Shell &shell, SessionOutputs &outputs);
+    FtpCommands(Shell &shell, SessionOutputs &outputs, const CRaceData &race);
     // Hears no more of the feed, whose worker the outputs stop when they go.
     ~FtpCommands() override;
     FtpCommands(const FtpCommands &) = delete;
@@ -54,6 +55,7 @@ private:
     std::chrono::steady_clock::time_point m_nextTick;
 
     SessionOutputs &m_outputs;
+    const CRaceData &m_race;
     CFtpFeed &m_feed;
     CUploadServer m_upload;
 };

@@ -7,12 +7,11 @@
 
 #include <mutex>
 
-void RegisterLineupCommands(Shell &shell)
+void RegisterLineupCommands(Shell &shell, CRaceData &race)
 {
-    shell.AddCommand("lineup", "lineup", [&shell](const ShellArgs &args) {
+    shell.AddCommand("lineup", "lineup", [&shell, &race](const ShellArgs &args) {
         if (args.Count() != 1)
             return shell.UsageError();
-        CRaceData &race = TheRaceData();
         CLineup lineup(race);
         lineup.BuildLineup();
         std::lock_guard lock(race.Mutex());

@@ -34,13 +34,8 @@ void PrintPassings(const CRaceData &race)
 
 } // namespace
 
-LinkCommands::LinkCommands(Shell &shell)
-    : m_link(std::make_unique<CDecoderLink>(TheRaceEngine(), MakeNullToneSink()))
+void RegisterLinkCommands(Shell &shell, CDecoderLink &link)
 {
-    CDecoderLink &link = *m_link;
-    // The session's files name the decoder of this link from the start, as the program's do.
-    link.m_decoderType = TheDecoderLink().m_decoderType.load();
-    link.m_headerExtLen = TheDecoderLink().m_headerExtLen.load();
     RegisterHxaCommands(shell, link);
     const auto noArguments = [&shell](void (*action)(CDecoderLink &), CDecoderLink &link) {
         return [&shell, action, &link](const ShellArgs &args) {
@@ -50,10 +45,6 @@ LinkCommands::LinkCommands(Shell &shell)
         };
     };
     shell.AddCommand("open", "open", noArguments([](CDecoderLink &link) {
-                         // The shell's link is silent; it takes the decoder options the
-                         // option table gave the program's own link.
-                         link.m_decoderType = TheDecoderLink().m_decoderType.load();
-                         link.m_headerExtLen = TheDecoderLink().m_headerExtLen.load();
                          ConnectDecoder(link, StoredDecoderEndpoint());
                      }, link));
     shell.AddCommand("close", "close", noArguments([](CDecoderLink &link) { link.Close(); }, link));
@@ -74,9 +65,4 @@ LinkCommands::LinkCommands(Shell &shell)
             return shell.UsageError();
         shell.Wait(static_cast<int>(ms));
     });
-}
-
-LinkCommands::~LinkCommands()
-{
-    m_link->Close();
 }

@@ -1,19 +1,16 @@
-// The test shell: the engine's and the links' process-wide objects without any window,
-// driven by commands on standard input (see tools/README.md).
+// The test shell: the session the program runs (its engine, links and outputs) without any
+// window, driven by commands on standard input (see tools/README.md).
 //   tavrick-sh [--settings FILE]
 // The working directory is the data root.
 
 #include "engine/options.h"
-#include "engine/racedata.h"
-#include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "engine/startupfiles.h"
 #include "engine/windowmessages.h"
-#include "links/lapreceiverport.h"
-#include "links/signwriter.h"
 #include "options/optiontable.h"
 #include "outputs/sessionoutputs.h"
 #include "platform/process.h"
+#include "platform/tonesink.h"
 #include "session/session.h"
 #include "tools/tavrick-sh/alistcommands.h"
 #include "tools/tavrick-sh/backofficecommands.h"
@@ -58,31 +55,33 @@ int main(int argc, char *argv[])
     settings->HoldAgainstOtherWriters();
     g_WorkingDir = CurrentDirectory();
     RemoveLeftoverTemporaryFiles(g_WorkingDir, settings->FileName(), StoredOutputFolders());
-    LoadOptions();
 
     Shell shell;
-    // Once a box can be shown: a box line.
-    settings->TellIfChangesAreNotKept();
     g_pMainDlg = &shell;
     {
-        LinkCommands links(shell);
-        // The session with its live outputs, as the main window owns it.
-        Session session(TheRaceData(), TheRaceEngine(), links.Link(), TheSignWriter(),
-                        TheLapReceiverPort());
+        // The session with its live outputs, made on the shell's loop as the main window makes
+        // it on its own; its decoder link is silent. The options then feed it, as the window
+        // loads them once it is made.
+        Session session(shell, MakeNullToneSink());
+        LoadOptions();
+        // Once a box can be shown: a box line.
+        settings->TellIfChangesAreNotKept();
         SessionOutputs &outputs = session.Outputs();
-        RegisterEngineCommands(shell);
-        RegisterSignCommands(shell);
+        CRaceData &race = session.Race();
+        RegisterLinkCommands(shell, session.Link());
+        RegisterEngineCommands(shell, session);
+        RegisterSignCommands(shell, session);
         ViewerCommands viewer(shell, outputs.Viewers());
-        RegisterAlistCommands(shell, outputs, session.Commands());
+        AlistCommands alist(shell, session);
         RegisterBackOfficeCommands(shell);
-        PrintCommands print(shell);
-        RegisterExportCommands(shell);
-        RegisterLineupCommands(shell);
-        RMonitorCommands rmonitor(shell, outputs.RMonitorFeed());
+        PrintCommands print(shell, race);
+        RegisterExportCommands(shell, race);
+        RegisterLineupCommands(shell, race);
+        RMonitorCommands rmonitor(shell, outputs.RMonitorFeed(), race, session.Engine());
         SessionShell sessionShell(shell, session);
-        RegisterOptionCommands(shell, sessionShell.Host());
-        RegisterCrossingEditCommands(shell, session.Commands());
-        FtpCommands ftp(shell, outputs);
+        RegisterOptionCommands(shell, race, sessionShell.Host());
+        RegisterCrossingEditCommands(shell, session);
+        FtpCommands ftp(shell, outputs, race);
         EventCommands events(shell, ftp.UploadServer(), session);
         shell.Run(STDIN_FILENO);
     }

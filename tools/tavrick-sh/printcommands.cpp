@@ -11,15 +11,14 @@
 
 #include <mutex>
 
-PrintCommands::PrintCommands(Shell &shell)
+PrintCommands::PrintCommands(Shell &shell, CRaceData &race)
 {
-    shell.AddCommand("print", "print KIND PDFPATH [TX]", [this, &shell](const ShellArgs &args) {
+    shell.AddCommand("print", "print KIND PDFPATH [TX]", [this, &shell, &race](const ShellArgs &args) {
         const auto kind = args.Count() >= 3 ? Shell::ParseInteger(args[1]) : std::nullopt;
         const auto tx = args.Count() == 4 ? Shell::ParseInteger(args[3]) : std::optional<long long>(0);
         if (!kind || !tx || args.Count() > 4)
             return shell.UsageError();
         StartPrinting();
-        CRaceData &race = TheRaceData();
         CResultsPrinter printer(race);
         {
             std::lock_guard lock(race.Mutex());

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class CRaceData;
 class QGuiApplication;
 class Shell;
 
@@ -11,7 +12,7 @@ class Shell;
 class PrintCommands
 {
 public:
-    explicit PrintCommands(Shell &shell);
+    PrintCommands(Shell &shell, CRaceData &race);
     ~PrintCommands();
     PrintCommands(const PrintCommands &) = delete;
     PrintCommands &operator=(const PrintCommands &) = delete;

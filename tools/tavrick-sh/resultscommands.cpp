@@ -15,30 +15,29 @@
 
 namespace {
 
-void PrintSession()
+void PrintSession(const CRaceData &race)
 {
-    const CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     Shell::Print("SESSION", {{"racers", std::to_string(static_cast<long long>(race.m_racers.GetCount()))},
                              {"crossings", std::to_string(static_cast<long long>(race.m_crossings.size()))},
                              {"official", std::to_string(static_cast<long long>(race.m_officialList.GetCount()))}});
 }
 
-void Rescore(Shell &shell, const ShellArgs &args)
+void Rescore(Shell &shell, Session &session, const ShellArgs &args)
 {
     if (args.Count() != 1)
         return shell.UsageError();
-    TheRaceData().Rescore(false);
-    PrintSession();
+    session.Race().Rescore(false);
+    PrintSession(session.Race());
 }
 
 // Insert Lap, Delete Crossing and Adjust Laps as the Timing page makes them.
-void InsertMarker(Shell &shell, const ShellArgs &args)
+void InsertMarker(Shell &shell, Session &session, const ShellArgs &args)
 {
     const auto seconds = args.Count() == 2 ? Shell::ParseSeconds(args[1]) : std::nullopt;
     if (!seconds)
         return shell.UsageError();
-    CRaceData &race = TheRaceData();
+    CRaceData &race = session.Race();
     const auto index = InsertCounterMarker(race, std::llround(*seconds * g_TicksPerSecond));
     if (!index)
         return Shell::Error("the crossing log is empty");
@@ -46,12 +45,12 @@ void InsertMarker(Shell &shell, const ShellArgs &args)
     Shell::Print("MARKER", {{"index", std::to_string(static_cast<long long>(*index))}});
 }
 
-void Delete(Shell &shell, const ShellArgs &args)
+void Delete(Shell &shell, Session &session, const ShellArgs &args)
 {
     const auto index = args.Count() == 2 ? Shell::ParseInteger(args[1]) : std::nullopt;
     if (!index)
         return shell.UsageError();
-    CRaceData &race = TheRaceData();
+    CRaceData &race = session.Race();
     const DeleteResult result =
         *index < 0 ? DeleteResult::NoSuchEntry : DeleteCrossing(race, static_cast<std::size_t>(*index));
     if (result == DeleteResult::NoSuchEntry)
@@ -63,15 +62,15 @@ void Delete(Shell &shell, const ShellArgs &args)
                              {"removed", std::to_string(result == DeleteResult::Removed)}});
 }
 
-void AdjustLaps(Shell &shell, const ShellArgs &args)
+void AdjustLaps(Shell &shell, Session &session, const ShellArgs &args)
 {
     const auto tx = args.Count() == 3 ? Shell::ParseInteger(args[1]) : std::nullopt;
     const auto adjust = args.Count() == 3 ? Shell::ParseInteger(args[2]) : std::nullopt;
     if (!tx || !adjust)
         return shell.UsageError();
-    CRaceData &race = TheRaceData();
+    CRaceData &race = session.Race();
     const auto txId = static_cast<std::int32_t>(*tx);
-    if (!AdjustRacerLaps(race, TheRaceEngine(), txId, static_cast<std::int32_t>(*adjust)))
+    if (!AdjustRacerLaps(race, session.Engine(), txId, static_cast<std::int32_t>(*adjust)))
         return Shell::Error("no racer " + args[1]);
     std::lock_guard lock(race.Mutex());
     const POSITION position = race.m_racers.FindPosition(txId);
@@ -98,15 +97,16 @@ void WriteRecovery(Shell &shell, Session &session, const ShellArgs &args)
     Shell::Print("WRITTEN", {{"path", args.Rest(1)}});
 }
 
-void ReadResults(Shell &shell, CResultsFiles &files, const ShellArgs &args)
+void ReadResults(Shell &shell, Session &session, const ShellArgs &args)
 {
     const bool merge = args.Count() == 3 && args[2] == "merge";
     if (args.Count() != 2 && !merge)
         return shell.UsageError();
+    CResultsFiles &files = session.Files();
     files.m_strResultsPath = args[1];
     if (!files.ReadResultsFile(merge))
         return;
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = session.Race();
     {
         std::lock_guard lock(race.Mutex());
         Shell::Print("READ", {{"class", race.m_strClass},
@@ -114,7 +114,7 @@ void ReadResults(Shell &shell, CResultsFiles &files, const ShellArgs &args)
                               {"ticks", std::to_string(g_TicksPerSecond)},
                               {"nextseq", std::to_string(race.m_nextSeq)}});
     }
-    PrintSession();
+    PrintSession(race);
 }
 
 } // namespace
@@ -122,8 +122,8 @@ void ReadResults(Shell &shell, CResultsFiles &files, const ShellArgs &args)
 void RegisterResultsCommands(Shell &shell, Session &session)
 {
     CResultsFiles &files = session.Files();
-    const auto bind = [&shell](void (*command)(Shell &, const ShellArgs &)) {
-        return [&shell, command](const ShellArgs &args) { command(shell, args); };
+    const auto bind = [&shell, &session](void (*command)(Shell &, Session &, const ShellArgs &)) {
+        return [&shell, &session, command](const ShellArgs &args) { command(shell, session, args); };
     };
     shell.AddCommand("rescore", "rescore", bind(Rescore));
     shell.AddCommand("marker", "marker SECONDS", bind(InsertMarker));
@@ -134,6 +134,5 @@ void RegisterResultsCommands(Shell &shell, Session &session)
     shell.AddCommand("write-recovery", "write-recovery PATH", [&shell, &session](const ShellArgs &args) {
         WriteRecovery(shell, session, args);
     });
-    shell.AddCommand("read-results", "read-results PATH [merge]",
-                     [&shell, &files](const ShellArgs &args) { ReadResults(shell, files, args); });
+    shell.AddCommand("read-results", "read-results PATH [merge]", bind(ReadResults));
 }

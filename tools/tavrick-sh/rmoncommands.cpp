@@ -26,9 +26,8 @@ std::string Number(long long value)
 
 // The heartbeat as the Timing page's clock display sends it: laps to go, time to go, the time
 // of day and the race time.
-void SendHeartbeat(CRMonitorFeed &feed)
+void SendHeartbeat(CRMonitorFeed &feed, CRaceData &race)
 {
-    CRaceData &race = TheRaceData();
     int lapsToGo = 9999;
     if (const std::uint32_t raceLaps = race.m_raceLaps) {
         std::lock_guard lock(race.Mutex());
@@ -66,7 +65,7 @@ void PrintServer(const CRMonitorFeed &feed)
                           {"listening", Number(feed.IsListening() ? 1 : 0)}});
 }
 
-void Server(Shell &shell, CRMonitorFeed &feed, const ShellArgs &args)
+void Server(Shell &shell, CRMonitorFeed &feed, CRaceData &race, const ShellArgs &args)
 {
     const std::string what = args.Count() == 2 ? args[1] : std::string();
     if (what == "start") {
@@ -92,13 +91,13 @@ void Server(Shell &shell, CRMonitorFeed &feed, const ShellArgs &args)
     } else if (what == "header") {
         feed.ResendRMonitorHeader();
     } else if (what == "beat") {
-        SendHeartbeat(feed);
+        SendHeartbeat(feed, race);
     } else {
         shell.UsageError();
     }
 }
 
-void Serial(Shell &shell, const ShellArgs &args)
+void Serial(Shell &shell, CRaceEngine &engine, const ShellArgs &args)
 {
     if (args.Count() != 2) {
         shell.UsageError();
@@ -106,7 +105,7 @@ void Serial(Shell &shell, const ShellArgs &args)
     }
     if (args[1] == "stop") {
         g_RMonitorSerialOn = 0;
-        TheRaceEngine().StopRMonitorSerial();
+        engine.StopRMonitorSerial();
         Shell::Print("RMSERIAL", {{"port", "off"}});
         return;
     }
@@ -115,7 +114,7 @@ void Serial(Shell &shell, const ShellArgs &args)
         shell.UsageError();
         return;
     }
-    if (TheRaceEngine().StartRMonitorSerial(static_cast<int>(*port)) != 0) {
+    if (engine.StartRMonitorSerial(static_cast<int>(*port)) != 0) {
         g_RMonitorSerialOn = 0;
         ShowMessageBox("Cannot open selected port. Please select another port.");
         return;
@@ -126,14 +125,14 @@ void Serial(Shell &shell, const ShellArgs &args)
 
 } // namespace
 
-RMonitorCommands::RMonitorCommands(Shell &shell, CRMonitorFeed &feed) : m_feed(feed)
+RMonitorCommands::RMonitorCommands(Shell &shell, CRMonitorFeed &feed, CRaceData &race, CRaceEngine &engine)
+    : m_feed(feed), m_engine(engine)
 {
-    InstallRMonitorSerialSender();
     feed.SetOwner(&shell);
     shell.AddCommand("rmon", "rmon start|stop|clients|session|refresh|header|beat",
-                     [&shell, &feed](const ShellArgs &args) { Server(shell, feed, args); });
+                     [&shell, &feed, &race](const ShellArgs &args) { Server(shell, feed, race, args); });
     shell.AddCommand("rmserial", "rmserial PORT|stop",
-                     [&shell](const ShellArgs &args) { Serial(shell, args); });
+                     [&shell, &engine](const ShellArgs &args) { Serial(shell, engine, args); });
     shell.OnMessage(WM_SOCKET_EVENT, [&feed](WPARAM code, LPARAM session) {
         return feed.OnRMonitorSocketEvent(code, session);
     });
@@ -145,5 +144,5 @@ RMonitorCommands::~RMonitorCommands()
     m_feed.SetOwner(nullptr);
     g_RMonitorTcpOn = 0;
     g_RMonitorSerialOn = 0;
-    TheRaceEngine().StopRMonitorSerial();
+    m_engine.StopRMonitorSerial();
 }

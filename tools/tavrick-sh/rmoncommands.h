@@ -1,5 +1,7 @@
 #pragma once
 
+class CRaceData;
+class CRaceEngine;
 class CRMonitorFeed;
 class Shell;
 
@@ -10,11 +12,12 @@ class Shell;
 class RMonitorCommands
 {
 public:
-    RMonitorCommands(Shell &shell, CRMonitorFeed &feed);
+    RMonitorCommands(Shell &shell, CRMonitorFeed &feed, CRaceData &race, CRaceEngine &engine);
     ~RMonitorCommands();
     RMonitorCommands(const RMonitorCommands &) = delete;
     RMonitorCommands &operator=(const RMonitorCommands &) = delete;
 
 private:
     CRMonitorFeed &m_feed;
+    CRaceEngine &m_engine;
 };

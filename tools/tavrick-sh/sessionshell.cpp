@@ -2,11 +2,11 @@
 
 #include "core/sessioncommandtable.h"
 #include "engine/options.h"
-#include "engine/windowmessages.h"
 #include "links/decoderlink.h"
 #include "links/recoveryrequest.h"
 #include "outputs/sessionoutputs.h"
 #include "session/session.h"
+#include "tools/tavrick-sh/enginecommands.h"
 #include "tools/tavrick-sh/resultscommands.h"
 #include "tools/tavrick-sh/shell.h"
 
@@ -113,12 +113,17 @@ void SessionShell::RegisterSaves(Shell &shell)
     shell.AddCommand("save-results-as", "save-results-as PATH", save(true));
 }
 
-int SessionShell::RecoveryView::RunRecoveryDialog()
+int SessionShell::ShellView::RunRecoveryDialog()
 {
-    const int flag = RecoverStoredCrossings(TheDecoderLink(), m_count, m_clear);
+    const int flag = RecoverStoredCrossings(m_session.Link(), m_count, m_clear);
     Shell::Print("RECOVER", {{"flag", std::to_string(flag)},
-                             {"nextseq", std::to_string(TheRaceData().m_nextSeq.load())}});
+                             {"nextseq", std::to_string(m_session.Race().m_nextSeq.load())}});
     return flag;
+}
+
+void SessionShell::ShellView::ShowPublishedCrossing()
+{
+    PrintPublishedCrossing(m_session.Engine());
 }
 
 // The File menu's "Open Results", through the results commands, with the open chooser answered
@@ -200,7 +205,7 @@ void SessionShell::Register(Shell &shell)
         if (args.Count() != 2 || (args[1] != "on" && args[1] != "off"))
             return shell.UsageError();
         const bool switched = m_commands.ShowQualifying(args[1] == "on");
-        Shell::Print("QUALIFY", {{"on", std::to_string(TheRaceData().m_bQualify.load())},
+        Shell::Print("QUALIFY", {{"on", std::to_string(m_session.Race().m_bQualify.load())},
                                  {"switched", switched ? "1" : "0"}});
     });
     // The Timing page's one-second timer, and a decoder's status report.
@@ -211,7 +216,7 @@ void SessionShell::Register(Shell &shell)
             (m_commands.*step)();
             m_commands.WaitForRecoveryFile(kRecoveryFileWait);
             Shell::Print("CLOCK", {{"remaining", Shell::Value(m_commands.TimeRemainingText())},
-                                   {"finish", std::to_string(TheRaceData().m_bFinish.load())}});
+                                   {"finish", std::to_string(m_session.Race().m_bFinish.load())}});
         };
     };
     shell.AddCommand("tick", "tick", clock(&SessionCommands::OnOneSecond));
@@ -228,9 +233,4 @@ void SessionShell::Register(Shell &shell)
     RegisterOpen(shell);
     RegisterRecovery(shell);
     RegisterOutputs(shell);
-
-    // In place of the main window: the outputs of every crossing handed to it.
-    shell.OnMessage(WM_LAST_CROSSING, [this](WPARAM number, LPARAM) -> LRESULT {
-        return m_session.OnLastCrossing(number);
-    });
 }

@@ -13,8 +13,8 @@ class Shell;
 
 // The shell's commands of the Timing page and the main window on the session the shell owns,
 // as the program runs it: the flag commands, the clocks, the results files with their saves,
-// the recovery, and the outputs of every crossing handed to the main window. What only a shell
-// needs is here: the Recovery dialog's answer given by a command, the date fixed for a
+// and the recovery. What only a shell needs is here: the Recovery dialog's answer given by a
+// command, a PUBLISH line for every crossing the engine publishes, the date fixed for a
 // scripted race, the wait for the live race-data file.
 class SessionShell
 {
@@ -29,13 +29,19 @@ public:
 
 private:
     // The Timing page as the session shows on it: nothing, but the Recovery dialog, which
-    // RECOVER ends with the number and "Clear Race Data" the "recover" command gave.
-    class RecoveryView : public SessionView
+    // RECOVER ends with the number and "Clear Race Data" the "recover" command gave, and the
+    // crossings published.
+    class ShellView : public SessionView
     {
     public:
+        explicit ShellView(Session &session) : m_session(session) {}
         int RunRecoveryDialog() override;
+        void ShowPublishedCrossing() override;
         std::uint32_t m_count = 0;
         bool m_clear = false;
+
+    private:
+        Session &m_session;
     };
 
     // The main window as the Setup page sees it: the session's outputs, and the Timing page,
@@ -62,6 +68,6 @@ private:
 
     Session &m_session;
     SessionCommands &m_commands;
-    RecoveryView m_view;
+    ShellView m_view{m_session};
     SetupHost m_host{m_session};
 };

@@ -263,9 +263,14 @@ void Shell::Deliver(AppMessage message)
         Handle(message);
         return;
     }
+    Queue([this, message = std::move(message)] { Handle(message); });
+}
+
+void Shell::Queue(std::function<void()> work)
+{
     {
         std::lock_guard lock(m_queueMutex);
-        m_queue.push_back(std::move(message));
+        m_queue.push_back(std::move(work));
     }
     if (m_wakeWrite >= 0) {
         const char wake = 1;
@@ -281,15 +286,15 @@ bool Shell::IsHandlerThread() const
 void Shell::HandleQueuedMessages()
 {
     for (;;) {
-        std::deque<AppMessage> taken;
+        std::deque<std::function<void()>> taken;
         {
             std::lock_guard lock(m_queueMutex);
             taken.swap(m_queue);
         }
         if (taken.empty())
             return;
-        for (const AppMessage &message : taken)
-            Handle(message);
+        for (const std::function<void()> &work : taken)
+            work();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/appmessages.h"
+#include "platform/messageloop.h"
 
 #include <cstdint>
 #include <deque>
@@ -35,10 +36,11 @@ using ShellField = std::pair<std::string, std::string>;
 
 // The core of the test shell: reads commands from standard input, one per line, and runs the
 // command that the first word names; prints what happens as "KEY field=value ..." lines. It is
-// the main window for the process's other threads: their messages are queued and handled on
-// the shell's thread between input lines, while it waits for input, and at once when the
-// shell's own thread sends them. Every posted message prints a POST line.
-class Shell : public MessageTarget
+// the main window for the process's other threads, and the loop its session runs on: their
+// messages and work are queued and handled on the shell's thread between input lines, while it
+// waits for input, and at once when the shell's own thread sends them. Every message posted
+// to it prints a POST line.
+class Shell : public MessageTarget, public MessageLoop
 {
 public:
     using Command = std::function<void(const ShellArgs &args)>;
@@ -88,6 +90,8 @@ public:
 
     void Deliver(AppMessage message) override;
     bool IsHandlerThread() const override;
+    void Queue(std::function<void()> work) override;
+    bool IsLoopThread() const override { return IsHandlerThread(); }
 
 private:
     void HandleQueuedMessages();
@@ -106,8 +110,9 @@ private:
     bool m_quit = false;
     const std::thread::id m_thread;
 
+    // The messages to the shell and the work of its loop, in the order they came.
     std::mutex m_queueMutex;
-    std::deque<AppMessage> m_queue;
+    std::deque<std::function<void()>> m_queue;
     // The answers "answer" gave for the next message boxes, in order.
     std::mutex m_answerMutex;
     std::deque<int> m_answers;

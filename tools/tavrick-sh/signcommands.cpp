@@ -9,6 +9,7 @@
 #include "links/lapreceiverport.h"
 #include "links/signwriter.h"
 #include "platform/messagebox.h"
+#include "session/session.h"
 #include "tools/tavrick-sh/shell.h"
 #include "options/optiontable.h"
 
@@ -41,9 +42,9 @@ bool SendFlag(CSignWriter &sign, const std::string &flag)
     return false;
 }
 
-void Sign(Shell &shell, const ShellArgs &args)
+void Sign(Shell &shell, Session &session, const ShellArgs &args)
 {
-    CSignWriter &sign = TheSignWriter();
+    CSignWriter &sign = session.Sign();
     const std::string what = args.Count() >= 2 ? args[1] : std::string();
     if (what == "open") {
         const auto port = Number(args, 2);
@@ -63,7 +64,7 @@ void Sign(Shell &shell, const ShellArgs &args)
             return shell.UsageError();
         Option::NSignPos.Set(static_cast<std::uint32_t>(*positions));
     } else if (what == "refresh" && args.Count() == 2) {
-        std::lock_guard lock(TheRaceData().Mutex());
+        std::lock_guard lock(session.Race().Mutex());
         sign.RefreshBoard();
     } else if (what == "clear" && args.Count() == 2) {
         sign.ClearBoard();
@@ -77,9 +78,9 @@ void Sign(Shell &shell, const ShellArgs &args)
     }
 }
 
-void LapReceiver(Shell &shell, const ShellArgs &args)
+void LapReceiver(Shell &shell, Session &session, const ShellArgs &args)
 {
-    CLapReceiverPort &receiver = TheLapReceiverPort();
+    CLapReceiverPort &receiver = session.LapReceiver();
     const std::string what = args.Count() >= 2 ? args[1] : std::string();
     if (what == "open") {
         const auto port = Number(args, 2);
@@ -114,11 +115,11 @@ void LapReceiver(Shell &shell, const ShellArgs &args)
 
 } // namespace
 
-void RegisterSignCommands(Shell &shell)
+void RegisterSignCommands(Shell &shell, Session &session)
 {
     ApplySignOptions();
-    auto bind = [&shell](void (*run)(Shell &, const ShellArgs &)) {
-        return [&shell, run](const ShellArgs &args) { run(shell, args); };
+    auto bind = [&shell, &session](void (*run)(Shell &, Session &, const ShellArgs &)) {
+        return [&shell, &session, run](const ShellArgs &args) { run(shell, session, args); };
     };
     shell.AddCommand("sign",
                      "sign open PORT|type N|positions N|refresh|clear|"

@@ -25,12 +25,12 @@
 #include <QListWidget>
 #include <QTimer>
 
-CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, QWidget *parent)
-    : CDlgAssign(host, race, g_BackOfficeDb, parent)
+CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, CSignWriter &sign, QWidget *parent)
+    : CDlgAssign(host, race, sign, g_BackOfficeDb, parent)
 {
 }
 
-CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, CBackOfficeDb &db, QWidget *parent)
+CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, CSignWriter &sign, CBackOfficeDb &db, QWidget *parent)
     : QWidget(parent),
       m_host(host),
       m_race(race),
@@ -38,7 +38,7 @@ CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, CBackOfficeDb &db, QWidg
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
-      m_outputs(host),
+      m_outputs(host, sign),
       m_model(race, &m_outputs),
       m_refreshTimer(new QTimer(this))
 {

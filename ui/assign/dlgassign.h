@@ -14,6 +14,7 @@
 class CAssignGridCtrl;
 class CBackOfficeDb;
 class CRaceData;
+class CSignWriter;
 class CBrowseEdit;
 class CommandTable;
 class CStyledLabel;
@@ -74,9 +75,9 @@ public:
     static constexpr int kTimerRefresh = 7013;
     static constexpr int kRefreshMs = 2000;
 
-    CDlgAssign(PageHost &host, CRaceData &race, QWidget *parent = nullptr);
+    CDlgAssign(PageHost &host, CRaceData &race, CSignWriter &sign, QWidget *parent = nullptr);
     // On a back-office database of the caller's (the process's one otherwise).
-    CDlgAssign(PageHost &host, CRaceData &race, CBackOfficeDb &db, QWidget *parent);
+    CDlgAssign(PageHost &host, CRaceData &race, CSignWriter &sign, CBackOfficeDb &db, QWidget *parent);
     ~CDlgAssign() override;
 
     const CAssignModel &Model() const { return m_model; }

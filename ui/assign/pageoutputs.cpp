@@ -26,10 +26,10 @@ void PageAssignOutputs::SendRaceState()
 
 void PageAssignOutputs::ClearBoard()
 {
-    TheSignWriter().ClearBoard();
+    m_sign.ClearBoard();
 }
 
 void PageAssignOutputs::RefreshBoard()
 {
-    TheSignWriter().RefreshBoard();
+    m_sign.RefreshBoard();
 }

@@ -2,15 +2,16 @@
 
 #include "backoffice/assignoutputs.h"
 
+class CSignWriter;
 class PageHost;
 
 // The outputs a take-over of the assignment list refreshes, as the Assign page reaches them:
 // the Timing page's transponder check and RMonitor header through the page host, the viewer
-// clients through the host's viewer server, and the process's scoreboard.
+// clients through the host's viewer server, and the session's scoreboard.
 class PageAssignOutputs : public CAssignOutputs
 {
 public:
-    explicit PageAssignOutputs(PageHost &host) : m_host(host) {}
+    PageAssignOutputs(PageHost &host, CSignWriter &sign) : m_host(host), m_sign(sign) {}
 
     void ShowTransponderCheck(bool reset) override;
     void ResendRMonitorHeader() override;
@@ -21,4 +22,5 @@ public:
 
 private:
     PageHost &m_host;
+    CSignWriter &m_sign;
 };

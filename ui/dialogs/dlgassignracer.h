@@ -44,6 +44,6 @@ private:
     CRaceData &m_race;
 };
 
-// Runs the dialog for the racer with that transponder, on the process's race data; true when it
+// Runs the dialog for the racer with that transponder, on the race data given; true when it
 // ended with OK. For the Timing page's Assign commands and the results pane's double click.
 bool RunAssignRacer(CRaceData &race, std::int32_t txId, QWidget *parent);

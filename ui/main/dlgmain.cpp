@@ -47,8 +47,7 @@ CDlgMain::CDlgMain(QWidget *parent)
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
-      m_decoderControl(TheDecoderLink()),
-      m_session(TheRaceData(), TheRaceEngine(), TheDecoderLink(), TheSignWriter(), TheLapReceiverPort()),
+      m_session(m_loop),
       m_viewerPump(new QTimer(this)),
       m_passingsShown(new CoalescedCall(this, kPassingsShownEvery, [this] { ShowNewPassings(); })),
       m_errorsShown(new CoalescedCall(this, kPassingsShownEvery, [this] {
@@ -92,7 +91,7 @@ bool CDlgMain::OnInitDialog()
     // holds up the window.
     PostAppMessage(m_target, WM_CONNECT_DECODER, 0, 0);
     g_pMainDlg = m_target;
-    TheRaceEngine().m_bRecoveryPromptPending = 1;
+    m_session.Engine().m_bRecoveryPromptPending = 1;
 
     LayoutClientArea();
     CreatePages();
@@ -119,11 +118,11 @@ void CDlgMain::LoadSettings()
 
 void CDlgMain::CreatePages()
 {
-    m_pSetup = new CDlgSetup(*this, m_decoderControl, m_session.Race(), m_tabCtrl);
+    m_pSetup = new CDlgSetup(*this, m_decoderControl, m_session, m_tabCtrl);
     m_tabCtrl->AddTab(m_pSetup, QStringLiteral("Setup"), -1);
     // The Setup page shows what the FTP feed does.
     m_session.Outputs().SetFtpFeedListener(m_pSetup);
-    m_pAssign = new CDlgAssign(*this, m_session.Race(), m_tabCtrl);
+    m_pAssign = new CDlgAssign(*this, m_session.Race(), m_session.Sign(), m_tabCtrl);
     m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
     // A session brought back takes its list on the Assign page again.
     m_session.Commands().SetListChooser(

@@ -3,6 +3,7 @@
 #include "core/decodercontrol.h"
 #include "core/pagehost.h"
 #include "platform/appmessages.h"
+#include "platform/qt/qtmessageloop.h"
 #include "reports/ftp/uploadserver.h"
 #include "session/session.h"
 
@@ -47,11 +48,11 @@ inline constexpr int ID_HELP_ABOUT = 32794;
 // The main window: it starts and stops the whole program. It holds the three pages in its
 // colour tab control, receives every notification the worker threads and the output links
 // send to the user interface, connects the decoder once at start, asks the recovery question
-// and shuts every link down in order when it closes. It owns the session (Session: its
-// commands, files and live outputs, the viewer server pumped from the window's event loop),
-// made on the process-wide race data, race engine, decoder link, sign writer and lap-receiver
-// port, and hands it to the Timing page, its race data to the other pages, and each crossing
-// the reader publishes to the session's outputs of each crossing.
+// and shuts every link down in order when it closes. It makes the session once (Session: its
+// race data, engine, decoder link, scoreboard writer and lap-receiver port, its commands,
+// files and live outputs, the viewer server pumped from the window's event loop) on the
+// window's event loop, where the session's outputs of each crossing run, and hands it to the
+// Timing and Setup pages and what they need of it to the Assign page.
 //
 // Its menu (File, Options, Export, Help) is a command table. Every command of the menu and of
 // the pages' context menus, which belong to the window, passes the routing rule first: a
@@ -135,7 +136,6 @@ public:
     void ShowNewPassings();
     LRESULT OnDecoderNotFound(WPARAM wParam, LPARAM lParam);
     LRESULT OnDecoderHasData(WPARAM wParam, LPARAM lParam);
-    LRESULT OnLastCrossing(WPARAM wParam, LPARAM lParam);
     LRESULT OnDecoderStatus(WPARAM wParam, LPARAM lParam);
     LRESULT OnConnectDecoder(WPARAM wParam, LPARAM lParam);
     LRESULT OnDecoderErrors(WPARAM wParam, LPARAM lParam);
@@ -181,8 +181,10 @@ private:
     CDlgTiming *m_pTiming = nullptr;
     CDlgSetup *m_pSetup = nullptr;
     QtMessageTarget *m_target;
-    LinkDecoderControl m_decoderControl;
+    // The window's event loop, where the session's outputs of each crossing run.
+    QtMessageLoop m_loop;
     Session m_session;
+    LinkDecoderControl m_decoderControl{m_session.Link()};
     CUploadServer m_uploadServer;
     QTimer *m_viewerPump;
     // What the pages show of new crossings and of the decoder's errors, followed a few dozen

@@ -29,8 +29,8 @@ bool CDlgMain::OnClose()
     race.Reset();
     m_session.LapReceiver().Close();
     // The race engine's outputs: the RMonitor serial sender, then the decoder link.
-    TheRaceEngine().StopRMonitorSerial();
-    TheDecoderLink().Close();
+    m_session.Engine().StopRMonitorSerial();
+    m_session.Link().Close();
 
     m_closed = true;
     done(QDialog::Rejected);

@@ -23,7 +23,6 @@ LRESULT CDlgMain::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_DECODER_PASSINGS: return OnDecoderPassings(wParam, lParam);
     case WM_DECODER_NOT_FOUND: return OnDecoderNotFound(wParam, lParam);
     case WM_DECODER_HAS_DATA: return OnDecoderHasData(wParam, lParam);
-    case WM_LAST_CROSSING: return OnLastCrossing(wParam, lParam);
     case WM_DECODER_STATUS: return OnDecoderStatus(wParam, lParam);
     case WM_CONNECT_DECODER: return OnConnectDecoder(wParam, lParam);
     case WM_DECODER_ERRORS: return OnDecoderErrors(wParam, lParam);
@@ -42,7 +41,7 @@ LRESULT CDlgMain::OnConnectDecoder(WPARAM, LPARAM)
 {
     // A decoder that cannot be opened leaves the program running with the link closed; the
     // operator fixes the port on the Setup page, which opens the link again.
-    ConnectDecoder(TheDecoderLink(), StoredDecoderEndpoint());
+    ConnectDecoder(m_session.Link(), StoredDecoderEndpoint());
     if (m_pTiming)
         m_pTiming->SetTimer(kTimerOneSecond, 1000);
     return 0;
@@ -94,7 +93,7 @@ LRESULT CDlgMain::OnDecoderLinkLost(WPARAM wParam, LPARAM)
     ShowMessageBox(wParam != 0 ? "Connection to Decoder Lost!"
                                : "Serial Port Error! Connection to Decoder Lost!",
                    "Tavrick", MB_OK, MB_ICONWARNING);
-    CRaceEngine &engine = TheRaceEngine();
+    CRaceEngine &engine = m_session.Engine();
     engine.m_interfaceSerial = 0;
     engine.m_decoderSerial = 0;
     engine.m_daisySerial = 0;

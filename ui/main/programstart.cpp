@@ -1,12 +1,7 @@
 #include "ui/main/programstart.h"
 
-#include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "engine/startupfiles.h"
-#include "links/decoderlink.h"
-#include "links/lapreceiverport.h"
-#include "links/rmonitorserial.h"
-#include "links/signwriter.h"
 #include "options/optiontable.h"
 #include "platform/process.h"
 #include "ui/main/raceapp.h"
@@ -21,7 +16,7 @@ int RunTavrick(const std::string &settingsFile)
     // Peers holding connections must not use up the descriptors of the program's own files.
     RaiseOpenFilesLimit();
 
-    // The process-wide objects, all in place before the main window initialises.
+    // The settings store, in place before the main window and its session are made.
     const auto settings = settingsFile.empty() ? std::make_unique<CSettingsStore>()
                                                : std::make_unique<CSettingsStore>(settingsFile);
     SetSettingsStore(settings.get());
@@ -33,12 +28,6 @@ int RunTavrick(const std::string &settingsFile)
     // What a crash left of the atomic writes, in the data root (the working directory), beside
     // the settings and in the folders the operator chose for the files written there.
     RemoveLeftoverTemporaryFiles(CurrentDirectory(), settings->FileName(), StoredOutputFolders());
-    TheRaceData();
-    TheRaceEngine();
-    TheDecoderLink();
-    TheSignWriter();
-    TheLapReceiverPort();
-    InstallRMonitorSerialSender();
 
     CRaceApp app;
     const int status = app.InitInstance();

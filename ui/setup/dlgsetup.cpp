@@ -12,6 +12,7 @@
 #include "platform/cformat.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "resources/resourceids.h"
+#include "session/session.h"
 #include "options/optiontable.h"
 #include "widgets/browseedit.h"
 #include "widgets/ledbutton.h"
@@ -39,10 +40,13 @@ QString Latin1(const std::string &text)
 
 } // namespace
 
-CDlgSetup::CDlgSetup(PageHost &host, DecoderControl &decoder, CRaceData &race, QWidget *parent)
+CDlgSetup::CDlgSetup(PageHost &host, DecoderControl &decoder, Session &session, QWidget *parent)
     : QWidget(parent),
       m_host(host),
-      m_race(race),
+      m_race(session.Race()),
+      m_engine(session.Engine()),
+      m_sign(session.Sign()),
+      m_lapReceiver(session.LapReceiver()),
       m_decoder(decoder),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
@@ -78,7 +82,7 @@ void CDlgSetup::OnInitDialog()
 
 void CDlgSetup::InitDecoder()
 {
-    const int type = TheDecoderLink().m_decoderType;
+    const int type = static_cast<int>(Option::DecoderType.InEffect());
     for (int id : {kT1Radio, kT2Radio, kT3Radio})
         Control(id)->setVisible(type >= DecoderT1);
     ShowDecoderType(type, true);
@@ -93,7 +97,7 @@ void CDlgSetup::InitOutputs()
 {
     // The scoreboard: its board as the options give it, its port opened when switched on.
     ApplySignOptions();
-    CSignWriter &sign = TheSignWriter();
+    CSignWriter &sign = m_sign;
     Text(kSignPortText)->setText(QString::number(Option::SignPort.Get()));
     auto *spin = static_cast<CUpDownCtrl *>(Control(kSignPositionsSpin));
     spin->SetRange(0, static_cast<int>(CSignWriter::kMostPositions));
@@ -125,7 +129,7 @@ void CDlgSetup::InitOutputs()
     const int rmonPort = static_cast<int>(Option::RMonitorCommPort.Get());
     Text(kRMonitorSerialPortText)->setText(QString::number(rmonPort));
     g_RMonitorSerialOn =
-        Option::RMonitorEnableSerial.IsOn() && TheRaceEngine().StartRMonitorSerial(rmonPort) == 0
+        Option::RMonitorEnableSerial.IsOn() && m_engine.StartRMonitorSerial(rmonPort) == 0
             ? 1
             : 0;
     Check(kRMonitorSerialCheck)->setChecked(g_RMonitorSerialOn != 0);

@@ -16,7 +16,10 @@
 class CBrowseEdit;
 struct DecoderOpenFailures;
 class CLedButton;
+class CLapReceiverPort;
 class CRaceData;
+class CRaceEngine;
+class CSignWriter;
 class CStyledLabel;
 class DecoderControl;
 class PageHost;
@@ -31,6 +34,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QtMessageTarget;
+class Session;
 
 // The Setup page (tab 0, the page shown at start): the decoder with its type, port or address,
 // demo mode and status; the ports and switches of the scoreboard, the viewer server, the
@@ -146,7 +150,7 @@ public:
     static constexpr int kLapReceiverPortText = 1218;
     static constexpr int kLapReceiverCheck = 1219;
 
-    CDlgSetup(PageHost &host, DecoderControl &decoder, CRaceData &race, QWidget *parent = nullptr);
+    CDlgSetup(PageHost &host, DecoderControl &decoder, Session &session, QWidget *parent = nullptr);
     ~CDlgSetup() override;
 
     // What the main window and the feed ask of the page.
@@ -291,7 +295,11 @@ private:
     QWidget *Control(int id) const;
 
     PageHost &m_host;
+    // The session's, which the page sets up.
     CRaceData &m_race;
+    CRaceEngine &m_engine;
+    CSignWriter &m_sign;
+    CLapReceiverPort &m_lapReceiver;
     DecoderControl &m_decoder;
     QtMessageTarget *m_target;
     std::map<int, QWidget *> m_controls;

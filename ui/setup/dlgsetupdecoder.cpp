@@ -67,7 +67,7 @@ void Tell(const char *text)
 
 int DecoderTypeNow()
 {
-    return TheDecoderLink().m_decoderType;
+    return static_cast<int>(Option::DecoderType.InEffect());
 }
 
 // The port a decoder on the network listens on when none is set.
@@ -197,7 +197,7 @@ void CDlgSetup::OnDecoderType(int type)
     if (g_DemoMode)
         return;
     m_decoder.Close();
-    CRaceEngine &engine = TheRaceEngine();
+    CRaceEngine &engine = m_engine;
     engine.m_interfaceSerial = 0;
     engine.m_decoderSerial = 0;
     engine.m_daisySerial = 0;
@@ -391,7 +391,7 @@ void CDlgSetup::ShowUnitStatus()
     }
     std::string texts[3];
     m_decoder.GetStatusTexts(texts[0], texts[1], texts[2]);
-    const CRaceEngine &engine = TheRaceEngine();
+    const CRaceEngine &engine = m_engine;
     const int serials[3] = {engine.m_interfaceSerial, engine.m_decoderSerial, engine.m_daisySerial};
     const int majors[3] = {engine.m_interfaceVerMajor, engine.m_decoderVerMajor,
                            engine.m_daisyVerMajor};
@@ -416,7 +416,7 @@ void CDlgSetup::ShowDecoderStatus()
         ShowUnitStatus();
         return;
     }
-    if (TheRaceEngine().m_interfaceSerial < 1) {
+    if (m_engine.m_interfaceSerial < 1) {
         for (int i = 0; i < 3; ++i)
             SetStatusLabel(i, "Not Found", kRed);
         return;

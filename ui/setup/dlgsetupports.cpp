@@ -55,7 +55,7 @@ bool EnterTcpPort(QWidget *parent, const NumberOption &option, int &port)
 
 void CDlgSetup::OpenSignPort(int port, const char *failure)
 {
-    CSignWriter &sign = TheSignWriter();
+    CSignWriter &sign = m_sign;
     if (sign.OpenPort(port) != 0) {
         Option::SignOn.Set(1);
         return;
@@ -77,7 +77,7 @@ void CDlgSetup::OnSetSignPort()
     }
     if (!Check(kScoreboardOutputCheck)->isChecked())
         return;
-    TheSignWriter().ClosePort();
+    m_sign.ClosePort();
     OpenSignPort(static_cast<int>(Option::SignPort.Get()), "Please Select Another Port");
 }
 
@@ -87,7 +87,7 @@ void CDlgSetup::OnEnableScoreboard()
         OpenSignPort(static_cast<int>(Option::SignPort.Get()), kPortFailure);
         return;
     }
-    TheSignWriter().ClosePort();
+    m_sign.ClosePort();
     Option::SignOn.Set(0);
 }
 
@@ -96,7 +96,7 @@ void CDlgSetup::OnSignPositionsChange()
     const std::uint32_t typed = LeadingNumber(m_signPositions->text().toLatin1().toStdString());
     Option::NSignPos.Set(typed);
     // A board has no more positions than the spin offers: the edit shows what was kept.
-    const std::uint32_t kept = TheSignWriter().m_positions;
+    const std::uint32_t kept = m_sign.m_positions;
     if (kept != typed && !m_signPositions->text().isEmpty()) {
         const QSignalBlocker blocker(m_signPositions);
         m_signPositions->setText(QString::number(kept));
@@ -117,7 +117,7 @@ void CDlgSetup::OnSignTypeChange()
 void CDlgSetup::OnLeadingZeros()
 {
     Option::ShowLeadingZeros.SetOn(Check(kLeadingZerosCheck)->isChecked());
-    CSignWriter &sign = TheSignWriter();
+    CSignWriter &sign = m_sign;
     sign.SetLeadingZeros(static_cast<int>(g_ShowLeadingZeros.load()));
     CRaceData &race = m_race;
     std::lock_guard lock(race.Mutex());
@@ -187,7 +187,7 @@ void CDlgSetup::OnSetRMonitorPort()
 
 bool CDlgSetup::StartRMonitorSerial(int port)
 {
-    if (TheRaceEngine().StartRMonitorSerial(port) == 0) {
+    if (m_engine.StartRMonitorSerial(port) == 0) {
         Option::RMonitorEnableSerial.Set(1);
         g_RMonitorSerialOn = 1;
         return true;
@@ -219,12 +219,12 @@ void CDlgSetup::OnEnableRMonitorSerial()
     }
     Option::RMonitorEnableSerial.Set(0);
     g_RMonitorSerialOn = 0;
-    TheRaceEngine().StopRMonitorSerial();
+    m_engine.StopRMonitorSerial();
 }
 
 bool CDlgSetup::OpenLapReceiver(int port)
 {
-    CLapReceiverPort &receiver = TheLapReceiverPort();
+    CLapReceiverPort &receiver = m_lapReceiver;
     receiver.Close();
     if (receiver.Open(port) != 0) {
         g_LapReceiverOn = 0;
@@ -257,7 +257,7 @@ void CDlgSetup::OnEnableLapReceiver()
     if (!Check(kLapReceiverCheck)->isChecked()) {
         Option::LapReceiverEnableSerial.Set(0);
         g_LapReceiverOn = 0;
-        TheLapReceiverPort().Close();
+        m_lapReceiver.Close();
         return;
     }
     const bool opened = OpenLapReceiver(static_cast<int>(Option::LapReceiverCommPort.Get()));

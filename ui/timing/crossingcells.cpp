@@ -88,7 +88,8 @@ double LapSeconds(const CrossingRecord &c)
 
 // The index text: the row, the leader's mark, the scoring tag, the backup and pit-loop marks
 // and the time of day; the image for a forced count.
-void IndexText(CrossingCell &cell, const CrossingRecord &c, const Scoring &s, int row, bool leads)
+void IndexText(CrossingCell &cell, const CRaceData &race, const CrossingRecord &c, const Scoring &s, int row,
+               bool leads)
 {
     cell.text = FormatC(leads ? "%i-L" : "%i", row) + StateTag(c, s);
     if (c.m_bBackupDup)
@@ -97,7 +98,7 @@ void IndexText(CrossingCell &cell, const CrossingRecord &c, const Scoring &s, in
         cell.image = kForceCountImage;
     if (c.m_loop == 2)
         cell.text += "-P";
-    cell.text += "  " + FormatTimeOfDay(static_cast<double>(c.m_time) / TicksPerSecond(),
+    cell.text += "  " + FormatTimeOfDay(race, static_cast<double>(c.m_time) / TicksPerSecond(),
                                         static_cast<int>(g_PrecisionCrossTime.load()));
 }
 
@@ -205,7 +206,7 @@ CrossingCell AllCrossingsCell(const CRaceData &race, int row, int col, int decod
             cell.weight = kLeaderIndexWeight;
             cell.back = kLeaderBlue;
         }
-        IndexText(cell, c, s, row, leads);
+        IndexText(cell, race, c, s, row, leads);
         return cell;
     }
     cell.back = RowColour(c, s, true);
@@ -300,7 +301,7 @@ CrossingCell SingleCrossingsCell(const CRaceData &race, const CrossingRecord *en
     const bool marker = c.m_txId == kCounterMarkerTx;
     const RacerRecord *racer = FindRacer(race, c.m_txId);
     if (col == kIndex) {
-        IndexText(cell, c, s, row, false);
+        IndexText(cell, race, c, s, row, false);
         return cell;
     }
     cell.back = RowColour(c, s, false);

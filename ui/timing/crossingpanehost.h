@@ -22,4 +22,6 @@ public:
     // The commands of the all-crossings pane's menu "Race" (menu 142), Add Driver among them.
     virtual const CommandTable &CrossingCommands() const = 0;
     virtual void MoveFinishFlag(int fromRow, int toRow) = 0;
+    // The type of the decoder whose crossings the panes show, which their power is read by.
+    virtual int DecoderType() const = 0;
 };

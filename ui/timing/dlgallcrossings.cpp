@@ -41,10 +41,10 @@ constexpr int kMenuItems[] = {32806, 32791, 32788, 32805, 32801, 32823, 0,     3
 // The widest text each column shows at once: the row with its tags and, when the time display
 // shows it, the time of day of the crossing; a transponder without a racer, the names, the
 // lap, the times, the hits and power.
-std::vector<std::string> Samples()
+std::vector<std::string> Samples(const CRaceData &race)
 {
     std::string index = "000-L-YS";
-    const std::string timeOfDay = FormatTimeOfDay(0.0, static_cast<int>(g_PrecisionCrossTime.load()));
+    const std::string timeOfDay = FormatTimeOfDay(race, 0.0, static_cast<int>(g_PrecisionCrossTime.load()));
     if (!timeOfDay.empty())
         index += "  " + timeOfDay;
     return {index, "ID=00000", "Firstname Last", "0000000", "000", "00:00.000", "000.000", "255/100.0", ""};
@@ -108,7 +108,7 @@ void CDlgAllCrossings::SetupGrid(bool loadWidths)
         return;
     if (LoadColumnWidths() < 1) {
         grid.AutoSizeColumns();
-        FitColumnsToSamples(grid, Samples());
+        FitColumnsToSamples(grid, Samples(m_race));
     }
     // Stored widths may come from another font or an earlier layout: no heading of a column
     // the operator keeps open is cut by them.
@@ -288,8 +288,9 @@ int CDlgAllCrossings::LoadColumnWidths()
 
 bool CDlgAllCrossings::GridCallback(GridDispInfo *info, LPARAM param)
 {
-    const CRaceData &race = reinterpret_cast<CDlgAllCrossings *>(param)->m_race;
-    const int decoderType = TheDecoderLink().m_decoderType.load();
+    const auto *pane = reinterpret_cast<CDlgAllCrossings *>(param);
+    const CRaceData &race = pane->m_race;
+    const int decoderType = pane->m_host.DecoderType();
     CrossingCell cell;
     {
         std::lock_guard lock(race.Mutex());

@@ -193,7 +193,7 @@ bool CDlgSingleCrossings::GridCallback(GridDispInfo *info, LPARAM param)
 {
     auto *pane = reinterpret_cast<CDlgSingleCrossings *>(param);
     const CRaceData &race = pane->m_race;
-    const int decoderType = TheDecoderLink().m_decoderType.load();
+    const int decoderType = pane->m_host.DecoderType();
     CrossingCell cell;
     {
         std::lock_guard lock(race.Mutex());

@@ -351,6 +351,7 @@ private:
         void SetPrintPaneText(const std::string &text) override { m_page.SetPrintPaneText(text); }
         const CommandTable &CrossingCommands() const override { return m_page.CrossingCommands(); }
         void MoveFinishFlag(int fromRow, int toRow) override { m_page.MoveFinishFlag(fromRow, toRow); }
+        int DecoderType() const override { return m_page.m_session.Link().m_decoderType.load(); }
         void PublishOfficialResults() override { m_page.PublishOfficialResults(); }
         void EditRacerNames(std::int32_t txId) override { m_page.EditRacerNames(txId); }
 

@@ -23,7 +23,7 @@ void CDlgTiming::OnLapCountDown()
     UpdateLapsToGo();
     {
         std::lock_guard lock(m_race.Mutex());
-        TheSignWriter().ClearBoard();
+        m_session.Sign().ClearBoard();
     }
     UpdateScoreboardOnce();
 }

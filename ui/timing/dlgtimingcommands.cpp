@@ -82,7 +82,7 @@ void DeleteFloating(Window *&window)
 void CDlgTiming::ShowLineupWindow(bool rebuild)
 {
     if (!m_pLineup)
-        m_pLineup = new CDlgLineup(m_race, LineupOutputs{TheSignWriter(), m_outputs});
+        m_pLineup = new CDlgLineup(m_race, LineupOutputs{m_session.Sign(), m_outputs});
     if (const std::optional<QRect> place = StoredWindowPlace(CDlgLineup::kWindowKey)) {
         m_pLineup->setGeometry(*place);
         m_pLineup->update();
@@ -148,20 +148,20 @@ void CDlgTiming::OnScoreboard()
         DeleteFloating(m_pSignDlg);
         return;
     }
-    if (!TheSignWriter().m_bPortOpen) {
+    if (!m_session.Sign().m_bPortOpen) {
         box->setChecked(false);
         ShowMessageBox("Sign not set up");
         return;
     }
     if (!m_pSignDlg)
-        m_pSignDlg = new CDlgSign(TheSignWriter(), m_race);
+        m_pSignDlg = new CDlgSign(m_session.Sign(), m_race);
     ShowFloating(m_pSignDlg);
 }
 
 void CDlgTiming::ShowStatistics()
 {
     if (!m_pStatistics)
-        m_pStatistics = new CDlgStatistics(TheDecoderLink(), TheRaceEngine(), m_race);
+        m_pStatistics = new CDlgStatistics(m_session.Link(), m_session.Engine(), m_race);
     ShowFloating(m_pStatistics);
 }
 

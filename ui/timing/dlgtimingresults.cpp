@@ -83,7 +83,7 @@ const void *CDlgTiming::ChooserOwner() const
 
 int CDlgTiming::RunRecoveryDialog()
 {
-    CDlgRecovery dialog(TheDecoderLink(), m_race, this);
+    CDlgRecovery dialog(m_session.Link(), m_race, this);
     if (dialog.exec() != QDialog::Accepted)
         return CResultsCommandPage::kRecoveryCancelled;
     return dialog.m_recover;

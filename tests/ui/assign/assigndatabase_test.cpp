@@ -90,7 +90,7 @@ TEST_F(AssignDatabase, TheChosenEventsMotosAreListedAndTakenOverAsTheClass)
 
     Choose("1,apex,Junior,Senior");
     EXPECT_EQ(page->TitleLabel()->GetText(), "On Track Assign  - 1,apex,Junior,Senior");
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     std::lock_guard lock(race.Mutex());
     EXPECT_EQ(race.m_strSavedClass, "1,apex,Junior,Senior");
 }

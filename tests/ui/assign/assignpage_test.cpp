@@ -43,7 +43,7 @@ protected:
     // The session under way with the saved list as its working list, and racer 11 on track.
     void TimeSession()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         {
             std::lock_guard lock(race.Mutex());
             race.RestoreAssignments();
@@ -55,13 +55,13 @@ protected:
             passing.m_time = static_cast<std::int64_t>(seconds * g_TicksPerSecond);
             passing.m_hits = 100;
             passing.m_power = 100;
-            TheRaceEngine().TakeCrossing(passing);
+            Engine().TakeCrossing(passing);
         }
     }
 
-    static RacerRecord Standing(std::int32_t tx)
+    RacerRecord Standing(std::int32_t tx)
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         RacerRecord racer;
         race.m_racers.FindRacer(racer, tx);
@@ -92,7 +92,7 @@ TEST_F(AssignPage, ChoosingAListFillsTheGridTheTitleAndTheParameters)
     EXPECT_EQ(page->ParamEdit(CAssignModel::kLength)->text(), "402.500");
     EXPECT_EQ(page->ParamEdit(CAssignModel::kDuration)->text(), "15");
     EXPECT_EQ(page->ParamEdit(CAssignModel::kBreakout)->text(), "0.500");
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     EXPECT_EQ(race.m_raceLaps.load(), 10u);
     std::lock_guard lock(race.Mutex());
     EXPECT_EQ(race.m_strSavedClass, "HEAT");
@@ -112,7 +112,7 @@ TEST_F(AssignPage, ATransponderAnotherRowHoldsEmptiesTheEditedCell)
     EXPECT_EQ(page->Grid()->GetFocusCell().col, 1);
     EXPECT_EQ(m_boxes.Texts(), Texts{"Duplicate Tx ID!"});
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         ASSERT_EQ(race.m_savedAssignments.size(), 1u) << "the row drops out of the assignments";
         EXPECT_EQ(race.m_savedAssignments[0].m_txId, 11);
@@ -137,7 +137,7 @@ TEST_F(AssignPage, ANameEditWhileTimedShowsInTheStandingsAtOnce)
     EXPECT_EQ(racer.m_countedLaps, laps) << "the crossings scored again to the same laps";
     EXPECT_EQ(host.calls, Texts{"ResendRMonitorHeader"});
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         EXPECT_EQ(race.m_assignments[0].m_lastName, "Lane") << "the working list follows";
     }
@@ -215,7 +215,7 @@ TEST_F(AssignPage, APasteChangesTheGridUntilTheListIsTakenOver)
     EXPECT_EQ(Column(4), (Texts{"Ann", "Bo", "", ""})) << "a cell the paste does not reach keeps its text";
     EXPECT_TRUE(m_boxes.Texts().empty());
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         EXPECT_EQ(race.m_savedAssignments[1].m_txId, 12) << "not taken over yet";
     }
@@ -239,7 +239,7 @@ TEST_F(AssignPage, LeavingAParameterEditTakesItOverAndSavesTheList)
     duration->setText("12.46");
     page->OnKillFocusDuration();
     EXPECT_EQ(duration->text(), "12.5");
-    EXPECT_FLOAT_EQ(TheRaceData().m_trackLength.load(), 1.25f);
+    EXPECT_FLOAT_EQ(Race().m_trackLength.load(), 1.25f);
     EXPECT_EQ(ReadFileBytes(AssignFile("HEAT.DAT")), "Laps,10\r\nLength,1.250\r\nDuration,12.5\r\nBreakout,0.500\r\n");
 }
 
@@ -267,7 +267,7 @@ TEST_F(AssignPage, DeleteMultipleDeletesTheChosenListsButNotTheTimedOne)
     EXPECT_TRUE(page->AutoRefreshRunning());
 
     // Not timed, the current list goes too and the grid is emptied.
-    TheRaceData().SetFlagState(FlagState::Stopped);
+    Race().SetFlagState(FlagState::Stopped);
     WhenModal<CDlgDeleteAssign>([](CDlgDeleteAssign &dialog) {
         EXPECT_EQ(dialog.m_strTimed, "");
         dialog.m_list->findItems("HEAT", Qt::MatchExactly).first()->setSelected(true);

@@ -25,7 +25,8 @@
 class RecordingPageHost : public PageHost
 {
 public:
-    SessionOutputs &Outputs() override { return m_outputs; }
+    explicit RecordingPageHost(Session &session) : m_session(session) {}
+    SessionOutputs &Outputs() override { return m_session.Outputs(); }
     void SetMainWindowTitle(const std::string &) override {}
     bool IsPageShown(int page) const override { return page == kAssignPage; }
     void UpdateFtpControls() override {}
@@ -35,7 +36,7 @@ public:
     std::vector<std::string> calls;
 
 private:
-    SessionOutputs m_outputs{TheRaceData(), TheRaceEngine()};
+    Session &m_session;
 };
 
 // The Assign page on a data root of its own with an "Assign" folder, its back-office database
@@ -52,7 +53,7 @@ protected:
 
     void Open()
     {
-        page = std::make_unique<CDlgAssign>(host, TheRaceData(), db, nullptr);
+        page = std::make_unique<CDlgAssign>(host, Race(), Sign(), db, nullptr);
         page->resize(1000, 700);
         page->show();
         Pump();
@@ -113,7 +114,7 @@ protected:
         return path;
     }
 
-    RecordingPageHost host;
+    RecordingPageHost host{TestSession()};
     std::map<std::string, std::vector<DbTable>> m_files;
     int m_loads = 0;
     CBackOfficeDb db{std::make_unique<FixtureLoader>(m_files, m_loads)};

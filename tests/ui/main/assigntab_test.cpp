@@ -34,6 +34,7 @@ class AssignTab : public UiFixture
 protected:
     AssignTab()
     {
+        DrivesTheWindowsSession();
         NoSerialPorts();
         MakeFolder(g_WorkingDir + "/Assign");
         WriteFileBytes(g_WorkingDir + "/Assign/HEAT.CSV", "11,7,Lee,Ann,,,\r\n12,8,Roe,Bo,,,\r\n");
@@ -50,6 +51,7 @@ protected:
     void Open()
     {
         window = std::make_unique<CDlgMain>();
+        Watch(window->OwnSession());
         window->OnInitDialog();
         Pump();
     }
@@ -97,7 +99,7 @@ TEST_F(AssignTab, ListsTheListsWhenShownAndSavesTheCurrentOneWhenLeft)
     EXPECT_FALSE(page.isVisible());
     EXPECT_EQ(ReadFileBytes(g_WorkingDir + "/Assign/HEAT.DAT"),
               "Laps,25\r\nLength,402.500\r\nDuration,15\r\nBreakout,0.500\r\n");
-    EXPECT_EQ(TheRaceData().m_raceLaps.load(), 25u);
+    EXPECT_EQ(Race().m_raceLaps.load(), 25u);
 }
 
 TEST_F(AssignTab, AListTakenOverWhileTimedIsAnnouncedToRMonitorClients)
@@ -119,12 +121,12 @@ TEST_F(AssignTab, AListTakenOverWhileTimedIsAnnouncedToRMonitorClients)
     ASSERT_EQ(window->TimingPage()->RMonitorFeed().ClientCount(), 1);
     client.ReadFor(200ms); // the opening burst
 
-    TheRaceData().SetFlagState(FlagState::Green);
+    Race().SetFlagState(FlagState::Green);
     SelectTab(1);
     Choose("HEAT");
     const std::vector<RMonitorRecord> records = client.ReadUntil(
         [](const RMonitorRecord &record) { return record.tag == "$C" && record.Field(1) == "HEAT"; }, kPatience);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().Field(1), "HEAT") << Tags(records);
-    TheRaceData().SetFlagState(FlagState::Stopped);
+    Race().SetFlagState(FlagState::Stopped);
 }

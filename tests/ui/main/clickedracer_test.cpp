@@ -34,8 +34,9 @@ class ClickedRacer : public ZarnWindowFixture
 protected:
     ClickedRacer()
     {
+        Make();
         {
-            CRaceData &race = TheRaceData();
+            CRaceData &race = Race();
             std::lock_guard lock(race.Mutex());
             for (std::uint32_t i = 0; i < kRacers; ++i) {
                 TxAssignment assignment;
@@ -75,9 +76,9 @@ protected:
         ASSERT_NE(RacerOfRow(kRow), kClickedTx);
     }
 
-    static std::int32_t RacerOfRow(int row)
+    std::int32_t RacerOfRow(int row)
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         return static_cast<std::size_t>(row) <= race.m_racers.GetCount()
                    ? race.m_racers[static_cast<std::size_t>(row) - 1].m_txId
@@ -110,7 +111,7 @@ protected:
     }
 
     // The racer the place grid's highlight is on.
-    std::int32_t Highlighted() const
+    std::int32_t Highlighted()
     {
         const int row = page->Places().SelectedRow();
         return row > 0 ? RacerOfRow(row) : 0;

@@ -29,15 +29,13 @@ protected:
     DemoRace()
     {
         m_peers.WriteSettings();
-        TheRaceData().m_bFinish = 0;
-        TheRaceData().m_bQualify = 0;
         Open();
         g_RMonRegField = 1;
         g_Precision = 3;
         g_PrecisionRMon = 3;
         m_peers.Connect(*window);
 
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         for (int i = 0; i < kRacers; ++i) {
             TxAssignment assignment;
@@ -57,14 +55,14 @@ protected:
     ~DemoRace() override
     {
         g_RMonRegField = 0;
-        TheRaceData().SetFlagState(FlagState::Stopped);
-        TheRaceData().m_raceLaps = 0;
+        Race().SetFlagState(FlagState::Stopped);
+        Race().m_raceLaps = 0;
     }
 
     // The counted crossings of the log in log order; the finish marker is left out.
-    static std::vector<CrossingRecord> CountedCrossings()
+    std::vector<CrossingRecord> CountedCrossings()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         std::vector<CrossingRecord> counted;
         for (const CrossingRecord &crossing : race.m_crossings)
@@ -101,7 +99,7 @@ TEST_F(DemoRace, EveryCountedCrossingReachesTheViewersRMonitorAndTheLapReceiver)
             lines.push_back(std::move(message));
     const std::vector<CrossingRecord> counted = CountedCrossings();
     ASSERT_EQ(counted.size(), 2u * kRacers);
-    EXPECT_EQ(TheRaceData().m_bFinish, 1) << "the leader's second lap finished the race";
+    EXPECT_EQ(Race().m_bFinish, 1) << "the leader's second lap finished the race";
 
     const double ticks = g_TicksPerSecond;
     auto lapOf = [&](const CrossingRecord &crossing) {

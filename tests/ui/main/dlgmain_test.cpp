@@ -30,7 +30,11 @@ using namespace std::chrono_literals;
 class MainWindow : public UiFixture
 {
 protected:
-    MainWindow() { NoSerialPorts(); }
+    MainWindow()
+    {
+        DrivesTheWindowsSession();
+        NoSerialPorts();
+    }
 
     ~MainWindow() override
     {
@@ -42,6 +46,7 @@ protected:
     void Open()
     {
         window = std::make_unique<CDlgMain>();
+        Watch(window->OwnSession());
         window->OnInitDialog();
         Pump();
     }
@@ -99,12 +104,12 @@ TEST_F(MainWindow, OpensWithItsTitleAndThreePagesTheSetupPageShown)
     // The options were loaded, the decoder connected and the one-second timer started.
     EXPECT_EQ(StoredNumber("Miscl", "DecoderType"), 1);
     EXPECT_EQ(window->TimingPage()->TimerInterval(kTimerOneSecond), 1000);
-    EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 1);
+    EXPECT_EQ(Engine().m_bRecoveryPromptPending.load(), 1);
     EXPECT_TRUE(FileExists(g_WorkingDir + "/UploadXML"));
 
     // ZARN on serial port 1 by default; a port that does not open is told by the link alone.
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Cannot Open Serial Port to System"});
-    EXPECT_FALSE(TheDecoderLink().IsReaderRunning());
+    EXPECT_FALSE(Link().IsReaderRunning());
 }
 
 TEST_F(MainWindow, AnUploadFolderOfAnyCaseIsTaken)
@@ -174,7 +179,7 @@ TEST_F(MainWindow, ClosingDuringATimedSessionAsksAndNoKeepsEverything)
 {
     StoreRect(100, 50, 500, 650, 0);
     Open();
-    TheRaceData().SetFlagState(FlagState::Green);
+    Race().SetFlagState(FlagState::Green);
     window->setGeometry(30, 40, 700, 500);
     m_boxes.Answer(IDNO);
     window->close();
@@ -183,7 +188,7 @@ TEST_F(MainWindow, ClosingDuringATimedSessionAsksAndNoKeepsEverything)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(StoredNumber("Miscl", "WndTop"), 100);
     EXPECT_EQ(StoredText("Miscl", "TimeCorrection"), "0");
-    EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
+    EXPECT_EQ(Race().m_bTiming.load(), 1);
     EXPECT_NE(window->TimingPage(), nullptr);
 
     window->close();
@@ -195,10 +200,10 @@ TEST_F(MainWindow, ClosingDuringATimedSessionAsksAndNoKeepsEverything)
 TEST_F(MainWindow, TheRecoveryQuestionIsNotAskedWhileTiming)
 {
     Open();
-    TheRaceData().SetFlagState(FlagState::Green);
+    Race().SetFlagState(FlagState::Green);
     Post(WM_DECODER_HAS_DATA);
     EXPECT_EQ(m_boxes.Texts().size(), 1u);
-    EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 1);
+    EXPECT_EQ(Engine().m_bRecoveryPromptPending.load(), 1);
 }
 
 TEST_F(MainWindow, OnlyTheFirstAnswerToTheRecoveryQuestionMayRecover)
@@ -208,20 +213,20 @@ TEST_F(MainWindow, OnlyTheFirstAnswerToTheRecoveryQuestionMayRecover)
     Post(WM_DECODER_HAS_DATA);
     EXPECT_EQ(m_boxes.Texts().back(), "VKT Currently Contains Data.  Attempt to Recover Data?");
     EXPECT_EQ(m_boxes.Boxes().back().buttons, MB_YESNO);
-    EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 0);
+    EXPECT_EQ(Engine().m_bRecoveryPromptPending.load(), 0);
 
     m_boxes.Answer(IDYES);
     Post(WM_DECODER_HAS_DATA);
     EXPECT_EQ(m_boxes.Texts().size(), 3u);
-    EXPECT_EQ(TheRaceData().m_bTiming.load(), 0);
-    EXPECT_EQ(TheRaceEngine().m_bRecovering.load(), 0);
+    EXPECT_EQ(Race().m_bTiming.load(), 0);
+    EXPECT_EQ(Engine().m_bRecovering.load(), 0);
     EXPECT_EQ(window->Tabs()->GetCurSel(), 0);
 }
 
 TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
 {
     Open();
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     {
         std::lock_guard lock(race.Mutex());
         TxAssignment saved;
@@ -234,7 +239,7 @@ TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
     // A session that was cut short, as the recovery file kept it.
     race.SetFlagState(FlagState::Green);
     for (std::uint32_t seq = 1; seq <= 3; ++seq)
-        TheRaceEngine().TakeCrossing(DemoCrossing(1234, 10.0 + 60.0 * seq, seq));
+        Engine().TakeCrossing(DemoCrossing(1234, 10.0 + 60.0 * seq, seq));
     ASSERT_EQ(window->TimingPage()->ResultsFiles().WriteRecoveryFileTo(g_WorkingDir + "/Recovery.CSV", 3),
               0);
     race.Reset();
@@ -250,10 +255,10 @@ TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
     // Only the question: the file under the data root was found whatever its letter case.
     EXPECT_EQ(m_boxes.Texts().size(), before + 1);
     EXPECT_EQ(window->TimingPage()->ResultsFiles().m_strResultsPath, g_WorkingDir + "/Recovery.CSV");
-    EXPECT_EQ(TheRaceEngine().m_bRecoveryPromptPending.load(), 0);
+    EXPECT_EQ(Engine().m_bRecoveryPromptPending.load(), 0);
     EXPECT_EQ(window->Tabs()->GetCurSel(), 2);
     EXPECT_EQ(race.m_bTiming.load(), 1);
-    EXPECT_EQ(TheRaceEngine().m_bRecovering.load(), 1);
+    EXPECT_EQ(Engine().m_bRecovering.load(), 1);
     EXPECT_EQ(window->TimingPage()->TimerInterval(kTimerFtpFeed), 5000);
     {
         std::lock_guard lock(race.Mutex());
@@ -275,9 +280,9 @@ TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
 TEST_F(MainWindow, TheRecoveryFileIsKeptCurrentWhileASessionIsTimed)
 {
     Open();
-    TheRaceData().SetFlagState(FlagState::Green);
+    Race().SetFlagState(FlagState::Green);
     // A ZARN crossing as the decoder link hands it over: sequence 1 at 10 s.
-    TheDecoderLink().HandOffTimedCrossing({1, 1234, 100, 10, (100u << 24) | (1u << 20), 0, 0});
+    Link().HandOffTimedCrossing({1, 1234, 100, 10, (100u << 24) | (1u << 20), 0, 0});
     const auto start = std::chrono::steady_clock::now();
     while (!FileExists(g_WorkingDir + "/recovery.csv") &&
            std::chrono::steady_clock::now() - start < kPatience) {
@@ -286,15 +291,15 @@ TEST_F(MainWindow, TheRecoveryFileIsKeptCurrentWhileASessionIsTimed)
     }
     EXPECT_TRUE(FileExists(g_WorkingDir + "/recovery.csv"));
     g_DecoderSeq = 0;
-    TheDecoderLink().StopTiming();
+    Link().StopTiming();
 }
 
 TEST_F(MainWindow, LostLinksAndPortsAreToldWithTheirTexts)
 {
     Open();
-    TheRaceEngine().m_interfaceSerial = 5;
-    TheRaceEngine().m_decoderSerial = 6;
-    TheRaceEngine().m_daisySerial = 7;
+    Engine().m_interfaceSerial = 5;
+    Engine().m_decoderSerial = 6;
+    Engine().m_daisySerial = 7;
     Post(WM_DECODER_LINK_LOST, 1);
     Post(WM_DECODER_LINK_LOST, 0);
     Post(WM_DECODER_NOT_FOUND);
@@ -315,9 +320,9 @@ TEST_F(MainWindow, LostLinksAndPortsAreToldWithTheirTexts)
     EXPECT_EQ(boxes[3].buttons, MB_OK);
     EXPECT_EQ(boxes[4].text, "Serial Port Error! Connection to Scoreboard Lost!");
     EXPECT_EQ(boxes[4].icon, MB_ICONWARNING);
-    EXPECT_EQ(TheRaceEngine().m_interfaceSerial.load(), 0);
-    EXPECT_EQ(TheRaceEngine().m_decoderSerial.load(), 0);
-    EXPECT_EQ(TheRaceEngine().m_daisySerial.load(), 0);
+    EXPECT_EQ(Engine().m_interfaceSerial.load(), 0);
+    EXPECT_EQ(Engine().m_decoderSerial.load(), 0);
+    EXPECT_EQ(Engine().m_daisySerial.load(), 0);
     EXPECT_FALSE(scoreboard->isChecked());
     EXPECT_EQ(StoredNumber("Miscl", "SignOn"), 1);
 }
@@ -342,7 +347,7 @@ TEST_F(MainWindow, ShutsDownWithTheDemoRunningAndClientsThatStoppedReading)
     WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
     WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(rmonitorPort));
     Open();
-    ASSERT_TRUE(TheDecoderLink().IsReaderRunning());
+    ASSERT_TRUE(Link().IsReaderRunning());
     ASSERT_TRUE(window->Viewers().IsRunning());
     ASSERT_TRUE(window->TimingPage()->RMonitorFeed().IsListening());
 
@@ -361,7 +366,7 @@ TEST_F(MainWindow, ShutsDownWithTheDemoRunningAndClientsThatStoppedReading)
 
     // Every crossing of the pre-start goes to the window, which is not handling its events:
     // the reader waits in its send of the first one.
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     race.SetFlagState(FlagState::PreStart);
     const auto waitStart = std::chrono::steady_clock::now();
     for (;;) {
@@ -380,7 +385,7 @@ TEST_F(MainWindow, ShutsDownWithTheDemoRunningAndClientsThatStoppedReading)
     window->close();
     EXPECT_LT(std::chrono::steady_clock::now() - closing, kPatience);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(TheDecoderLink().IsReaderRunning());
+    EXPECT_FALSE(Link().IsReaderRunning());
     EXPECT_FALSE(window->Viewers().IsRunning());
     EXPECT_EQ(m_boxes.Texts().back(), "Currently in race mode.  Are you sure you want to exit?");
     EXPECT_EQ(race.m_bTiming.load(), 0);

@@ -38,7 +38,7 @@ std::string RaceFrames(const ZarnDecoderPeer &decoder)
 
 // What a key may change: the log, the standings, every file under the data root (with the file
 // choosers opened, each the beginning of a save), and the flag-state bytes.
-struct Race
+struct RaceSnapshot
 {
     std::vector<std::string> log;
     std::vector<std::string> standings;
@@ -46,10 +46,9 @@ struct Race
     std::string bytes;
 
     // The files a timed session rewrites by itself every second are left out while it runs.
-    static Race Now(std::size_t choosers, bool timed)
+    static RaceSnapshot Now(CRaceData &data, std::size_t choosers, bool timed)
     {
-        Race race;
-        CRaceData &data = TheRaceData();
+        RaceSnapshot race;
         {
             std::lock_guard lock(data.Mutex());
             for (const CrossingRecord &entry : data.m_crossings)
@@ -63,7 +62,8 @@ struct Race
         }
         for (const auto &entry : std::filesystem::recursive_directory_iterator(g_WorkingDir)) {
             const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && !(timed && (name == "recovery.csv" || name == "CurSeqNum.DAT")))
+            if (entry.is_regular_file() &&
+                !(timed && (name == "recovery.csv" || name == "recovery.csv.journal" || name == "CurSeqNum.DAT")))
                 race.files[entry.path().string()] = ReadFileBytes(entry.path().string());
         }
         race.files["choosers"] = std::to_string(choosers);
@@ -80,7 +80,7 @@ protected:
     void StartAfresh(bool cautionOptions)
     {
         if (window) {
-            if (TheRaceData().m_bTiming)
+            if (Race().m_bTiming)
                 Key(Qt::Key_F7);
             window->close();
             window.reset();
@@ -96,11 +96,11 @@ protected:
     void RunRace()
     {
         Key(Qt::Key_F2);
-        ASSERT_EQ(TheRaceData().m_bTiming, 1);
+        ASSERT_EQ(Race().m_bTiming, 1);
         ASSERT_NO_FATAL_FAILURE(SendAndWait(RaceFrames(m_decoder), kRacers * kLaps));
     }
 
-    Race Now() const { return Race::Now(m_choosers.Requests().size(), TheRaceData().m_bTiming != 0); }
+    RaceSnapshot Now() { return RaceSnapshot::Now(Race(), m_choosers.Requests().size(), Race().m_bTiming != 0); }
 };
 
 struct Case
@@ -180,7 +180,7 @@ TEST_F(IdleRaceKeys, NoKeyChangesARaceThatIsNotTimed)
             Key(Qt::Key_F7);
         // The page has shown all there was before the key.
         PumpFor(50ms);
-        const Race before = Now();
+        const RaceSnapshot before = Now();
         Key(c.key);
         PumpFor(50ms);
         if (BeginsNewSession(c)) {
@@ -188,7 +188,7 @@ TEST_F(IdleRaceKeys, NoKeyChangesARaceThatIsNotTimed)
             EXPECT_TRUE(Now().log.empty());
             continue;
         }
-        const Race after = Race::Now(m_choosers.Requests().size(), state == "timed");
+        const RaceSnapshot after = RaceSnapshot::Now(Race(), m_choosers.Requests().size(), state == "timed");
         EXPECT_EQ(after.bytes, c.bytes);
         EXPECT_EQ(after.log != before.log, c.log);
         EXPECT_EQ(after.standings != before.standings, c.standings);

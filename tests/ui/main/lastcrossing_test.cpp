@@ -42,6 +42,7 @@ class LiveWindow : public UiFixture
 protected:
     LiveWindow()
     {
+        DrivesTheWindowsSession();
         NoSerialPorts();
         m_peers.WriteSettings();
     }
@@ -69,6 +70,7 @@ protected:
     void Open()
     {
         window = std::make_unique<CDlgMain>();
+        Watch(window->OwnSession());
         window->OnInitDialog();
         Pump();
         m_peers.Connect(*window);
@@ -100,8 +102,8 @@ protected:
 TEST_F(LiveWindow, EveryCountedCrossingOfARaceReachesViewersRMonitorAndTheLapReceiver)
 {
     Open();
-    CRaceData &race = TheRaceData();
-    CRaceEngine &engine = TheRaceEngine();
+    CRaceData &race = Race();
+    CRaceEngine &engine = Engine();
     {
         std::lock_guard lock(race.Mutex());
         for (std::int32_t tx : {101, 102, 103}) {

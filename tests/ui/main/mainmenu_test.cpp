@@ -36,7 +36,7 @@ protected:
     MainMenu() { Open(); }
     ~MainMenu() override
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         race.SetFlagState(FlagState::Stopped);
         race.m_raceLaps = 0;
     }
@@ -50,9 +50,9 @@ protected:
         PumpFor(30ms);
     }
 
-    static std::size_t Racers()
+    std::size_t Racers()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         return race.m_racers.GetCount();
     }
@@ -64,7 +64,7 @@ protected:
 TEST_F(MainMenu, CloseActsOnlyOnTheTimingTabAndOpenBringsTheTimingTabForward)
 {
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         RacerRecord racer;
         racer.m_txId = 7;
@@ -137,7 +137,7 @@ TEST_F(MainMenu, TheAboutBoxMarksDemoMode)
 TEST_F(MainMenu, ASessionFromStartToItsExportsAndPrintout)
 {
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         // The demo decoder's transponders, whichever of them this session's walk brings.
         for (std::int32_t tx = kFirstDemoTx; tx < kFirstDemoTx + kDemoTransponders; ++tx) {
@@ -160,10 +160,10 @@ TEST_F(MainMenu, ASessionFromStartToItsExportsAndPrintout)
     m_choosers.Choose({results});
     QTest::mouseClick(page->Button(SessionCommand::Stop), Qt::LeftButton);
     ASSERT_TRUE(std::filesystem::exists(results));
-    EXPECT_EQ(TheRaceData().m_bTiming, 0);
+    EXPECT_EQ(Race().m_bTiming, 0);
     std::string leader;
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         ASSERT_FALSE(race.m_racers.IsEmpty());
         leader = race.m_racers[0].m_lastName;

@@ -113,6 +113,17 @@ CDlgMain *MainWindow()
     return nullptr;
 }
 
+// The session of the program's main window, which the driver's commands run on.
+CRaceData &Race()
+{
+    return MainWindow()->OwnSession().Race();
+}
+
+CRaceEngine &Engine()
+{
+    return MainWindow()->OwnSession().Engine();
+}
+
 CDlgTiming *TimingPage()
 {
     CDlgMain *window = MainWindow();
@@ -121,7 +132,7 @@ CDlgTiming *TimingPage()
 
 std::size_t LoggedCrossings()
 {
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = Race();
     std::lock_guard lock(race.Mutex());
     std::size_t count = 0;
     for (const CrossingRecord &crossing : race.m_crossings)
@@ -131,7 +142,7 @@ std::size_t LoggedCrossings()
 
 void Dump()
 {
-    const CRaceData &race = TheRaceData();
+    const CRaceData &race = Race();
     std::vector<std::string> lines{std::string("FLAG state=") + FlagName(race.GetFlagState())};
     const CDlgMain *window = MainWindow();
     lines.push_back(FormatC("RACE laps=%u length=%.3f duration=%.3f breakout=%.3f list=",
@@ -231,14 +242,14 @@ private:
             });
         } else if (command == "wait-units" && words >> timeoutMs) {
             const auto found = [] {
-                const CRaceEngine &engine = TheRaceEngine();
+                const CRaceEngine &engine = Engine();
                 return engine.m_interfaceSerial > 0 && engine.m_decoderSerial > 0;
             };
             WaitFor(timeoutMs, found, [found] { Say(std::string("UNITS ok=") + (found() ? "1" : "0")); });
         } else if (command == "wait-log" && words >> number >> timeoutMs) {
             const auto reached = [number] {
                 return LoggedCrossings() >= static_cast<std::size_t>(number) &&
-                       !TheRaceEngine().m_bRecovering.load();
+                       !Engine().m_bRecovering.load();
             };
             WaitFor(timeoutMs, reached, [reached] {
                 Say("LOG n=" + std::to_string(LoggedCrossings()) + " ok=" + (reached() ? "1" : "0"));

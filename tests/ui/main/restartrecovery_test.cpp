@@ -47,11 +47,13 @@ class RestartRecovery : public UiFixture
 protected:
     RestartRecovery()
     {
+        DrivesTheWindowsSession();
         NoSerialPorts();
         // The decoder held a session whose first crossing was number 21.
         WriteFileBytes(Data("CurSeqNum.DAT"), "21");
-        TheDecoderLink().ReadCurrentSequence();
         window = std::make_unique<CDlgMain>();
+        Watch(window->OwnSession());
+        Link().ReadCurrentSequence();
         window->OnInitDialog();
         QCoreApplication::processEvents();
         page = window->TimingPage();
@@ -59,8 +61,8 @@ protected:
     }
     ~RestartRecovery() override
     {
-        TheRaceData().SetFlagState(FlagState::Stopped);
-        TheDecoderLink().StopTiming();
+        Race().SetFlagState(FlagState::Stopped);
+        Link().StopTiming();
         if (window && window->isVisible())
             window->close();
     }
@@ -84,8 +86,8 @@ protected:
 
     std::size_t Logged()
     {
-        std::lock_guard lock(TheRaceData().Mutex());
-        return TheRaceData().m_crossings.size();
+        std::lock_guard lock(Race().Mutex());
+        return Race().m_crossings.size();
     }
 
     std::vector<std::string> AutoSaveFiles() const
@@ -116,7 +118,7 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
     const std::string parameters = "LAPS,30,LENGTH,402.500,DURATION,12.500,BREAKOUT,1.250";
     WriteFileBytes(Data("recovery.csv"), RecoveryText("SEQ_NUM,30,FIRST,21,FLAGS,C," + parameters));
     AskQuestion(IDYES);
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     EXPECT_EQ(Told(), std::vector<std::string>{kQuestion});
     EXPECT_EQ(race.m_raceLaps.load(), 30u);
     EXPECT_EQ(race.m_trackLength.load(), 402.5f);
@@ -134,7 +136,7 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
     EXPECT_EQ(Logged(), 3u);
     EXPECT_EQ(race.GetFlagState(), FlagState::Caution);
     EXPECT_EQ(race.m_nextSeq.load(), 31u);
-    EXPECT_EQ(TheRaceEngine().m_bRecovering.load(), 1);
+    EXPECT_EQ(Engine().m_bRecovering.load(), 1);
     EXPECT_EQ(window->Tabs()->GetCurSel(), 2);
     EXPECT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
     EXPECT_FALSE(page->Button(SessionCommand::Caution)->isEnabled());
@@ -143,7 +145,7 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
     std::filesystem::remove(Data("recovery.csv"));
     page->ShownSession().Commands().OnOneSecond();
     EXPECT_FALSE(FileExists(Data("recovery.csv"))) << "not while the crossings come back";
-    TheRaceEngine().m_bRecovering = 0;
+    Engine().m_bRecovering = 0;
     page->ShownSession().Commands().OnOneSecond();
     ASSERT_TRUE(page->ShownSession().Commands().WaitForRecoveryFile(kPatience));
     ASSERT_TRUE(FileExists(Data("recovery.csv")));
@@ -180,12 +182,12 @@ TEST_F(RestartRecovery, OnlyTheSessionsOwnRecoveryFileIsTaken)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         std::filesystem::remove_all(Data("AutoSave"));
-        TheDecoderLink().StopTiming();
+        Link().StopTiming();
         WriteFileBytes(Data("CurSeqNum.DAT"), "21");
-        TheDecoderLink().ReadCurrentSequence();
+        Link().ReadCurrentSequence();
         const std::string text = RecoveryText(c.line);
         WriteFileBytes(Data("recovery.csv"), text);
-        TheRaceEngine().m_bRecoveryPromptPending = 1;
+        Engine().m_bRecoveryPromptPending = 1;
         const std::size_t before = m_boxes.Texts().size();
         AskQuestion(IDYES);
 
@@ -194,8 +196,8 @@ TEST_F(RestartRecovery, OnlyTheSessionsOwnRecoveryFileIsTaken)
         const std::string told = texts.size() > before + 1 ? texts.back() : "";
         EXPECT_EQ(told.substr(0, std::string(c.told).size()), c.told) << told;
         EXPECT_EQ(Logged(), c.taken ? 3u : 0u);
-        EXPECT_EQ(TheRaceData().GetFlagState(), c.flag);
-        EXPECT_EQ(TheRaceData().m_nextSeq.load(), c.taken ? 31u : 21u);
+        EXPECT_EQ(Race().GetFlagState(), c.flag);
+        EXPECT_EQ(Race().m_nextSeq.load(), c.taken ? 31u : 21u);
         if (!c.taken) {
             ASSERT_EQ(AutoSaveFiles().size(), 1u);
             EXPECT_EQ(ReadFileBytes(Data("AutoSave/" + AutoSaveFiles()[0])), text);
@@ -209,7 +211,7 @@ TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFi
     WriteFileBytes(Data("recovery.csv"), text);
     AskQuestion(IDNO);
     EXPECT_EQ(Logged(), 0u);
-    EXPECT_EQ(TheRaceData().m_bTiming.load(), 0);
+    EXPECT_EQ(Race().m_bTiming.load(), 0);
     ASSERT_EQ(AutoSaveFiles().size(), 1u);
     EXPECT_TRUE(AutoSaveFiles()[0].starts_with("Heat 1 ")) << AutoSaveFiles()[0];
     EXPECT_EQ(ReadFileBytes(Data("AutoSave/" + AutoSaveFiles()[0])), text);
@@ -227,7 +229,7 @@ TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFi
     EXPECT_EQ(Told()[1], Told()[2]);
     EXPECT_NE(Told()[2].find("Its recovery file is kept as \"AutoSave/Heat 1 "), std::string::npos)
         << Told()[2];
-    EXPECT_EQ(TheRaceData().m_bTiming.load(), 0);
+    EXPECT_EQ(Race().m_bTiming.load(), 0);
     EXPECT_EQ(ReadFileBytes(Data("recovery.csv")), text);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
 
@@ -235,7 +237,7 @@ TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFi
     m_boxes.Answer(IDYES);
     page->ShownSession().Commands().Start();
     EXPECT_EQ(Told().size(), 4u);
-    EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
+    EXPECT_EQ(Race().m_bTiming.load(), 1);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "0");
     const std::string renewed = ReadFileBytes(Data("recovery.csv"));
     EXPECT_NE(renewed.find("\r\nSEQ_NUM,0,FIRST,0,FLAGS,-,LAPS,0,LENGTH,0.000,DURATION,0.000,BREAKOUT,0.000\r\n"

@@ -65,9 +65,6 @@ protected:
         window.reset();
         g_LapReceiverOn = 0;
         g_RMonitorTcpOn = 0;
-        TheLapReceiverPort().Close();
-        std::lock_guard lock(TheRaceData().Mutex());
-        TheRaceData().m_savedAssignments.clear();
     }
 
     CDlgSetup *SetupPage() { return window->SetupPage(); }
@@ -92,10 +89,10 @@ protected:
         return records;
     }
 
-    static std::size_t CrossingCount()
+    std::size_t CrossingCount()
     {
-        std::lock_guard lock(TheRaceData().Mutex());
-        return TheRaceData().m_crossings.size();
+        std::lock_guard lock(Race().Mutex());
+        return Race().m_crossings.size();
     }
 
     int m_rmonitorPort = 0;
@@ -144,8 +141,9 @@ TEST_F(SetupOutputs, OutputsSwitchedOnInTheStoreRunFromTheFirstSession)
 
 TEST_F(SetupOutputs, APreStartedSessionSendsNoTimeBeyondItsElapsedTimeAndWholeFields)
 {
+    Make();
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         for (int i = 0; i < 10; ++i) {
             TxAssignment assignment;

@@ -27,7 +27,7 @@ protected:
     {
         OpenWindow();
         AnnounceDecoder();
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         race.m_strSavedClass = "Heat";
     }
@@ -58,9 +58,9 @@ protected:
     }
 
     // The standings as "transponder:laps", leader first.
-    static std::string Standings()
+    std::string Standings()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         std::string text;
         for (const RacerRecord &racer : race.m_racers)
@@ -151,19 +151,19 @@ protected:
 TEST_F(StopContinue, EachStopWritesItsOwnOfficialResults)
 {
     Key(Qt::Key_F2);
-    ASSERT_EQ(TheRaceData().m_bTiming, 1);
+    ASSERT_EQ(Race().m_bTiming, 1);
     // 1001 leads the first part, a lap ahead of 1002.
     ASSERT_NO_FATAL_FAILURE(Cross({{1001, 0}, {1002, 1}, {1001, 30}, {1002, 32}, {1001, 60}}));
     const std::string first = Standings();
     ASSERT_EQ(first, "1001:3 1002:2 ");
     Stop("first");
-    ASSERT_EQ(TheRaceData().m_bTiming, 0);
+    ASSERT_EQ(Race().m_bTiming, 0);
     ASSERT_EQ(AutoSaveCopies().size(), 1u);
     ExpectFilesOfTheStop(AutoSaveCopies()[0], "first", first);
 
     // Continued, 1002 goes two laps ahead of 1001.
     page->Button(SessionCommand::Continue)->click();
-    ASSERT_EQ(TheRaceData().m_bTiming, 1);
+    ASSERT_EQ(Race().m_bTiming, 1);
     ASSERT_NO_FATAL_FAILURE(Cross({{1002, 61}, {1002, 90}, {1002, 120}, {1002, 150}, {1001, 155}}));
     const std::string second = Standings();
     ASSERT_EQ(second, "1002:6 1001:4 ");
@@ -177,7 +177,7 @@ TEST_F(StopContinue, EachStopWritesItsOwnOfficialResults)
     const std::size_t asked = m_choosers.Requests().size();
     before = AutoSaveCopies();
     Stop("third");
-    EXPECT_EQ(TheRaceData().m_bTiming, 0);
+    EXPECT_EQ(Race().m_bTiming, 0);
     ASSERT_EQ(m_choosers.Requests().size(), asked + 1);
     EXPECT_EQ(m_choosers.Requests().back().initialPath, g_WorkingDir + "/Results/Heat");
     const std::string thirdCopy = NewCopy(before);

@@ -68,7 +68,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AnnounceDecoder());
         QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
         PumpFor(200ms);
-        ASSERT_EQ(TheRaceData().m_bTiming, 1);
+        ASSERT_EQ(Race().m_bTiming, 1);
     }
 
     int m_rmonitorPort = FreeTcpPort();
@@ -148,7 +148,7 @@ TEST_F(SustainedRace, EveryCrossingOfAPackReachesTheScoreboardWithItsOwnLapAndTo
     // the race start to it.
     std::vector<std::tuple<std::string, std::string, std::string>> expected;
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         ASSERT_EQ(race.m_crossings.size(), kPack);
         const double ticks = g_TicksPerSecond;
@@ -244,7 +244,7 @@ TEST_F(SustainedRace, The350CrossingsASecondOfALongRaceNeverHoldUpTheWindow)
     for (std::size_t i = 0; i < answered.size(); ++i)
         ASSERT_EQ(answered[i], i + 1) << "the pings were answered in the order they were posted";
     ASSERT_TRUE(caution && green);
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     std::lock_guard lock(race.Mutex());
     ASSERT_EQ(race.m_crossings.size(), kCrossings) << "no crossing lost or doubled";
     std::set<std::uint32_t> sequences;

@@ -104,14 +104,14 @@ protected:
 
     // The demo decoder's racers named as an assignment list names them, each with a misc text
     // of the length a class and a group take: the panes' columns get their real texts.
-    static void NameTheDemoRacers()
+    void NameTheDemoRacers()
     {
         static const char *const kNames[][3] = {
             {"Castellanos", "Jonathan", "Senior Expert|Class A"}, {"Jablonski", "Krzysztof", "Open Unlimited"},
             {"Fitzgerald", "Patrick", "Veteran 40+|B"},           {"Ivanova", "Ekaterina", "Junior Novice"},
             {"Hoffmann", "Wolfgang", "Senior Expert|Class C"},
         };
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         for (int i = 0; i < 10; ++i) {
             TxAssignment assignment;
@@ -221,7 +221,7 @@ TEST_F(WholeTexts, EveryFloatingWindow)
     page->OnIdCheck();
     ASSERT_NE(page->TransponderCheckWindow(), nullptr);
     Look(*page->TransponderCheckWindow(), "transponder check window");
-    CDlgSign sign(TheSignWriter(), TheRaceData());
+    CDlgSign sign(Sign(), Race());
     sign.show();
     Look(sign, "sign window");
     CDlgStatus status;
@@ -232,13 +232,14 @@ TEST_F(WholeTexts, EveryFloatingWindow)
 TEST_F(WholeTexts, EveryDialog)
 {
     OpenAt(m_opening);
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
+    CDecoderLink &link = Link();
     CUploadServer server;
     const std::vector<std::pair<const char *, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
-        {"Adjust Laps", [] { return std::make_unique<CDlgAdjustLaps>(TheRaceData()); }},
+        {"Adjust Laps", [&race] { return std::make_unique<CDlgAdjustLaps>(race); }},
         {"Port Entry", [] { return std::make_unique<CDlgPortEntry>(); }},
         {"Select Port", [] { return std::make_unique<CDlgSelectPort>(); }},
-        {"Recovery", [&race] { return std::make_unique<CDlgRecovery>(TheDecoderLink(), race); }},
+        {"Recovery", [&race, &link] { return std::make_unique<CDlgRecovery>(link, race); }},
         {"About", [] { return std::make_unique<CDlgAbout>(); }},
         {"Min Lap Time", [] { return std::make_unique<CDlgMinTime>(); }},
         {"Min Hits", [] { return std::make_unique<CDlgMinHits>(); }},
@@ -246,7 +247,7 @@ TEST_F(WholeTexts, EveryDialog)
         {"Backup Interval", [] { return std::make_unique<CDlgBackupInterval>(); }},
         {"TCP/IP Settings", [] { return std::make_unique<CDlgTcpIpSettings>(); }},
         {"Time Display", [] { return std::make_unique<CDlgTimeDisplay>(); }},
-        {"Track Length", [] { return std::make_unique<CDlgTrackLength>(TheRaceData()); }},
+        {"Track Length", [&race] { return std::make_unique<CDlgTrackLength>(race); }},
         {"Assign", [&race] { return std::make_unique<CDlgAssignRacer>(race); }},
         {"Delete Assignments", [] { return std::make_unique<CDlgDeleteAssign>(); }},
         {"New Assignment", [&race] { return std::make_unique<CDlgNewAssignment>(race); }},

@@ -55,7 +55,7 @@ protected:
     }
 
     // Times a session, so that a change that closes the link must ask.
-    void TimeASession() { TheRaceData().m_bTiming = 1; }
+    void TimeASession() { Race().m_bTiming = 1; }
 };
 
 TEST_F(SetupPageTest, AnEmptyStoreShowsTheDefaults)
@@ -280,14 +280,14 @@ TEST_F(SetupPageTest, TheStatusLabelsShowDemoModeMissingUnitsAndVersions)
         EXPECT_EQ(Status(i), "Not Found");
         EXPECT_EQ(Background(Control<CStyledLabel>(CDlgSetup::kStatusLabel1 + i)), QColor(255, 0, 0));
     }
-    TheRaceEngine().m_interfaceSerial = 12;
+    Engine().m_interfaceSerial = 12;
     page->ShowDecoderStatus();
     EXPECT_EQ(Status(0), "Clock OK");
     EXPECT_EQ(Status(2), "v3.1");
 
     // The bus decoder's units each answer with their serial number and version.
     Option::DecoderType.Apply(0);
-    CRaceEngine &engine = TheRaceEngine();
+    CRaceEngine &engine = Engine();
     engine.m_interfaceVerMajor = 2;
     engine.m_interfaceVerMinor = 5;
     engine.m_decoderSerial = 0;

@@ -69,7 +69,8 @@ public:
 class RecordingHost : public PageHost
 {
 public:
-    SessionOutputs &Outputs() override { return m_outputs; }
+    explicit RecordingHost(Session &session) : m_session(session) {}
+    SessionOutputs &Outputs() override { return m_session.Outputs(); }
     void SetMainWindowTitle(const std::string &) override {}
     bool IsPageShown(int page) const override { return page == kSetupPage; }
     void UpdateFtpControls() override {}
@@ -89,7 +90,7 @@ public:
     void StopSession() override
     {
         m_calls.push_back("StopSession");
-        TheRaceData().m_bTiming = 0;
+        m_session.Race().m_bTiming = 0;
     }
     void ResizePlaceGridRows() override { m_calls.push_back("ResizePlaceGridRows"); }
     void ApplyHideFilters() override { m_calls.push_back("ApplyHideFilters"); }
@@ -101,7 +102,7 @@ public:
 
 private:
     // Its FTP feed is never ticked: no test reaches a server through it.
-    SessionOutputs m_outputs{TheRaceData(), TheRaceEngine()};
+    Session &m_session;
 };
 
 // The Setup page on a recording host and decoder, made by Open() from the store the test wrote;
@@ -131,15 +132,12 @@ protected:
     {
         page.reset();
         SetDialogRunner(m_previousRunner);
-        TheSignWriter().ClosePort();
-        TheSignWriter().SetSignType(0);
-        TheRaceData().m_bTiming = 0;
     }
 
     void Open()
     {
         LoadOptions();
-        page = std::make_unique<CDlgSetup>(host, decoder, TheRaceData());
+        page = std::make_unique<CDlgSetup>(host, decoder, TestSession());
         page->show();
         QCoreApplication::processEvents();
         decoder.m_calls.clear();
@@ -163,7 +161,8 @@ protected:
     bool Checked(int id) const { return Control<QAbstractButton>(id)->isChecked(); }
 
     RecordingDecoder decoder;
-    RecordingHost host;
+    // The session is made first, so that the options fed to it at Open are loaded into it.
+    RecordingHost host{TestSession()};
     std::unique_ptr<CDlgSetup> page;
     Script m_script;
     std::vector<std::string> m_dialogTitles;

@@ -43,7 +43,7 @@ TEST_F(SetupOptionsTest, TheLapFilterDialogsStoreTheirValueAndRescore)
 {
     Open();
     // Two crossings of one racer 20 s apart: a lap until the minimum lap time grows past it.
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     race.m_bTiming = 1;
     race.SetFlagState(FlagState::Green);
     for (double seconds : {100.0, 120.0}) {
@@ -54,7 +54,7 @@ TEST_F(SetupOptionsTest, TheLapFilterDialogsStoreTheirValueAndRescore)
         passing.m_hits = 100;
         passing.m_power = 100;
         passing.m_loop = 1;
-        TheRaceEngine().TakeCrossing(passing);
+        Engine().TakeCrossing(passing);
     }
     ASSERT_EQ(race.m_crossings.size(), 2u);
     const int countedBefore = race.m_crossings[1].m_bMinTimeOk;
@@ -118,9 +118,9 @@ TEST_F(SetupOptionsTest, TheTrackLengthConvertsWithItsUnitAndCancelRestoresBoth)
     };
     Click(CDlgSetup::kTrackLengthButton);
     EXPECT_EQ(StoredNumber("Miscl", "Metric"), 1);
-    EXPECT_EQ(TheRaceData().m_bMetric, 1);
+    EXPECT_EQ(Race().m_bMetric, 1);
     EXPECT_EQ(StoredText("Miscl", "TrackLength"), "16.093");
-    EXPECT_NEAR(TheRaceData().m_defaultTrackLength, 16.093, 1e-4);
+    EXPECT_NEAR(Race().m_defaultTrackLength, 16.093, 1e-4);
     EXPECT_EQ(TextOf(CDlgSetup::kTrackLengthText), "16.093 KM");
 }
 
@@ -182,7 +182,7 @@ TEST_F(SetupOptionsTest, TheTimeDisplayDialogStoresEachChangeAtOnceAndCancelUndo
 TEST_F(SetupOptionsTest, TheFtpControlsFollowTheSessionAndTheFeed)
 {
     Open();
-    TheRaceData().m_bTiming = 1;
+    Race().m_bTiming = 1;
     Click(CDlgSetup::kEnableFtpCheck);
     EXPECT_EQ(StoredNumber("Miscl", "EnableFtp"), 1);
     EXPECT_EQ(g_EnableFtp.load(), 1u);
@@ -218,11 +218,11 @@ TEST_F(SetupOptionsTest, OutOfRangeValuesLoadIntoTheirRangesWithoutGrowingTheSto
     WriteSettingDword(kSettingsRoot, "Miscl", "UseMac", 3);
     WriteSettingDword(kSettingsRoot, "Miscl", "NSignPos", 1000);
     Open();
-    EXPECT_EQ(TheRaceData().m_minPower.load(), 254);
+    EXPECT_EQ(Race().m_minPower.load(), 254);
     EXPECT_EQ(Label(CDlgSetup::kMinPowerLabel), "127 dB");
     EXPECT_EQ(g_FtpXmlUpdateInterval.load(), 1u);
     EXPECT_EQ(g_Precision.load(), 4u);
-    EXPECT_EQ(TheDecoderLink().m_decoderType, 4);
+    EXPECT_EQ(Link().m_decoderType, 4);
     EXPECT_TRUE(Checked(CDlgSetup::kT3Radio));
     EXPECT_TRUE(Checked(CDlgSetup::kMacCheck));
     EXPECT_EQ(Control<QLineEdit>(CDlgSetup::kSignPositionsEdit)->text(), "50");

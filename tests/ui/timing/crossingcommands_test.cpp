@@ -53,9 +53,9 @@ protected:
     }
     void Select(int first, int last) { page->AllPane().m_selection = CellRange(first, 1, last, 8); }
     // The log as transponders, "F" for the finish flag.
-    static Strings Log()
+    Strings Log()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         Strings entries;
         for (const CrossingRecord &c : race.m_crossings)
@@ -63,9 +63,9 @@ protected:
                                                                      (c.m_bDeleted ? "D" : ""));
         return entries;
     }
-    static std::uint32_t LapsOf(std::int32_t tx)
+    std::uint32_t LapsOf(std::int32_t tx)
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         RacerRecord racer;
         return race.m_racers.FindRacer(racer, tx) ? racer.m_laps : 0;
@@ -126,7 +126,7 @@ TEST_F(CrossingCommands, ReTaggingRowsOutsideTheLogSaysNoCrossingsSelectedAndCha
     EXPECT_TRUE(All().IsCellSelected(6, 1));
 
     // With an empty log nothing happens at all.
-    TheRaceData().Reset();
+    Race().Reset();
     page->OnSetGreen();
     page->OnForceCount();
     EXPECT_EQ(boxes().size(), 2u);
@@ -173,7 +173,7 @@ TEST_F(CrossingCommands, AnEditThatFindsNothingToChangeShowsNoBox)
     page->OnInsertFinishFlag();
     EXPECT_EQ(Log(), flagged);
     page->SinglePane().m_selectedTx = 101;
-    TheRaceData().Reset();
+    Race().Reset();
     for (const Case &c : cases) {
         Select(1, 1);
         c.run(*page);
@@ -226,8 +226,8 @@ TEST_F(CrossingCommands, AManualCrossingGoesWhereTheOperatorPointedWhileCrossing
 
 TEST_F(CrossingCommands, AManualCrossingTheRulesDoNotCountIsInsertedWithoutABox)
 {
-    TheRaceData().m_minLapSeconds = 20;
-    TheRaceData().Rescore(false);
+    Race().m_minLapSeconds = 20;
+    Race().Rescore(false);
     ASSERT_EQ(LapsOf(102), 3u);
     page->SinglePane().m_selectedTx = 102;
     // Halfway between 102's first crossing and 101's second: 14.5 s after 102's last lap.
@@ -311,7 +311,7 @@ TEST_F(CrossingCommands, TheFinishFlagDraggedWithTheMouseGoesBeforeTheRowItIsDro
     Select(1, 7);
     page->OnDeleteFinishFlag();
     EXPECT_EQ(Log(), (Strings{"101", "102", "101", "102", "101", "102"}));
-    EXPECT_EQ(TheRaceData().m_bFinish, 0);
+    EXPECT_EQ(Race().m_bFinish, 0);
 }
 
 TEST_F(CrossingCommands, NotesShowTheLapsAsTheGridsDoAndStoreASignedAdjustment)
@@ -340,7 +340,7 @@ TEST_F(CrossingCommands, NotesShowTheLapsAsTheGridsDoAndStoreASignedAdjustment)
     EXPECT_EQ(lapsText, "Laps: 4");
     EXPECT_EQ(low, -4);
     EXPECT_EQ(high, 105);
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     {
         std::lock_guard lock(race.Mutex());
         RacerRecord racer;
@@ -383,7 +383,7 @@ TEST_F(CrossingCommands, ADoubleClickWhileTimingTakesTheRowsForAddDriver)
     EXPECT_EQ(page->AllPane().m_selection.GetMaxRow(), 4);
 
     // Outside a timed session the double click leaves the stored rows alone.
-    TheRaceData().m_bTiming = 0;
+    Race().m_bTiming = 0;
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(2, 2));
     QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, CentreOf(2, 2));
     Pump();
@@ -423,7 +423,7 @@ protected:
         m_peers.WriteSettings();
         Open();
         m_peers.Connect(*window);
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         AssignTwoRacers(race);
         race.SetFlagState(FlagState::Green);
         std::uint32_t seq = 0;
@@ -434,7 +434,7 @@ protected:
                 passing.m_txId = tx;
                 passing.m_time = static_cast<std::int64_t>((lap + tx - 101) * g_TicksPerSecond);
                 passing.m_hits = passing.m_power = 100;
-                TheRaceEngine().TakeCrossing(passing);
+                Engine().TakeCrossing(passing);
             }
         }
         PumpFor(200ms);

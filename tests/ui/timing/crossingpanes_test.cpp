@@ -27,9 +27,9 @@ class CrossingPanes : public LivePageFixture
 protected:
     CrossingPanes()
     {
-        TheRaceData().m_trackLength = 1.0f;
-        TheRaceData().m_minPower = 60;
-        TheDecoderLink().m_decoderType = 1;
+        Race().m_trackLength = 1.0f;
+        Race().m_minPower = 60;
+        Link().m_decoderType = 1;
     }
     ~CrossingPanes() override
     {
@@ -52,7 +52,7 @@ protected:
     // The same scored as the decoder link scores it, and the page told of it.
     void Pass(std::int32_t tx, double seconds, int power = 100, int loop = 1)
     {
-        TheRaceEngine().TakeCrossing(Passing(tx, seconds, power, loop));
+        Engine().TakeCrossing(Passing(tx, seconds, power, loop));
         PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
         PumpUntilPassingsShown();
     }
@@ -78,15 +78,15 @@ TEST_F(CrossingPanes, EachRowShowsHowItsCrossingWasScored)
     Pass(101, 40);
     Pass(102, 40.5, 30); // below the minimum power
     Pass(102, 41, 100, 2); // in the pit loop
-    TheRaceData().SetFlagState(FlagState::Caution);
+    Race().SetFlagState(FlagState::Caution);
     Pass(101, 70);
-    TheRaceData().SetFlagState(FlagState::CautionScore);
+    Race().SetFlagState(FlagState::CautionScore);
     Pass(102, 71);
-    TheRaceData().SetFlagState(FlagState::RedFlag);
+    Race().SetFlagState(FlagState::RedFlag);
     Pass(103, 100); // a transponder nobody was assigned
-    TheRaceData().SetFlagState(FlagState::PreStart);
+    Race().SetFlagState(FlagState::PreStart);
     Pass(101, 101);
-    TheRaceData().SetFlagState(FlagState::Green);
+    Race().SetFlagState(FlagState::Green);
     Pass(101, 130);
     Pass(102, 131);
     Select(11, 11);
@@ -96,7 +96,7 @@ TEST_F(CrossingPanes, EachRowShowsHowItsCrossingWasScored)
     page->OnInsertLap();
     page->ShownSession().Commands().Finish();
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         race.m_crossings[9].m_bForceCount = 1;
         race.m_crossings[9].m_bBackupDup = 1;
@@ -184,7 +184,7 @@ TEST_F(CrossingPanes, EachRowShowsHowItsCrossingWasScored)
 
 TEST_F(CrossingPanes, LapTimesUnderCautionAZeroLapAndTheBreakoutMargin)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     {
         std::lock_guard lock(race.Mutex());
         race.m_assignments[0].m_qualifyTime = 31 * static_cast<std::int64_t>(g_TicksPerSecond);
@@ -246,11 +246,11 @@ TEST_F(CrossingPanes, TheHundredthCrossingRaisesTheRowCountToTwoHundredBeforeItI
     EXPECT_EQ(Text(grid, 100, 3), "101");
 
     // With Scroll Lock the grid grows but the view stays where it is.
-    TheRaceData().m_bScrollLock = 1;
+    Race().m_bScrollLock = 1;
     grid.SetFocusCell(5, 1);
     Pass(102, 201);
     EXPECT_EQ(grid.GetFocusCell(), CellId(5, 1));
-    TheRaceData().m_bScrollLock = 0;
+    Race().m_bScrollLock = 0;
 }
 
 TEST_F(CrossingPanes, TheSinglePaneListsOneRacersCrossingsWithTheCounterMarkers)
@@ -323,7 +323,7 @@ TEST_F(CrossingPanes, NewCrossingsScrolledIntoViewLookAsTheWholePaneDrawnAfresh)
         return view->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 0, shown.width(), shown.height());
     };
     for (int i = 0; i < 59; ++i)
-        TheRaceEngine().TakeCrossing(Passing(101 + i % 2, 10.0 + i));
+        Engine().TakeCrossing(Passing(101 + i % 2, 10.0 + i));
     Pass(102, 69.0);
     PumpFor(std::chrono::milliseconds(20));
     ASSERT_GT(grid.GetTopLeftScrolledCell().row, 1) << "the pane has scrolled";

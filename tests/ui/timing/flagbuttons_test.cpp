@@ -46,9 +46,9 @@ protected:
         Pump();
     }
 
-    std::size_t FinishMarkers() const
+    std::size_t FinishMarkers()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         std::size_t count = 0;
         for (const CrossingRecord &crossing : race.m_crossings)
@@ -169,7 +169,7 @@ TEST_F(FlagButtons, WithoutDemoOrDecoderTheButtonsWaitForTheDecoderButTheKeysAct
     EXPECT_EQ(FinishMarkers(), 1u);
     disableFlags();
     Key(Qt::Key_F7);
-    EXPECT_EQ(TheRaceData().m_bTiming.load(), 0) << "F7 stops";
+    EXPECT_EQ(Race().m_bTiming.load(), 0) << "F7 stops";
     EXPECT_EQ(page->TimerInterval(kTimerSession), -1);
     std::size_t saved = 0;
     for (const auto &entry : std::filesystem::directory_iterator(g_WorkingDir + "/AutoSave"))
@@ -187,12 +187,12 @@ TEST_F(FlagButtons, WithoutDemoOrDecoderTheButtonsWaitForTheDecoderButTheKeysAct
         saved += entry.path().extension() == ".csv";
     EXPECT_EQ(saved, 2u);
 
-    TheRaceEngine().m_interfaceSerial = 5;
-    TheRaceEngine().m_decoderSerial = 6;
+    Engine().m_interfaceSerial = 5;
+    Engine().m_decoderSerial = 6;
     Status();
     EXPECT_EQ(Buttons().substr(0, 8), "11000001") << "the buttons once the decoder has answered";
-    TheRaceEngine().m_interfaceSerial = 0;
-    TheRaceEngine().m_decoderSerial = 0;
+    Engine().m_interfaceSerial = 0;
+    Engine().m_decoderSerial = 0;
 }
 
 TEST_F(FlagButtons, FlagBytesAfterKeySequences)
@@ -238,10 +238,10 @@ TEST_F(FlagButtons, FlagBytesAfterKeySequences)
             sequence += "F" + std::to_string(key - Qt::Key_F1 + 1) + " ";
         }
         EXPECT_EQ(FlagBytes(), c.bytes) << sequence;
-        if (TheRaceData().m_bTiming)
+        if (Race().m_bTiming)
             Key(Qt::Key_F7);
         // Every sequence starts from a stopped session with no flag left over.
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         race.m_bPreStart = race.m_bCaution = race.m_bCautionScore = race.m_bRedFlag = race.m_bFinish = 0;
     }
 }
@@ -264,7 +264,7 @@ TEST_F(FlagButtons, OneKeyHandlerServesThePageAndItsPanesEachKeyRunsOnce)
 
     // Keys on another page are not the Timing page's.
     Key(Qt::Key_F7, window->SetupPage());
-    EXPECT_EQ(TheRaceData().m_bTiming.load(), 1);
+    EXPECT_EQ(Race().m_bTiming.load(), 1);
 }
 
 TEST_F(FlagButtons, TheResultsTabOpensAtTheFinishAndANewSessionClosesIt)
@@ -316,7 +316,7 @@ TEST_F(FlagButtons, CtrlDAndF10AreThePagesToo)
     EXPECT_EQ(page->StatisticsWindow(), statistics);
     EXPECT_TRUE(statistics->isVisible());
 
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     {
         std::lock_guard lock(race.Mutex());
         race.m_crossings.resize(4);
@@ -336,7 +336,7 @@ TEST_F(FlagButtons, CtrlDAndF10AreThePagesToo)
 
 TEST_F(FlagButtons, StopSavesOneAutoSaveCopyThatReadsBackWithTheSessionsStandings)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     {
         std::lock_guard lock(race.Mutex());
         race.m_strSavedClass = "Heat 2";
@@ -408,8 +408,8 @@ TEST_F(FlagButtons, TheSessionNameStaysTheSessionsThroughPageSwitchesAndARecover
         }
         ASSERT_EQ(window->Tabs()->GetCurSel(), 2);
     };
-    const auto chooseList = [](const char *name) {
-        CRaceData &race = TheRaceData();
+    const auto chooseList = [this](const char *name) {
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         race.m_strSavedClass = name;
     };
@@ -475,7 +475,7 @@ TEST_F(FlagButtons, TheFlagKeysActFromThePagesFloatingWindows)
     constexpr int kSignCom = 13;
     SignLinePeer sign;
     WriteSettingString(kSettingsRoot, "SerialPorts", "COM" + std::to_string(kSignCom), sign.PortPath());
-    ASSERT_NE(TheSignWriter().OpenPort(kSignCom), 0);
+    ASSERT_NE(Sign().OpenPort(kSignCom), 0);
     page->Clocks().Scoreboard()->click();
     ASSERT_NE(page->SignWindow(), nullptr);
     QTest::keyClick(page->Places().Grid(), Qt::Key_D, Qt::ControlModifier);
@@ -514,6 +514,6 @@ TEST_F(FlagButtons, TheFlagKeysActFromThePagesFloatingWindows)
     // F7 from the two-to-go window stops the race.
     page->TwoToGoWindow()->show();
     QTest::keyClick(page->TwoToGoWindow()->m_btnOK, Qt::Key_F7);
-    EXPECT_EQ(TheRaceData().m_bTiming.load(), 0);
-    TheSignWriter().ClosePort();
+    EXPECT_EQ(Race().m_bTiming.load(), 0);
+    Sign().ClosePort();
 }

@@ -60,7 +60,7 @@ protected:
         // The switches that the Setup page sets from the same settings.
         g_ViewerServerOn = 1;
         g_RMonitorTcpOn = 1;
-        CSignWriter &sign = TheSignWriter();
+        CSignWriter &sign = Sign();
         sign.SetSignType(3);
         sign.m_displayMode = 0;
         // The board shows the flags alone: no position rows between them.
@@ -97,15 +97,15 @@ protected:
         return m_rmonitor.ReadFor(150ms);
     }
 
-    static std::size_t RacerCount()
+    std::size_t RacerCount()
     {
-        std::lock_guard lock(TheRaceData().Mutex());
-        return TheRaceData().m_racers.GetCount();
+        std::lock_guard lock(Race().Mutex());
+        return Race().m_racers.GetCount();
     }
-    static std::size_t QualifyingCount()
+    std::size_t QualifyingCount()
     {
-        std::lock_guard lock(TheRaceData().Mutex());
-        return TheRaceData().m_sortedRacers.GetSize();
+        std::lock_guard lock(Race().Mutex());
+        return Race().m_sortedRacers.GetSize();
     }
 
     int m_rmonitorPort;

@@ -36,9 +36,9 @@ protected:
         page->Places().Grid()->GetCellRectangle(row, col, rect);
         return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     }
-    static std::size_t LogSize()
+    std::size_t LogSize()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         return race.m_crossings.size();
     }
@@ -115,7 +115,7 @@ TEST_F(PlaceGrid, ADoubleClickAddsALapForTheRacerOfThatRowOnly)
     page->SinglePane().m_selectedTx = 101;
     const std::size_t before = LogSize();
     DoubleClick(2);
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     {
         std::lock_guard lock(race.Mutex());
         ASSERT_EQ(race.m_crossings.size(), before + 1);
@@ -142,7 +142,7 @@ TEST_F(PlaceGrid, ALapAddedAfterAFinishByHandFollowsTheLastPassingNotTheMarker)
 {
     page->ShownSession().Commands().Finish();
     DoubleClick(1);
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     std::lock_guard lock(race.Mutex());
     const CrossingRecord &added = race.m_crossings.back();
     EXPECT_EQ(added.m_txId, 101);
@@ -158,7 +158,7 @@ TEST_F(PlaceGrid, TheRightClickMenuIsTheViewsOwn)
     menu->close();
     Pump();
 
-    TheSignWriter().ClosePort();
+    Sign().ClosePort();
     QTest::mouseClick(page->Clocks().QualifyView(), Qt::LeftButton);
     Pump();
     menu = OpenMenu();
@@ -170,7 +170,7 @@ TEST_F(PlaceGrid, TheRightClickMenuIsTheViewsOwn)
 
 TEST_F(PlaceGrid, QualifyViewAsksFirstWhenTheScoreboardIsOnAndNoKeepsTheRaceView)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     m_boxes.Answer(IDNO);
     QTest::mouseClick(page->Clocks().QualifyView(), Qt::LeftButton);
     Pump();

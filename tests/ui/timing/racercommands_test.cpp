@@ -34,15 +34,15 @@ protected:
         Cross(101, 70.0);
     }
 
-    static std::size_t LogSize()
+    std::size_t LogSize()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         return race.m_crossings.size();
     }
-    static RacerRecord Standing(std::int32_t tx)
+    RacerRecord Standing(std::int32_t tx)
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         RacerRecord racer;
         EXPECT_TRUE(race.m_racers.FindRacer(racer, tx)) << "no racer " << tx;
@@ -76,7 +76,7 @@ TEST_F(RacerCommands, AddDriverGivesTheChosenRacerAManualCrossingAfterTheLast)
     Key(Qt::Key_F10);
     Pump();
 
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     {
         std::lock_guard lock(race.Mutex());
         ASSERT_EQ(race.m_crossings.size(), before + 1);
@@ -99,7 +99,7 @@ TEST_F(RacerCommands, AssignChangesTheRacerOfTheRowInTheStandingsWhileStopped)
 {
     page->ShownSession().Commands().Stop();
     Pump();
-    ASSERT_EQ(TheRaceData().m_bTiming, 0);
+    ASSERT_EQ(Race().m_bTiming, 0);
     const std::size_t before = LogSize();
 
     std::int32_t shown = 0;
@@ -115,7 +115,7 @@ TEST_F(RacerCommands, AssignChangesTheRacerOfTheRowInTheStandingsWhileStopped)
     EXPECT_NE(RowText(2).find("Kay Vance"), std::string::npos) << RowText(2);
     EXPECT_EQ(LogSize(), before) << "no lap is added while stopped";
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         EXPECT_TRUE(race.m_assignments[1].m_lastName.empty()) << "the assignment list stays as it was";
     }
@@ -160,7 +160,7 @@ TEST_F(RacerCommands, ANameCorrectedWithAssignIsTheOneEveryResultsFileCarries)
     EXPECT_EQ(xml.find("<CARNO>2</CARNO>"), std::string::npos) << "the list's number is not sent";
 
     // The official results as HTML and CSV name him so too.
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     std::lock_guard lock(race.Mutex());
     EXPECT_NE(BuildCsvFinalResultsFile(race).find(",22,Kay Vance,102,"), std::string::npos)
         << BuildCsvFinalResultsFile(race);
@@ -178,7 +178,7 @@ TEST_F(RacerCommands, ADoubleClickOnTheResultsPaneAssignsTheRacerOfThatRow)
     ASSERT_FALSE(grid.GetItemText(2, 1).isEmpty());
     std::int32_t expected = 0;
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         ASSERT_GE(race.m_officialList.GetCount(), 2u);
         expected = race.m_officialList[1].m_txId;

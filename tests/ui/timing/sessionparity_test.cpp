@@ -84,9 +84,8 @@ std::string StandingsLine(int place, const RacerRecord &racer)
 }
 
 // The log and the standings as the shell's "dump log" and "dump standings" print them.
-std::vector<std::string> Dump()
+std::vector<std::string> Dump(CRaceData &race)
 {
-    CRaceData &race = TheRaceData();
     std::lock_guard lock(race.Mutex());
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < race.m_crossings.size(); ++i)
@@ -159,7 +158,7 @@ protected:
     }
 
     // As the decoder link hands a crossing off, with the shell's defaults.
-    static void HandOff(int seq, std::int32_t tx, double seconds)
+    void HandOff(int seq, std::int32_t tx, double seconds)
     {
         CrossingRecord crossing;
         crossing.m_seq = static_cast<std::uint32_t>(seq);
@@ -168,12 +167,12 @@ protected:
         crossing.m_power = 100;
         crossing.m_hits = 100;
         crossing.m_loop = 1;
-        TheRaceEngine().TakeCrossing(crossing);
+        Engine().TakeCrossing(crossing);
     }
 
     void Assign()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         for (std::int32_t tx : {11, 12, 13}) {
             TxAssignment assignment;
@@ -197,8 +196,8 @@ TEST_F(SessionParity, AScriptedRaceEndsTheSameThroughTheShellAndThroughThePage)
 
     Open();
     // A decoder has answered: the flag buttons, and so their keys, can be used.
-    TheRaceEngine().m_interfaceSerial = 1;
-    TheRaceEngine().m_decoderSerial = 2;
+    Engine().m_interfaceSerial = 1;
+    Engine().m_decoderSerial = 2;
     PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
     Pump();
     Assign();
@@ -214,13 +213,13 @@ TEST_F(SessionParity, AScriptedRaceEndsTheSameThroughTheShellAndThroughThePage)
             break;
         }
         case Step::Crossing: HandOff(++seq, step.tx, step.seconds); break;
-        case Step::Elapsed: TheRaceData().m_elapsed = step.seconds; break;
+        case Step::Elapsed: Race().m_elapsed = step.seconds; break;
         }
         Pump();
     }
-    const std::vector<std::string> page = Dump();
-    TheRaceEngine().m_interfaceSerial = 0;
-    TheRaceEngine().m_decoderSerial = 0;
+    const std::vector<std::string> page = Dump(Race());
+    Engine().m_interfaceSerial = 0;
+    Engine().m_decoderSerial = 0;
 
     ASSERT_FALSE(page.empty());
     EXPECT_EQ(shell.lines, page);
@@ -324,8 +323,8 @@ TEST_F(SessionParity, EveryFlagWritesTheSameLiveRaceDataFileThroughTheShellAndTh
     // Only the flags write the file here: the one-second timer would rewrite it at any moment.
     Pump();
     page->KillTimer(kTimerOneSecond);
-    TheRaceEngine().m_interfaceSerial = 1;
-    TheRaceEngine().m_decoderSerial = 2;
+    Engine().m_interfaceSerial = 1;
+    Engine().m_decoderSerial = 2;
     PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
     Pump();
     Assign();
@@ -346,13 +345,13 @@ TEST_F(SessionParity, EveryFlagWritesTheSameLiveRaceDataFileThroughTheShellAndTh
             break;
         }
         case Step::Crossing: HandOff(++seq, step.tx, step.seconds); break;
-        case Step::Elapsed: TheRaceData().m_elapsed = step.seconds; break;
+        case Step::Elapsed: Race().m_elapsed = step.seconds; break;
         }
         Pump();
     }
     EXPECT_EQ(page->TimerInterval(kTimerOneSecond), -1);
-    TheRaceEngine().m_interfaceSerial = 0;
-    TheRaceEngine().m_decoderSerial = 0;
+    Engine().m_interfaceSerial = 0;
+    Engine().m_decoderSerial = 0;
     const std::vector<std::string> files = LiveFiles(pageDir, flags);
 
     ASSERT_EQ(files.size(), shell.size());

@@ -30,7 +30,7 @@ using TimingClock = LivePageFixture;
 
 TEST_F(TimingClock, TimeRemainingCountsDownAndTheRaceFinishesWhenTheTimeIsUp)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     Status();
     EXPECT_EQ(page->Clocks().TimeRemaining()->GetText(), "") << "no time limit";
 
@@ -60,7 +60,7 @@ TEST_F(TimingClock, TimeRemainingCountsDownAndTheRaceFinishesWhenTheTimeIsUp)
 
 TEST_F(TimingClock, PreStartTimeNeverFinishesTheRace)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     race.SetFlagState(FlagState::PreStart);
     race.m_raceDuration = 1.0f;
     race.m_startTime = 0.0;
@@ -72,7 +72,7 @@ TEST_F(TimingClock, PreStartTimeNeverFinishesTheRace)
 
 TEST_F(TimingClock, ATenLapRaceShowsTwoToGoAndLastLapAndFinishesAtTheDistance)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     race.m_raceLaps = 10;
     SignRecords();
     // The leader laps in 30 s, the other racer in 31 s; the first crossing counts no lap.
@@ -110,7 +110,7 @@ TEST_F(TimingClock, ATenLapRaceShowsTwoToGoAndLastLapAndFinishesAtTheDistance)
 
 TEST_F(TimingClock, ALapInsertedPastTheDistanceStillFinishesTheRace)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     race.m_raceLaps = 10;
     for (int crossing = 0; crossing <= 8; ++crossing)
         Cross(101, 10.0 + 30.0 * crossing);
@@ -128,7 +128,7 @@ TEST_F(TimingClock, ALapInsertedPastTheDistanceStillFinishesTheRace)
 
 TEST_F(TimingClock, TheCountdownShowsLapsToGoAndLapsTakenAwayAnnounceAgain)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     race.m_raceLaps = 10;
     g_LapCountdown = 1;
     for (int crossing = 0; crossing <= 9; ++crossing)
@@ -158,7 +158,7 @@ TEST_F(TimingClock, ARaceWithoutALapCountShowsNoWindowAndHeartbeats9999LapsToGo)
         Cross(101, 10.0 + 30.0 * crossing);
     EXPECT_FALSE(page->TwoToGoWindow()->isVisible());
     EXPECT_FALSE(page->LastLapWindow()->isVisible());
-    EXPECT_EQ(TheRaceData().m_bFinish, 0);
+    EXPECT_EQ(Race().m_bFinish, 0);
 
     ClearRMonitorSerialQueues();
     g_RMonitorSerialOn = 1;
@@ -180,7 +180,7 @@ TEST_F(TimingClock, ARaceWithoutALapCountShowsNoWindowAndHeartbeats9999LapsToGo)
 
 TEST_F(TimingClock, TheSessionTimerShowsTheTimeLeftOnTheBoard)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     g_TimeCountdown = 1;
     race.m_raceDuration = 2.0f;
     race.m_startTime = 10.0;
@@ -209,7 +209,7 @@ TEST_F(TimingClock, TheRecoveryFileIsRewrittenEverySecondExceptDuringARecovery)
     Cross(101, 40.0);
     EXPECT_TRUE(waitFor(true, kPatience)) << "written again at a later tick";
 
-    TheRaceEngine().m_bRecovering = 1;
+    Engine().m_bRecovering = 1;
     std::filesystem::remove(path);
     Cross(101, 70.0);
     EXPECT_FALSE(waitFor(true, 1300ms)) << "not while the decoder's crossings are read back";
@@ -220,7 +220,7 @@ TEST_F(TimingClock, TheRecoveryFileIsRewrittenEverySecondExceptDuringARecovery)
 // goes when the next session begins.
 TEST_F(TimingClock, TheFlagWindowsComeOnlyWhileTimedAndGoAtANewSession)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     for (int crossing = 0; crossing <= 8; ++crossing)
         Cross(101, 10.0 + 30.0 * crossing);
     page->ShownSession().Commands().Stop();

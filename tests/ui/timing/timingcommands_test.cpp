@@ -38,7 +38,7 @@ protected:
     TimingCommands() { Open(); }
     ~TimingCommands() override
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         race.m_crossings.clear();
         race.m_racers.RemoveAll();
@@ -60,9 +60,9 @@ protected:
     }
 
     // The official list and the standings alike.
-    static void Standings(const std::vector<RacerRecord> &racers)
+    void Standings(const std::vector<RacerRecord> &racers)
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         race.m_racers.RemoveAll();
         race.m_officialList.RemoveAll();
@@ -72,9 +72,9 @@ protected:
         }
     }
 
-    static std::vector<std::int32_t> Official()
+    std::vector<std::int32_t> Official()
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         std::vector<std::int32_t> order;
         for (const RacerRecord &racer : race.m_officialList)
@@ -95,7 +95,7 @@ using Ids = std::vector<std::int32_t>;
 
 TEST_F(TimingCommands, HideDeletedHidesTheRowsOfDeletedCrossingsAndIsStored)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     {
         std::lock_guard lock(race.Mutex());
         for (int i = 0; i < 3; ++i) {
@@ -133,7 +133,7 @@ TEST_F(TimingCommands, HideDeletedHidesTheRowsOfDeletedCrossingsAndIsStored)
 
 TEST_F(TimingCommands, TheDisplayCheckBoxesAndWhatTheyKeep)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     page->Clocks().LapCountdown()->click();
     EXPECT_EQ(g_LapCountdown, 1u);
     EXPECT_EQ(StoredNumber("Miscl", "LapCountdown"), 1);
@@ -155,7 +155,7 @@ TEST_F(TimingCommands, TheDisplayCheckBoxesAndWhatTheyKeep)
 
 TEST_F(TimingCommands, TheScoreboardWindowNeedsAnOpenSignPort)
 {
-    ASSERT_EQ(TheSignWriter().m_bPortOpen, 0);
+    ASSERT_EQ(Sign().m_bPortOpen, 0);
     QPushButton *scoreboard = page->Clocks().Scoreboard();
     scoreboard->click();
     EXPECT_FALSE(scoreboard->isChecked());
@@ -204,7 +204,7 @@ TEST_F(TimingCommands, TheResultsPaneMovesAndAsksBeforeGroupingByMisc)
     sortByMisc->click();
     EXPECT_FALSE(sortByMisc->isChecked());
     EXPECT_EQ(Official(), (Ids{2, 1, 3}));
-    EXPECT_EQ(TheRaceData().m_bSortByMisc, 0);
+    EXPECT_EQ(Race().m_bSortByMisc, 0);
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_EQ(m_boxes.Texts()[0], "This will undo your modifications.  Continue?");
 
@@ -213,13 +213,13 @@ TEST_F(TimingCommands, TheResultsPaneMovesAndAsksBeforeGroupingByMisc)
     sortByMisc->click();
     EXPECT_TRUE(sortByMisc->isChecked());
     EXPECT_EQ(Official(), (Ids{3, 2, 1}));
-    EXPECT_EQ(TheRaceData().m_bSortByMisc, 1);
+    EXPECT_EQ(Race().m_bSortByMisc, 1);
     EXPECT_EQ(Cell(grid, 1, 4), "Am");
 }
 
 TEST_F(TimingCommands, TheLineUpWindowMovesItsOwnOrderAndKeepsItsPlace)
 {
-    TheRaceData().m_bUseRaceResultsForLineup = 1;
+    Race().m_bUseRaceResultsForLineup = 1;
     Standings({Racer(1, "7", 5), Racer(2, "", 5), Racer(3, "9", 4)});
     page->ShowLineupWindow(true);
     CDlgLineup *lineup = page->LineupWindow();
@@ -257,7 +257,7 @@ TEST_F(TimingCommands, TheLineUpWindowMovesItsOwnOrderAndKeepsItsPlace)
 TEST_F(TimingCommands, ResultsPrintFromTheAllButtonOnTheResultsTab)
 {
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         race.m_strClass = "Pro";
     }
@@ -367,7 +367,7 @@ TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFil
     Option::SaveWebPath.Set(web);
     Option::ExportXML.Set(1);
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         race.m_strClass = "Heat 4";
         race.m_displayList.RemoveAll();
@@ -375,7 +375,7 @@ TEST_F(TimingCommands, RefreshNetworkRebuildsTheDisplayListAndRewritesTheLiveFil
     Standings({Racer(1, "17", 5), Racer(2, "28", 4)});
     page->ShownSession().Commands().RefreshNetwork();
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         EXPECT_EQ(race.m_displayList.GetCount(), 2u);
     }
@@ -426,7 +426,7 @@ TEST_F(TimingFtpFeed, RefreshNetworkOnTheResultsPaneSendsTheRaceDataOnce)
 {
     ASSERT_TRUE(m_server.Running());
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         race.m_strClass = "Junior";
     }
@@ -457,7 +457,7 @@ protected:
     }
     ~LineupNetwork() override
     {
-        CRaceData &race = TheRaceData();
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         race.m_racers.RemoveAll();
         race.m_displayList.RemoveAll();
@@ -471,7 +471,7 @@ protected:
 
 TEST_F(LineupNetwork, UpdateNetworkSendsTheDirectorsOrder)
 {
-    CRaceData &race = TheRaceData();
+    CRaceData &race = Race();
     race.m_bUseRaceResultsForLineup = 1;
     {
         std::lock_guard lock(race.Mutex());

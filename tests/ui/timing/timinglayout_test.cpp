@@ -246,7 +246,7 @@ TEST_F(TimingLayout, TheQualifyingViewKeepsWidthsOfItsOwn)
     WriteSettingDword(kSettingsRoot, "TRaceQualifyPlaceGrid", "Col1", 33);
     Open();
     EXPECT_EQ(page->Places().Grid()->GetColumnWidth(1), 61);
-    TheRaceData().m_bQualify = 1;
+    Race().m_bQualify = 1;
     page->SetupPlaceGrid();
     EXPECT_EQ(page->Places().Grid()->GetColumnCount(), 8);
     EXPECT_EQ(page->Places().Grid()->GetColumnWidth(1), 33);
@@ -254,7 +254,7 @@ TEST_F(TimingLayout, TheQualifyingViewKeepsWidthsOfItsOwn)
     page->Places().Grid()->SetColumnWidth(1, 44);
     window->close();
     window.reset();
-    TheRaceData().m_bQualify = 0;
+    Race().m_bQualify = 0;
     EXPECT_EQ(StoredNumber("TRaceQualifyPlaceGrid", "Col1"), 44);
     EXPECT_EQ(StoredNumber("TRacePlaceGrid", "Col1"), 61);
 }
@@ -322,8 +322,8 @@ TEST_F(TimingLayout, TheSessionNameFollowsTheSavedClassWhenThePageIsShown)
 {
     Open();
     {
-        std::lock_guard lock(TheRaceData().Mutex());
-        TheRaceData().m_strSavedClass = "Junior Heat";
+        std::lock_guard lock(Race().Mutex());
+        Race().m_strSavedClass = "Junior Heat";
     }
     window->Tabs()->SelectTab(0);
     QTest::mouseClick(window->Tabs()->TabBar(), Qt::LeftButton, {},
@@ -379,5 +379,5 @@ TEST_F(TimingLayout, ThePageNotAButtonTakesTheFocusSoAStraySpaceChangesNothing)
     QTest::keyClick(focus ? focus : page, Qt::Key_Space);
     Pump();
     EXPECT_FALSE(page->Clocks().QualifyView()->isChecked());
-    EXPECT_EQ(TheRaceData().m_bQualify.load(), 0);
+    EXPECT_EQ(Race().m_bQualify.load(), 0);
 }

@@ -94,7 +94,8 @@ protected:
         return ReadFileBytes(m_server.RootFile(std::string(kEvent) + "/" + name));
     }
 
-    SessionPage m_page{TheRaceData()};
+    CRaceData m_race;
+    SessionPage m_page{m_race};
     CDlgEventManagement m_dialog{m_upload, &m_page.Conversion()};
 };
 
@@ -280,7 +281,7 @@ TEST_F(EventDialogTest, UploadResultsConnectsRunsTheDialogAndClosesTheConnection
     });
     closer.start();
     // The Timing page's own results file commands do the conversion; no session is timed.
-    RunUploadResults(m_upload, m_page, m_page.Commands(), TheRaceData(), {}, nullptr);
+    RunUploadResults(m_upload, m_page, m_page.Commands(), m_race, {}, nullptr);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(m_upload.HasUploadSession());
     EXPECT_TRUE(m_boxes.Texts().empty());

@@ -67,7 +67,8 @@ protected:
     ScopedDataRoot m_root{m_dir.File("data")};
     MessageBoxRecorder m_boxes;
     FileChooserRecorder m_choosers;
-    SessionPage m_page{TheRaceData()};
+    CRaceData m_race;
+    SessionPage m_page{m_race};
 };
 
 } // namespace

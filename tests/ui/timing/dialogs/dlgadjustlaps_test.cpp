@@ -16,12 +16,11 @@ namespace {
 class AdjustLapsDialogTest : public ::testing::Test
 {
 protected:
-    ~AdjustLapsDialogTest() override { TheRaceData().m_bCountFirstCross = m_countFirstCross; }
 
     // The dialog for a racer of five laps and adjustment 1, shown.
     void Open(CDlgAdjustLaps &dialog, bool countFirstCross)
     {
-        TheRaceData().m_bCountFirstCross = countFirstCross ? 1 : 0;
+        m_race.m_bCountFirstCross = countFirstCross ? 1 : 0;
         dialog.m_strCarNo = QStringLiteral("Car No: 12");
         dialog.m_laps = 5;
         dialog.m_adjust = 1;
@@ -29,7 +28,7 @@ protected:
         dialog.show();
     }
 
-    const int m_countFirstCross = TheRaceData().m_bCountFirstCross;
+    CRaceData m_race;
 };
 
 } // namespace
@@ -43,7 +42,7 @@ TEST_F(AdjustLapsDialogTest, ShowsTheLapsAsTheGridsDoAndTheRangeDownToNoLaps)
         int low;
     } cases[] = {{false, "Laps: 4", -3}, {true, "Laps: 5", -4}};
     for (const auto &c : cases) {
-        CDlgAdjustLaps dialog(TheRaceData());
+        CDlgAdjustLaps dialog(m_race);
         Open(dialog, c.countFirstCross);
         EXPECT_EQ(dialog.windowTitle(), "Adjust Laps");
         EXPECT_EQ(dialog.m_staticCarNo->text(), "Car No: 12");
@@ -63,7 +62,7 @@ TEST_F(AdjustLapsDialogTest, OkStoresTheSignedAdjustmentWithinTheRangeAndTheNote
         int stored;
     } cases[] = {{"-2", -2}, {"-3", -3}, {"-40", -3}, {"7", 7}, {"999", 105}, {"", 1}};
     for (const auto &c : cases) {
-        CDlgAdjustLaps dialog(TheRaceData());
+        CDlgAdjustLaps dialog(m_race);
         Open(dialog, false);
         dialog.m_editAdjust->setText(QString::fromLatin1(c.typed));
         dialog.m_editNote->setPlainText(QStringLiteral("Two laps off\nfor cutting"));
