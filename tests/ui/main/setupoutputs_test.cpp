@@ -133,7 +133,7 @@ TEST_F(SetupOutputs, OutputsSwitchedOnInTheStoreRunFromTheFirstSession)
     // Switched off, the server closes its clients.
     SetupControl(CDlgSetup::kRMonitorServerCheck)->click();
     EXPECT_EQ(g_RMonitorTcpOn.load(), 0u);
-    const auto end = std::chrono::steady_clock::now() + 3s;
+    const auto end = std::chrono::steady_clock::now() + kPatience;
     while (!client.IsClosedByServer() && std::chrono::steady_clock::now() < end) {
         PumpFor(20ms);
         client.ReadFor(1ms);
