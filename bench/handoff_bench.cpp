@@ -5,6 +5,7 @@
 #include "bench/benchsupport.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
+#include "tests/engine/queuedwindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,5 +121,24 @@ void BM_CautionScanOfALongAbsence(benchmark::State &state)
         benchmark::DoNotOptimize(race.Data().CautionSinceLastCrossing(999));
 }
 BENCHMARK(BM_CautionScanOfALongAbsence)->Unit(benchmark::kMicrosecond);
+
+// How long 20 crossings hold the reader while the window answers none of them: the first is
+// waited for up to CRaceEngine::kWindowWait, the others go to the window's queue behind it.
+void BM_BusyWindowHoldsTheReaderOnce(benchmark::State &state)
+{
+    Race race;
+    QueuedWindow window(race.Engine());
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i)
+            race.HandOff();
+        state.PauseTiming();
+        // The window, free again, answers what it kept.
+        for (const AppMessage &message : window.Take())
+            message.Reply(0);
+        state.ResumeTiming();
+    }
+    state.counters["wait_ms"] = static_cast<double>(CRaceEngine::kWindowWait.count());
+}
+BENCHMARK(BM_BusyWindowHoldsTheReaderOnce)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

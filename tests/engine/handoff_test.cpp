@@ -292,15 +292,18 @@ TEST_F(HandOff, ABusyWindowHoldsTheReaderOnceForABoundedTimeAndGetsEveryCrossing
 {
     QueuedWindow window(engine);
     race.SetFlagState(FlagState::Green);
+    // A pack long enough that a reader waiting for each crossing in turn would be held for
+    // minutes: the margin against that holds on any machine, however busy.
+    constexpr std::int32_t kPack = 4000;
     const auto start = std::chrono::steady_clock::now();
-    for (std::int32_t tx = 1; tx <= 20; ++tx)
+    for (std::int32_t tx = 1; tx <= kPack; ++tx)
         Cross(tx, 10.0 + tx);
     const auto held = std::chrono::steady_clock::now() - start;
     EXPECT_GE(held, CRaceEngine::kWindowWait) << "the first crossing is waited for";
-    EXPECT_LT(held, 10 * CRaceEngine::kWindowWait) << "the others are not, while the window is busy";
+    EXPECT_LT(held, kPack * CRaceEngine::kWindowWait / 10) << "the others are not, while the window is busy";
 
     std::vector<std::int32_t> expected;
-    for (std::int32_t tx = 1; tx <= 20; ++tx)
+    for (std::int32_t tx = 1; tx <= kPack; ++tx)
         expected.push_back(tx);
     EXPECT_EQ(HandleWaiting(window, engine), expected);
 

@@ -1,5 +1,7 @@
 #include "tests/support/residentmemory.h"
 
+#include "tests/support/patience.h"
+
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
@@ -30,7 +32,7 @@ int ThreadCount()
 
 int SettledThreadCount(int expected)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
     int count = ThreadCount();
     while (count > expected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

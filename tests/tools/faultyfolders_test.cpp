@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // Every line the shell printed for the script, run in the folder with its settings there.
 std::vector<std::string> RunShell(const TempDir &dir, const std::string &script)
 {
@@ -26,7 +24,7 @@ std::vector<std::string> RunShell(const TempDir &dir, const std::string &script)
     shell.Send(script);
     shell.CloseInput();
     std::vector<std::string> lines;
-    for (std::string line = shell.ReadLine(10s); !line.empty(); line = shell.ReadLine(10s))
+    for (std::string line = shell.ReadLine(kPatience); !line.empty(); line = shell.ReadLine(kPatience))
         lines.push_back(line);
     EXPECT_EQ(shell.Wait(), 0);
     return lines;
@@ -90,8 +88,8 @@ TEST(FaultyFolders, LiveRaceDataThatCannotBeWrittenIsToldOnceUntilItCanBeAgain)
             shell.Send("tick");
         shell.Send("live");
         std::vector<std::string> boxes;
-        for (std::string line = shell.ReadLine(10s); line.rfind("LIVE", 0) != 0;
-             line = shell.ReadLine(10s)) {
+        for (std::string line = shell.ReadLine(kPatience); line.rfind("LIVE", 0) != 0;
+             line = shell.ReadLine(kPatience)) {
             if (line.empty())
                 return std::vector<std::string>{"no LIVE line"};
             if (line.rfind("BOX", 0) == 0)

@@ -86,7 +86,7 @@ TEST_F(DemoRace, EveryCountedCrossingReachesTheViewersRMonitorAndTheLapReceiver)
 
     // Two bursts of the demo decoder: every racer has his two laps, the leader finished first.
     std::vector<ViewerMessage> lines;
-    const auto end = std::chrono::steady_clock::now() + 15s;
+    const auto end = std::chrono::steady_clock::now() + kPatience;
     while (CountedCrossings().size() < 2u * kRacers && std::chrono::steady_clock::now() < end) {
         PumpFor(20ms);
         for (ViewerMessage &message : viewer.ReadAvailable())

@@ -116,21 +116,21 @@ TEST_F(SetupOutputs, OutputsSwitchedOnInTheStoreRunFromTheFirstSession)
     EXPECT_TRUE(SetupControl(CDlgSetup::kLapReceiverCheck)->isChecked());
     EXPECT_TRUE(SetupControl(CDlgSetup::kScoreboardOutputCheck)->isChecked());
     // The lap receiver's first line, before any crossing.
-    EXPECT_EQ(receiver.Read(2, 2000), "\xFF\xFF");
+    EXPECT_EQ(receiver.Read(2, static_cast<int>(std::chrono::milliseconds(kPatience).count())), "\xFF\xFF");
 
     RMonitorClient client;
     ASSERT_TRUE(client.Connect(m_rmonitorPort));
-    EXPECT_GT(CountTag(ReadUntil(client, "$F", 3s), "$F"), 0) << "the heartbeat";
+    EXPECT_GT(CountTag(ReadUntil(client, "$F", kPatience), "$F"), 0) << "the heartbeat";
 
     QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
-    EXPECT_GT(CountTag(ReadUntil(client, "$J", 10s), "$J"), 0) << "the demo's passings";
+    EXPECT_GT(CountTag(ReadUntil(client, "$J", kPatience), "$J"), 0) << "the demo's passings";
     EXPECT_FALSE(receiver.ReadAvailable(2000).empty()) << "the lap receiver's first lines";
     EXPECT_FALSE(sign.ReadAvailable(2000).empty()) << "the scoreboard's first records";
 
     // Switched off, the server closes its clients.
     SetupControl(CDlgSetup::kRMonitorServerCheck)->click();
     EXPECT_EQ(g_RMonitorTcpOn.load(), 0u);
-    const auto end = std::chrono::steady_clock::now() + 3s;
+    const auto end = std::chrono::steady_clock::now() + kPatience;
     while (!client.IsClosedByServer() && std::chrono::steady_clock::now() < end) {
         PumpFor(20ms);
         client.ReadFor(1ms);
@@ -161,7 +161,7 @@ TEST_F(SetupOutputs, APreStartedSessionSendsNoTimeBeyondItsElapsedTimeAndWholeFi
     QTest::mouseClick(page->Button(SessionCommand::PreStart), Qt::LeftButton);
     // The demo's racers cross while the session waits for its start.
     std::vector<RMonitorRecord> records;
-    const auto waiting = std::chrono::steady_clock::now() + 10s;
+    const auto waiting = std::chrono::steady_clock::now() + kPatience;
     while (CrossingCount() == 0 && std::chrono::steady_clock::now() < waiting)
         for (RMonitorRecord &record : ReadUntil(client, "$J", 100ms))
             records.push_back(std::move(record));
@@ -169,7 +169,7 @@ TEST_F(SetupOutputs, APreStartedSessionSendsNoTimeBeyondItsElapsedTimeAndWholeFi
     QTest::mouseClick(page->Button(SessionCommand::Start), Qt::LeftButton);
     // The green flag's first crossings: each racer's first lap from a start that exists.
     const std::size_t before = records.size();
-    const auto more = std::chrono::steady_clock::now() + 10s;
+    const auto more = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < more) {
         for (RMonitorRecord &record : ReadUntil(client, "$J", 1s))
             records.push_back(std::move(record));

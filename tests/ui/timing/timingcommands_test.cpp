@@ -405,10 +405,10 @@ protected:
         page->StartFtpTimer();
     }
 
-    // Lets the page's timers run until the server has taken that many uploads, or 5 s.
+    // Lets the page's timers run until the server has taken that many uploads, or the patience is out.
     bool WaitForUploads(int count)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (m_server.Count("EVENT RECEIVED") >= count)
                 return true;
@@ -493,7 +493,7 @@ TEST_F(LineupNetwork, UpdateNetworkSendsTheDirectorsOrder)
 
     lineup->findChild<QPushButton *>(QStringLiteral("id%1").arg(CDlgLineup::kUpdateNetworkId))->click();
     std::vector<ViewerMessage> lines;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + kPatience;
     while (lines.size() < 3 && std::chrono::steady_clock::now() < end) {
         PumpFor(std::chrono::milliseconds(10));
         for (ViewerMessage &message : m_peers.viewer.ReadAvailable())

@@ -24,6 +24,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char *kEvent = "03-02-2024 SPRING";
+constexpr int kPatienceMs = static_cast<int>(std::chrono::milliseconds(kPatience).count());
 
 class EventDialogTest : public EventFixture
 {
@@ -193,7 +194,7 @@ TEST_F(EventDialogTest, AFailedUploadKeepsItsCountInView)
     EXPECT_FALSE(Control<QLabel>(m_dialog, CDlgEventManagement::kUploadCount)->isHidden());
     EXPECT_EQ(Control<QLabel>(m_dialog, CDlgEventManagement::kUploadState)->text(), "Upload error!");
     EXPECT_FALSE(UploadControlsShown());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_boxes.Texts().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_boxes.Texts().size() == 1; }, kPatienceMs));
     EXPECT_EQ(m_boxes.Texts()[0].rfind("Upload error!", 0), 0u);
     EXPECT_TRUE(RemoteExists(std::string(kEvent) + "/RACE1.XML"));
 }
@@ -221,8 +222,8 @@ TEST_F(EventDialogTest, CancelUploadAfterTheThirdOfFiveFiles)
         chooser->accept();
     });
     Control<QPushButton>(dialog, CDlgEventManagement::kAddRaces)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return throttled.Count("CMD STOR") == 3; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Control<QPushButton>(dialog, CDlgEventManagement::kCancelUpload)->isHidden(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return throttled.Count("CMD STOR") == 3; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Control<QPushButton>(dialog, CDlgEventManagement::kCancelUpload)->isHidden(); }, kPatienceMs));
     EXPECT_FALSE(Control<QPushButton>(dialog, CDlgEventManagement::kAddRaces)->isEnabled());
     Control<QPushButton>(dialog, CDlgEventManagement::kCancelUpload)->click();
 

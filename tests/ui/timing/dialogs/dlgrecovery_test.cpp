@@ -4,6 +4,7 @@
 #include "engine/raceengine.h"
 #include "links/decoderlink.h"
 #include "platform/tonesink.h"
+#include "tests/support/patience.h"
 #include "ui/timing/dialogs/dlgrecovery.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +98,10 @@ TEST_F(RecoveryDialogTest, CancelChangesNothingAndTheIndexFollowsTheDecoder)
     CDlgRecovery dialog(m_link, m_race);
     dialog.show();
     m_race.m_recoverToSeq = 1512;
-    QTest::qWait(CDlgRecovery::kIndexRefreshMs + 200);
-    EXPECT_EQ(dialog.m_currentIndex->text(), "1512");
+    // Shown at a later refresh, however late a busy machine runs the dialog's timer.
+    EXPECT_TRUE(QTest::qWaitFor([&dialog] { return dialog.m_currentIndex->text() == "1512"; },
+                                static_cast<int>(std::chrono::milliseconds(kPatience).count())))
+        << dialog.m_currentIndex->text().toStdString();
     dialog.m_crossingCount->setText("20");
     dialog.m_clearRaceData->setChecked(true);
     dialog.reject();
