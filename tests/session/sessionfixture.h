@@ -8,6 +8,7 @@
 #include "options/optiontable.h"
 #include "platform/tonesink.h"
 #include "session/session.h"
+#include "tests/engine/decoderpassing.h"
 #include "tests/links/pumpedowner.h"
 #include "tests/peers/viewerclient.h"
 #include "tests/support/filechooserrecorder.h"
@@ -50,17 +51,9 @@ protected:
 
     static std::int64_t Ticks(double seconds) { return std::llround(seconds * g_TicksPerSecond); }
 
-    // A passing as the decoder link builds it.
     CrossingRecord Passing(std::int32_t tx, double seconds, int power = 100)
     {
-        CrossingRecord crossing;
-        crossing.m_seq = ++m_seq;
-        crossing.m_txId = tx;
-        crossing.m_time = Ticks(seconds);
-        crossing.m_power = power;
-        crossing.m_hits = 100;
-        crossing.m_loop = 1;
-        return crossing;
+        return DecoderPassing(++m_seq, tx, Ticks(seconds), power);
     }
     // Taken by the session's engine on the loop's own thread, as the demo source hands it.
     ScoredCrossing Cross(std::int32_t tx, double seconds, int power = 100)
