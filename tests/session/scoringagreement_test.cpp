@@ -1,8 +1,8 @@
 // Live scoring and the full rescore agree on every log the decoders can deliver. Each case is
 // scored crossing by crossing through the hand-off of a session's engine, under the flags that
-// the session's own flag commands set (with what they do to the log: the finish marker, the
-// partial laps of a red flag re-tagged) and with its Insert Lap, and then rescored twice: the
-// standings and the log come out the same all three times.
+// the session's own flag commands set (with what they do to the log: the finish marker, and the
+// partial laps of a caution or red flag re-tagged where the options say so) and with its Insert
+// Lap, and then rescored twice: the standings and the log come out the same all three times.
 
 #include "tests/session/sessionfixture.h"
 
@@ -413,7 +413,8 @@ const Case kCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Logs, Agreement, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kRetagging)),
+INSTANTIATE_TEST_SUITE_P(Logs, Agreement,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kRetagging)),
                          [](const ::testing::TestParamInfo<std::tuple<Case, Retagging>> &info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

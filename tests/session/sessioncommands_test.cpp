@@ -164,7 +164,8 @@ TEST_F(SessionCommandsTest, CrossingEditsRescoreAndSendTheNewStandings)
              c.DeleteCrossings(5, 5);
          },
          {{1, 4}, {2, 4}}, 8, {"1 1 3", "2 2 3"}},
-        {"a row past the log: nothing inserted", [](SessionCommands &c) { EXPECT_FALSE(c.InsertManualCrossing(10, 2)); },
+        {"a row past the log: nothing inserted",
+         [](SessionCommands &c) { EXPECT_FALSE(c.InsertManualCrossing(10, 2)); },
          {{1, 4}, {2, 4}}, 8, {"1 1 3", "2 2 3"}},
     };
     ConnectViewer();
