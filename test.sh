@@ -33,7 +33,7 @@ tsan="$top/build/tsan"
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher \
       -DTAVRICK_SANITIZE_THREAD=ON -DTAVRICK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tsan" -j "$jobs" --target engine_concurrency_tests backoffice_tests reportsftp_tests reports_concurrency_tests \
-      upload_tests idle_peer_tests outputs_tests platform_tests
+      upload_tests idle_peer_tests outputs_tests platform_tests session_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/engine/engine_concurrency_tests"
 # The results file's pieces, made on several threads and written on one of their own.
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/platform/platform_tests" --gtest_filter='PieceWriter.*'
@@ -44,6 +44,8 @@ TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/ftp/reportsftp_tests"
 # race with every output on while the window's thread changes every option of the Setup page.
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/outputs/outputs_tests"
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/reports/reports_concurrency_tests"
+# A session's crossings handed off on a reader's thread while its loop's thread runs its commands.
+TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/session/session_tests"
 # The results upload's worker and the thread that lists, cancels and waits for it.
 TSAN_OPTIONS="halt_on_error=1" "$tsan/tests/upload/upload_tests"
 # The viewer server's sender thread, which looks at what each viewer has taken, and the owner

@@ -2,6 +2,7 @@
 
 #include "engine/options.h"
 #include "engine/raceengine.h"
+#include "tests/engine/decoderpassing.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,7 @@ protected:
     // A crossing as the decoder link builds it.
     CrossingRecord Passing(std::int32_t tx, double seconds, int power = 100)
     {
-        CrossingRecord crossing;
-        crossing.m_seq = ++m_seq;
-        crossing.m_txId = tx;
-        crossing.m_time = Ticks(seconds);
-        crossing.m_power = power;
-        crossing.m_hits = 100;
-        crossing.m_loop = 1;
-        return crossing;
+        return DecoderPassing(++m_seq, tx, Ticks(seconds), power);
     }
 
     ScoredCrossing Cross(std::int32_t tx, double seconds, int power = 100)

@@ -1,14 +1,13 @@
 // The race-data documents keep the texts of the crossings they list from one build to the
-// next; each build must still be, byte for byte, the document the program built before it kept
-// them (every text made afresh, tests/reports/referenceracedata): on random races through every
-// flag, with manual, deleted and force-counted crossings and markers, under option changes and
-// edits of the log between builds, on the benchmark race of 100 000 crossings, and for the
-// live file written to disk.
+// next; each build must still be, byte for byte, the document built afresh (its texts all made
+// anew): on random races through every flag, with manual, deleted and force-counted crossings
+// and markers, under option changes and edits of the log between builds, and on the benchmark
+// race of 100 000 crossings, written to disk too. What the documents hold is checked against
+// files written by hand (racedatagolden_test, racedataxml_test).
 
 #include "bench/benchrace.h"
 #include "reports/racedataxml.h"
 #include "tests/reports/exportfixture.h"
-#include "tests/reports/referenceracedata.h"
 
 #include <mutex>
 #include <random>
@@ -19,21 +18,39 @@ namespace {
 class RaceDataIdentity : public ExportFixture
 {
 protected:
-    void ExpectBothVersionsAsBefore(CRaceData &data, const std::string &when)
+    // The live file and the feed text built from the texts kept from the builds before, then
+    // built afresh, with the crossing times: the same documents.
+    void ExpectKeptTextsAsAfresh(CRaceData &data, const std::string &when)
     {
-        for (std::uint32_t withTimes : {1u, 0u}) {
-            g_WriteXmlTimes = withTimes;
-            g_WriteFtpXmlTimes = withTimes;
-            for (RaceDataVersion version : {RaceDataVersion::LiveFile, RaceDataVersion::FeedText}) {
-                std::string built;
-                AppendRaceDataXml(built, version, data);
-                const std::string before = ReferenceRaceDataXml(version, data);
-                ASSERT_EQ(built.size(), before.size()) << when;
-                ASSERT_TRUE(built == before) << when << " at byte " << FirstDifference(built, before);
-            }
+        const std::string kept[] = {Build(RaceDataVersion::LiveFile, data), Build(RaceDataVersion::FeedText, data)};
+        ForgetKeptTexts();
+        const std::string afresh[] = {Build(RaceDataVersion::LiveFile, data), Build(RaceDataVersion::FeedText, data)};
+        for (int version = 0; version < 2; ++version) {
+            ASSERT_EQ(kept[version].size(), afresh[version].size()) << when << ", version " << version;
+            ASSERT_TRUE(kept[version] == afresh[version])
+                << when << ", version " << version << ", at byte " << FirstDifference(kept[version], afresh[version]);
         }
-        g_WriteXmlTimes = 1;
-        g_WriteFtpXmlTimes = 1;
+    }
+
+    static std::string Build(RaceDataVersion version, CRaceData &data)
+    {
+        std::string text;
+        AppendRaceDataXml(text, version, data);
+        return text;
+    }
+
+    // The texts are kept for the options of the last documents built, two sets of them (the
+    // live file's and the feed's): documents of more sets of other options take their places,
+    // and the next document of the race's options makes all its texts anew.
+    static void ForgetKeptTexts()
+    {
+        CRaceData nothing;
+        for (unsigned precision = 10; precision < 14; ++precision) {
+            RaceDataOptions options = RaceDataOptions::Current(RaceDataVersion::LiveFile);
+            options.precision = precision;
+            std::string text;
+            AppendRaceDataXml(text, RaceDataVersion::LiveFile, nothing, options);
+        }
     }
 
     static std::size_t FirstDifference(const std::string &a, const std::string &b)
@@ -138,7 +155,8 @@ private:
     double m_now = 0.0;
 };
 
-TEST_F(RaceDataIdentity, RandomSessionsGiveTheDocumentsAsBefore)
+// Each race built once, then again after more crossings and edits of its past.
+TEST_F(RaceDataIdentity, RandomSessionsGiveTheDocumentsAsAfresh)
 {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         RandomSession session(seed);
@@ -146,7 +164,10 @@ TEST_F(RaceDataIdentity, RandomSessionsGiveTheDocumentsAsBefore)
         g_Precision = static_cast<std::uint32_t>(session.Pick(0, 4));
         g_PrecisionXML = static_cast<std::uint32_t>(session.Pick(0, 4));
         g_ShowManualTimes = static_cast<std::uint32_t>(session.Pick(0, 1));
-        ExpectBothVersionsAsBefore(session.Race(), "seed " + std::to_string(seed));
+        ExpectKeptTextsAsAfresh(session.Race(), "seed " + std::to_string(seed));
+        session.EditThePast();
+        session.Run(30);
+        ExpectKeptTextsAsAfresh(session.Race(), "seed " + std::to_string(seed) + ", built again");
     }
 }
 
@@ -157,9 +178,9 @@ TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
     RandomSession session(99, 0);
     session.Run(400);
     CRaceData &data = session.Race();
-    ExpectBothVersionsAsBefore(data, "first build");
+    ExpectKeptTextsAsAfresh(data, "first build");
     session.Run(50);
-    ExpectBothVersionsAsBefore(data, "more crossings");
+    ExpectKeptTextsAsAfresh(data, "more crossings");
     {
         // The newest crossing deleted: its racer lists one crossing fewer at the end.
         std::lock_guard lock(data.Mutex());
@@ -167,11 +188,11 @@ TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
         data.Rescore(false);
     }
     data.BuildDisplayList(0);
-    ExpectBothVersionsAsBefore(data, "the newest crossing deleted");
+    ExpectKeptTextsAsAfresh(data, "the newest crossing deleted");
     session.EditThePast();
     session.EditThePast();
     data.BuildDisplayList(0);
-    ExpectBothVersionsAsBefore(data, "edits of the past");
+    ExpectKeptTextsAsAfresh(data, "edits of the past");
     {
         // A longer minimum lap: laps under it no longer count, and the crossings after them
         // keep their place and time in the list but end longer laps.
@@ -180,10 +201,10 @@ TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
         data.Rescore(false);
     }
     data.BuildDisplayList(0);
-    ExpectBothVersionsAsBefore(data, "a longer minimum lap");
+    ExpectKeptTextsAsAfresh(data, "a longer minimum lap");
     // The lap numbers shown follow the option at once, before any rescore.
     data.m_bCountFirstCross = !data.m_bCountFirstCross;
-    ExpectBothVersionsAsBefore(data, "the first crossing counted otherwise");
+    ExpectKeptTextsAsAfresh(data, "the first crossing counted otherwise");
     {
         // A counter marker, which is not listed, numbers the laps after it otherwise.
         std::lock_guard lock(data.Mutex());
@@ -193,26 +214,26 @@ TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
         data.Rescore(false);
     }
     data.BuildDisplayList(0);
-    ExpectBothVersionsAsBefore(data, "a counter marker");
+    ExpectKeptTextsAsAfresh(data, "a counter marker");
     g_PrecisionXML = 1;
-    ExpectBothVersionsAsBefore(data, "another precision of the live file");
+    ExpectKeptTextsAsAfresh(data, "another precision of the live file");
     g_Precision = 4;
-    ExpectBothVersionsAsBefore(data, "another precision of the feed");
+    ExpectKeptTextsAsAfresh(data, "another precision of the feed");
     data.m_trackLength = 1.25f;
-    ExpectBothVersionsAsBefore(data, "another track length");
+    ExpectKeptTextsAsAfresh(data, "another track length");
     // Speeds of more digits than a kept text has room for are made afresh as they are written.
     data.m_trackLength = 4.0e9f;
-    ExpectBothVersionsAsBefore(data, "speeds too long to keep");
+    ExpectKeptTextsAsAfresh(data, "speeds too long to keep");
     data.m_trackLength = 1.25f;
     data.m_timeCorrection = 0.5;
-    ExpectBothVersionsAsBefore(data, "another time correction");
+    ExpectKeptTextsAsAfresh(data, "another time correction");
     g_TicksPerSecond = 16000;
-    ExpectBothVersionsAsBefore(data, "the bus decoder's ticks");
+    ExpectKeptTextsAsAfresh(data, "the bus decoder's ticks");
     g_TicksPerSecond = kTicks;
     {
         const ScopedEnv zone("TZ", "America/St_Johns");
         tzset();
-        ExpectBothVersionsAsBefore(data, "another time zone");
+        ExpectKeptTextsAsAfresh(data, "another time zone");
     }
     tzset();
     {
@@ -220,13 +241,13 @@ TEST_F(RaceDataIdentity, KeptTextsFollowTheLogAndTheOptions)
         data.m_crossings.erase(data.m_crossings.begin(), data.m_crossings.begin() + 100);
         data.Rescore(false);
     }
-    ExpectBothVersionsAsBefore(data, "crossings gone");
+    ExpectKeptTextsAsAfresh(data, "crossings gone");
     data.Reset();
     data.BuildDisplayList(0);
-    ExpectBothVersionsAsBefore(data, "a new session");
+    ExpectKeptTextsAsAfresh(data, "a new session");
 }
 
-TEST_F(RaceDataIdentity, TheBenchmarkRaceOfAHundredThousandCrossingsGivesTheDocumentsAsBefore)
+TEST_F(RaceDataIdentity, TheBenchmarkRaceOfAHundredThousandCrossingsGivesTheDocumentsAsAfresh)
 {
     CRaceData data;
     CRaceEngine engine(data);
@@ -236,11 +257,20 @@ TEST_F(RaceDataIdentity, TheBenchmarkRaceOfAHundredThousandCrossingsGivesTheDocu
     data.BuildDisplayList(0);
     data.m_bExportXML = 1;
     ASSERT_EQ(data.m_crossings.size(), 100001u);
-    ExpectBothVersionsAsBefore(data, "the benchmark race");
+    ExpectKeptTextsAsAfresh(data, "the benchmark race");
+    {
+        // A crossing of the last lap deleted and the race rescored: its racer lists one
+        // crossing fewer, and his crossings after it move up his list.
+        std::lock_guard lock(data.Mutex());
+        data.m_crossings[data.m_crossings.size() - 150].m_bDeleted = 1;
+        data.Rescore(false);
+    }
+    data.BuildDisplayList(0);
+    ExpectKeptTextsAsAfresh(data, "the benchmark race with a crossing deleted");
     // Written piece by piece into the file, it is the same document.
     const std::string path = m_dir.File("racedata.xml");
     ASSERT_EQ(WriteLiveRaceDataTo(path, data), 0);
-    EXPECT_TRUE(ReadFileBytes(path) == ReferenceRaceDataXml(RaceDataVersion::LiveFile, data));
+    EXPECT_TRUE(ReadFileBytes(path) == Build(RaceDataVersion::LiveFile, data));
 }
 
 } // namespace

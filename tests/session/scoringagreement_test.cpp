@@ -1,13 +1,17 @@
 // Live scoring and the full rescore agree on every log the decoders can deliver. Each case is
-// scored crossing by crossing through the hand-off, under the flag bytes as the flag buttons set
-// them, and then rescored twice: the standings and the log come out the same all three times.
+// scored crossing by crossing through the hand-off of a session's engine, under the flags that
+// the session's own flag commands set (with what they do to the log: the finish marker, and the
+// partial laps of a caution or red flag re-tagged where the options say so) and with its Insert
+// Lap, and then rescored twice: the standings and the log come out the same all three times.
 
-#include "tests/engine/racefixture.h"
+#include "tests/session/sessionfixture.h"
 
 #include <functional>
-#include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -55,9 +59,6 @@ std::ostream &operator<<(std::ostream &out, const Outcome &o)
     return out;
 }
 
-// The flag buttons, as far as they set the bytes that scoring reads and put markers in the log.
-enum class Flag { PreStart, Start, Caution, CautionScore, RedFlag, Finish };
-
 class Agreement;
 struct Case
 {
@@ -70,65 +71,49 @@ void PrintTo(const Case &c, std::ostream *out)
     *out << c.name;
 }
 
-class Agreement : public RaceFixture, public ::testing::WithParamInterface<Case>
+// Whether CAUTION and RED FLAG re-tag the partial laps before them (AutoCaution and
+// AutoDeleteRestart): re-tagged, the log is rescored at the key; as scored, the crossings keep
+// the flags they were scored under live.
+struct Retagging
+{
+    const char *name;
+    std::uint32_t on;
+};
+const Retagging kRetagging[] = {{"Retagged", 1}, {"AsScored", 0}};
+
+void PrintTo(const Retagging &r, std::ostream *out)
+{
+    *out << r.name;
+}
+
+class Agreement : public SessionFixture, public ::testing::WithParamInterface<std::tuple<Case, Retagging>>
 {
 public:
-    using RaceFixture::Assign;
-    using RaceFixture::Cross;
-    using RaceFixture::race;
+    using SessionFixture::Commands;
+    using SessionFixture::Cross;
+    using SessionFixture::Race;
+    using SessionFixture::Run;
 
-    void Button(Flag flag)
+    // The racer's backup transponder, in the list the Assign page holds, which a new session
+    // takes its assignments from.
+    void Assign(std::int32_t tx, std::int32_t backup)
     {
-        std::lock_guard lock(race.Mutex());
-        switch (flag) {
-        case Flag::PreStart:
-            race.m_bFinish = 0;
-            race.m_bPreStart = 1;
-            SetCautionBytes(0, 0, 0);
-            race.m_bTiming = 1;
-            break;
-        case Flag::Start:
-            race.m_bFinish = 0;
-            race.m_bPreStart = 0;
-            SetCautionBytes(0, 0, 0);
-            race.m_bTiming = 1;
-            break;
-        // A caution or red flag shown during the pre-start leaves the pre-start byte set.
-        case Flag::Caution:
-            SetCautionBytes(1, 0, 0);
-            break;
-        case Flag::CautionScore:
-            SetCautionBytes(0, 1, 0);
-            break;
-        case Flag::RedFlag:
-            SetCautionBytes(0, 0, 1);
-            break;
-        case Flag::Finish:
-            race.m_crossings.push_back(MakeMarker(kFinishMarkerTx));
-            race.m_bFinish = 1;
-            break;
-        }
+        TxAssignment assignment;
+        assignment.m_txId = tx;
+        assignment.m_backupTxId = backup;
+        std::lock_guard lock(Race().Mutex());
+        Race().m_savedAssignments.push_back(assignment);
     }
-    // Insert Lap: a counter marker in time order with the flag bytes of the entry it goes
-    // before (of the last entry at the end), and the rescore that every edit of the log ends
-    // with.
+    // Insert Lap on the all-crossings pane's row that the decoder time falls before.
     void InsertLap(double seconds)
     {
+        int row = 1;
         {
-            std::lock_guard lock(race.Mutex());
-            CrossingArray &log = race.m_crossings;
-            CrossingRecord marker = MakeMarker(kCounterMarkerTx, Ticks(seconds));
-            auto at = log.begin();
-            while (at != log.end() && at->m_time <= marker.m_time)
-                ++at;
-            const CrossingRecord &neighbour = at == log.end() ? log.back() : *at;
-            marker.m_bPreStart = neighbour.m_bPreStart;
-            marker.m_bCaution = neighbour.m_bCaution;
-            marker.m_bCautionScore = neighbour.m_bCautionScore;
-            marker.m_bRestart = neighbour.m_bRestart;
-            log.insert(at, marker);
+            std::lock_guard lock(Race().Mutex());
+            for (const CrossingRecord &entry : Race().m_crossings)
+                row += entry.m_time <= Ticks(seconds);
         }
-        race.Rescore(false);
+        Commands().InsertLap(row);
     }
     // Racers crossing in turn, one lap apart.
     void Laps(double from, int laps, std::initializer_list<std::int32_t> racers, double lapTime = 60)
@@ -144,27 +129,37 @@ public:
     void CrossNumberedAsTheNewest(std::int32_t tx, double seconds)
     {
         CrossingRecord crossing = Passing(tx, seconds);
-        crossing.m_seq = race.m_crossings.back().m_seq;
-        engine.TakeCrossing(crossing);
+        {
+            std::lock_guard lock(Race().Mutex());
+            crossing.m_seq = Race().m_crossings.back().m_seq;
+        }
+        Engine().TakeCrossing(crossing);
     }
     // The racer's nth logged passing (from 0) delivered once more, as a decoder re-sends a
     // stored crossing.
     void Resend(std::int32_t tx, int nth)
     {
-        for (const CrossingRecord &entry : race.m_crossings) {
-            if (entry.m_txId == tx && nth-- == 0) {
-                CrossingRecord again = Passing(tx, 0);
-                again.m_time = entry.m_time;
-                again.m_seq = entry.m_seq;
-                engine.TakeCrossing(again);
-                return;
+        std::optional<CrossingRecord> again;
+        {
+            std::lock_guard lock(Race().Mutex());
+            for (const CrossingRecord &entry : Race().m_crossings) {
+                if (entry.m_txId == tx && nth-- == 0) {
+                    again = Passing(tx, 0);
+                    again->m_time = entry.m_time;
+                    again->m_seq = entry.m_seq;
+                    break;
+                }
             }
         }
-        ADD_FAILURE() << "no such crossing of " << tx;
+        if (again)
+            Engine().TakeCrossing(*again);
+        else
+            ADD_FAILURE() << "no such crossing of " << tx;
     }
 
     Outcome Capture()
     {
+        CRaceData &race = Race();
         std::lock_guard lock(race.Mutex());
         Outcome outcome;
         for (const RacerRecord &r : race.m_racers)
@@ -176,19 +171,14 @@ public:
             outcome.log.push_back({c.m_txId, c.m_time, c.m_prevTime, c.m_lap, c.m_bCounted, c.m_bDeleted});
         return outcome;
     }
-
-private:
-    void SetCautionBytes(int caution, int cautionScore, int redFlag)
-    {
-        race.m_bCaution = caution;
-        race.m_bCautionScore = cautionScore;
-        race.m_bRedFlag = redFlag;
-    }
 };
 
 TEST_P(Agreement, LiveScoringAndRescoreAgree)
 {
-    GetParam().run(*this);
+    const auto &[race, retagging] = GetParam();
+    Option::AutoCaution.Set(retagging.on);
+    Option::AutoDeleteRestart.Set(retagging.on);
+    race.run(*this);
     const Outcome live = Capture();
     ASSERT_FALSE(live.standings.empty());
     // Every crossing is timed from one of its racer's own, never from the clock's zero.
@@ -197,105 +187,105 @@ TEST_P(Agreement, LiveScoringAndRescoreAgree)
             EXPECT_GT(entry.prevTime, 0) << "tx " << entry.tx << " at " << entry.time;
         }
     }
-    race.Rescore(false);
+    Race().Rescore(false);
     const Outcome rescored = Capture();
     EXPECT_EQ(rescored, live);
-    race.Rescore(false);
+    Race().Rescore(false);
     EXPECT_EQ(Capture(), rescored);
 }
 
 const Case kCases[] = {
     {"Green", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 4, {1, 2, 3});
      }},
     {"PreStartThenGreen", [](Agreement &a) {
-         a.Button(Flag::PreStart);
+         a.Run(SessionCommand::PreStart);
          a.Laps(0, 2, {1, 2, 3});
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(130, 3, {2, 1, 3});
      }},
     {"CautionDuringThePreStart", [](Agreement &a) {
-         a.Button(Flag::PreStart);
+         a.Run(SessionCommand::PreStart);
          a.Laps(0, 1, {1, 2});
-         a.Button(Flag::Caution);
+         a.Run(SessionCommand::Caution);
          a.Laps(60, 1, {1, 2});
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(130, 3, {1, 2});
      }},
     {"Caution", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 3, {1, 2, 3});
-         a.Button(Flag::Caution);
+         a.Run(SessionCommand::Caution);
          a.Laps(200, 2, {1, 2, 3}, 70);
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(350, 3, {1, 2, 3});
      }},
     {"CautionScore", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 3, {1, 2, 3});
-         a.Button(Flag::CautionScore);
+         a.Run(SessionCommand::CautionScore);
          a.Laps(200, 2, {2, 1, 3}, 65);
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(350, 2, {2, 1, 3});
      }},
     {"CautionThenCautionScore", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 2, {1, 2});
-         a.Button(Flag::Caution);
+         a.Run(SessionCommand::Caution);
          a.Laps(140, 1, {1, 2}, 70);
-         a.Button(Flag::CautionScore);
+         a.Run(SessionCommand::CautionScore);
          a.Laps(220, 1, {1, 2}, 70);
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(300, 2, {1, 2});
      }},
     {"RedFlagAndRestart", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 3, {1, 2, 3});
-         a.Button(Flag::RedFlag);
+         a.Run(SessionCommand::RedFlag);
          a.Laps(200, 1, {1, 2, 3});
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(600, 3, {1, 2, 3});
      }},
     {"RedFlagCountingRestartLaps", [](Agreement &a) {
-         a.race.m_bCountRestart = 1;
-         a.Button(Flag::Start);
+         Option::CountRestart.Set(1);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 2, {1, 2});
-         a.Button(Flag::RedFlag);
+         a.Run(SessionCommand::RedFlag);
          a.Laps(140, 2, {1, 2, 3});
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(400, 2, {1, 2});
      }},
     {"RedFlagCaughtALappedRacer", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 3, {1, 2});
          a.Laps(0, 1, {3}, 200);
-         a.Button(Flag::RedFlag);
+         a.Run(SessionCommand::RedFlag);
          a.Laps(300, 1, {1, 2, 3});
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(600, 1, {1, 2});
          a.Laps(660, 1, {1, 2});
          a.Laps(700, 1, {3});
      }},
     {"Finish", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 3, {1, 2, 3});
-         a.Button(Flag::Finish);
+         a.Run(SessionCommand::Finish);
          a.Laps(200, 2, {2, 1, 3});
          a.Cross(4, 330);
      }},
     {"CounterMarker", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 2, {1, 2});
          a.InsertLap(100);
          a.Laps(120, 3, {1, 2});
-         a.race.m_minLapSeconds = 30;
+         Option::MinTime.Set(30);
          a.Cross(1, 250);
      }},
     {"BackupTransponders", [](Agreement &a) {
          a.Assign(1, 11);
          a.Assign(2, 12);
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Cross(11, 1);
          a.Cross(1, 1.2);
          a.Cross(2, 2);
@@ -308,9 +298,9 @@ const Case kCases[] = {
          a.Cross(12, 2.4); // racer 2's start read from his backup, arriving last
      }},
     {"MinimumTimeAndPower", [](Agreement &a) {
-         a.race.m_minLapSeconds = 20;
-         a.race.m_minPower = 40;
-         a.Button(Flag::Start);
+         Option::MinTime.Set(20);
+         Option::MinPower.Set(20); // a power byte of 40
+         a.Run(SessionCommand::Start);
          a.Cross(3, 0.5, 30);
          a.Laps(1, 2, {1, 2});
          a.Cross(1, 70);
@@ -319,7 +309,7 @@ const Case kCases[] = {
          a.Laps(180, 2, {1, 2, 3});
      }},
     {"CrossingsArrivingLate", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 2, {1, 2, 3});
          // Racer 3's next two crossings reach the engine only after his third one.
          a.Laps(130, 3, {1, 2});
@@ -329,41 +319,41 @@ const Case kCases[] = {
          a.Laps(300, 1, {1, 2, 3});
      }},
     {"RecoveredCrossingsUnderFlags", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 2, {1, 2});
-         a.Button(Flag::Caution);
+         a.Run(SessionCommand::Caution);
          a.Laps(130, 1, {1, 2}, 70);
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(210, 2, {1, 2});
          // Racer 1's crossings of the caution lap and the lap after it come back late.
          a.Cross(1, 131);
          a.Cross(1, 212);
-         a.Button(Flag::RedFlag);
+         a.Run(SessionCommand::RedFlag);
          a.Laps(400, 1, {2});
          a.Cross(1, 60);
      }},
     {"LateAcrossAFlagChange", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 2, {1, 2, 3});
-         a.Button(Flag::Caution);
+         a.Run(SessionCommand::Caution);
          a.Laps(130, 1, {1, 2}, 70);
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(210, 1, {1, 2});
          a.Cross(3, 125); // made before the caution
          a.Laps(280, 1, {1, 2, 3});
      }},
     {"LateAfterARestart", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 2, {1, 2, 3});
-         a.Button(Flag::RedFlag);
+         a.Run(SessionCommand::RedFlag);
          a.Laps(130, 1, {1, 2, 3});
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(400, 3, {1, 2});
          a.Cross(3, 402); // his first crossing after the restart, after the leader's laps
          a.Laps(590, 1, {1, 2, 3});
      }},
     {"PackDeliveredOutOfOrder", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          for (double at : {10.0, 70.0, 130.0, 190.0}) {
              a.Cross(2, at + 0.01);
              a.Cross(1, at);
@@ -372,37 +362,37 @@ const Case kCases[] = {
          }
      }},
     {"FarFutureReading", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 1, {1, 2});
          a.Cross(99, 90000); // a reading from a garbled record
          a.Laps(60, 2, {1, 2});
-         a.Button(Flag::Caution);
+         a.Run(SessionCommand::Caution);
          a.Laps(200, 1, {1, 2});
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(280, 2, {1, 2});
      }},
     {"LateBeforeTheRaceStart", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(10, 2, {1, 2});
          a.Cross(3, 5);
          a.Laps(130, 1, {1, 2, 3});
      }},
     {"SequenceNumberUsedAgain", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 1, {1, 2});
          a.Laps(60, 2, {1});
          a.CrossNumberedAsTheNewest(2, 62.5);
          a.Laps(180, 1, {1, 2});
      }},
     {"PassingsSentAgain", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 3, {1, 2});
          a.Resend(1, 1);
          a.Resend(2, 2);
          a.Laps(200, 1, {1, 2});
      }},
     {"TwoCarsInOneTick", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          for (double at : {10.0, 70.0, 130.0, 190.0}) {
              a.Cross(2, at);
              a.Cross(1, at);
@@ -413,17 +403,20 @@ const Case kCases[] = {
     // during its race: racer 1's qualifying laps ran ahead of the race clock, and the race
     // crossings after them were older than those.
     {"QualifyViewSwitchedDuringTheDemoRace", [](Agreement &a) {
-         a.Button(Flag::Start);
+         a.Run(SessionCommand::Start);
          a.Laps(0, 3, {1, 2, 3}, 6);
-         a.race.m_bQualify = 1;
+         a.Commands().ShowQualifying(true);
          for (double at : {18.0, 23.2, 38.7, 51.1})
              a.Cross(1, at);
-         a.race.m_bQualify = 0;
+         a.Commands().ShowQualifying(false);
          a.Laps(24, 3, {1, 2, 3}, 6);
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Logs, Agreement, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Logs, Agreement,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kRetagging)),
+                         [](const ::testing::TestParamInfo<std::tuple<Case, Retagging>> &info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 } // namespace
