@@ -5,6 +5,7 @@
 
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
+#include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/panesplitter.h"
 #include "ui/timing/placegrid.h"
 #include "widgets/gridcolumnwidths.h"
@@ -48,6 +49,9 @@ void CDlgTiming::FitPlaceGridTexts()
     if (m_places->FitTexts())
         GivePlaceGridItsColumns();
     m_places->Grid()->Refresh();
+    // A name corrected shows whole beside its crossings too.
+    m_pAllPane->FitNames();
+    m_pAllPane->Grid()->Refresh();
 }
 
 // The standings are the page's first view: when their columns have grown to the racers'

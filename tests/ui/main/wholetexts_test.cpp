@@ -270,8 +270,8 @@ TEST_F(WholeTexts, EveryDialog)
 
 // At the size the window opens with, on a first start (no widths stored): a meeting's long
 // names and misc texts, the time of day beside each crossing's index and a note after a lap
-// adjustment are shown whole in the place grid, the crossings' Index column and the Assign
-// page's list, however empty each grid was when its columns were first sized.
+// adjustment are shown whole in the place grid, the crossings' Index and Name columns and the
+// Assign page's list, however empty each grid was when its columns were first sized.
 TEST_F(WholeTexts, TheGridsShowAMeetingsTextsWholeAtTheOpeningSize)
 {
     WriteSettingDword(kSettingsRoot, "Miscl", "ShowTOD", 1);
@@ -314,7 +314,8 @@ TEST_F(WholeTexts, TheGridsShowAMeetingsTextsWholeAtTheOpeningSize)
         ADD_FAILURE() << "place grid" << At(m_opening) << ": " << fault;
     const std::string index = page->AllPane().Grid()->GetItemText(1, 0).toStdString();
     ASSERT_NE(index.find(':'), std::string::npos) << "the time of day is shown: " << index;
+    // The pane scrolls sideways to the columns after these two.
     for (const std::string &fault : GridCellFaults(*page->AllPane().Grid()))
-        if (fault.find(", column 0 ") != std::string::npos)
-            ADD_FAILURE() << "crossings' Index" << At(m_opening) << ": " << fault;
+        if (fault.find(", column 0 ") != std::string::npos || fault.find(", column 2 ") != std::string::npos)
+            ADD_FAILURE() << "crossings' Index or Name" << At(m_opening) << ": " << fault;
 }
