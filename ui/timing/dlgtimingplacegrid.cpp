@@ -37,7 +37,11 @@ void CDlgTiming::ResizePlaceGridRows()
         racers = static_cast<int>(race.m_racers.GetCount());
         racerRow = m_places->SelectedRacerRow();
     }
-    if (m_places->ResizeRows(racers))
+    // Standings that get their first racers (a session read from a file or recovered, whose
+    // columns may hold the widths of an earlier run) are given their room as a new session's
+    // are; later racers move the splitter only when they widen a column.
+    const bool firstRacers = racers > 0 && m_places->Grid()->GetRowCount() <= 1;
+    if (m_places->ResizeRows(racers) || firstRacers)
         GivePlaceGridItsColumns();
     // The highlight stays on the racer the operator chose, whose crossings the single pane
     // shows, wherever the new standings put him.
