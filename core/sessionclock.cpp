@@ -191,7 +191,7 @@ void SessionCommands::OnOneSecond()
     // crossings fetched back in a recovery are in the decoder already, and in the file once
     // the read-back has ended. The timer's rewrite is made off this thread, which waits
     // neither for its text nor for the disk.
-    WriteRecoveryFileAfterReadBack();
+    FinishReadBack();
     if (m_files && !m_engine.m_bRecovering)
         m_recoveryWrites.Request();
     // Under a caution the order stands still, under scored caution only when the board

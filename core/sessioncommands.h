@@ -179,8 +179,9 @@ private:
     bool MayBeginNewSession();
     // The recovery file rewritten at once (on its thread) after a change that no crossing brings.
     void KeepRecoveryFileCurrent();
-    // At the one-second tick: the recovery file written once a read-back has ended.
-    void WriteRecoveryFileAfterReadBack();
+    // At the one-second tick, once a read-back has ended: the recovery file written, and the
+    // RMonitor clients told the session.
+    void FinishReadBack();
 
     CRaceData &m_race;
     CRaceEngine &m_engine;

@@ -9,6 +9,7 @@
 #include "engine/raceengine.h"
 #include "engine/resultsfiles.h"
 #include "links/decoderlink.h"
+#include "outputs/sessionoutputs.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
 
@@ -178,10 +179,14 @@ bool SessionCommands::WaitForRecoveryFile(std::chrono::milliseconds timeout)
     return m_recoveryRewrites.WaitUntilDone(timeout);
 }
 
-void SessionCommands::WriteRecoveryFileAfterReadBack()
+void SessionCommands::FinishReadBack()
 {
     if (!m_readBackRunning || m_engine.m_bRecovering)
         return;
     m_readBackRunning = false;
     KeepRecoveryFileCurrent();
+    // While the crossings came back RMonitor sent nothing, and a client that joined before
+    // (the program's start, the recovery question) was told of no session: now it is told the
+    // one that came back, its class, track length and racers, as at a new session's start.
+    m_outputs.RMonitorFeed().SendRMonitorRefresh();
 }

@@ -117,11 +117,11 @@ void WidenShownColumns(CGridCtrl &grid, int lastRow)
     }
 }
 
-bool WidenColumnToTexts(CGridCtrl &grid, int col, const std::vector<std::string> &texts)
+bool WidenColumnToTexts(CGridCtrl &grid, int col, const std::vector<std::string> &texts, bool bold)
 {
     if (grid.GetColumnWidth(col) <= kClosedWidth)
         return false;
-    const ColumnTextWidths widths(grid, false);
+    const ColumnTextWidths widths(grid, bold);
     int need = 0;
     for (const std::string &text : texts)
         need = std::max(need, widths.Body(QString::fromLatin1(text)));

@@ -31,10 +31,11 @@ void FitColumnsToSamples(CGridCtrl &grid, const std::vector<std::string> &sample
 // its rows show now, from the heading down to lastRow (0: the heading only), measured as above,
 // so that none of them is cut; a column already wider stays so.
 void WidenShownColumns(CGridCtrl &grid, int lastRow);
-// The column made as wide as each of the texts (Latin-1) needs, measured in the body's own font
-// (for a grid that draws no row bold); a column the operator has closed, or one already wider,
-// stays as it is. True when it was widened.
-bool WidenColumnToTexts(CGridCtrl &grid, int col, const std::vector<std::string> &texts);
+// The column made as wide as each of the texts (Latin-1) needs, measured in the body's own font,
+// or in its bold form for a grid that draws some rows bold; a column the operator has closed,
+// or one already wider, stays as it is. True when it was widened.
+bool WidenColumnToTexts(CGridCtrl &grid, int col, const std::vector<std::string> &texts,
+                        bool bold = false);
 // The width at which the grid shows every column with no horizontal scroll bar: the columns,
 // the frame and the vertical scroll bar.
 int WidthForAllColumns(const CGridCtrl &grid);

@@ -189,6 +189,12 @@ const LapRule kRules[] = {
      "opt AutoCaution 1\nflag green\nflag finish\nx 1 327 10\nx 2 327 70\nflag caution\nflag green\n"
      "dump log\n",
      {{"C0", "tx", "327"}, {"C1", "tx", "327"}, {"C1", "flags", "C"}, {"C2", "count", "0"}}},
+    // The operator deletes a racer's finishing crossing: his next one finishes him, and is no
+    // longer the deleted crossing of a finished racer.
+    {"TheFinishesDeletionFollowsWhereTheRacerNowFinishes",
+     "flag green\nx 1 11 10\nx 2 11 70\nflag finish\nx 3 11 130\nx 4 11 190\ndelcross 4\ndump log\n"
+     "dump standings\n",
+     {{"C3", "flags", "D"}, {"C4", "flags", "-"}, {"C4", "counted", "1"}, {"P1", "fin", "1"}}},
     // CONTINUE takes the finish flag out and the race goes on: the laps the finish deleted count.
     {"TheFinishesDeletionGoesWithTheFinishAtContinue",
      "flag green\nx 1 11 10\nx 2 11 70\nflag finish\nx 3 11 130\nx 4 11 190\nflag stopped\n"

@@ -2,6 +2,7 @@
 // device on a pseudo-terminal follow a scripted race.
 
 #include "tests/peers/rmonitorclient.h"
+#include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/freeport.h"
 #include "tests/support/patience.h"
 #include "tests/support/ptypair.h"
@@ -225,6 +226,53 @@ TEST_F(RMonitorShellTest, LongMiscAndQuotedNameKeepEveryRecordOnItsLine)
         }
     }
     EXPECT_EQ(CountTag(records, "$J"), 2);
+}
+
+// The program stopped mid-race on a list of 30 laps and 1.250 miles; started again with its
+// ZARN decoder, its RMonitor server serves a client before the recovery question, when there is
+// no session yet. The Yes brings the session back; once the decoder's crossings are back, the
+// client is told the session, its class, track length and racers, as at the start of a
+// session, and the heartbeat counts the laps to go (29 for a leader on his first lap after the
+// start).
+TEST_F(RMonitorShellTest, ARecoveredSessionIsAnnouncedToTheClientsWaitingForIt)
+{
+    RunShellScript(TAVRICK_SH, folder,
+                   "alist new HEAT 30 1.250\nalist load HEAT\nalist set 1 1 11\nalist set 1 2 7\n"
+                   "flag green\nx 1 11 10\nx 2 11 70\nwrite-recovery recovery.csv\n");
+    ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
+    shell.Send("setnum Miscl DemoMode 0\nopt DecoderType 1\nsetnum Miscl ZARNCommType 1\n"
+               "set ZARN IPAddress 127.0.0.1\nsetnum ZARN IPPort " +
+               std::to_string(decoder.Channel().TcpPort()) + "\nopen");
+    // Connected once it asks the decoder for its status.
+    ASSERT_TRUE(decoder.WaitForRequest([](const auto &requests) { return !requests.empty(); },
+                                       static_cast<int>(kPatience.count() * 1000)));
+    RMonitorClient client;
+    ASSERT_NO_FATAL_FAILURE(Join(client, 1));
+    const auto opening = client.ReadCount(5, kPatience);
+    ASSERT_EQ(opening.size(), 5u);
+    EXPECT_EQ(opening[3].Field(1), "0.000") << opening[3].line;
+
+    shell.Send("has-data");
+    EXPECT_EQ(WaitFor("RECOVERY"), "RECOVERY answer=recover");
+    // The decoder holds no crossing the file lacks: the read-back ends at its first answer.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    std::vector<RMonitorRecord> records;
+    while (CountTag(records, "$C") == 0 && std::chrono::steady_clock::now() < deadline) {
+        shell.Send("sleep 100\ntick");
+        ASSERT_EQ(WaitFor("CLOCK").rfind("CLOCK", 0), 0u);
+        const auto more = client.ReadFor(100ms);
+        records.insert(records.end(), more.begin(), more.end());
+    }
+    std::string told;
+    for (const RMonitorRecord &record : records)
+        if (record.tag == "$C" || record.tag == "$A" || (record.tag == "$E" && record.Field(0) == "TRACKLENGTH"))
+            told += record.tag + " " + record.Field(1) + "\n";
+    EXPECT_EQ(told, "$E 1.250\n$C HEAT\n$A 7\n");
+    shell.Send("rmon beat");
+    const auto beat =
+        client.ReadUntil([](const RMonitorRecord &record) { return record.tag == "$F"; }, kPatience);
+    ASSERT_FALSE(beat.empty());
+    EXPECT_EQ(beat.back().Field(0), "29") << beat.back().line;
 }
 
 TEST_F(RMonitorShellTest, SerialPortThatCannotOpenSaysSo)

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ constexpr int kRowHeightFor16 = 24;
 constexpr int kRowHeightFor12 = 18;
 // Add Driver, the last item of the menu.
 constexpr int kAddDriverMenuId = 32835;
+// "Name", after "Index" and "No.".
+constexpr int kNameColumn = 2;
 // Menu 142 "Race" in its order; 0 is a separator.
 constexpr int kMenuItems[] = {32806, 32791, 32788, 32805, 32801, 32823, 0,     32803, 32804,
                               0,     32821, 32822, 0,     32832, 32833, 0,     kAddDriverMenuId};
@@ -103,6 +106,7 @@ void CDlgAllCrossings::SetupGrid(bool loadWidths)
     grid.SetListMode(true);
     grid.AllowHiddenColumnUnhide(true);
     m_rowsHidden = false;
+    m_namedRacers = -1;
     ChooseImages();
     if (!loadWidths)
         return;
@@ -148,6 +152,7 @@ void CDlgAllCrossings::Refill()
     }
     m_shownCrossings = n;
     GrowRows(n);
+    FitNamesOfNewRacers();
     ApplyRowHiding();
     if (!race.m_bScrollLock && n > 0) {
         const int newest = static_cast<int>(n);
@@ -181,6 +186,7 @@ void CDlgAllCrossings::ShowNewCrossings()
     const std::size_t first = m_shownCrossings;
     m_shownCrossings = n;
     GrowRows(n);
+    FitNamesOfNewRacers();
     // The rows of the new crossings: hidden, or drawn where they are on screen.
     for (std::size_t i = first; i < n; ++i) {
         const int row = static_cast<int>(i) + 1;
@@ -204,6 +210,38 @@ void CDlgAllCrossings::GrowRows(std::size_t crossings)
 {
     if (crossings >= static_cast<std::size_t>(m_grid->GetRowCount()))
         m_grid->SetRowCount(static_cast<int>(crossings) + kSpareRows);
+}
+
+// A racer new to the standings brings his name; the others' do not change with a crossing.
+void CDlgAllCrossings::FitNamesOfNewRacers()
+{
+    int racers = 0;
+    {
+        std::lock_guard lock(m_race.Mutex());
+        racers = static_cast<int>(m_race.m_racers.GetCount());
+    }
+    if (racers != m_namedRacers)
+        FitNames();
+}
+
+void CDlgAllCrossings::FitNames()
+{
+    std::vector<std::string> names;
+    {
+        std::lock_guard lock(m_race.Mutex());
+        m_namedRacers = static_cast<int>(m_race.m_racers.GetCount());
+        for (const RacerRecord &racer : m_race.m_racers)
+            names.push_back(racer.m_firstName + " " + racer.m_lastName);
+    }
+    // A pane that shows every column keeps them in view, the names taking no room from them;
+    // one that is scrolled sideways anyway shows the names whole. Measured bold: the lap
+    // leaders' rows are.
+    const CGridCtrl &grid = *m_grid;
+    int columns = 0;
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        columns += std::max(grid.GetColumnWidth(col), 0);
+    if (columns > grid.viewport()->width())
+        WidenColumnToTexts(*m_grid, kNameColumn, names, true);
 }
 
 void CDlgAllCrossings::MakeRowAfterLog(std::size_t crossings)

@@ -64,6 +64,10 @@ public:
     void MakeRowAfterLog(std::size_t crossings);
     // The rows of m_selection selected again, up to column 1.
     void ReselectRows();
+    // In a pane scrolled sideways, the Name column made as wide as the names of the session's
+    // racers, so that none is cut (a name corrected by the operator included); a pane that
+    // shows every column keeps them all in view instead. A wider column stays so.
+    void FitNames();
 
     // The finish flag moved by a drag or by the page's command (the page rescores and
     // publishes); then OnFinishFlagMoved with the flag's new row, 0 when it did not move: the
@@ -89,6 +93,7 @@ private:
     void SelectRowUnderMenu(int row);
     void OpenMenu();
     void ChooseImages();
+    void FitNamesOfNewRacers();
 
     CrossingPaneHost &m_host;
     CRaceData &m_race;
@@ -103,5 +108,7 @@ private:
     bool m_rowsHidden = false;
     // The log as the grid showed it last: its entries, and its count of changes.
     std::size_t m_shownCrossings = 0;
+    // The racers the Name column was last fitted to; -1 before the first.
+    int m_namedRacers = -1;
     std::uint64_t m_shownLogChanges = ~std::uint64_t(0);
 };

@@ -288,7 +288,8 @@ private:
     LRESULT OnTimingLayout(WPARAM wParam, LPARAM lParam);
     LRESULT OnPageShown(WPARAM wParam, LPARAM lParam);
     void OnOK();
-    // The place grid's columns made as wide as the racers' texts, with the room for them.
+    // The place grid's columns made as wide as the racers' texts, with the room for them, and
+    // the crossings' Name column as wide as their names.
     void FitPlaceGridTexts();
     void GivePlaceGridItsColumns();
     // Whether the window is one of the page's floating windows, whose keys are the page's.

@@ -5,6 +5,7 @@
 
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
+#include "ui/timing/dlgallcrossings.h"
 #include "ui/timing/panesplitter.h"
 #include "ui/timing/placegrid.h"
 #include "widgets/gridcolumnwidths.h"
@@ -36,7 +37,11 @@ void CDlgTiming::ResizePlaceGridRows()
         racers = static_cast<int>(race.m_racers.GetCount());
         racerRow = m_places->SelectedRacerRow();
     }
-    if (m_places->ResizeRows(racers))
+    // Standings that get their first racers (a session read from a file or recovered, whose
+    // columns may hold the widths of an earlier run) are given their room as a new session's
+    // are; later racers move the splitter only when they widen a column.
+    const bool firstRacers = racers > 0 && m_places->Grid()->GetRowCount() <= 1;
+    if (m_places->ResizeRows(racers) || firstRacers)
         GivePlaceGridItsColumns();
     // The highlight stays on the racer the operator chose, whose crossings the single pane
     // shows, wherever the new standings put him.
@@ -48,6 +53,9 @@ void CDlgTiming::FitPlaceGridTexts()
     if (m_places->FitTexts())
         GivePlaceGridItsColumns();
     m_places->Grid()->Refresh();
+    // A name corrected shows whole beside its crossings too.
+    m_pAllPane->FitNames();
+    m_pAllPane->Grid()->Refresh();
 }
 
 // The standings are the page's first view: when their columns have grown to the racers'

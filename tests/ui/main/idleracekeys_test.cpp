@@ -62,8 +62,10 @@ struct RaceSnapshot
         }
         for (const auto &entry : std::filesystem::recursive_directory_iterator(g_WorkingDir)) {
             const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() &&
-                !(timed && (name == "recovery.csv" || name == "recovery.csv.journal" || name == "CurSeqNum.DAT")))
+            // While timed the recovery file follows every flag and crossing, with the journal
+            // and the temporary copies its rewrites go through.
+            const bool followsTheSession = name.rfind("recovery.csv", 0) == 0 || name == "CurSeqNum.DAT";
+            if (entry.is_regular_file() && !(timed && followsTheSession))
                 race.files[entry.path().string()] = ReadFileBytes(entry.path().string());
         }
         race.files["choosers"] = std::to_string(choosers);

@@ -142,6 +142,32 @@ protected:
     }
 
     const QSize m_opening = QSize(1101, 725);
+
+    // The demo decoder's racers as a meeting's list "MEET" names them, the first with a long
+    // name and misc text.
+    static void WriteMeetingList()
+    {
+        MakeFolder(g_WorkingDir + "/Assign");
+        std::string list;
+        for (int i = 0; i < 10; ++i)
+            list += FormatC("%d,%d,%s,%s,%s,,\r\n", 1001 + i, 100 + i, i == 0 ? "Takahashi-Whitfield" : "Lee",
+                            i == 0 ? "Ken" : "Ann", i == 0 ? "Senior Expert|Class A" : "Open");
+        WriteFileBytes(g_WorkingDir + "/Assign/MEET.CSV", list);
+    }
+    // The meeting's list chosen on the Assign page and its race started on the Timing page,
+    // with every racer in the standings and the crossings shown.
+    void RaceTheMeeting()
+    {
+        ClickTab(*window->Tabs(), 1);
+        QListWidget &lists = *window->AssignPage()->AssignList();
+        ASSERT_EQ(lists.count(), 1);
+        lists.setCurrentRow(0);
+        Pump();
+        ClickTab(*window->Tabs(), 2);
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(WaitForRacers(10));
+        PumpUntilPassingsShown();
+    }
 };
 
 } // namespace
@@ -271,17 +297,12 @@ TEST_F(WholeTexts, EveryDialog)
 
 // At the size the window opens with, on a first start (no widths stored): a meeting's long
 // names and misc texts, the time of day beside each crossing's index and a note after a lap
-// adjustment are shown whole in the place grid, the crossings' Index column and the Assign
-// page's list, however empty each grid was when its columns were first sized.
+// adjustment are shown whole in the place grid, the crossings' Index and Name columns and the
+// Assign page's list, however empty each grid was when its columns were first sized.
 TEST_F(WholeTexts, TheGridsShowAMeetingsTextsWholeAtTheOpeningSize)
 {
     WriteSettingDword(kSettingsRoot, "Miscl", "ShowTOD", 1);
-    MakeFolder(g_WorkingDir + "/Assign");
-    std::string list;
-    for (int i = 0; i < 10; ++i)
-        list += FormatC("%d,%d,%s,%s,%s,,\r\n", 1001 + i, 100 + i, i == 0 ? "Takahashi-Whitfield" : "Lee",
-                        i == 0 ? "Ken" : "Ann", i == 0 ? "Senior Expert|Class A" : "Open");
-    WriteFileBytes(g_WorkingDir + "/Assign/MEET.CSV", list);
+    WriteMeetingList();
     OpenAt(m_opening);
 
     // The list chosen on the Assign page, its texts read whole.
@@ -315,7 +336,41 @@ TEST_F(WholeTexts, TheGridsShowAMeetingsTextsWholeAtTheOpeningSize)
         ADD_FAILURE() << "place grid" << At(m_opening) << ": " << fault;
     const std::string index = page->AllPane().Grid()->GetItemText(1, 0).toStdString();
     ASSERT_NE(index.find(':'), std::string::npos) << "the time of day is shown: " << index;
+    // The pane scrolls sideways to the columns after these two.
     for (const std::string &fault : GridCellFaults(*page->AllPane().Grid()))
-        if (fault.find(", column 0 ") != std::string::npos)
-            ADD_FAILURE() << "crossings' Index" << At(m_opening) << ": " << fault;
+        if (fault.find(", column 0 ") != std::string::npos || fault.find(", column 2 ") != std::string::npos)
+            ADD_FAILURE() << "crossings' Index or Name" << At(m_opening) << ": " << fault;
+}
+
+// The window opens again at the size it was left with, its grids' widths and the splitter as
+// the last meeting left them: the place grid, whose columns hold the long name, is given the
+// room for them again and shows them whole beside the panes, for a new race as for the
+// meeting's results file opened.
+TEST_F(WholeTexts, TheWidthsOfTheLastMeetingStillGiveThePlaceGridItsRoom)
+{
+    WriteMeetingList();
+    OpenAt(m_opening);
+    ASSERT_NO_FATAL_FAILURE(RaceTheMeeting());
+    const std::string results = g_WorkingDir + "/Results/meet.csv";
+    m_choosers.Choose({results});
+    Key(Qt::Key_F7);
+    ASSERT_TRUE(FileExists(results));
+
+    for (const bool race : {false, true}) {
+        window->close();
+        window.reset();
+        OpenAt(m_opening);
+        const std::string what = race ? " with a new race" : " with the results file opened";
+        if (race) {
+            ASSERT_NO_FATAL_FAILURE(RaceTheMeeting());
+        } else {
+            m_choosers.Choose({results});
+            page->ResultsCommands().OnOpenResults();
+            Pump();
+        }
+        Look(*window, "Timing page" + what + At(m_opening),
+             {page->AllPane().Grid(), page->SinglePane().Grid(), page->ResultsPane().Grid()});
+        for (const std::string &fault : GridCellFaults(*page->Places().Grid()))
+            ADD_FAILURE() << "place grid" << what << At(m_opening) << ": " << fault;
+    }
 }

@@ -285,10 +285,11 @@ TEST_F(CrossingCommands, TheFinishFlagDraggedWithTheMouseGoesBeforeTheRowItIsDro
     page->OnInsertFinishFlag();
     // The first crossing of each racer after the flag takes the chequered flag.
     ASSERT_EQ(Log(), (Strings{"101", "102", "101", "102", "F", "101", "102"}));
+    // By the car number, which the pane shows beside the standings given their room.
     const auto drag = [this](int from, int to) {
-        QTest::mousePress(Viewport(), Qt::LeftButton, {}, CentreOf(from, 2));
-        QTest::mouseMove(Viewport(), CentreOf(to, 2));
-        QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, CentreOf(to, 2));
+        QTest::mousePress(Viewport(), Qt::LeftButton, {}, CentreOf(from, 1));
+        QTest::mouseMove(Viewport(), CentreOf(to, 1));
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, CentreOf(to, 1));
         Pump();
     };
     // Up onto row 3: before that row's crossing.
