@@ -7,6 +7,7 @@
 #include "reports/sessiontexts.h"
 #include "reports/xmldocument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -89,12 +90,17 @@ ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, boo
     // Every listed racer's last counted crossing and the laps TIMING lists, from one walk
     // through the log.
     TransponderSlots slots(racers.GetCount());
+    m_laps.reserve(racers.GetCount());
     for (const RacerRecord &racer : racers) {
         bool added = false;
         slots.Add(racer.m_txId, added);
+        // Room for as many laps as he has crossings, so that his laps are never moved.
+        if (added) {
+            m_laps.emplace_back();
+            m_laps.back().reserve(static_cast<std::size_t>(std::max(racer.m_crossingCount, 0)));
+        }
     }
     std::vector<const CrossingRecord *> last(slots.Count(), nullptr);
-    m_laps.resize(slots.Count());
     for (const CrossingRecord &entry : race.m_crossings) {
         if (!entry.m_bCounted)
             continue;
