@@ -83,7 +83,8 @@ public:
     void MoveTo(POSITION position, std::size_t index);
     // MoveBefore with goesBefore(racer, O) = RanksBehind(O, racer): the racer is put back
     // before the first other racer, from the head, who ranks behind him, whatever the order of
-    // the others, found in steps that grow with the log of the list's length.
+    // the others. That racer is found in steps that grow only with the log of the list's
+    // length; the move itself passes the racers between the two places.
     void MoveBeforeFirstRankedBehind(POSITION position);
 
     RacerRecord GetAt(POSITION position) const { return position.m_node->racer; }
