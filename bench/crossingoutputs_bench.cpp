@@ -7,7 +7,9 @@
 // 2 000 crossings are handed over twice, on two copies of the same session: once to a window
 // that answers at once (the hand-off alone), once to a window that runs the outputs of each
 // crossing before it answers, with a viewer and an RMonitor client connected, or with every
-// output off. Reported: microseconds a crossing for each, and their ratio.
+// output off. Reported: microseconds a crossing for each, and their ratio, and the RMonitor
+// records the client received a crossing (a racer's $G and $H records are sent again for
+// every racer whose place changed: in a larger field a lap passes more racers).
 //
 // BM_PackBehindTheWindow: a pack of 2 000 crossings of 200 racers arrives while the window is
 // busy, so that it gets to them only after the whole pack was scored. Reported: how many of the
@@ -176,6 +178,20 @@ public:
         std::lock_guard lock(m_mutex);
         m_records.clear();
     }
+    // The records received once no more have come for a while.
+    std::size_t SettledCount(OutputsWindow &window)
+    {
+        std::size_t count = Records().size();
+        for (const auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
+            window.Pump();
+            std::this_thread::sleep_for(50ms);
+            const std::size_t now = Records().size();
+            if (now == count)
+                break;
+            count = now;
+        }
+        return count;
+    }
 
 private:
     ViewerClient m_viewer;
@@ -224,7 +240,7 @@ void BM_WindowShareOfACrossing(benchmark::State &state)
         }
     }
 
-    double handOffUs = 0.0, withWindowUs = 0.0;
+    double handOffUs = 0.0, withWindowUs = 0.0, recordsEach = 0.0;
     for (auto _ : state) {
         {
             ImmediateWindow window;
@@ -243,6 +259,8 @@ void BM_WindowShareOfACrossing(benchmark::State &state)
                 window.Viewers().StartViewerServer(true, 0);
                 window.RMonitor().StartRMonitorServer(rmonitorPort);
                 clients = std::make_unique<Clients>(window, rmonitorPort);
+                clients->SettledCount(window);
+                clients->Forget();
             }
             const auto start = Clock::now();
             for (std::size_t i = logged; i < logged + kMeasured; ++i) {
@@ -252,12 +270,15 @@ void BM_WindowShareOfACrossing(benchmark::State &state)
                     window.Pump();
             }
             withWindowUs = MicrosecondsEach(Clock::now() - start, kMeasured);
+            if (clients)
+                recordsEach = static_cast<double>(clients->SettledCount(window)) / kMeasured;
             SwitchOutputs(false);
         }
     }
     state.counters["handoff_us"] = handOffUs;
     state.counters["with_window_us"] = withWindowUs;
     state.counters["ratio"] = withWindowUs / handOffUs;
+    state.counters["rmon_records"] = recordsEach;
     SetSettingsStore(nullptr);
 }
 BENCHMARK(BM_WindowShareOfACrossing)

@@ -4,8 +4,8 @@
 //   - the results file alone, the floor the others are measured against;
 //   - the results XML, the document alone and the file (Export > XML, the upload's copy);
 //   - Save Results with a file in hand and Save Results As, through the session's results
-//     commands: the time the window waits for its command, and the time until the XML copy
-//     for the upload (written on a thread of its own) is on the disk too;
+//     commands: the time the window waits for its command, and the time until the results file
+//     and its XML copy for the upload (each written on a thread of its own) are on the disk;
 //   - the lap-times files of a full session, every racer's, as CSV files and as HTML pages.
 // Each reports the bytes it wrote.
 
@@ -23,6 +23,8 @@
 #include "tests/support/messageboxrecorder.h"
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -133,34 +135,40 @@ void BM_ResultsXmlFile(benchmark::State &state)
 BENCHMARK(BM_ResultsXmlFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Arg 1: 0 Save Results with the file in hand (its XML copy rewritten too), 1 Save Results As
-// with the chooser answered. Arg 2: 0 the window's time, 1 until the XML copy is written too.
+// with the chooser answered. Arg 2: 0 the window's time, 1 until both files are on the disk.
 void BM_SaveResults(benchmark::State &state)
 {
     SavingSession saving(state);
     const bool saveAs = state.range(1) != 0;
     CResultsFileCommands &commands = saving.session.FileCommands();
     saving.chooser.Choose({saving.ResultsPath()});
-    if (!commands.OnSaveResultsAs())
+    if (!commands.OnSaveResultsAs() || !commands.FinishSave())
         state.SkipWithError("the first save failed");
-    const bool untilCopied = state.range(2) != 0;
+    const bool untilWritten = state.range(2) != 0;
     for (auto _ : state) {
         if (saveAs)
             saving.chooser.Choose({saving.ResultsPath()});
         if (!(saveAs ? commands.OnSaveResultsAs() : commands.OnSaveResults()))
             state.SkipWithError("the save failed");
-        // The XML copy is written on a thread of its own: timed until it is on the disk, or
+        // The two files go to the disk on threads of their own: timed until they are there, or
         // left out of the time and waited for before the next save.
-        if (!untilCopied)
+        if (!untilWritten)
             state.PauseTiming();
+        if (!commands.FinishSave())
+            state.SkipWithError("the results file was not written");
         if (!saving.session.WaitForXmlCopies(std::chrono::minutes(2)))
             state.SkipWithError("the copy was not written");
-        if (!untilCopied)
-            state.ResumeTiming();
+        if (untilWritten)
+            state.PauseTiming();
+        // Each save starts with what the one before left for the disk written: a desk saves
+        // now and then, never a hundred megabytes a second.
+        sync();
+        state.ResumeTiming();
     }
     state.counters["bytes"] = FolderBytes(saving.folder.Path());
 }
 BENCHMARK(BM_SaveResults)
-    ->ArgNames({"crossings", "as", "copied"})
+    ->ArgNames({"crossings", "as", "written"})
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 

@@ -172,7 +172,13 @@ void BM_FlagKeys(benchmark::State &state)
     stop.Report(state, "stop");
     state.counters["reader_wait_ms"] = reader.LongestMs();
 }
-BENCHMARK(BM_FlagKeys)->Arg(200000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlagKeys)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MemoryWhileTiming(benchmark::State &state)
 {

@@ -142,6 +142,7 @@ bool CResultsFileCommands::OpenOrMerge(bool merge)
 
 bool CResultsFileCommands::ReadResultsFile(bool merge)
 {
+    FinishSave();
     CResultsFiles &files = m_page.ResultsFiles();
     if (!files.ReadResultsFile(merge))
         return false;
@@ -226,10 +227,18 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
         m_page.SetMainWindowTitle(WindowTitle(path));
         m_xmlCopyOf = path;
     }
-    // The autosave copy of a STOP is told before the file named after it is written.
+    // The autosave copy of a STOP is told before the file named after it is written, and two
+    // saves replace a file in their order.
     FinishAutoSave();
+    FinishSave();
     WriteXmlCopy();
-    return files.WriteResultsFile(files.m_strResultsPath);
+    m_save = files.StartResultsFile(files.m_strResultsPath, true);
+    return true;
+}
+
+bool CResultsFileCommands::FinishSave()
+{
+    return m_save && m_save->Finish();
 }
 
 // The copy the upload sends is made first, and made again whenever its file is written, so
@@ -359,6 +368,8 @@ void CResultsFileCommands::SaveAtStop()
         std::lock_guard lock(m_race.Mutex());
         m_strSessionTitle = m_race.m_strSavedClass;
     }
+    // Once the chooser is closed, STOP ends with its files on the disk (or their failures told).
     WriteResultsFile(false);
+    FinishSave();
     FinishAutoSave();
 }

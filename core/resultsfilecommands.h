@@ -47,11 +47,15 @@ public:
     // With ask-for-name, or with no file in hand, the save chooser settles the path first and
     // the page takes the new name; then the session is written, after its XML copy for the
     // upload in "UploadXML" when the file has one (one is made for every name chosen, and a
-    // file opened keeps the copy standing under its name). False when cancelled or when the
-    // write failed.
+    // file opened keeps the copy standing under its name). False when cancelled. The command
+    // waits only while the text of the file is made: it goes to the disk on a thread of its
+    // own, a failure told in a box as it comes (FinishSave tells the outcome).
     bool WriteResultsFile(bool askForName);
-    // Reads the file in hand (merge: adds it to the session), then refreshes the page. False
-    // when the file could not be read whole.
+    // Until the file of the last save is on the disk: true when it was written, false when it
+    // was not or no save was made.
+    bool FinishSave();
+    // Reads the file in hand (merge: adds it to the session), then refreshes the page, once a
+    // save still on its way to the disk is there. False when the file could not be read whole.
     bool ReadResultsFile(bool merge);
     // The session as the recovery file holds it, with the saved assignments restored; when
     // they are the session's list (the class the same) they stay the working list, with the
@@ -74,7 +78,8 @@ public:
     // After STOP: an autosave copy in "AutoSave", then the save chooser offering the class name
     // of the saved assignments. Cancelling the chooser keeps the autosave copy. The copy is
     // flushed to the disk while the chooser is open; a failure of it is told as it comes (a
-    // posted box), and at the latest before the file named in the chooser is written.
+    // posted box), and at the latest before the file named in the chooser is written. Returns
+    // once both are on the disk.
     void SaveAtStop();
 
     // What the "Session Name" label shows: the file in hand up to its first ".", or without one
@@ -103,4 +108,5 @@ private:
     // The results file whose XML copy the upload sends, empty for none.
     std::string m_xmlCopyOf;
     std::unique_ptr<PendingResultsFile> m_autoSave;
+    std::unique_ptr<PendingResultsFile> m_save;
 };

@@ -200,12 +200,10 @@ POSITION CRaceData::FindOfficialPosition(std::int32_t txId) const
 
 void CRaceData::PlaceInStandings(POSITION position, bool fromOwnPlace)
 {
-    const auto goesBefore = [](const RacerRecord &racer, const RacerRecord &other) {
-        return racer.m_laps > other.m_laps ||
-               (racer.m_laps == other.m_laps && racer.m_lastCountedTime < other.m_lastCountedTime);
-    };
     if (fromOwnPlace)
-        m_racers.MoveBeforeFromOwnPlace(position, goesBefore);
+        m_racers.MoveBeforeFromOwnPlace(position, [](const RacerRecord &racer, const RacerRecord &other) {
+            return RanksBehind(RankOf(other), RankOf(racer));
+        });
     else
-        m_racers.MoveBefore(position, goesBefore);
+        m_racers.MoveBeforeFirstRankedBehind(position);
 }

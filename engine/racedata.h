@@ -214,8 +214,9 @@ public:
     bool IsFirstAfterRestartAt(std::int32_t txId, std::size_t index) const;
     // Moves the racer at the position before the first racer with fewer laps, or as many laps
     // and a later last counted crossing; a tie keeps the racer already there ahead. The place
-    // is sought from the head of the standings, or, when the caller knows the standings are in
-    // that order apart from the racer, from his own place.
+    // is the first such racer from the head of the standings, found through their rank tree in
+    // steps that do not grow with the field, or, when the caller knows the standings are in
+    // that order apart from the racer, sought from his own place.
     void PlaceInStandings(POSITION position, bool fromOwnPlace = false);
     // An entry was inserted into the log at the index by an edit that does not rescore.
     void LogInserted(std::size_t at);

@@ -29,6 +29,7 @@ RacerList &RacerList::operator=(const RacerList &other)
     m_mark = other.m_mark;
     m_markCount = other.m_markCount;
     RememberAll();
+    ForgetRanks();
     return *this;
 }
 
@@ -39,6 +40,63 @@ void RacerList::RemoveAll()
     m_twins = false;
     m_mark = 0;
     m_markCount = 0;
+    ForgetRanks();
+}
+
+void RacerList::NoteStaleRank(racerlist_detail::Node *node)
+{
+    // Past a quarter of the list the tree is made again at once, whole.
+    if (m_staleRanks.size() * 4 >= m_nodes.size()) {
+        ForgetRanks();
+        return;
+    }
+    node->rankStale = true;
+    m_staleRanks.push_back(node);
+}
+
+void RacerList::ForgetRanks()
+{
+    m_ranks.reset();
+    m_staleRanks.clear();
+}
+
+RankTree &RacerList::CurrentRanks()
+{
+    if (!m_ranks) {
+        // Room to grow by half before it is made again.
+        m_ranks = std::make_unique<RankTree>(std::max<std::size_t>(16, m_nodes.size() + m_nodes.size() / 2));
+        for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+            m_nodes[i]->rankStale = false;
+            m_ranks->SetLeaf(i, RankOf(m_nodes[i]->racer));
+        }
+        if (!m_nodes.empty())
+            m_ranks->Repair(0, m_nodes.size() - 1);
+        return *m_ranks;
+    }
+    for (racerlist_detail::Node *node : m_staleRanks) {
+        node->rankStale = false;
+        m_ranks->Set(node->index, RankOf(node->racer));
+    }
+    m_staleRanks.clear();
+    return *m_ranks;
+}
+
+void RacerList::MoveBeforeFirstRankedBehind(POSITION position)
+{
+    if (!Holds(position))
+        return;
+    RankTree &ranks = CurrentRanks();
+    racerlist_detail::Node &node = *position.m_node;
+    const std::size_t from = node.index;
+    const StandingRank rank = RankOf(node.racer);
+    // He is no other racer: his own index ranks behind nobody while the others are searched.
+    ranks.Set(from, RankTree::kFirst);
+    const std::size_t behind = ranks.FirstBehind(rank);
+    if (behind == RankTree::kNone)
+        Move(from, m_nodes.size() - 1);
+    else
+        Move(from, behind < from ? behind : behind - 1);
+    ranks.Set(node.index, rank);
 }
 
 std::unique_ptr<racerlist_detail::Node> RacerList::MakeNode(const RacerRecord &racer, std::size_t index)
@@ -70,6 +128,10 @@ POSITION RacerList::AddTail(const RacerRecord &racer)
 {
     m_nodes.push_back(MakeNode(racer, m_nodes.size()));
     Remember(m_nodes.back().get());
+    if (m_ranks && m_nodes.size() <= m_ranks->Capacity())
+        m_ranks->Set(m_nodes.size() - 1, RankOf(racer));
+    else
+        ForgetRanks();
     return POSITION(m_nodes.back().get());
 }
 
@@ -82,6 +144,8 @@ POSITION RacerList::InsertBefore(POSITION position, const RacerRecord &racer)
     auto inserted = m_nodes.insert(m_nodes.begin() + index, MakeNode(racer, at));
     Reindex(at + 1, m_nodes.size());
     Remember(inserted->get());
+    // Every racer after him stands one further on: the tree is made again when next asked.
+    ForgetRanks();
     return POSITION(inserted->get());
 }
 
@@ -92,12 +156,14 @@ void RacerList::RemoveAt(POSITION position)
         return;
     // Whatever transponder the racer had when each answer was kept.
     std::erase_if(m_byTx, [&](const auto &entry) { return entry.second == position.m_node; });
+    ForgetRanks();
     m_nodes.erase(m_nodes.begin() + index);
     Reindex(static_cast<std::size_t>(index), m_nodes.size());
 }
 
 void RacerList::SetAt(POSITION position, const RacerRecord &racer)
 {
+    Touch(position.m_node);
     const bool newTx = position.m_node->racer.m_txId != racer.m_txId;
     position.m_node->racer = racer;
     if (newTx)
@@ -132,6 +198,14 @@ void RacerList::Move(std::size_t from, std::size_t to)
         std::rotate(first + static_cast<std::ptrdiff_t>(to), first + static_cast<std::ptrdiff_t>(from),
                     first + static_cast<std::ptrdiff_t>(from) + 1);
         Reindex(to, from + 1);
+    }
+    // The racers between take their new indices in the tree too.
+    if (m_ranks && from != to) {
+        const std::size_t low = std::min(from, to);
+        const std::size_t high = std::max(from, to);
+        for (std::size_t i = low; i <= high; ++i)
+            m_ranks->SetLeaf(i, RankOf(m_nodes[i]->racer));
+        m_ranks->Repair(low, high);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/racerrecord.h"
+#include "engine/ranktree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@ struct Node
     std::size_t index = 0;
     std::size_t markedIndex = 0;
     std::uint64_t mark = 0; // the mark markedIndex belongs to
+    bool rankStale = false; // the list's rank tree has yet to take his rank
 };
 } // namespace racerlist_detail
 
@@ -45,6 +47,11 @@ using POSITION = RacerPosition;
 // A racer is found by his transponder without a walk through the list: the list remembers
 // where each transponder stands, and an answer is checked against the racer it names (a
 // record's transponder changed in place is found again by a walk).
+//
+// Once a racer has been placed by his rank (MoveBeforeFirstRankedBehind), the list keeps the
+// ranks of its racers in a tree by index: every record handed out to be changed (At, [], SetAt,
+// a walk of the list that can change it) has its rank taken again at the next placement. A
+// reference kept across a placement and written after it is not seen.
 class RacerList
 {
 public:
@@ -74,15 +81,28 @@ public:
     void MoveBeforeFromOwnPlace(POSITION position, GoesBefore goesBefore);
     // Moves the racer at the position to the index (counted with him in the list).
     void MoveTo(POSITION position, std::size_t index);
+    // MoveBefore with goesBefore(racer, O) = RanksBehind(O, racer): the racer is put back
+    // before the first other racer, from the head, who ranks behind him, whatever the order of
+    // the others. That racer is found in steps that grow only with the log of the list's
+    // length; the move itself passes the racers between the two places.
+    void MoveBeforeFirstRankedBehind(POSITION position);
 
     RacerRecord GetAt(POSITION position) const { return position.m_node->racer; }
     void SetAt(POSITION position, const RacerRecord &racer);
     // In-place access for edits of a few fields under the race-data mutex.
-    RacerRecord &At(POSITION position) { return position.m_node->racer; }
+    RacerRecord &At(POSITION position)
+    {
+        Touch(position.m_node);
+        return position.m_node->racer;
+    }
     const RacerRecord &At(POSITION position) const { return position.m_node->racer; }
 
     const RacerRecord &operator[](std::size_t index) const { return m_nodes[index]->racer; }
-    RacerRecord &operator[](std::size_t index) { return m_nodes[index]->racer; }
+    RacerRecord &operator[](std::size_t index)
+    {
+        Touch(m_nodes[index].get());
+        return m_nodes[index]->racer;
+    }
     // Null when the index is out of range.
     POSITION FindIndex(std::size_t index) const;
     // -1 when the position is not in this list.
@@ -123,7 +143,12 @@ public:
     using MutableIterator = Iterator<RacerRecord, Nodes::iterator>;
     ConstIterator begin() const { return ConstIterator(m_nodes.begin()); }
     ConstIterator end() const { return ConstIterator(m_nodes.end()); }
-    MutableIterator begin() { return MutableIterator(m_nodes.begin()); }
+    // A walk that can change every racer: every rank is taken again at the next placement.
+    MutableIterator begin()
+    {
+        ForgetRanks();
+        return MutableIterator(m_nodes.begin());
+    }
     MutableIterator end() { return MutableIterator(m_nodes.end()); }
 
 private:
@@ -142,6 +167,16 @@ private:
     // search walk the list, so that the first of them is found.
     void Remember(racerlist_detail::Node *node) const;
     void RememberAll();
+    // The racer of the node may change: his rank is taken again before the next placement.
+    void Touch(racerlist_detail::Node *node)
+    {
+        if (m_ranks && !node->rankStale)
+            NoteStaleRank(node);
+    }
+    void NoteStaleRank(racerlist_detail::Node *node);
+    void ForgetRanks();
+    // The rank tree as the list stands: made when there is none, else the stale ranks taken.
+    RankTree &CurrentRanks();
 
     // Each racer lives in a node of its own so that positions survive insertions; the vector
     // of nodes keeps index access and the walks of the standings cheap, and each node knows
@@ -151,6 +186,10 @@ private:
     mutable bool m_twins = false;
     std::uint64_t m_mark = 0;
     std::size_t m_markCount = 0;
+    // The ranks by index, none until the first placement by rank, and the racers handed out to
+    // be changed since they were last taken.
+    std::unique_ptr<RankTree> m_ranks;
+    std::vector<racerlist_detail::Node *> m_staleRanks;
 };
 
 template<typename GoesBefore>

@@ -71,9 +71,14 @@ void PieceWriter::Run()
             return;
         std::string piece = std::move(m_waiting.front());
         m_waiting.pop_front();
+        // The disk starts on the file only once every piece was handed over: a start may wait
+        // for a busy disk, and a maker waiting for its turn (the window's thread, holding the
+        // race data) would wait with it.
+        const bool lastPieces = m_finishing;
         lock.unlock();
         const int error = m_file.Write(piece);
-        m_file.StartFlush();
+        if (lastPieces)
+            m_file.StartFlush();
         lock.lock();
         m_error = error;
         m_spare.push_back(std::move(piece));

@@ -16,7 +16,8 @@
 // system takes the last one. A piece handed before its turn waits until the pieces before it
 // are taken, and a few pieces wait for the file at most, so that a long text is never held
 // whole. The first error of the file sticks as FileReplacement keeps it; the caller commits
-// after Finish. A file flushed at its commit starts for the disk piece by piece.
+// after Finish. A file flushed at its commit starts for the disk once every piece is handed
+// over.
 class PieceWriter
 {
 public:

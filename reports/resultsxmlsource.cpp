@@ -7,6 +7,11 @@
 #include "reports/sessiontexts.h"
 #include "reports/xmldocument.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
 namespace {
 
 // A lap time of the racer, "---" when he has no counted crossing or the time is not set.
@@ -17,6 +22,62 @@ std::string LapOrNone(const CrossingRecord *last, std::int64_t lapTicks)
 
 // The bytes of one CROSS element, about.
 constexpr std::size_t kCrossBytes = 128;
+
+// The lines of a CROSS element that are the same in every one, made once.
+struct CrossLines
+{
+    CrossLines()
+    {
+        XmlDocument::Part(open).Open("CROSS", 2);
+        XmlDocument manualLines = XmlDocument::Part(manual);
+        manualLines.Element("LAPTIME", "Manual", 3);
+        manualLines.Element("SPEED", "Manual", 3);
+        XmlDocument::Part(close).Close("CROSS", 2);
+    }
+
+    std::string open;
+    std::string manual;
+    std::string close;
+    XmlDocument::LineParts lap = XmlDocument::ElementLine("LAP", 3);
+    XmlDocument::LineParts lapTime = XmlDocument::ElementLine("LAPTIME", 3);
+    XmlDocument::LineParts speed = XmlDocument::ElementLine("SPEED", 3);
+};
+
+const CrossLines &TheCrossLines()
+{
+    static const CrossLines lines;
+    return lines;
+}
+
+// An element put together on the stack and appended to the document in one piece: a long race
+// has a million of them.
+class ElementBuffer
+{
+public:
+    explicit ElementBuffer(std::string &text) : m_text(text) {}
+    ~ElementBuffer() { m_text.append(m_room, m_at); }
+    ElementBuffer(const ElementBuffer &) = delete;
+    ElementBuffer &operator=(const ElementBuffer &) = delete;
+
+    void Put(std::string_view part)
+    {
+        if (part.size() > sizeof m_room - m_at) {
+            m_text.append(m_room, m_at);
+            m_at = 0;
+            if (part.size() > sizeof m_room) {
+                m_text.append(part);
+                return;
+            }
+        }
+        std::memcpy(m_room + m_at, part.data(), part.size());
+        m_at += part.size();
+    }
+
+private:
+    std::string &m_text;
+    char m_room[512];
+    std::size_t m_at = 0;
+};
 
 } // namespace
 
@@ -29,12 +90,17 @@ ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, boo
     // Every listed racer's last counted crossing and the laps TIMING lists, from one walk
     // through the log.
     TransponderSlots slots(racers.GetCount());
+    m_laps.reserve(racers.GetCount());
     for (const RacerRecord &racer : racers) {
         bool added = false;
         slots.Add(racer.m_txId, added);
+        // Room for as many laps as he has crossings, so that his laps are never moved.
+        if (added) {
+            m_laps.emplace_back();
+            m_laps.back().reserve(static_cast<std::size_t>(std::max(racer.m_crossingCount, 0)));
+        }
     }
     std::vector<const CrossingRecord *> last(slots.Count(), nullptr);
-    m_laps.resize(slots.Count());
     for (const CrossingRecord &entry : race.m_crossings) {
         if (!entry.m_bCounted)
             continue;
@@ -118,24 +184,36 @@ void ResultsXmlSource::AppendLaps(const TimedRacer &racer, std::string &text) co
 {
     const std::vector<Lap> &laps = m_laps[racer.slot];
     text.reserve(text.size() + laps.size() * kCrossBytes);
-    XmlDocument xml = XmlDocument::Part(text);
-    std::string value;
+    // Each element as XmlDocument writes it; its values are numbers and times, which need no
+    // escape. Every element of the racer starts the same, up to his lap number.
+    const CrossLines &lines = TheCrossLines();
+    std::string head = lines.open;
+    XmlDocument::Part(head).NumberElement("TXID", racer.txId, 3);
+    head += lines.lap.open;
+    std::string lapTime;
+    std::string speed;
     for (const Lap &lap : laps) {
-        const double seconds = static_cast<double>(lap.ticks) / m_ticksPerSecond;
-        xml.Open("CROSS", 2);
-        xml.NumberElement("TXID", racer.txId, 3);
-        xml.NumberElement("LAP", lap.shownLap, 3);
+        ElementBuffer element(text);
+        element.Put(head);
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, lap.shownLap).ptr;
+        element.Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        element.Put(lines.lap.close);
         if (lap.manual) {
-            xml.Element("LAPTIME", "Manual", 3);
-            xml.Element("SPEED", "Manual", 3);
+            element.Put(lines.manual);
         } else {
-            value.clear();
-            AppendElapsed(value, seconds, 3);
-            xml.Element("LAPTIME", value, 3);
-            value.clear();
-            AppendSpeedText(value, m_trackLength, seconds);
-            xml.Element("SPEED", value, 3);
+            const double seconds = static_cast<double>(lap.ticks) / m_ticksPerSecond;
+            lapTime.clear();
+            AppendElapsed(lapTime, seconds, 3);
+            speed.clear();
+            AppendSpeedText(speed, m_trackLength, seconds);
+            element.Put(lines.lapTime.open);
+            element.Put(lapTime);
+            element.Put(lines.lapTime.close);
+            element.Put(lines.speed.open);
+            element.Put(speed);
+            element.Put(lines.speed.close);
         }
-        xml.Close("CROSS", 2);
+        element.Put(lines.close);
     }
 }

@@ -82,3 +82,8 @@ void XmlDocument::NumberElement(const char *name, long long value, int depth)
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     Element(name, std::string_view(digits, static_cast<std::size_t>(end - digits)), depth);
 }
+
+XmlDocument::LineParts XmlDocument::ElementLine(const char *name, int depth)
+{
+    return {std::string(static_cast<std::size_t>(depth), '\t') + '<' + name + '>', std::string("</") + name + ">\r\n"};
+}

@@ -19,6 +19,16 @@ public:
     void Element(const char *name, std::string_view value, int depth);
     void NumberElement(const char *name, long long value, int depth);
 
+    // The line of an element around its value, for a writer that puts a value needing no
+    // escape (a number, a time) between the two itself: the indent and the start tag, and the
+    // end tag with the line's end.
+    struct LineParts
+    {
+        std::string open;
+        std::string close;
+    };
+    static LineParts ElementLine(const char *name, int depth);
+
 private:
     XmlDocument(std::string &text, bool declaration);
     void Indent(int depth);

@@ -8,6 +8,7 @@
 #include "platform/tonesink.h"
 #include "engine/resultsfiles.h"
 #include "engine/settingsstore.h"
+#include "platform/fileerrors.h"
 #include "platform/files.h"
 #include "tests/engine/fakeresultspage.h"
 #include "tests/support/filechooserrecorder.h"
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -191,6 +194,8 @@ TEST_F(ResultsCommandsTest, SaveWithoutAFileInHandAsksOfferingTheSessionTitle)
     const std::string chosen = Data("Results/Feature.csv");
     m_choosers.Choose({chosen});
     EXPECT_TRUE(m_commands.OnSaveResults());
+    // The file goes to the disk on a thread of its own.
+    EXPECT_TRUE(m_commands.FinishSave());
 
     ASSERT_EQ(Requests().size(), 1u);
     const FileChooserRequest request = Requests()[0];
@@ -215,6 +220,7 @@ TEST_F(ResultsCommandsTest, SaveWithoutAFileInHandAsksOfferingTheSessionTitle)
     // With the file in hand Save writes at once, and its copy for the upload with it.
     std::remove(chosen.c_str());
     EXPECT_TRUE(m_commands.OnSaveResults());
+    EXPECT_TRUE(m_commands.FinishSave());
     EXPECT_EQ(Requests().size(), 1u);
     EXPECT_TRUE(FileExists(chosen));
     EXPECT_EQ(m_page.xmlExports,
@@ -248,6 +254,7 @@ TEST_F(ResultsCommandsTest, SaveAsCancelledLeavesNoFileToOverwriteUnasked)
 {
     m_choosers.Choose({Data("Results/First.csv")});
     m_commands.OnSaveResults();
+    ASSERT_TRUE(m_commands.FinishSave());
     const std::string first = ReadFileBytes(Data("Results/First.csv"));
     MakeFolder(Data("elsewhere"));
     g_SavePath = Data("elsewhere");
@@ -261,6 +268,22 @@ TEST_F(ResultsCommandsTest, SaveAsCancelledLeavesNoFileToOverwriteUnasked)
     EXPECT_FALSE(m_commands.OnSaveResults());
     EXPECT_EQ(Requests().size(), 3u);
     EXPECT_EQ(ReadFileBytes(Data("Results/First.csv")), first);
+}
+
+// Save waits only for the text: a file that cannot take its name is told in a box as the
+// failure comes, and leaves nothing behind.
+TEST_F(ResultsCommandsTest, ASaveThatFailsOnItsWayToTheDiskIsToldInABox)
+{
+    MakeFolder(Data("Results"));
+    MakeFolder(Data("Results/Heat.csv"));
+    m_choosers.Choose({Data("Results/Heat.csv")});
+    EXPECT_TRUE(m_commands.OnSaveResults());
+    EXPECT_FALSE(m_commands.FinishSave());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{FileErrorText(EISDIR)});
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(Data("Results")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Heat.csv"});
 }
 
 TEST_F(ResultsCommandsTest, OpenStartsInResultsWhenTheLastFolderIsGone)

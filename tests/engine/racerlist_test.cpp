@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -102,4 +103,94 @@ TEST(RacerList, TellsWhereEachRacerStoodAtTheMark)
     list.RemoveAll();
     list.AddTail(Racer(1));
     EXPECT_FALSE(list.IndexAtMark(list.FindPosition(1), next));
+}
+
+// Placing a racer by his rank lands him where the walk from the head does, whatever order the
+// others are in (frozen places, edits, racers added and taken out) and whichever way the list
+// was changed in between: the two lists take the same steps, one placed by its rank tree, the
+// other by the walk. Few laps and times, so that ties are many.
+TEST(RacerList, PlacingByRankLandsWhereTheWalkFromTheHeadLands)
+{
+    std::mt19937 random(58);
+    const auto below = [&random](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    const auto ranked = [&](std::int32_t tx) {
+        RacerRecord racer = Racer(tx);
+        racer.m_laps = static_cast<std::uint32_t>(below(6));
+        racer.m_lastCountedTime = static_cast<std::int64_t>(below(8));
+        return racer;
+    };
+    const auto goesBefore = [](const RacerRecord &racer, const RacerRecord &other) {
+        return RanksBehind(RankOf(other), RankOf(racer));
+    };
+    const auto order = [](const RacerList &list) {
+        std::vector<std::int32_t> ids;
+        for (const RacerRecord &racer : list)
+            ids.push_back(racer.m_txId);
+        return ids;
+    };
+
+    RacerList byRank;
+    RacerList walked;
+    std::int32_t nextTx = 1;
+    for (int step = 0; step < 20000; ++step) {
+        const std::size_t count = byRank.GetCount();
+        const std::size_t kind = count < 2 ? 0 : below(10);
+        const std::size_t index = count == 0 ? 0 : below(count);
+        const RacerRecord changed = ranked(count == 0 ? 0 : byRank[index].m_txId);
+        const auto inBoth = [&](const auto &step) {
+            step(byRank, byRank.FindIndex(index));
+            step(walked, walked.FindIndex(index));
+        };
+        switch (kind) {
+        case 0: { // a racer comes in at the tail
+            const RacerRecord racer = ranked(nextTx++);
+            byRank.AddTail(racer);
+            walked.AddTail(racer);
+            break;
+        }
+        case 1: // a racer takes a lap and is placed, as scoring does
+            byRank.SetAt(byRank.FindIndex(index), changed);
+            walked.SetAt(walked.FindIndex(index), changed);
+            byRank.MoveBeforeFirstRankedBehind(byRank.FindIndex(index));
+            walked.MoveBefore(walked.FindIndex(index), goesBefore);
+            break;
+        case 2: // changed in place and left where he stands, as under a frozen yellow
+            inBoth([&](RacerList &list, POSITION at) { list.At(at).m_laps = changed.m_laps; });
+            break;
+        case 3:
+            byRank[index].m_lastCountedTime = changed.m_lastCountedTime;
+            walked[index].m_lastCountedTime = changed.m_lastCountedTime;
+            break;
+        case 4: // a walk that changes every racer it passes
+            for (RacerList *list : {&byRank, &walked}) {
+                std::int64_t time = 0;
+                for (RacerRecord &racer : *list)
+                    racer.m_lastCountedTime = (time += 3) % 7;
+            }
+            break;
+        case 5: {
+            const RacerRecord racer = ranked(nextTx++);
+            inBoth([&](RacerList &list, POSITION at) { list.InsertBefore(at, racer); });
+            break;
+        }
+        case 6:
+            inBoth([](RacerList &list, POSITION at) { list.RemoveAt(at); });
+            break;
+        case 7: {
+            const std::size_t to = below(count);
+            inBoth([to](RacerList &list, POSITION at) { list.MoveTo(at, to); });
+            break;
+        }
+        case 8: // placed from his own place, as the rescore in time order does
+            inBoth([&](RacerList &list, POSITION at) { list.MoveBeforeFromOwnPlace(at, goesBefore); });
+            break;
+        default: // placed again without a change
+            byRank.MoveBeforeFirstRankedBehind(byRank.FindIndex(index));
+            walked.MoveBefore(walked.FindIndex(index), goesBefore);
+            break;
+        }
+        ASSERT_EQ(order(byRank), order(walked)) << "step " << step << ", kind " << kind;
+    }
 }

@@ -98,10 +98,11 @@ void SessionShell::RegisterSaves(Shell &shell)
             if (args.Count() >= 2)
                 shell.AnswerNextChooser(args.Rest(1));
             CResultsFileCommands &commands = m_session.FileCommands();
-            const bool written = askForName ? commands.OnSaveResultsAs() : commands.OnSaveResults();
+            const bool saved = askForName ? commands.OnSaveResultsAs() : commands.OnSaveResults();
             shell.ForgetChooserAnswer();
-            // The copy for the upload is on the disk (or its failure told) before the save is
-            // reported, so that a script reads what it wrote.
+            // The file and its copy for the upload are on the disk (or their failures told)
+            // before the save is reported, so that a script reads what it wrote.
+            const bool written = saved && commands.FinishSave();
             m_session.WaitForXmlCopies(kXmlCopyWait);
             std::string path = m_session.Files().m_strResultsPath;
             if (path.rfind(g_WorkingDir + "/", 0) == 0)

@@ -150,6 +150,7 @@ TEST_F(RacerCommands, ANameCorrectedWithAssignIsTheOneEveryResultsFileCarries)
     // Saved under a name of choice: the results file and its XML copy, which the upload sends.
     m_choosers.Choose({g_WorkingDir + "/Results/heat.csv"});
     ASSERT_TRUE(page->ResultsCommands().OnSaveResultsAs());
+    ASSERT_TRUE(page->ResultsCommands().FinishSave()) << "written off the window's thread";
     EXPECT_NE(ReadFileBytes(g_WorkingDir + "/Results/heat.csv").find("22,102,Vance,Kay,"), std::string::npos);
     // The XML copy is written off the window's thread.
     ASSERT_TRUE(window->OwnSession().WaitForXmlCopies(kPatience));
