@@ -71,7 +71,7 @@ class TimingPageFixture : public UiFixture
 protected:
     TimingPageFixture()
     {
-        DrivesTheWindowsSession();
+        DriveTheSessionOf(window);
         NoSerialPorts();
         WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1);
     }
@@ -91,7 +91,6 @@ protected:
     void Make()
     {
         window = std::make_unique<CDlgMain>();
-        Watch(window->OwnSession());
     }
     void Open()
     {

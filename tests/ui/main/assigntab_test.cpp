@@ -34,7 +34,7 @@ class AssignTab : public UiFixture
 protected:
     AssignTab()
     {
-        DrivesTheWindowsSession();
+        DriveTheSessionOf(window);
         NoSerialPorts();
         MakeFolder(g_WorkingDir + "/Assign");
         WriteFileBytes(g_WorkingDir + "/Assign/HEAT.CSV", "11,7,Lee,Ann,,,\r\n12,8,Roe,Bo,,,\r\n");
@@ -51,7 +51,6 @@ protected:
     void Open()
     {
         window = std::make_unique<CDlgMain>();
-        Watch(window->OwnSession());
         window->OnInitDialog();
         Pump();
     }

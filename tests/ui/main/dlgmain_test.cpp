@@ -32,7 +32,7 @@ class MainWindow : public UiFixture
 protected:
     MainWindow()
     {
-        DrivesTheWindowsSession();
+        DriveTheSessionOf(window);
         NoSerialPorts();
     }
 
@@ -46,7 +46,6 @@ protected:
     void Open()
     {
         window = std::make_unique<CDlgMain>();
-        Watch(window->OwnSession());
         window->OnInitDialog();
         Pump();
     }

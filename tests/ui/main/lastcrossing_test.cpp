@@ -42,7 +42,7 @@ class LiveWindow : public UiFixture
 protected:
     LiveWindow()
     {
-        DrivesTheWindowsSession();
+        DriveTheSessionOf(window);
         NoSerialPorts();
         m_peers.WriteSettings();
     }
@@ -70,7 +70,6 @@ protected:
     void Open()
     {
         window = std::make_unique<CDlgMain>();
-        Watch(window->OwnSession());
         window->OnInitDialog();
         Pump();
         m_peers.Connect(*window);

@@ -47,12 +47,11 @@ class RestartRecovery : public UiFixture
 protected:
     RestartRecovery()
     {
-        DrivesTheWindowsSession();
+        DriveTheSessionOf(window);
         NoSerialPorts();
         // The decoder held a session whose first crossing was number 21.
         WriteFileBytes(Data("CurSeqNum.DAT"), "21");
         window = std::make_unique<CDlgMain>();
-        Watch(window->OwnSession());
         Link().ReadCurrentSequence();
         window->OnInitDialog();
         QCoreApplication::processEvents();

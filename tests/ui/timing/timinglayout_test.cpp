@@ -254,7 +254,6 @@ TEST_F(TimingLayout, TheQualifyingViewKeepsWidthsOfItsOwn)
     page->Places().Grid()->SetColumnWidth(1, 44);
     window->close();
     window.reset();
-    Race().m_bQualify = 0;
     EXPECT_EQ(StoredNumber("TRaceQualifyPlaceGrid", "Col1"), 44);
     EXPECT_EQ(StoredNumber("TRacePlaceGrid", "Col1"), 61);
 }
