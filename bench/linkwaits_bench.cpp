@@ -18,6 +18,7 @@
 #include "links/socketchannel.h"
 #include "links/tonequeue.h"
 #include "platform/sockets.h"
+#include "tests/peers/unansweringhost.h"
 #include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/messagerecorder.h"
@@ -26,11 +27,6 @@
 #include "tests/support/tempdir.h"
 
 #include <benchmark/benchmark.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -120,41 +116,6 @@ public:
 
 private:
     std::string m_savedWorkingDir;
-};
-
-// A listener whose queue of connections is full, so that a connection to it is never answered.
-class UnansweringHost
-{
-public:
-    UnansweringHost()
-    {
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(m_listener, reinterpret_cast<sockaddr *>(&address), size);
-        listen(m_listener, 0);
-        getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size);
-        port = ntohs(address.sin_port);
-        for (int i = 0; i < 3; ++i) {
-            const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            connect(filler, reinterpret_cast<sockaddr *>(&address), size);
-            m_fillers.push_back(filler);
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    ~UnansweringHost()
-    {
-        for (int filler : m_fillers)
-            close(filler);
-        close(m_listener);
-    }
-    int port = 0;
-
-private:
-    int m_listener = -1;
-    std::vector<int> m_fillers;
 };
 
 // The window connects a TCP decoder that never answers, polls it, and closes the link while

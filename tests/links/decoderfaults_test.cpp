@@ -9,18 +9,15 @@
 #include "platform/files.h"
 #include "platform/namedsync.h"
 #include "platform/sockets.h"
+#include "tests/peers/unansweringhost.h"
 #include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/netnamespaces.h"
 #include "tests/support/residentmemory.h"
 #include "tests/support/sanitizers.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -59,43 +56,6 @@ protected:
             std::this_thread::sleep_for(250ms);
         }
     }
-};
-
-// A listener whose queue of connections is full: the host drops every further request, so a
-// connection to it is never answered.
-class UnansweringHost
-{
-public:
-    UnansweringHost()
-    {
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        bind(m_listener, reinterpret_cast<sockaddr *>(&address), size);
-        listen(m_listener, 0);
-        getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size);
-        port = ntohs(address.sin_port);
-        // Fill the queue (the connects that get no answer stay pending).
-        for (int i = 0; i < 3; ++i) {
-            const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            connect(filler, reinterpret_cast<sockaddr *>(&address), size);
-            m_fillers.push_back(filler);
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    ~UnansweringHost()
-    {
-        for (int filler : m_fillers)
-            close(filler);
-        close(m_listener);
-    }
-    int port = 0;
-
-private:
-    int m_listener = -1;
-    std::vector<int> m_fillers;
 };
 
 } // namespace
