@@ -24,7 +24,8 @@ inline constexpr std::uint32_t WM_SIGN_PORT_LOST = 5014;
 // Between controls and pages (the others are in platform/controlnotify.h).
 inline constexpr std::uint32_t WM_SOCKET_EVENT = 0x9234;
 
-// The main window, set while it initialises and before the decoder link opens; every thread
-// posts its notifications to it, and the engine sends it each published crossing. The test
+// The main window, set while it initialises and before the decoder link opens; the decoder
+// link and the sign writer post their notifications to it from their threads (each crossing
+// goes to the session instead, through the target the session gives its engine). The test
 // shell registers itself here in place of the window.
 extern std::atomic<MessageTarget *> g_pMainDlg;
