@@ -259,8 +259,8 @@ void BM_LivePath(benchmark::State &state)
     g_LapReceiverOn = 0;
     race.SetFlagState(FlagState::Stopped);
     window->close();
+    // The race data is the window's session's: it goes with the window.
     window.reset();
-    race.Reset();
     SetSettingsStore(nullptr);
     SetMessageBoxHook(previousHook);
 }
