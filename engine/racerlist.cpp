@@ -74,6 +74,8 @@ RankTree &RacerList::CurrentRanks()
         return *m_ranks;
     }
     for (racerlist_detail::Node *node : m_staleRanks) {
+        if (!node->rankStale)
+            continue;
         node->rankStale = false;
         m_ranks->Set(node->index, RankOf(node->racer));
     }
@@ -85,10 +87,18 @@ void RacerList::MoveBeforeFirstRankedBehind(POSITION position)
 {
     if (!Holds(position))
         return;
-    RankTree &ranks = CurrentRanks();
     racerlist_detail::Node &node = *position.m_node;
+    // His own rank is set once his place is known, not before.
+    node.rankStale = false;
+    RankTree &ranks = CurrentRanks();
     const std::size_t from = node.index;
     const StandingRank rank = RankOf(node.racer);
+    // Mostly he stays where he is: nobody before him ranks behind him, the racer after him does.
+    const bool last = from + 1 == m_nodes.size();
+    if ((last || RanksBehind(RankOf(m_nodes[from + 1]->racer), rank)) && ranks.NoneBehindBefore(rank, from)) {
+        ranks.Set(from, rank);
+        return;
+    }
     // He is no other racer: his own index ranks behind nobody while the others are searched.
     ranks.Set(from, RankTree::kFirst);
     const std::size_t behind = ranks.FirstBehind(rank);

@@ -31,3 +31,14 @@ std::size_t RankTree::FirstBehind(const StandingRank &rank) const
         at = RanksBehind(m_lowest[2 * at], rank) ? 2 * at : 2 * at + 1;
     return at - m_leaves;
 }
+
+bool RankTree::NoneBehindBefore(const StandingRank &rank, std::size_t end) const
+{
+    for (std::size_t low = m_leaves, high = m_leaves + end; low < high; low /= 2, high /= 2) {
+        if ((low & 1) != 0 && RanksBehind(m_lowest[low++], rank))
+            return false;
+        if ((high & 1) != 0 && RanksBehind(m_lowest[--high], rank))
+            return false;
+    }
+    return true;
+}

@@ -49,6 +49,9 @@ public:
     void Repair(std::size_t first, std::size_t last);
     // The first index whose rank is behind the one given; kNone when there is none.
     std::size_t FirstBehind(const StandingRank &rank) const;
+    // No index below end has a rank behind the one given: a look at the few ranges that make
+    // up the run, with nothing written.
+    bool NoneBehindBefore(const StandingRank &rank, std::size_t end) const;
 
 private:
     const StandingRank &Lower(std::size_t a, std::size_t b) const
