@@ -3,6 +3,7 @@
 
 #include "tests/support/modaldriver.h"
 #include "tests/ui/assign/assignpagefixture.h"
+#include "tests/support/printdialogdriver.h"
 
 #include "ui/dialogs/dlgdeleteassign.h"
 #include "ui/dialogs/dlgnewassignment.h"
@@ -324,14 +325,11 @@ TEST_F(AssignPage, PrintLineupPrintsTheGridUnderTheListsName)
     Open();
     page->OnPageShown();
     Choose("HEAT");
+    // A desk without a printer prints into the PDF file the print dialog offers.
     const std::string path = m_dir.File("lineup.pdf");
-    const auto previous = CGridCtrl::SetPrintSetupHook([&](QPrinter &printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(path));
-        return true;
-    });
+    PrintDialogAnswer printer(path);
     page->Commands().Run(CDlgAssign::kPrintLineupId);
-    CGridCtrl::SetPrintSetupHook(previous);
+    EXPECT_TRUE(printer.OfferedAFile());
     QProcess text;
     text.start("pdftotext", {QString::fromStdString(path), "-"});
     ASSERT_TRUE(text.waitForFinished(20000));
