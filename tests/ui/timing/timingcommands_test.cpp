@@ -379,6 +379,44 @@ TEST_F(TimingCommands, TheLineUpWindowRestoresOnlyTwoColumnWidths)
     EXPECT_NE(modified.GetColumnWidth(3), 44);
 }
 
+// A day of cautions: the line-up window, shown at each and hidden when the race goes green,
+// comes back at the size it was left with, its columns too, and so after a restart.
+TEST_F(TimingCommands, TheLineUpWindowKeepsItsSizeThroughADayOfCautions)
+{
+    const auto widths = [this] {
+        std::vector<int> stored;
+        for (const char *grid : {"LineupGrid", "LineupGrid2"})
+            for (const char *col : {"Col0", "Col1"})
+                stored.push_back(StoredNumber(grid, col));
+        return stored;
+    };
+    std::optional<QRect> first;
+    std::vector<int> firstWidths;
+    for (int start = 0; start < 2; ++start) {
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(WaitForRacers(3));
+        for (int caution = 0; caution < 5; ++caution) {
+            Key(Qt::Key_F3);
+            CDlgLineup *lineup = page->LineupWindow();
+            ASSERT_TRUE(lineup && lineup->isVisible());
+            const QRect shown = lineup->geometry();
+            Key(Qt::Key_F2);
+            ASSERT_FALSE(lineup->isVisible());
+            if (!first) {
+                first = shown;
+                firstWidths = widths();
+                continue;
+            }
+            EXPECT_EQ(shown.size(), first->size()) << "start " << start << ", caution " << caution;
+            EXPECT_EQ(widths(), firstWidths) << "start " << start << ", caution " << caution;
+        }
+        Key(Qt::Key_F7);
+        window->close();
+        window.reset();
+        Open();
+    }
+}
+
 TEST_F(TimingCommands, TheLineUpWindowKeepsAClosedColumnClosed)
 {
     WriteSettingDword(kSettingsRoot, "LineupGrid", "NCols", 2);
