@@ -9,12 +9,15 @@
 #include "ui/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
 #include "ui/timing/dlgresultsgrid.h"
+#include "ui/timing/dlgsinglecrossings.h"
+#include "widgets/colortabctrl.h"
 #include "tests/support/modaldriver.h"
 #include "tests/support/patience.h"
 #include "platform/files.h"
 #include "reports/csvfiles.h"
 #include "reports/htmlpages.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 #include <mutex>
@@ -132,6 +135,38 @@ TEST_F(RacerCommands, AssignChangesTheRacerOfTheRowInTheStandingsWhileStopped)
     Pump();
     EXPECT_EQ(shown, 101);
     EXPECT_EQ(Standing(101).m_carNo, "77");
+}
+
+// The single pane shows the racer whose name is corrected: its rows drawn already are drawn
+// again with the new name, not only once the pane is scrolled.
+TEST_F(RacerCommands, ANameCorrectedWithAssignIsDrawnAgainInTheSinglePane)
+{
+    page->ShownSession().Commands().Stop();
+    Pump();
+    page->SinglePane().m_selectedTx = 102;
+    page->SinglePane().FillRacerCrossings();
+    page->PaneTabs().SelectTab(1);
+    Pump();
+    CGridCtrl &single = *page->SinglePane().Grid();
+    ASSERT_TRUE(single.isVisible());
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    single.viewport()->installEventFilter(&counter);
+    WhenModal<CDlgAssignRacer>([](CDlgAssignRacer &dialog) {
+        dialog.m_editLastName->setText("Vance");
+        dialog.accept();
+    });
+    DoubleClick(2);
+    EXPECT_EQ(Standing(102).m_lastName, "Vance");
+    EXPECT_NE(single.GetItemText(1, 2).toStdString().find("Vance"), std::string::npos);
+    EXPECT_GT(counter.paints, 0) << "the rows shown are drawn again";
 }
 
 TEST_F(RacerCommands, ANameCorrectedWithAssignIsTheOneEveryResultsFileCarries)
