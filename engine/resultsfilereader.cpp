@@ -179,11 +179,13 @@ bool CResultsFiles::ReadResultsFile(bool merge)
     const std::string path = ResolvePathNoCase(m_strResultsPath);
     const int error = ReadPatchedFile(path, contents);
     if (error == kJournalDoesNotFit) {
+        // Read without the journal the file may be a mix (a counter ahead of its rows): nothing
+        // here offers that.
         ShowMessageBox("\"" + m_strResultsPath + "\" was not read: \"" + PatchJournalPath(path) +
-                           "\" beside it holds a rewrite of it that was cut short and does not "
-                           "fit the file as it is now, so the file may be a mix of two states.\n"
-                           "Remove that journal to read the file as it stands. The session in "
-                           "memory is unchanged.",
+                           "\" beside it holds a rewrite of it that was cut short, and the file "
+                           "is in no state of that rewrite (it was changed since, or the journal "
+                           "is damaged). The file may be a mix of two states; it is kept as it "
+                           "is, with the journal.\nThe session in memory is unchanged.",
                        "Tavrick", MB_OK, MB_ICONWARNING);
         return false;
     }
