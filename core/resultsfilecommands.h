@@ -3,6 +3,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CDecoderLink;
@@ -67,6 +68,12 @@ public:
     // class name given: the copy's path under the data root ("AutoSave/..."), or empty when
     // there is no recovery file or the copy could not be written.
     std::string KeepRecoveryCopy(const std::string &className);
+    // When the recovery file is refused because the journal beside it does not fit it: the file
+    // as it stands kept in "AutoSave" as KeepRecoveryCopy names it (after the class its lines
+    // name), with the journal beside the copy under the journal's name, so that the copy is
+    // refused as the file is and nothing reads it as the mix it may be. Nothing when the file
+    // is not refused (or is not there); the copy's path, empty when it could not be written.
+    std::optional<std::string> KeepRefusedRecoveryFile();
 
     // What Recover's dialog left to do.
     enum class RecoverChoice { None, FromDecoder, FromFile };
