@@ -31,6 +31,18 @@ TEST(PatchedFile, PatchesInPlaceOnlyTheFileInTheStateGiven)
     EXPECT_EQ(ReadFileBytes(PatchJournalPath(path)), "") << "the journal is spent";
 }
 
+// The file as a stop left it, and the identity a journal of it names: its own, or that of the
+// file it was copied from when it is in a copy of the folder.
+FileStamp PlaceFile(const std::string &path, const std::string &bytes, bool copied)
+{
+    EXPECT_EQ(WriteFileAtomically(path, bytes), 0);
+    FileStamp stamp;
+    EXPECT_TRUE(GetFileStamp(path, stamp));
+    if (copied)
+        ++stamp.inode;
+    return stamp;
+}
+
 TEST(PatchedFile, AJournalLeftBehindIsPlayedWhenItFitsTheFile)
 {
     const std::string before = "0123456789";
@@ -66,11 +78,7 @@ TEST(PatchedFile, AJournalLeftBehindIsPlayedWhenItFitsTheFile)
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string path = dir.File("file.csv");
-        ASSERT_EQ(WriteFileAtomically(path, c.file), 0);
-        FileStamp stamp;
-        ASSERT_TRUE(GetFileStamp(path, stamp));
-        if (c.copied)
-            ++stamp.inode;
+        const FileStamp stamp = PlaceFile(path, c.file, c.copied);
         const std::string whole = PatchJournalText(patches, after.size(), stamp.device, stamp.inode, before);
         const std::string journal =
             c.journal == 0   ? whole
@@ -143,11 +151,7 @@ TEST(PatchedFile, APatchWhoseWriteAKillCutShortIsCompletedInTheFolderAndInACopy)
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string path = dir.File("file.csv");
-        ASSERT_EQ(WriteFileAtomically(path, c.file), 0);
-        FileStamp stamp;
-        ASSERT_TRUE(GetFileStamp(path, stamp));
-        if (c.copied)
-            ++stamp.inode;
+        const FileStamp stamp = PlaceFile(path, c.file, c.copied);
         const std::string journal =
             PatchJournalText(patches, after.size(), stamp.device, stamp.inode, before);
         ASSERT_EQ(WriteFileAtomically(PatchJournalPath(path), journal), 0);
@@ -187,9 +191,7 @@ TEST(PatchedFile, AJournalOfRangesOrSizesNoPatchMakesIsRefused)
             SCOPED_TRACE(c.what);
             TempDir dir;
             const std::string path = dir.File("file.csv");
-            ASSERT_EQ(WriteFileAtomically(path, "0123456789"), 0);
-            FileStamp stamp;
-            ASSERT_TRUE(GetFileStamp(path, stamp));
+            const FileStamp stamp = PlaceFile(path, "0123456789", false);
             // The journal of the file where it is, its sums right.
             const std::string journal =
                 handmade::Journal(form, stamp.device, stamp.inode, "0123456789", c.size, c.patches);
