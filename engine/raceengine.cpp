@@ -24,6 +24,18 @@ void CRaceEngine::StopRMonitorSerial()
         output->Stop();
 }
 
+void CRaceEngine::QueueRMonitorSerialLine(const std::string &line)
+{
+    if (RMonitorSerialOutput *output = m_rmonSerial.load())
+        output->QueueLine(line);
+}
+
+void CRaceEngine::ClearRMonitorSerialQueues()
+{
+    if (RMonitorSerialOutput *output = m_rmonSerial.load())
+        output->ClearQueues();
+}
+
 namespace {
 
 bool SameFlags(const CrossingRecord &a, const CrossingRecord &b)

@@ -107,7 +107,7 @@ void CDecoderLink::HandOffCrossing(const DecoderCrossing &decoded)
 
     AdvanceRecovery();
     if (demo)
-        PostToMain(WM_DECODER_PASSINGS);
+        PostNotice(WM_DECODER_PASSINGS);
 }
 
 void CDecoderLink::HandOffTimedCrossing(const CrossingWords &words)
@@ -142,7 +142,7 @@ void CDecoderLink::HandOffTimedCrossing(const CrossingWords &words)
     Score(crossing);
     m_race.m_loggedSeq = counter;
     if (demo)
-        PostToMain(WM_DECODER_PASSINGS);
+        PostNotice(WM_DECODER_PASSINGS);
 }
 
 void CDecoderLink::AdvanceRecovery()

@@ -40,13 +40,13 @@ void CDecoderLink::ReportStatus(const DecoderStatusReport &report)
 void CDecoderLink::ReportCrcError()
 {
     ++m_crcErrors;
-    PostToMain(WM_DECODER_ERRORS);
+    PostNotice(WM_DECODER_ERRORS);
 }
 
 void CDecoderLink::ReportSequenceGap()
 {
     ++m_seqGaps;
-    PostToMain(WM_DECODER_ERRORS);
+    PostNotice(WM_DECODER_ERRORS);
     m_toneQueue.PlayTone(kGapToneHz, kGapToneSeconds);
 }
 

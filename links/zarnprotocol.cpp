@@ -147,7 +147,7 @@ int ZarnProtocol::ReadFrameWithin(std::size_t &bytesLeft, const DecoderByteSourc
     m_frameEnded = event != ZarnFrameReader::Event::None;
     switch (event) {
     case ZarnFrameReader::Event::Frame:
-        m_link.PostToMain(WM_DECODER_ERRORS);
+        m_link.PostNotice(WM_DECODER_ERRORS);
         return static_cast<int>(m_frames.Message().size());
     case ZarnFrameReader::Event::CrcError:
         m_link.ReportCrcError();
@@ -199,7 +199,7 @@ void ZarnProtocol::HandleZarnMessage(int length)
 void ZarnProtocol::CheckForStoredSession()
 {
     if (m_link.ReadCurrentSequence() != 0)
-        m_link.PostToMain(WM_DECODER_HAS_DATA);
+        m_link.PostNotice(WM_DECODER_HAS_DATA);
 }
 
 void ZarnProtocol::HandleCrossing(std::uint16_t id, const std::uint8_t *payload, std::size_t size)
@@ -215,7 +215,7 @@ void ZarnProtocol::HandleCrossing(std::uint16_t id, const std::uint8_t *payload,
         ++engine.m_resentCount;
     if (engine.RaceData().m_bTiming.load() == 1) {
         m_link.HandOffTimedCrossing(words);
-        m_link.PostToMain(WM_DECODER_PASSINGS);
+        m_link.PostNotice(WM_DECODER_PASSINGS);
         if (g_Sound.load() == 1 && engine.m_bRecovering.load() == 0)
             SystemBeep();
     }
@@ -304,7 +304,7 @@ void ZarnProtocol::HandleInfo(const std::uint8_t *payload, std::size_t size)
                 race.m_elapsed = static_cast<double>(decoderSeconds) - race.m_startTimeDec.load();
         }
     }
-    m_link.PostToMain(WM_DECODER_STATUS);
+    m_link.PostNotice(WM_DECODER_STATUS);
 }
 
 void ZarnProtocol::HandleStatus(const std::uint8_t *payload, std::size_t size)
@@ -322,7 +322,7 @@ void ZarnProtocol::HandleStatus(const std::uint8_t *payload, std::size_t size)
         .statusInfo2 = MessageText(payload, size, gpsAt + 15, 13),
     });
     ShowComputerClock(m_link);
-    m_link.PostToMain(WM_DECODER_STATUS);
+    m_link.PostNotice(WM_DECODER_STATUS);
 }
 
 void ZarnProtocol::SendRequest(std::uint16_t id, const std::string &payload)

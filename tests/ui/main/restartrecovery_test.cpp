@@ -81,7 +81,7 @@ protected:
     void AskQuestion(int answer)
     {
         m_boxes.Answer(answer);
-        PostAppMessage(window->Target(), WM_DECODER_HAS_DATA, 0, 0);
+        PostAppMessage(window->SessionNotices(), WM_DECODER_HAS_DATA, 0, 0);
         QCoreApplication::processEvents();
     }
 
