@@ -21,13 +21,16 @@ std::size_t PlaceInTimeOrder(const CrossingArray &log, std::size_t place, std::i
 void SetAsideCrossings::Clear()
 {
     m_entries.clear();
-    m_passings.clear();
 }
 
 void SetAsideCrossings::Add(const CrossingRecord &crossing, std::size_t before)
 {
-    if (!m_passings.emplace(crossing.m_time, crossing.m_txId).second)
-        return;
+    // The same passing sent twice: the entries come in time order but where the decoder
+    // delivered out of order, so only the newest few can be it.
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend() && entry->crossing.m_time >= crossing.m_time;
+         ++entry)
+        if (entry->crossing.m_time == crossing.m_time && entry->crossing.m_txId == crossing.m_txId)
+            return;
     // Places come in order: the rescore sets aside as it walks, the hand-off at the log's end.
     if (!m_entries.empty())
         before = std::max(before, m_entries.back().before);
@@ -47,8 +50,9 @@ std::vector<std::size_t> SetAsideCrossings::ReturnInto(CrossingArray &log)
         return returned;
     for (Entry &entry : m_entries)
         entry.before = PlaceInTimeOrder(log, entry.before, entry.crossing.m_time);
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.before < b.before; });
+    const auto byPlace = [](const Entry &a, const Entry &b) { return a.before < b.before; };
+    if (!std::is_sorted(m_entries.begin(), m_entries.end(), byPlace))
+        std::stable_sort(m_entries.begin(), m_entries.end(), byPlace);
 
     // Built entry by entry as the old log is taken apart, so that the two never both hold the
     // whole log.

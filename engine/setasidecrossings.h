@@ -4,8 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
-#include <utility>
 #include <vector>
 
 // The decoder crossings that scoring took for backup duplicates: the same passing read from the
@@ -41,6 +39,4 @@ private:
 
     // By place in the log; a later one never goes before an earlier one.
     std::vector<Entry> m_entries;
-    // The time and transponder of each.
-    std::set<std::pair<std::int64_t, std::int32_t>> m_passings;
 };
