@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -108,13 +107,22 @@ struct FlaggedBenchRace
     CRaceEngine engine;
 };
 
+// What a benchmark of several sizes keeps between its runs: the object of one size at a time,
+// made for the size at its first use; the one of another size goes before it is made.
+template<class Sized>
+Sized &OfSize(int size)
+{
+    static std::unique_ptr<Sized> made;
+    static int madeSize = 0;
+    if (!made || madeSize != size) {
+        made.reset();
+        made = std::make_unique<Sized>(size);
+        madeSize = size;
+    }
+    return *made;
+}
+
 inline FlaggedBenchRace &FlaggedBenchRaceOf(int crossings)
 {
-    static std::map<int, std::unique_ptr<FlaggedBenchRace>> races;
-    std::unique_ptr<FlaggedBenchRace> &race = races[crossings];
-    if (!race) {
-        races.clear();
-        race = std::make_unique<FlaggedBenchRace>(crossings);
-    }
-    return *race;
+    return OfSize<FlaggedBenchRace>(crossings);
 }

@@ -28,8 +28,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 
 namespace {
@@ -46,13 +44,7 @@ struct FlaggedBenchSession
 
 Session &SessionOf(const benchmark::State &state)
 {
-    static std::map<int, std::unique_ptr<FlaggedBenchSession>> sessions;
-    std::unique_ptr<FlaggedBenchSession> &session = sessions[static_cast<int>(state.range(0))];
-    if (!session) {
-        sessions.clear();
-        session = std::make_unique<FlaggedBenchSession>(static_cast<int>(state.range(0)));
-    }
-    return session->session;
+    return OfSize<FlaggedBenchSession>(static_cast<int>(state.range(0))).session;
 }
 
 CRaceData &RaceOf(const benchmark::State &state)
