@@ -2,7 +2,8 @@
 
 // A long race scored live for the benchmarks: every racer laps at his own pace with a little
 // noise, through pre-start, green, a caution, a scored caution, a red flag and the finish,
-// with a minimum lap time that filters a few early crossings.
+// with a minimum lap time that filters a few early crossings. The last racers given as retired
+// stop after ten laps.
 
 #include "engine/options.h"
 #include "engine/raceengine.h"
@@ -15,8 +16,9 @@
 #include <string>
 #include <vector>
 
-inline void RunBenchRace(CRaceData &race, CRaceEngine &engine, int racers, int laps)
+inline void RunBenchRace(CRaceData &race, CRaceEngine &engine, int racers, int laps, int retired = 0)
 {
+    constexpr int kRetiredLaps = 10;
     g_TicksPerSecond = 65536;
     race.m_minLapSeconds = 20;
     race.m_backupIntervalSec = 1;
@@ -39,7 +41,8 @@ inline void RunBenchRace(CRaceData &race, CRaceEngine &engine, int racers, int l
         race.m_assignments.push_back(assignment);
         double t = 100.0 + r * 0.05;
         const double pace = 60.0 + r * 0.02;
-        for (int lap = 0; lap < laps; ++lap) {
+        const int ownLaps = r >= racers - retired ? std::min(laps, kRetiredLaps) : laps;
+        for (int lap = 0; lap < ownLaps; ++lap) {
             passings.push_back({t, 1000 + r});
             t += pace + noise(random);
         }
@@ -89,10 +92,10 @@ inline CRaceData &ScoredBenchRace(int racers, int laps)
 
 // The benchmark race of 200 racers with about the crossings given, with its official results
 // and its display list, as after STOP.
-inline void RunFlaggedBenchRace(CRaceData &race, CRaceEngine &engine, int crossings)
+inline void RunFlaggedBenchRace(CRaceData &race, CRaceEngine &engine, int crossings, int retired = 0)
 {
     constexpr int kRacers = 200;
-    RunBenchRace(race, engine, kRacers, crossings / kRacers);
+    RunBenchRace(race, engine, kRacers, crossings / kRacers, retired);
     race.BuildOfficialList(false);
     race.BuildDisplayList(0);
     race.m_bExportXML = 1;
