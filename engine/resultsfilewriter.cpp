@@ -443,6 +443,11 @@ void AppendRecoveryTail(std::string &text, const CRaceData &race)
     TailText(text, race);
 }
 
+void KeepRoomForResultsCopy(std::size_t crossings)
+{
+    KeepLargeCopyRoom(crossings * sizeof(RowCrossing));
+}
+
 CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(page), m_race(race) {}
 
 // The writing of a results file from what it took of the race data: the crossing rows made on
