@@ -384,6 +384,8 @@ void CDecoderLink::ReaderLoop(Reader &reader)
             GenerateDemoCrossings();
         } else if (DecoderProtocol *protocol = Protocol(m_decoderType.load())) {
             protocol->ReadPass();
+            // What a poll gave up, or asked to ask again, goes on after the pass.
+            ContinueReadBack();
         }
         // The demo decoder with no session timed has nothing to hand over: it looks again a
         // few times a second instead of at every poll.
@@ -484,7 +486,7 @@ void CDecoderLink::LinkLost()
     if (!m_channel.compare_exchange_strong(expected, -1))
         return;
     CloseChannel(1);
-    PostToMain(WM_DECODER_LINK_LOST, 1, 0);
+    PostNotice(WM_DECODER_LINK_LOST, 1, 0);
 }
 
 void CDecoderLink::GetStatusTexts(std::string &clock, std::string &id, std::string &version) const
@@ -495,9 +497,9 @@ void CDecoderLink::GetStatusTexts(std::string &clock, std::string &id, std::stri
     version = m_strVersion;
 }
 
-void CDecoderLink::PostToMain(std::uint32_t message, WPARAM wParam, LPARAM lParam)
+void CDecoderLink::PostNotice(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    PostAppMessage(g_pMainDlg.load(), message, wParam, lParam);
+    PostAppMessage(m_noticeTarget.load(), message, wParam, lParam);
 }
 
 void CDecoderLink::Score(const CrossingRecord &crossing)
@@ -516,6 +518,8 @@ void CDecoderLink::PollDecoder()
         return;
     if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
         protocol->Poll();
+    if (m_readBack.Poll())
+        ReportSequenceGap();
 }
 
 void CDecoderLink::RequestZarnRange()
