@@ -186,3 +186,30 @@ TEST(StyledLabel, TransparentLabelLeavesTheBackgroundAlone)
     label->SetBkColor(0x00FFFF).SetTransparentBack(true);
     EXPECT_EQ(ColoursIn(Grab(parent)), QSet<QRgb>({qRgb(0, 0, 200)}));
 }
+
+// The clocks are given their texts every second: a text the label shows already costs no
+// drawing, a new one is drawn at once.
+TEST(StyledLabel, TheTextItShowsAlreadyIsNotDrawnAgain)
+{
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    CStyledLabel label;
+    label.resize(100, 20);
+    label.SetText("00:00:01");
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    label.installEventFilter(&counter);
+    for (int second = 0; second < 3; ++second)
+        label.SetText("00:00:01");
+    EXPECT_EQ(counter.paints, 0);
+    label.SetText("00:00:02");
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(label.GetText(), "00:00:02");
+}
