@@ -355,6 +355,10 @@ TEST_F(WholeTexts, ALongNoteTakesNoRoomFromTheCrossingsNorFromTheNextSession)
     WriteMeetingList();
     OpenAt(m_opening);
     ASSERT_NO_FATAL_FAILURE(RaceTheMeeting());
+    // The standings fitted to every racer's texts first: the room the names take is not the
+    // note's.
+    page->ResizePlaceGridRows();
+    Pump();
     CGridCtrl *places = page->Places().Grid();
     const int adjust = places->GetColumnWidth(8);
     const int panes = page->PaneTabs().width();
