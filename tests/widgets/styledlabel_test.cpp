@@ -2,6 +2,7 @@
 
 #include "platform/controlnotify.h"
 #include "widgets/shellopen.h"
+#include "tests/support/paintcounter.h"
 #include "tests/widgets/recordingpage.h"
 
 #include <gtest/gtest.h>
@@ -191,25 +192,16 @@ TEST(StyledLabel, TransparentLabelLeavesTheBackgroundAlone)
 // drawing, a new one is drawn at once.
 TEST(StyledLabel, TheTextItShowsAlreadyIsNotDrawnAgain)
 {
-    struct PaintCounter : QObject
-    {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter;
     CStyledLabel label;
     label.resize(100, 20);
     label.SetText("00:00:01");
     label.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
-    label.installEventFilter(&counter);
+    const PaintCounter counter(label);
     for (int second = 0; second < 3; ++second)
         label.SetText("00:00:01");
-    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(counter.Paints(), 0);
     label.SetText("00:00:02");
-    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.Paints(), 1);
     EXPECT_EQ(label.GetText(), "00:00:02");
 }

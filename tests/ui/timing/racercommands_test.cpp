@@ -12,12 +12,12 @@
 #include "ui/timing/dlgsinglecrossings.h"
 #include "widgets/colortabctrl.h"
 #include "tests/support/modaldriver.h"
+#include "tests/support/paintcounter.h"
 #include "tests/support/patience.h"
 #include "platform/files.h"
 #include "reports/csvfiles.h"
 #include "reports/htmlpages.h"
 
-#include <QEvent>
 #include <QLineEdit>
 
 #include <mutex>
@@ -149,16 +149,7 @@ TEST_F(RacerCommands, ANameCorrectedWithAssignIsDrawnAgainInTheSinglePane)
     Pump();
     CGridCtrl &single = *page->SinglePane().Grid();
     ASSERT_TRUE(single.isVisible());
-    struct PaintCounter : QObject
-    {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter;
-    single.viewport()->installEventFilter(&counter);
+    const PaintCounter counter(*single.viewport());
     WhenModal<CDlgAssignRacer>([](CDlgAssignRacer &dialog) {
         dialog.m_editLastName->setText("Vance");
         dialog.accept();
@@ -166,7 +157,7 @@ TEST_F(RacerCommands, ANameCorrectedWithAssignIsDrawnAgainInTheSinglePane)
     DoubleClick(2);
     EXPECT_EQ(Standing(102).m_lastName, "Vance");
     EXPECT_NE(single.GetItemText(1, 2).toStdString().find("Vance"), std::string::npos);
-    EXPECT_GT(counter.paints, 0) << "the rows shown are drawn again";
+    EXPECT_GT(counter.Paints(), 0) << "the rows shown are drawn again";
 }
 
 TEST_F(RacerCommands, ANameCorrectedWithAssignIsTheOneEveryResultsFileCarries)
