@@ -156,6 +156,9 @@ public:
     void FileRecover();
 
 private:
+    // STOP's autosave copy and save chooser; once the copy is on the disk, "CurSeqNum.DAT" lets
+    // the session go.
+    void SaveStoppedSession();
     void StartNewSession();
     void AnnounceNewSession();
     void AnnounceGreen();

@@ -404,16 +404,16 @@ struct PendingResultsFile::Writing
     std::thread thread;
 };
 
-PendingResultsFile::PendingResultsFile(std::unique_ptr<Writing> writing, bool tellAtOnce)
-    : m_writing(std::move(writing)), m_toldAtOnce(tellAtOnce)
+PendingResultsFile::PendingResultsFile(std::unique_ptr<Writing> writing, Outcome outcome)
+    : m_writing(std::move(writing)), m_outcomeTold(static_cast<bool>(outcome))
 {
     Writing &w = *m_writing;
-    w.thread = std::thread([&w, tellAtOnce] {
+    w.thread = std::thread([&w, outcome = std::move(outcome)] {
         w.writer.Finish();
         w.error = w.file.Commit();
         // Told while the caller is still busy (the operator in the save chooser after STOP).
-        if (w.error != 0 && tellAtOnce)
-            PostMessageBox(FileErrorText(w.error));
+        if (outcome)
+            outcome(w.error);
     });
 }
 
@@ -429,7 +429,7 @@ bool PendingResultsFile::Finish()
     m_writing->thread.join();
     const int error = m_writing->error;
     m_writing.reset();
-    if (error != 0 && !m_toldAtOnce)
+    if (error != 0 && !m_outcomeTold)
         ShowMessageBox(FileErrorText(error));
     m_written = error == 0;
     return m_written;
@@ -437,10 +437,11 @@ bool PendingResultsFile::Finish()
 
 bool CResultsFiles::WriteResultsFile(const std::string &path)
 {
-    return StartResultsFile(path, false)->Finish();
+    return StartResultsFile(path)->Finish();
 }
 
-std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::string &path, bool tellAtOnce)
+std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::string &path,
+                                                                    PendingResultsFile::Outcome outcome)
 {
     // The text of a long log is never held whole: its pieces are made while the race data is
     // held, the crossing rows on a few threads at once, and go into the temporary file in their
@@ -469,5 +470,5 @@ std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::s
         TailText(text, m_race);
         writer.Write(pieces + 1, text);
     }
-    return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), tellAtOnce));
+    return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), std::move(outcome)));
 }

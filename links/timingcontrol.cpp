@@ -26,7 +26,7 @@ void CDecoderLink::StartTiming(bool keepData)
                              : 0;
 }
 
-void CDecoderLink::StopTiming()
+void CDecoderLink::StopTiming(bool sessionSaved)
 {
     m_race.m_bTiming = 0;
     m_engine.m_bRecovering = 0;
@@ -35,6 +35,12 @@ void CDecoderLink::StopTiming()
             protocol->StopTiming();
     }
     g_BusState = kBusStateStopped;
+    if (sessionSaved)
+        MarkSessionSaved();
+}
+
+void CDecoderLink::MarkSessionSaved()
+{
     WriteCurrentSequence(0, false);
 }
 

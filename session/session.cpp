@@ -72,9 +72,9 @@ void Session::UpdateLapsToGo()
     m_commands.UpdateLapsToGo();
 }
 
-void Session::ExportXmlFile(const std::string &path)
+std::shared_future<int> Session::ExportXmlFile(const std::string &path)
 {
-    m_xmlCopies.Write(path, m_files.m_bResultsQualify != 0, m_race);
+    return m_xmlCopies.Write(path, m_files.m_bResultsQualify != 0, m_race);
 }
 
 void Session::ClearPlaceGrid() { m_view->ClearPlaceGrid(); }

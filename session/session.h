@@ -112,7 +112,7 @@ private:
     void SetupCrossingPanes() override;
     void SetupResultsPane() override;
     void ResizeResultsRows() override;
-    void ExportXmlFile(const std::string &path) override;
+    std::shared_future<int> ExportXmlFile(const std::string &path) override;
     const void *ChooserOwner() const override;
     int RunRecoveryDialog() override;
     void ShowTransponderCheck(bool reset) override;
