@@ -1,12 +1,15 @@
-// What the session leaves on the disk when its files are written or cannot be: STOP lets the
-// session go in "CurSeqNum.DAT" only once its autosave copy is on the disk; a save that cannot
-// write its file or its copy for the upload says so in one box that names them.
+// What the session leaves on the disk when it ends, and when its files cannot be written: an
+// end while timing finishes the recovery rewrites under way and writes the crossings since the
+// last tick; STOP lets the session go in "CurSeqNum.DAT" only once its autosave copy is on the
+// disk; a save that cannot write its file or its copy for the upload says so in one box that
+// names them.
 
 #include "engine/options.h"
 #include "links/decodercrossings.h"
 #include "links/decodervalues.h"
 #include "options/optiontable.h"
 #include "platform/files.h"
+#include "platform/patchedfile.h"
 #include "platform/tonesink.h"
 #include "session/session.h"
 #include "tests/links/pumpedowner.h"
@@ -15,11 +18,57 @@
 #include "tests/support/smallfilesystem.h"
 #include "tests/support/storefixture.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// The session whose next rewrite of the recovery file, on the rewrite's own thread, is held up
+// once past its timing check: until the race data is emptied, or for a moment. An end that does
+// not wait for the rewrite has emptied the race data by then.
+class HeldUpSession : public Session
+{
+public:
+    explicit HeldUpSession(MessageLoop &loop)
+        : Session(loop, MakeNullToneSink()), m_owner(std::this_thread::get_id()), m_timing(Race().m_bTiming)
+    {
+    }
+
+    void HoldNextRewrite() { m_hold = true; }
+    bool WaitUntilHeld()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, kPatience, [this] { return m_held; });
+    }
+
+    std::uint32_t DecoderSequence() const override
+    {
+        if (std::this_thread::get_id() != m_owner && m_hold.exchange(false)) {
+            std::unique_lock lock(m_mutex);
+            m_held = true;
+            m_changed.notify_all();
+            for (int i = 0; i < 200 && m_timing.load(); ++i)
+                m_changed.wait_for(lock, 1ms);
+        }
+        return Session::DecoderSequence();
+    }
+
+private:
+    const std::thread::id m_owner;
+    const std::atomic<std::uint8_t> &m_timing;
+    mutable std::atomic<bool> m_hold{false};
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable bool m_held = false;
+};
 
 class SessionEndTest : public StoreFixture
 {
@@ -34,7 +83,7 @@ protected:
     }
     ~SessionEndTest() override { m_session.reset(); }
 
-    Session &TheSession() { return *m_session; }
+    HeldUpSession &TheSession() { return *m_session; }
     SessionCommands &Commands() { return m_session->Commands(); }
 
     // A ZARN crossing handed to the link as its reader hands it, a minute after the one before.
@@ -48,17 +97,61 @@ protected:
         words.timeWord = (1u << 20) | (100u << 24);
         m_session->Link().HandOffTimedCrossing(words);
     }
+    // The crossing rows the recovery file holds.
+    int RecoveryRows()
+    {
+        std::string text;
+        if (ReadPatchedFile(g_WorkingDir + "/recovery.csv", text) != 0)
+            return -1;
+        const std::size_t header = text.find("\r\nTx ID,");
+        const std::size_t first = text.find("\r\n", header + 2);
+        const std::size_t end = text.find("\r\n\r\n", first);
+        if (header == std::string::npos || end == std::string::npos)
+            return -1;
+        int rows = 0;
+        for (std::size_t at = first; at < end; at = text.find("\r\n", at + 2))
+            ++rows;
+        return rows;
+    }
     std::string SequenceFile() { return ReadFileBytes(g_WorkingDir + "/CurSeqNum.DAT"); }
 
     PumpedOwner m_loop{[](const AppMessage &) {}};
     FileChooserRecorder m_choosers;
 
 private:
-    std::unique_ptr<Session> m_session = std::make_unique<Session>(m_loop, MakeNullToneSink());
+    std::unique_ptr<HeldUpSession> m_session = std::make_unique<HeldUpSession>(m_loop);
     std::uint32_t m_seq = 40;
 };
 
 } // namespace
+
+// The exit while a session is timed: the rewrite a key asked for is written before the race data
+// is emptied.
+TEST_F(SessionEndTest, AnEndWhileTimingLetsTheRewriteUnderWayFinish)
+{
+    Commands().Start();
+    for (std::uint32_t tx : {11, 22, 11, 22})
+        Cross(tx);
+    ASSERT_TRUE(Commands().WaitForRecoveryFile(kPatience));
+    TheSession().HoldNextRewrite();
+    Commands().Caution();
+    ASSERT_TRUE(TheSession().WaitUntilHeld());
+    TheSession().Close();
+    // Whatever was still under way has ended.
+    ASSERT_TRUE(Commands().WaitForRecoveryFile(kPatience));
+    EXPECT_EQ(RecoveryRows(), 4);
+}
+
+// ... and the crossings since the last tick are in the file too.
+TEST_F(SessionEndTest, AnEndWhileTimingWritesTheCrossingsSinceTheLastTick)
+{
+    Commands().Start();
+    ASSERT_TRUE(Commands().WaitForRecoveryFile(kPatience));
+    for (std::uint32_t tx : {11, 22, 11})
+        Cross(tx);
+    TheSession().Close();
+    EXPECT_EQ(RecoveryRows(), 3);
+}
 
 // "CurSeqNum.DAT" names the session until STOP's autosave copy is on the disk: a kill before
 // that finds the session to recover at the next start, a kill after it finds the copy.
