@@ -50,9 +50,9 @@ public:
     // the page takes the new name; then the session is written, after its XML copy for the
     // upload in "UploadXML" when the file has one (one is made for every name chosen, and a
     // file opened keeps the copy standing under its name). False when cancelled. The command
-    // waits only while the text of the file is made: it goes to the disk on a thread of its
-    // own, and what it and its copy could not write is told in one box that names them, as it
-    // comes (FinishSave tells the outcome).
+    // waits only while what the files take of the session is copied: they are made and go to
+    // the disk on threads of their own, and what the file and its copy could not write is told
+    // in one box that names them, as it comes (FinishSave tells the outcome).
     bool WriteResultsFile(bool askForName);
     // Until the file of the last save is on the disk: true when it was written, false when it
     // was not or no save was made.

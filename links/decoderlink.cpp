@@ -383,6 +383,8 @@ void CDecoderLink::ReaderLoop(Reader &reader)
             GenerateDemoCrossings();
         } else if (DecoderProtocol *protocol = Protocol(m_decoderType.load())) {
             protocol->ReadPass();
+            // What a poll gave up, or asked to ask again, goes on after the pass.
+            ContinueReadBack();
         }
         if (reader.exit.Wait(milliseconds(kPollIntervalMs)))
             break;
@@ -512,6 +514,8 @@ void CDecoderLink::PollDecoder()
         return;
     if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
         protocol->Poll();
+    if (m_readBack.Poll())
+        ReportSequenceGap();
 }
 
 void CDecoderLink::RequestZarnRange()

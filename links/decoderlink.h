@@ -9,6 +9,7 @@
 #include "links/serialline.h"
 #include "links/socketsession.h"
 #include "links/tonequeue.h"
+#include "links/zarnreadback.h"
 #include "platform/appmessages.h"
 #include "platform/messagebox.h"
 
@@ -83,6 +84,7 @@ public:
     // Crossing hand-off, on the reader thread.
     void HandOffCrossing(const DecoderCrossing &decoded) override;
     void HandOffTimedCrossing(const CrossingWords &words) override;
+    void HandOffResentCrossing(const CrossingWords &words) override;
 
     // What the protocols report of the decoder, on the reader thread.
     int DecoderType() const override { return m_decoderType.load(); }
@@ -191,6 +193,10 @@ private:
     // or a value whose write failed earlier.
     void KeepCurrentSequence(std::uint32_t seq);
     void Score(const CrossingRecord &crossing);
+    void HandOffWords(const CrossingWords &words, bool resent);
+    void TakeTimedCrossing(const CrossingWords &words);
+    // Hands on what the read-back of a ZARN recovery lets through, and asks what it lacks.
+    void ContinueReadBack();
     void AdvanceRecovery();
     int ReadByteWithin(char *byte, int timeoutMs);
 
@@ -199,6 +205,7 @@ private:
     std::atomic<MessageTarget *> m_noticeTarget{nullptr};
     std::array<std::unique_ptr<DecoderProtocol>, kDecoderTypeCount> m_protocols;
     DemoCrossingSource m_demo;
+    ZarnReadBack m_readBack;
 
     mutable std::mutex m_readerMutex;
     std::unique_ptr<Reader> m_hReader;

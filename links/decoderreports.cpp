@@ -1,5 +1,6 @@
 #include "links/decoderlink.h"
 
+#include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 
 namespace {
@@ -54,4 +55,7 @@ void CDecoderLink::ReportStoredRange(std::uint32_t count, std::uint32_t first)
 {
     m_zarnStoredCount = count;
     m_zarnFirstStored = first;
+    m_race.m_recoverToSeq = first + count - 1;
+    m_readBack.TakeRange(count, first);
+    ContinueReadBack();
 }

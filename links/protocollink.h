@@ -51,6 +51,8 @@ public:
 
     virtual void HandOffCrossing(const DecoderCrossing &decoded) = 0;
     virtual void HandOffTimedCrossing(const CrossingWords &words) = 0;
+    // A stored crossing the ZARN decoder sent again on request.
+    virtual void HandOffResentCrossing(const CrossingWords &words) = 0;
     virtual void ReportStatus(const DecoderStatusReport &report) = 0;
     // A frame that failed its check, and a gap in the numbering of the decoder's crossings:
     // each counted and announced to the session, the gap also sounded.
