@@ -15,6 +15,7 @@
 #include "core/resultsfilecommands.h"
 #include "engine/resultsfiles.h"
 #include "platform/files.h"
+#include "platform/laterremovals.h"
 #include "reports/csvexports.h"
 #include "reports/htmlexports.h"
 #include "reports/resultsxml.h"
@@ -180,6 +181,7 @@ void TimeSets(benchmark::State &state, CRaceData &race, WriteSet writeSet)
     auto folder = std::make_unique<BenchFolder>();
     int files = 0;
     double bytes = 0;
+    double removalsMs = 0;
     for (auto _ : state) {
         if (otherBytes) {
             std::lock_guard lock(race.Mutex());
@@ -194,14 +196,20 @@ void TimeSets(benchmark::State &state, CRaceData &race, WriteSet writeSet)
         if (!writeSet(folder->Path(), files))
             state.SkipWithError("the files were not written");
         // The disk takes the set before the next one is written (a desk exports now and then),
-        // in both cases alike.
+        // in both cases alike; the old files the set replaced go first, on the thread that
+        // removes them while the set's caller goes on (its time apart: removals_ms).
         state.PauseTiming();
+        const auto removing = std::chrono::steady_clock::now();
+        WaitForLaterRemovals();
+        removalsMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - removing).count();
         bytes = FolderBytes(folder->Path());
         sync();
         state.ResumeTiming();
     }
     state.counters["files"] = files;
     state.counters["bytes"] = bytes;
+    state.counters["removals_ms"] = removalsMs / static_cast<double>(state.iterations());
     std::lock_guard lock(race.Mutex());
     race.m_strClass = className;
 }

@@ -1,11 +1,13 @@
 #include "platform/files.h"
 
 #include "platform/largecopy.h"
+#include "platform/laterremovals.h"
 #include "platform/process.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -288,6 +290,17 @@ int FileReplacement::CopyFrom(const std::string &source, unsigned long long offs
     return m_error;
 }
 
+// Takes the target's name for the new file by exchanging the two, where the target is a file
+// and the system can: the old file then stands under the temporary name, for a removal that
+// need not be waited for. A rename over the old file frees its blocks at once, which on some
+// file systems costs more than writing the new file.
+static bool ExchangedWithOldFile(const std::string &temporary, const std::string &target)
+{
+    struct stat old {};
+    return lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+           renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 int FileReplacement::Commit(const std::function<void()> &beforeReplacing)
 {
     if (m_fd < 0)
@@ -303,7 +316,9 @@ int FileReplacement::Commit(const std::function<void()> &beforeReplacing)
         error = errno;
     if (!error && beforeReplacing)
         beforeReplacing();
-    if (!error && rename(m_temporary.c_str(), m_path.c_str()) != 0)
+    if (!error && m_removeOldLater && !m_flushToDisk && ExchangedWithOldFile(m_temporary, m_path))
+        RemoveLater(m_temporary);
+    else if (!error && rename(m_temporary.c_str(), m_path.c_str()) != 0)
         error = errno;
     if (error) {
         unlink(m_temporary.c_str());

@@ -74,6 +74,9 @@ public:
     // Copies the bytes of another file from the offset on, without taking them through memory
     // where the system can.
     int CopyFrom(const std::string &source, unsigned long long offset, unsigned long long length);
+    // The file the commit replaces is removed on a thread of its own (RemoveLater): for a
+    // writer that replaces many files in a row. Not for a file flushed at its commit.
+    void RemoveOldFileLater() { m_removeOldLater = true; }
     // Renames the file over the target; beforeReplacing runs once the new file is whole (on
     // the disk, for a file flushed at its commit), just before it takes the target's name.
     int Commit(const std::function<void()> &beforeReplacing = nullptr);
@@ -85,6 +88,7 @@ private:
     std::string m_temporary;
     unsigned m_mode;
     bool m_flushToDisk;
+    bool m_removeOldLater = false;
     int m_fd = -1;
     int m_error = 0;
     long long m_flushStarted = 0; // the bytes before it are on their way to the disk

@@ -72,6 +72,8 @@ bool WriteTextModeExportFile(const std::string &path, std::string_view text, con
     if (HoldsTextModeBytes(path, text))
         return true;
     FileReplacement file(path);
+    // A set replaces a file for each racer: the old ones go on a thread of their own.
+    file.RemoveOldFileLater();
     EachTextModePiece(text, [&file](std::string_view bytes) { return file.Write(bytes) == 0; });
     const int error = file.Commit();
     if (error != 0)

@@ -1,12 +1,15 @@
 #include "platform/files.h"
+#include "platform/laterremovals.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
 #include <sys/stat.h>
+#include <vector>
 
 TEST(Files, AtomicWriteReplacesWholeAndKeepsTheMode)
 {
@@ -37,6 +40,35 @@ TEST(Files, ReplaceWithoutFlushLeavesNoTemporaryBehind)
     const auto entries = std::distance(std::filesystem::directory_iterator(dir.Path()),
                                        std::filesystem::directory_iterator());
     EXPECT_EQ(entries, 1);
+}
+
+// A file replaced with its old one removed later: the name always holds a whole file, the old
+// one goes once its removal comes, and a folder in the way is never moved.
+TEST(Files, AReplacementThatRemovesItsOldFileLaterLeavesTheNewOneAlone)
+{
+    TempDir dir;
+    const std::string path = dir.File("lap-times.csv");
+    const auto replace = [](const std::string &target, std::string_view bytes) {
+        FileReplacement file(target);
+        file.RemoveOldFileLater();
+        file.Write(bytes);
+        return file.Commit();
+    };
+    ASSERT_EQ(replace(path, "first"), 0);
+    ASSERT_EQ(replace(path, "second"), 0);
+    EXPECT_EQ(ReadFileBytes(path), "second");
+    ASSERT_EQ(replace(path, "third"), 0);
+    EXPECT_EQ(ReadFileBytes(path), "third");
+    std::filesystem::create_directory(dir.File("folder"));
+    EXPECT_NE(replace(dir.File("folder"), "x"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
+
+    WaitForLaterRemovals();
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder", "lap-times.csv"}));
 }
 
 TEST(Files, WholeFilesAreReadWhateverTheirSize)
