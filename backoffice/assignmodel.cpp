@@ -180,7 +180,7 @@ void CAssignModel::DeleteList(const std::string &name)
         m_strName.clear();
     RefreshAssignmentList();
     if (current)
-        ResetAssignGrid();
+        ForgetCurrentList();
 }
 
 void CAssignModel::OnDeleteMultipleDone(const std::string &keptName)
@@ -188,5 +188,14 @@ void CAssignModel::OnDeleteMultipleDone(const std::string &keptName)
     m_strName = keptName;
     RefreshAssignmentList();
     if (m_strName.empty())
-        ResetAssignGrid();
+        ForgetCurrentList();
+}
+
+void CAssignModel::ForgetCurrentList()
+{
+    // The page shows what it holds: no list, so neither its name nor its race parameters. The
+    // race data keeps what the list gave it.
+    ResetAssignGrid();
+    m_title = kPageTitle;
+    m_params = {};
 }

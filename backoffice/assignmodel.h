@@ -118,6 +118,8 @@ private:
     void RefreshRacersFromWorkingList();
     void PostPassingsChanged() const;
     void EnsureOneRow();
+    // The current list is gone: the grid empty, the title and the parameters those of no list.
+    void ForgetCurrentList();
     void RemoveEmptyRows();
     bool IsRowEmpty(int row, bool blanksCount) const;
     std::string &Cell(int row, int col) { return m_rows[static_cast<std::size_t>(row - 1)][col - 1]; }

@@ -21,6 +21,12 @@ LapCountdownStep LapCountdown::Update(std::uint32_t leaderLaps, std::uint32_t ra
 {
     LapCountdownStep step;
     step.lapsText = LapsDisplayText(leaderLaps, raceLaps, countDown);
+    // Unsigned: a race of one lap is on its last lap from the start, and a race without a lap
+    // count never reaches either point.
+    const std::uint32_t lastLap = raceLaps - 1;
+    const std::uint32_t twoToGo = raceLaps - 2;
+    step.onLastLap = raceLaps > 0 && leaderLaps == lastLap;
+    step.onTwoToGoLap = raceLaps > 0 && leaderLaps == twoToGo;
 
     // An inserted lap can take the leader past the race's laps in one step: the distance is
     // complete from the lap count on.
@@ -31,10 +37,6 @@ LapCountdownStep LapCountdown::Update(std::uint32_t leaderLaps, std::uint32_t ra
         }
         return step;
     }
-    // Unsigned: a race of one lap is on its last lap from the start, and a race without a lap
-    // count never reaches either point.
-    const std::uint32_t lastLap = raceLaps - 1;
-    const std::uint32_t twoToGo = raceLaps - 2;
     if (leaderLaps == lastLap) {
         if (!m_lastLapAnnounced) {
             m_lastLapAnnounced = true;

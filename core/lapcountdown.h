@@ -24,6 +24,10 @@ struct LapCountdownStep
 {
     std::string lapsText; // the laps display
     LapAnnouncement announcement = LapAnnouncement::None;
+    // The lap the leader is on: the flag window of any other lap is not to stay up, whether
+    // the leader has gone past it or laps were taken away.
+    bool onTwoToGoLap = false;
+    bool onLastLap = false;
 };
 
 // The lap display of a race and its announcements, each made once as the leader's laps come

@@ -118,6 +118,12 @@ void SessionCommands::UpdateLapsToGo()
     const LapCountdownStep step =
         m_lapCountdown.Update(leaderLaps, m_race.m_raceLaps, countDown, m_race.m_bAutoFinish != 0);
     AnnounceLap(step.announcement);
+    // The windows follow the leader's laps, whatever the options: none stays up once he is off
+    // its lap (the last lap without its window, the distance without the automatic finish).
+    if (!step.onTwoToGoLap)
+        m_view->HideTwoToGoWindow();
+    if (!step.onLastLap)
+        m_view->HideLastLapWindow();
     m_view->ShowLaps(step.lapsText);
 }
 

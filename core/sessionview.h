@@ -88,6 +88,8 @@ public:
     virtual void ShowNoClocks() {}
     virtual void ShowLastLapWindow() {}
     virtual void ShowTwoToGoWindow() {}
+    virtual void HideLastLapWindow() {}
+    virtual void HideTwoToGoWindow() {}
     virtual void HideFlagWindows() {}
 
     // What the results files and their commands show: the labels, the hidden "Title:" edit,

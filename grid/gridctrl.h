@@ -319,7 +319,8 @@ public:
     void SetPrintMargins(int header, int footer, int left, int right, int top, int bottom, int gap);
     void GetPrintMargins(int &header, int &footer, int &left, int &right, int &top, int &bottom,
                          int &gap) const;
-    // Prints on the printer given, or on one the print dialog (or the print hook) sets up.
+    // Prints on the printer given, or on one the print dialog (or the print hook) sets up: a
+    // printer of the system's or a PDF file. A job that cannot start is told in a box.
     void PrintGrid(QPrinter *printer = nullptr);
     // In place of the print dialog: sets the printer up (a PDF file in tests and on a desk
     // without printers) and answers whether to print. Returns the previous hook.

@@ -7,11 +7,11 @@
 #include "grid/gridpainting.h"
 
 #include "platform/cformat.h"
+#include "platform/qt/printjob.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 
@@ -61,34 +61,29 @@ void CGridCtrl::PrintGrid(QPrinter *printer)
     if (!printer) {
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer = own.get();
+        printer->setDocName(m_printDocName);
         if (const PrintSetupHook &hook = CurrentPrintSetupHook()) {
             if (!hook(*printer))
                 return;
-        } else {
-            QPrintDialog dialog(printer, this);
-            dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-            dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-            dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-            if (dialog.exec() != QDialog::Accepted)
-                return;
+        } else if (!ChoosePrinter(*printer, this)) {
+            return;
         }
     }
     printer->setDocName(m_printDocName);
-    QPainter painter;
-    if (!painter.begin(printer))
-        return;
-    PrintInfo info;
-    OnBeginPrinting(&painter, info);
-    for (int page = 1; page <= info.lastPage; page++) {
-        if (page > 1 && !printer->newPage()) {
-            printer->abort();
-            break;
+    PrintDocument(*printer, [this](QPainter &painter, const std::function<bool()> &newPage) {
+        PrintInfo info;
+        OnBeginPrinting(&painter, info);
+        bool whole = true;
+        for (int page = 1; page <= info.lastPage && whole; page++) {
+            whole = page == 1 || newPage();
+            if (whole) {
+                info.currentPage = page;
+                OnPrint(&painter, info);
+            }
         }
-        info.currentPage = page;
-        OnPrint(&painter, info);
-    }
-    OnEndPrinting();
-    painter.end();
+        OnEndPrinting();
+        return whole;
+    });
 }
 
 // Counts the pages a run of sizes takes: a size that overflows the page starts the next one,

@@ -25,6 +25,7 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int kPollIntervalMs = 20;
+constexpr int kIdleDemoPollMs = 250;
 constexpr int kReadTimeoutMs = 100;
 constexpr auto kCloseWait = milliseconds(3000);
 constexpr auto kReopenWait = milliseconds(5000);
@@ -386,7 +387,10 @@ void CDecoderLink::ReaderLoop(Reader &reader)
             // What a poll gave up, or asked to ask again, goes on after the pass.
             ContinueReadBack();
         }
-        if (reader.exit.Wait(milliseconds(kPollIntervalMs)))
+        // The demo decoder with no session timed has nothing to hand over: it looks again a
+        // few times a second instead of at every poll.
+        const bool idleDemo = g_DemoMode.load() && !m_race.m_bTiming.load();
+        if (reader.exit.Wait(milliseconds(idleDemo ? kIdleDemoPollMs : kPollIntervalMs)))
             break;
     }
     t_readerStop = nullptr;

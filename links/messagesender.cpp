@@ -7,8 +7,10 @@
 
 namespace {
 
-// How often the thread looks at its stop flag while nothing is to be sent.
+// How often the thread looks at its connections while nothing is to be sent to them. With no
+// connection at all it sleeps until one is added or it is stopped.
 constexpr int kIdleWaitMs = 100;
+constexpr int kNoTimeLimit = -1;
 
 } // namespace
 
@@ -26,9 +28,10 @@ void CMessageSender::Add(const std::shared_ptr<CMessageSocket> &socket)
     std::lock_guard lock(m_mutex);
     std::erase_if(m_sockets, [](const std::weak_ptr<CMessageSocket> &held) { return held.expired(); });
     m_sockets.push_back(socket);
+    Wake();
 }
 
-std::vector<std::shared_ptr<CMessageSocket>> CMessageSender::Pending()
+std::vector<std::shared_ptr<CMessageSocket>> CMessageSender::Pending(bool &anyHeld)
 {
     std::vector<std::shared_ptr<CMessageSocket>> pending;
     std::lock_guard lock(m_mutex);
@@ -40,6 +43,7 @@ std::vector<std::shared_ptr<CMessageSocket>> CMessageSender::Pending()
             pending.push_back(std::move(socket));
         return false;
     });
+    anyHeld = !m_sockets.empty();
     return pending;
 }
 
@@ -66,13 +70,14 @@ void CMessageSender::Run()
             nextLook = now + PeerIntake::kLookIntervalNs;
             LookAtPeers(now);
         }
-        const std::vector<std::shared_ptr<CMessageSocket>> pending = Pending();
+        bool anyHeld = false;
+        const std::vector<std::shared_ptr<CMessageSocket>> pending = Pending(anyHeld);
         waits.assign(pending.size(), SocketPoll{});
         for (std::size_t i = 0; i < pending.size(); ++i) {
             waits[i].socket = pending[i]->Handle();
             waits[i].write = true;
         }
-        if (PollSockets(waits, &m_wakeup, kIdleWaitMs) < 0)
+        if (PollSockets(waits, &m_wakeup, anyHeld ? kIdleWaitMs : kNoTimeLimit) < 0)
             continue;
         m_wakeup.Clear();
         for (std::size_t i = 0; i < pending.size(); ++i)

@@ -14,7 +14,8 @@ class CMessageSocket;
 // only queues: a message to every viewer costs the owner a reference per viewer, whatever the
 // viewers read, and no socket call. It sends to each connection as fast as that connection
 // takes bytes and waits on the others without spending anything on them, and a few times a
-// second looks at what each viewer has taken, so that one that does not read is let go.
+// second looks at what each viewer has taken, so that one that does not read is let go. With
+// no viewer connected it sleeps until one is.
 class CMessageSender
 {
 public:
@@ -33,7 +34,8 @@ private:
     void Run();
     // Every connection's look at what its viewer has taken, on the thread's own timer.
     void LookAtPeers(std::int64_t now);
-    std::vector<std::shared_ptr<CMessageSocket>> Pending();
+    // The connections with something to send; anyHeld tells whether any is still served.
+    std::vector<std::shared_ptr<CMessageSocket>> Pending(bool &anyHeld);
 
     SocketWakeup m_wakeup;
     std::atomic<bool> m_stop{false};

@@ -1,16 +1,10 @@
 #include "print/resultsprinter.h"
 
-#include "platform/fileerrors.h"
-#include "platform/files.h"
-#include "platform/messagebox.h"
+#include "platform/qt/printjob.h"
 #include "print/printdc.h"
 #include "print/printsnapshot.h"
 #include "print/reportpage.h"
 
-#include <QBuffer>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 namespace {
@@ -46,62 +40,14 @@ int CResultsPrinter::Print(int kind)
     if (const PrintSetupHook &hook = CurrentPrintSetupHook()) {
         if (!hook(printer))
             return -1;
-    } else {
-        // The system's printers, and printing to a PDF file for a desk without one.
-        QPrintDialog dialog(&printer, nullptr);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        if (dialog.exec() != QDialog::Accepted)
-            return -1;
-    }
-    if (!printer.outputFileName().isEmpty())
-        return PrintToFile(printer, kind);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        ShowMessageBox("The printout could not be started: check the printer or the file chosen.",
-                       "Print", MB_OK, MB_ICONWARNING);
+    } else if (!ChoosePrinter(printer, nullptr)) {
         return -1;
     }
-    CPrintDC dc(painter, [&printer] { return printer.newPage(); }, PrinterOrientation(printer));
-    Print(dc, kind);
-    painter.end();
-    return 0;
-}
-
-int CResultsPrinter::PrintToFile(const QPrinter &printer, int kind)
-{
-    // The document is made whole in memory, with the printer's page and resolution, and only
-    // then put in place of the file (written beside it and renamed over it): a disk that fills
-    // up, or any other failure, leaves the earlier file as it was and is told.
-    QBuffer document;
-    document.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&document);
-        writer.setPageLayout(printer.pageLayout());
-        writer.setResolution(printer.resolution());
-        writer.setTitle(printer.docName());
-        writer.setCreator(printer.creator());
-        writer.setPdfVersion(printer.pdfVersion());
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            ShowMessageBox("The printout could not be started.", "Print", MB_OK, MB_ICONWARNING);
-            return -1;
-        }
-        CPrintDC dc(painter, [&writer] { return writer.newPage(); }, PrinterOrientation(printer));
+    return PrintDocument(printer, [this, &printer, kind](QPainter &painter, const std::function<bool()> &newPage) {
+        CPrintDC dc(painter, newPage, PrinterOrientation(printer));
         Print(dc, kind);
-        painter.end();
-    }
-    const std::string path = printer.outputFileName().toLocal8Bit().toStdString();
-    const QByteArray &bytes = document.data();
-    if (const int error = WriteFileAtomically(path, std::string_view(bytes.constData(),
-                                                                    static_cast<std::size_t>(bytes.size())))) {
-        ShowMessageBox("The printout could not be written to " + path + ": " +
-                           FileErrorText(error) + "\r\nThe file there before is as it was.",
-                       "Print", MB_OK, MB_ICONWARNING);
-        return -1;
-    }
-    return 0;
+        return true;
+    });
 }
 
 void CResultsPrinter::Print(CPrintDC &dc, int kind)

@@ -55,8 +55,6 @@ public:
     static PrintSetupHook SetPrintSetupHook(PrintSetupHook hook);
 
 private:
-    // A printout to a file goes in place of the file only once it is whole.
-    int PrintToFile(const QPrinter &printer, int kind);
     void PrintPlace(CPrintDC &dc, CReportPage &page, bool all);
     void PrintQualify(CPrintDC &dc, CReportPage &page, bool all);
     void PrintPlaceOverall(CPrintDC &dc, CReportPage &page, bool all);

@@ -23,13 +23,19 @@ constexpr int kClosedWidth = 1;
 
 void SaveGridColumnWidths(const CGridCtrl &grid, const char *keyPath)
 {
-    const int count = grid.GetColumnCount();
-    WriteSettingDword(kSettingsRoot, keyPath, "NCols", static_cast<std::uint32_t>(count));
-    for (int col = 0; col < count; ++col) {
-        const int width = grid.GetColumnWidth(col);
-        if (width >= 0)
-            WriteSettingDword(kSettingsRoot, keyPath, FormatC("Col%i", col),
-                              static_cast<std::uint32_t>(width));
+    std::vector<int> widths;
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        widths.push_back(grid.GetColumnWidth(col));
+    SaveGridColumnWidths(widths, keyPath);
+}
+
+void SaveGridColumnWidths(const std::vector<int> &widths, const char *keyPath)
+{
+    WriteSettingDword(kSettingsRoot, keyPath, "NCols", static_cast<std::uint32_t>(widths.size()));
+    for (std::size_t col = 0; col < widths.size(); ++col) {
+        if (widths[col] >= 0)
+            WriteSettingDword(kSettingsRoot, keyPath, FormatC("Col%i", static_cast<int>(col)),
+                              static_cast<std::uint32_t>(widths[col]));
     }
 }
 
@@ -52,15 +58,19 @@ int LoadGridColumnWidths(CGridCtrl &grid, const char *keyPath, StoredWidthRule r
 
 namespace {
 
+// The weight of a lap leader's row.
+constexpr int kBoldWeight = 700;
+
 // What a text needs of a column of the grid: the heading's font on the heading row, elsewhere
-// the body's, measured bold, as a lap leader's row is drawn; with the margin the cells keep on
-// both sides of their text, and a pixel more each side.
+// the body's, measured at the weight given (bold by default, as a lap leader's row is drawn;
+// 0 for the body's own); with the margin the cells keep on both sides of their text, and a
+// pixel more each side.
 class ColumnTextWidths
 {
 public:
-    explicit ColumnTextWidths(const CGridCtrl &grid, bool boldBody = true)
+    explicit ColumnTextWidths(const CGridCtrl &grid, int bodyWeight = kBoldWeight)
         : m_heading(*grid.GetDefaultCell(true, false)->GetFontObject()),
-          m_body(BodyFont(grid, boldBody)),
+          m_body(BodyFont(grid, bodyWeight)),
           m_margin(2 * static_cast<int>(std::max(grid.GetDefaultCell(true, false)->GetMargin(),
                                                  grid.GetDefaultCell(false, false)->GetMargin())) + 2)
     {
@@ -70,10 +80,11 @@ public:
     int Body(const QString &text) const { return text.isEmpty() ? 0 : m_body.horizontalAdvance(text) + m_margin; }
 
 private:
-    static QFont BodyFont(const CGridCtrl &grid, bool bold)
+    static QFont BodyFont(const CGridCtrl &grid, int weight)
     {
         QFont font = *grid.GetDefaultCell(false, false)->GetFontObject();
-        font.setBold(bold);
+        if (weight > 0)
+            font.setWeight(QFont::Weight(weight));
         return font;
     }
 
@@ -117,11 +128,11 @@ void WidenShownColumns(CGridCtrl &grid, int lastRow)
     }
 }
 
-bool WidenColumnToTexts(CGridCtrl &grid, int col, const std::vector<std::string> &texts, bool bold)
+bool WidenColumnToTexts(CGridCtrl &grid, int col, const std::vector<std::string> &texts, int weight)
 {
     if (grid.GetColumnWidth(col) <= kClosedWidth)
         return false;
-    const ColumnTextWidths widths(grid, bold);
+    const ColumnTextWidths widths(grid, weight);
     int need = 0;
     for (const std::string &text : texts)
         need = std::max(need, widths.Body(QString::fromLatin1(text)));
@@ -131,10 +142,82 @@ bool WidenColumnToTexts(CGridCtrl &grid, int col, const std::vector<std::string>
     return true;
 }
 
+bool ShareColumnsToTexts(CGridCtrl &grid)
+{
+    const ColumnTextWidths widths(grid, 0);
+    const int columns = grid.GetColumnCount();
+    std::vector<int> need(static_cast<std::size_t>(columns), 0);
+    int missing = 0;
+    for (int col = 0; col < columns; ++col) {
+        if (grid.GetColumnWidth(col) <= kClosedWidth)
+            continue;
+        int &wanted = need[static_cast<std::size_t>(col)];
+        for (int row = 0; row < grid.GetRowCount(); ++row) {
+            const QString text = grid.GetItemText(row, col);
+            wanted = std::max(wanted, row < grid.GetFixedRowCount() ? widths.Heading(text) : widths.Body(text));
+        }
+        missing += std::max(wanted - grid.GetColumnWidth(col), 0);
+    }
+    if (missing == 0)
+        return false;
+    for (int col = 0; col < columns && missing > 0; ++col) {
+        const int width = grid.GetColumnWidth(col);
+        const int spare = width > kClosedWidth ? width - need[static_cast<std::size_t>(col)] : 0;
+        if (spare <= 0)
+            continue;
+        const int taken = std::min(spare, missing);
+        grid.SetColumnWidth(col, width - taken);
+        missing -= taken;
+    }
+    for (int col = 0; col < columns; ++col)
+        Widen(grid, col, need[static_cast<std::size_t>(col)]);
+    return true;
+}
+
 int WidthForAllColumns(const CGridCtrl &grid)
 {
     int width = 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
     for (int col = 0; col < grid.GetColumnCount(); ++col)
         width += std::max(grid.GetColumnWidth(col), 0);
     return width;
+}
+
+void OperatorColumnWidths::Take(const CGridCtrl &grid)
+{
+    m_operator.clear();
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        m_operator.push_back(grid.GetColumnWidth(col));
+    m_given.assign(m_operator.size(), -1);
+}
+
+std::vector<int> OperatorColumnWidths::Widths(const CGridCtrl &grid) const
+{
+    std::vector<int> widths;
+    for (int col = 0; col < grid.GetColumnCount(); ++col) {
+        const auto at = static_cast<std::size_t>(col);
+        const int width = grid.GetColumnWidth(col);
+        const bool given = at < m_given.size() && m_given[at] >= 0 && m_given[at] == width;
+        widths.push_back(given ? m_operator[at] : width);
+    }
+    return widths;
+}
+
+void OperatorColumnWidths::Give(CGridCtrl &grid, const std::function<void()> &change)
+{
+    m_operator = Widths(grid);
+    change();
+    m_given.assign(m_operator.size(), -1);
+    for (std::size_t col = 0; col < m_operator.size(); ++col) {
+        const int width = grid.GetColumnWidth(static_cast<int>(col));
+        if (width != m_operator[col])
+            m_given[col] = width;
+    }
+}
+
+void OperatorColumnWidths::GiveBack(CGridCtrl &grid)
+{
+    const std::vector<int> widths = Widths(grid);
+    for (std::size_t col = 0; col < widths.size(); ++col)
+        grid.SetColumnWidth(static_cast<int>(col), widths[col]);
+    Take(grid);
 }

@@ -63,6 +63,9 @@ CStyledLabel &CStyledLabel::SetTextColor(COLORREF colour)
 
 CStyledLabel &CStyledLabel::SetText(const QString &text)
 {
+    // The clocks are given their texts every second, most often the ones they show.
+    if (text == m_labelText)
+        return *this;
     const bool resized = text.size() != m_labelText.size();
     m_labelText = text;
     if (resized)

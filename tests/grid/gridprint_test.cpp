@@ -1,6 +1,8 @@
 // Printing to a PDF file: page counts, header and footer.
 
 #include "grid/gridctrl.h"
+#include "tests/support/messageboxrecorder.h"
+#include "tests/support/printdialogdriver.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QWidget>
+
+#include <filesystem>
 
 namespace {
 
@@ -17,17 +21,8 @@ struct PrintedPdf
     QString text;
 };
 
-PrintedPdf PrintToPdf(CGridCtrl &grid, const std::string &path)
+PrintedPdf ReadPdf(const std::string &path)
 {
-    const auto previous = CGridCtrl::SetPrintSetupHook([&](QPrinter &printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(path));
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        return true;
-    });
-    grid.PrintGrid();
-    CGridCtrl::SetPrintSetupHook(previous);
-
     PrintedPdf printed;
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(path)});
@@ -40,6 +35,19 @@ PrintedPdf PrintToPdf(CGridCtrl &grid, const std::string &path)
     text.waitForFinished(20000);
     printed.text = QString::fromUtf8(text.readAllStandardOutput());
     return printed;
+}
+
+PrintedPdf PrintToPdf(CGridCtrl &grid, const std::string &path)
+{
+    const auto previous = CGridCtrl::SetPrintSetupHook([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(path));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return true;
+    });
+    grid.PrintGrid();
+    CGridCtrl::SetPrintSetupHook(previous);
+    return ReadPdf(path);
 }
 
 void Fill(CGridCtrl &grid, int rows, int cols)
@@ -93,6 +101,48 @@ TEST(GridPrint, WysiwygGridTwiceThePageWidthPrintsEachBandTwice)
 
     grid.SetWysiwygPrinting(false);
     EXPECT_EQ(PrintToPdf(grid, dir.File("scaled.pdf")).pages, 1);
+}
+
+// A desk without a printer: the print dialog offers the PDF file in its place, and the grid is
+// printed into the file chosen there.
+TEST(GridPrint, ThePrintDialogOffersAPdfFileInPlaceOfAPrinter)
+{
+    TempDir dir;
+    QWidget window;
+    window.setWindowTitle("Heat 4 Lineup");
+    CGridCtrl grid(&window);
+    Fill(grid, 5, 3);
+    const std::string path = dir.File("lineup.pdf");
+    PrintDialogAnswer answer(path);
+    grid.PrintGrid();
+    ASSERT_TRUE(answer.Shown());
+    ASSERT_TRUE(answer.OfferedAFile()) << "only printers to choose from";
+    const PrintedPdf pdf = ReadPdf(path);
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_TRUE(pdf.text.contains("Heat 4 Lineup"));
+    EXPECT_TRUE(pdf.text.contains("R4C2"));
+}
+
+// A job that cannot start (a file in a folder that is not there) is told, once; nothing is
+// printed.
+TEST(GridPrint, AJobThatCannotStartIsToldInOneBox)
+{
+    TempDir dir;
+    CGridCtrl grid;
+    Fill(grid, 3, 2);
+    MessageBoxRecorder boxes;
+    const std::string path = dir.File("missing/lineup.pdf");
+    const auto previous = CGridCtrl::SetPrintSetupHook([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(path));
+        return true;
+    });
+    grid.PrintGrid();
+    CGridCtrl::SetPrintSetupHook(previous);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0].rfind("The printout could not be written to " + path + ": ", 0), 0u)
+        << boxes.Texts()[0];
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(GridPrint, RowTallerThanAPageIsStillPrinted)

@@ -46,7 +46,7 @@ ALLOWED = {
     "engine": BASE,
     "links": BASE | {"engine"},
     "options": BASE | {"engine", "links"},
-    "grid": BASE | {QT},
+    "grid": QT_BASE,
     "widgets": QT_BASE | {"resources", "grid", "engine"},
     "resources": {QT},
     "print": QT_BASE | OPTIONS | {"widgets"},

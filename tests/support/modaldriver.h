@@ -36,3 +36,34 @@ void WhenModal(std::function<void(Dialog &dialog)> act,
     });
     poll->start(5);
 }
+
+// Answers the next modal dialog of the type a command runs: once one is up (looked for every
+// few milliseconds, for at most the tests' patience) the function gets it and must end it.
+// Lives in the test, so that no answer is left waiting for another test's dialog.
+template <class Dialog = QDialog>
+class ModalAnswer
+{
+public:
+    explicit ModalAnswer(std::function<void(Dialog &)> answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                m_answered = true;
+                m_answer(*dialog);
+            } else if (std::chrono::steady_clock::now() >= m_giveUp) {
+                m_timer.stop();
+            }
+        });
+        m_timer.start();
+    }
+
+    bool Answered() const { return m_answered; }
+
+private:
+    std::function<void(Dialog &)> m_answer;
+    QTimer m_timer;
+    std::chrono::steady_clock::time_point m_giveUp = std::chrono::steady_clock::now() + kPatience;
+    bool m_answered = false;
+};

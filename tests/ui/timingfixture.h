@@ -6,6 +6,7 @@
 #include "links/signwriter.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "tests/support/filechooserrecorder.h"
+#include "tests/support/modaldriver.h"
 #include "tests/support/patience.h"
 #include "tests/ui/uifixture.h"
 #include "ui/main/dlgmain.h"
@@ -34,35 +35,8 @@
 #include <string>
 #include <thread>
 
-// Answers the next modal dialog a command runs: once one is up (looked for every 10 ms, for at
-// most the tests' patience) the function gets it and must end it. Lives in the test, so that no answer is left
-// waiting for another test's dialog.
-class ModalDialogAnswer
-{
-public:
-    explicit ModalDialogAnswer(std::function<void(QDialog &)> answer) : m_answer(std::move(answer))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                m_timer.stop();
-                m_answered = true;
-                m_answer(*dialog);
-            } else if (std::chrono::steady_clock::now() >= m_giveUp) {
-                m_timer.stop();
-            }
-        });
-        m_timer.start();
-    }
-
-    bool Answered() const { return m_answered; }
-
-private:
-    std::function<void(QDialog &)> m_answer;
-    QTimer m_timer;
-    std::chrono::steady_clock::time_point m_giveUp = std::chrono::steady_clock::now() + kPatience;
-    bool m_answered = false;
-};
+// Answers the next modal dialog a command runs, whatever its type.
+using ModalDialogAnswer = ModalAnswer<QDialog>;
 
 // The program's main window with the demo decoder, the Timing page selected, the file choosers
 // cancelled, and the flag buttons reachable by name.

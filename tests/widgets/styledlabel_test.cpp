@@ -2,6 +2,7 @@
 
 #include "platform/controlnotify.h"
 #include "widgets/shellopen.h"
+#include "tests/support/paintcounter.h"
 #include "tests/widgets/recordingpage.h"
 
 #include <gtest/gtest.h>
@@ -185,4 +186,22 @@ TEST(StyledLabel, TransparentLabelLeavesTheBackgroundAlone)
     label->setGeometry(0, 0, 60, 20);
     label->SetBkColor(0x00FFFF).SetTransparentBack(true);
     EXPECT_EQ(ColoursIn(Grab(parent)), QSet<QRgb>({qRgb(0, 0, 200)}));
+}
+
+// The clocks are given their texts every second: a text the label shows already costs no
+// drawing, a new one is drawn at once.
+TEST(StyledLabel, TheTextItShowsAlreadyIsNotDrawnAgain)
+{
+    CStyledLabel label;
+    label.resize(100, 20);
+    label.SetText("00:00:01");
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    const PaintCounter counter(label);
+    for (int second = 0; second < 3; ++second)
+        label.SetText("00:00:01");
+    EXPECT_EQ(counter.Paints(), 0);
+    label.SetText("00:00:02");
+    EXPECT_EQ(counter.Paints(), 1);
+    EXPECT_EQ(label.GetText(), "00:00:02");
 }

@@ -5,6 +5,7 @@
 #include "grid/gridnotify.h"
 #include "platform/appmessages.h"
 #include "ui/assign/pageoutputs.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <QWidget>
 
@@ -187,6 +188,8 @@ private:
     std::unique_ptr<CommandTable> m_commands;
     QTimer *m_refreshTimer;
     bool m_fillGridPending = false;
+    // The grid's widths as the operator has them; the room a list's texts take is the list's.
+    OperatorColumnWidths m_widths;
 
     QCheckBox *m_chkAutoRefresh = nullptr;
     QLineEdit *m_editBreakout = nullptr;

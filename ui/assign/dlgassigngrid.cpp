@@ -62,6 +62,7 @@ void CDlgAssign::ResetAssignGrid()
         m_fillGridPending = true;
         FillGridWidth();
     }
+    m_widths.Take(grid);
     ShowGrid();
 }
 
@@ -76,6 +77,7 @@ void CDlgAssign::FillGridWidth()
     // The first list's rows settle the widths; until then they follow each list shown.
     if (grid.GetRowCount() > 1)
         m_fillGridPending = false;
+    m_widths.Take(grid);
 }
 
 void CDlgAssign::SaveColumnWidths()
@@ -83,7 +85,7 @@ void CDlgAssign::SaveColumnWidths()
     // Widths not yet fitted to a list are no one's: the next start sizes them afresh.
     if (m_fillGridPending)
         return;
-    SaveGridColumnWidths(*m_grid, kWidthsKey);
+    SaveGridColumnWidths(m_widths.Widths(*m_grid), kWidthsKey);
 }
 
 int CDlgAssign::RestoreColumnWidths()
@@ -110,6 +112,10 @@ void CDlgAssign::ShowGrid()
     }
     grid.SetEditable(m_model.IsEditable());
     FillGridWidth();
+    // The widths kept are for any list: one whose texts are longer gets the room from the
+    // columns that have it to spare, for as long as it is shown.
+    if (!m_fillGridPending)
+        m_widths.Give(grid, [&grid] { ShareColumnsToTexts(grid); });
     grid.Refresh();
 }
 

@@ -17,8 +17,10 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QLayout>
 #include <QMenu>
 #include <QMetaObject>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <mutex>
@@ -35,22 +37,29 @@ constexpr int kRowHeightFor16 = 24;
 constexpr int kRowHeightFor12 = 18;
 // Add Driver, the last item of the menu.
 constexpr int kAddDriverMenuId = 32835;
-// "Name", after "Index" and "No.".
+// "Name", after "Index" and "No.", and "Trns ID".
 constexpr int kNameColumn = 2;
+constexpr int kTransponderColumn = 3;
 // Menu 142 "Race" in its order; 0 is a separator.
 constexpr int kMenuItems[] = {32806, 32791, 32788, 32805, 32801, 32823, 0,     32803, 32804,
                               0,     32821, 32822, 0,     32832, 32833, 0,     kAddDriverMenuId};
 
-// The widest text each column shows at once: the row with its tags and, when the time display
-// shows it, the time of day of the crossing; a transponder without a racer, the names, the
-// lap, the times, the hits and power.
+// The widest index a log of that many crossings shows: a lap leader's row under scored caution
+// with its tags, the two blanks after them and, when the time display shows it, the time of day
+// of the crossing.
+std::string IndexSample(const CRaceData &race, std::size_t crossings)
+{
+    std::string index(std::max<std::size_t>(3, std::to_string(crossings).size()), '0');
+    index += "-L-YS  " + FormatTimeOfDay(race, 0.0, static_cast<int>(g_PrecisionCrossTime.load()));
+    return index;
+}
+
+// The widest text each column shows at once: the index; a transponder without a racer, the
+// names, the lap, the times, the hits and power.
 std::vector<std::string> Samples(const CRaceData &race)
 {
-    std::string index = "000-L-YS";
-    const std::string timeOfDay = FormatTimeOfDay(race, 0.0, static_cast<int>(g_PrecisionCrossTime.load()));
-    if (!timeOfDay.empty())
-        index += "  " + timeOfDay;
-    return {index, "ID=00000", "Firstname Last", "0000000", "000", "00:00.000", "000.000", "255/100.0", ""};
+    return {IndexSample(race, 0), "ID=00000", "Firstname Last", "0000000", "000", "00:00.000", "000.000",
+            "255/100.0", ""};
 }
 
 } // namespace
@@ -115,8 +124,14 @@ void CDlgAllCrossings::SetupGrid(bool loadWidths)
         FitColumnsToSamples(grid, Samples(m_race));
     }
     // Stored widths may come from another font or an earlier layout: no heading of a column
-    // the operator keeps open is cut by them.
+    // the operator keeps open is cut by them, nor the index of a crossing.
     WidenShownColumns(grid, 0);
+    FitIndex(0);
+}
+
+void CDlgAllCrossings::FitIndex(std::size_t crossings)
+{
+    WidenColumnToTexts(*m_grid, 0, {IndexSample(m_race, crossings)}, kLeaderIndexWeight);
 }
 
 void CDlgAllCrossings::ChooseImages()
@@ -208,8 +223,11 @@ void CDlgAllCrossings::ShowNewCrossings()
 
 void CDlgAllCrossings::GrowRows(std::size_t crossings)
 {
-    if (crossings >= static_cast<std::size_t>(m_grid->GetRowCount()))
-        m_grid->SetRowCount(static_cast<int>(crossings) + kSpareRows);
+    if (crossings < static_cast<std::size_t>(m_grid->GetRowCount()))
+        return;
+    m_grid->SetRowCount(static_cast<int>(crossings) + kSpareRows);
+    // A longer log brings longer indexes.
+    FitIndex(crossings + kSpareRows);
 }
 
 // A racer new to the standings brings his name; the others' do not change with a crossing.
@@ -241,7 +259,18 @@ void CDlgAllCrossings::FitNames()
     for (int col = 0; col < grid.GetColumnCount(); ++col)
         columns += std::max(grid.GetColumnWidth(col), 0);
     if (columns > grid.viewport()->width())
-        WidenColumnToTexts(*m_grid, kNameColumn, names, true);
+        WidenColumnToTexts(*m_grid, kNameColumn, names, kBoldWeight);
+}
+
+int CDlgAllCrossings::WidthForIdentity() const
+{
+    const CGridCtrl &grid = *m_grid;
+    const QMargins margins = layout()->contentsMargins();
+    int width = margins.left() + margins.right() + 2 * grid.frameWidth() +
+                grid.verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col <= kTransponderColumn && col < grid.GetColumnCount(); ++col)
+        width += std::max(grid.GetColumnWidth(col), 0);
+    return width;
 }
 
 void CDlgAllCrossings::MakeRowAfterLog(std::size_t crossings)

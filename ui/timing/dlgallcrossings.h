@@ -58,7 +58,7 @@ public:
     // row its height: the crossings are read from the log under the race-data mutex first, the
     // heights are set afterwards in a pass of their own.
     void ApplyRowHiding();
-    // Room for the crossings of a log read from a file.
+    // Room for the crossings of a log read from a file, and for their indexes.
     void GrowRows(std::size_t crossings);
     // Room for the log and the empty row after it, after a crossing was inserted by hand.
     void MakeRowAfterLog(std::size_t crossings);
@@ -68,6 +68,10 @@ public:
     // racers, so that none is cut (a name corrected by the operator included); a pane that
     // shows every column keeps them all in view instead. A wider column stays so.
     void FitNames();
+    // The width at which the pane shows what tells a crossing apart, without scrolling: its
+    // index, car, name and transponder (with the pane's margins, the grid's frame and its
+    // scroll bar).
+    int WidthForIdentity() const;
 
     // The finish flag moved by a drag or by the page's command (the page rescores and
     // publishes); then OnFinishFlagMoved with the flag's new row, 0 when it did not move: the
@@ -94,6 +98,8 @@ private:
     void OpenMenu();
     void ChooseImages();
     void FitNamesOfNewRacers();
+    // The Index column made as wide as the widest index of a log of that many crossings needs.
+    void FitIndex(std::size_t crossings);
 
     CrossingPaneHost &m_host;
     CRaceData &m_race;

@@ -166,23 +166,25 @@ void CDlgLineup::SetupOriginalGrid()
 {
     SetUpGrid(*m_gridOriginal, false);
     LoadColumnWidths(*m_gridOriginal, kOriginalKey);
-    KeepAllColumnsShown(*m_gridOriginal);
+    KeepAllColumnsShown(*m_gridOriginal, m_originalWidths);
 }
 
 void CDlgLineup::SetupModifiedGrid()
 {
     SetUpGrid(*m_gridModified, true);
     LoadColumnWidths(*m_gridModified, kModifiedKey);
-    KeepAllColumnsShown(*m_gridModified);
+    KeepAllColumnsShown(*m_gridModified, m_modifiedWidths);
 }
 
-void CDlgLineup::KeepAllColumnsShown(CGridCtrl &grid)
+void CDlgLineup::KeepAllColumnsShown(CGridCtrl &grid, OperatorColumnWidths &widths)
 {
     // The window is never narrower than its grids' columns: Lap and Lag are read at a glance.
-    // Then the columns fill the grid when it has the room (they are never narrowed to it).
+    // Then the columns fill the grid when it has the room (they are never narrowed to it); the
+    // room they are stretched by is the window's, not a width of theirs to keep.
+    widths.Take(grid);
     grid.setMinimumWidth(WidthForAllColumns(grid));
     if (grid.GetClientRect().Width() > grid.GetTotalWidth())
-        grid.ExpandColumnsToFit();
+        widths.Give(grid, [&grid] { grid.ExpandColumnsToFit(); });
 }
 
 void CDlgLineup::LoadColumnWidths(CGridCtrl &grid, const char *keyPath)
@@ -298,8 +300,8 @@ void CDlgLineup::OnPrint()
 
 void CDlgLineup::SaveLayout()
 {
-    SaveGridColumnWidths(*m_gridOriginal, kOriginalKey);
-    SaveGridColumnWidths(*m_gridModified, kModifiedKey);
+    SaveGridColumnWidths(m_originalWidths.Widths(*m_gridOriginal), kOriginalKey);
+    SaveGridColumnWidths(m_modifiedWidths.Widths(*m_gridModified), kModifiedKey);
     StoreWindowPlace(kWindowKey, geometry());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lineup.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <QDialog>
 
@@ -81,7 +82,7 @@ private:
     void Move(ListMove move);
     void SetUpGrid(CGridCtrl &grid, bool selectable);
     void LoadColumnWidths(CGridCtrl &grid, const char *keyPath);
-    static void KeepAllColumnsShown(CGridCtrl &grid);
+    static void KeepAllColumnsShown(CGridCtrl &grid, OperatorColumnWidths &widths);
     // Columns 0 to 3 of every place of the order. The caller holds the race-data mutex.
     void WriteRows(CGridCtrl &grid, const std::vector<RacerRecord> &order, int firstCol);
 
@@ -90,6 +91,9 @@ private:
     CLineup m_lineup;
     CGridCtrl *m_gridOriginal;
     CGridCtrl *m_gridModified;
+    // Stored are the operator's widths, not those the grids are stretched to.
+    OperatorColumnWidths m_originalWidths;
+    OperatorColumnWidths m_modifiedWidths;
     CIconButton *m_btnUp;
     CIconButton *m_btnTop;
     CIconButton *m_btnDown;

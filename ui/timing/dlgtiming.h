@@ -320,6 +320,8 @@ private:
     void ShowNoClocks() override;
     void ShowLastLapWindow() override;
     void ShowTwoToGoWindow() override;
+    void HideLastLapWindow() override;
+    void HideTwoToGoWindow() override;
     void HideFlagWindows() override;
     LineupWindowState LineupState() const override;
     void RefreshLineupWindow() override;

@@ -6,9 +6,10 @@
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
 #include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/panesplitter.h"
 #include "ui/timing/placegrid.h"
-#include "widgets/gridcolumnwidths.h"
+#include "widgets/colortabctrl.h"
 
 #include <mutex>
 
@@ -30,19 +31,19 @@ void CDlgTiming::ClearPlaceGrid()
 void CDlgTiming::ResizePlaceGridRows()
 {
     int racers = 0;
+    int shown = 0;
     int racerRow = 0;
     {
         CRaceData &race = m_race;
         std::lock_guard lock(race.Mutex());
         racers = static_cast<int>(race.m_racers.GetCount());
+        shown = m_places->ShownRacers();
         racerRow = m_places->SelectedRacerRow();
     }
-    // Standings that get their first racers (a session read from a file or recovered, whose
-    // columns may hold the widths of an earlier run) are given their room as a new session's
-    // are; later racers move the splitter only when they widen a column.
-    const bool firstRacers = racers > 0 && m_places->Grid()->GetRowCount() <= 1;
-    if (m_places->ResizeRows(racers) || firstRacers)
-        GivePlaceGridItsColumns();
+    // The room of the place grid's columns, once their texts are fitted: a column widened, or
+    // the crossings' names beside them (which the crossings keep in view).
+    m_places->ResizeRows(racers, shown);
+    GivePlaceGridItsColumns();
     // The highlight stays on the racer the operator chose, whose crossings the single pane
     // shows, wherever the new standings put him.
     m_places->KeepRacerSelected(racerRow);
@@ -53,17 +54,24 @@ void CDlgTiming::FitPlaceGridTexts()
     if (m_places->FitTexts())
         GivePlaceGridItsColumns();
     m_places->Grid()->Refresh();
-    // A name corrected shows whole beside its crossings too.
+    // A name corrected shows, whole, beside its crossings too: in the rows of both panes that
+    // are drawn already.
     m_pAllPane->FitNames();
     m_pAllPane->Grid()->Refresh();
+    m_pSinglePane->Grid()->Refresh();
 }
 
 // The standings are the page's first view: when their columns have grown to the racers'
 // texts, the splitter gives them the room before the panes (which scroll), and takes it back
-// when the columns of the view shown need less.
+// when the columns of the view shown need less. The crossings keep what a crossing is told by,
+// its index, car, name and transponder, whole: the place grid scrolls sideways before it takes
+// that. A note is one session's text: its room stays inside the place grid.
 void CDlgTiming::GivePlaceGridItsColumns()
 {
-    m_splitter->FitLeft(WidthForAllColumns(*m_places->Grid()));
+    if (!m_pAllPane)
+        return; // the page is being made: its first layout places the splitter
+    const int paneFrame = m_paneTabs->width() - m_paneTabs->GetDisplayArea().width();
+    m_splitter->FitLeft(m_places->WidthBesideThePanes(), paneFrame + m_pAllPane->WidthForIdentity());
 }
 
 void CDlgTiming::SavePlaceGridWidths()

@@ -163,8 +163,18 @@ void CDlgTiming::ShowTwoToGoWindow()
     ShowFlagWindow(m_pTwoToGoWnd);
 }
 
-void CDlgTiming::HideFlagWindows()
+void CDlgTiming::HideLastLapWindow()
 {
     m_pLastLapWnd->hide();
+}
+
+void CDlgTiming::HideTwoToGoWindow()
+{
     m_pTwoToGoWnd->hide();
+}
+
+void CDlgTiming::HideFlagWindows()
+{
+    HideLastLapWindow();
+    HideTwoToGoWindow();
 }

@@ -111,16 +111,17 @@ void PaneSplitter::OnSize()
         Move();
 }
 
-void PaneSplitter::FitLeft(int width)
+void PaneSplitter::FitLeft(int width, int rightKeeps)
 {
     if (!m_laidOut || !m_bar)
         return;
     // Where the bar stands without the room given to the left side's columns, and how far it
-    // must move from there (within its range) for them.
+    // must move from there (within its range, and leaving the right side what it keeps) for
+    // them.
     const QRect mark = m_mark->geometry();
     const int centre = mark.left() + mark.width() / 2 - m_leftRoom;
-    const int wanted = std::clamp(width - (m_left->width() - m_leftRoom), 0,
-                                  std::max(m_bar->GetRangeMax() - centre, 0));
+    const int spare = std::min(m_bar->GetRangeMax() - centre, m_right->width() + m_leftRoom - rightKeeps);
+    const int wanted = std::clamp(width - (m_left->width() - m_leftRoom), 0, std::max(spare, 0));
     if (wanted == m_leftRoom)
         return;
     m_band->Shift(wanted - m_leftRoom);

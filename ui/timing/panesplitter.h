@@ -29,8 +29,9 @@ public:
     void OnSize();
     // The room the left side's columns need beyond where the bar stands (the place grid's
     // columns grown to show their texts): the bar moves right for it, as far as its range lets
-    // it, and back when the columns need less again; it stays where the operator drags it.
-    void FitLeft(int width);
+    // it and the right side keeps rightKeeps pixels, and back when the columns need less
+    // again; it stays where the operator drags it.
+    void FitLeft(int width, int rightKeeps);
     // The bar was dragged: the band follows; true when the notification was the bar's.
     bool OnNotify(const NotifyHeader *header);
     // Half and half again.

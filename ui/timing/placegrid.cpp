@@ -9,6 +9,7 @@
 #include "ui/timing/gridimages.h"
 #include "widgets/gridcolumnwidths.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ constexpr const char *kQualifyWidthsKey = "TRaceQualifyPlaceGrid";
 // Row heights from which the larger images fit.
 constexpr int kRowHeightFor16 = 31;
 constexpr int kRowHeightFor12 = 25;
+// "Adjust", the race view's last column: the lap adjustment with the racer's note.
+constexpr int kAdjustColumn = 8;
 
 // The widest value each column of a view is to show at once, so that a first start does not
 // cut them at the width of their headings.
@@ -78,10 +81,11 @@ void TimingPlaceGrid::Setup(bool qualify)
     grid.AutoSizeRows();
     ChooseImages();
     // The stored widths are those of the view's own columns.
-    if (LoadWidths(qualify) != 0)
-        return;
-    grid.AutoSizeColumns();
-    FitColumnsToSamples(grid, qualify ? kQualifySamples : kRaceSamples);
+    if (LoadWidths(qualify) == 0) {
+        grid.AutoSizeColumns();
+        FitColumnsToSamples(grid, qualify ? kQualifySamples : kRaceSamples);
+    }
+    m_widths.Take(grid);
 }
 
 void TimingPlaceGrid::ChooseImages()
@@ -97,24 +101,36 @@ void TimingPlaceGrid::Clear()
     m_selectedRacer = 0;
     m_selectedRacerRow = 0;
     m_fittedRacers = -1;
+    // The texts the columns were fitted to go with the rows: the next session's or file's
+    // racers bring theirs.
+    m_widths.GiveBack(*m_grid);
     m_grid->SetRowCount(1);
     m_grid->EnsureVisible(0, 0);
     m_grid->Refresh();
 }
 
-bool TimingPlaceGrid::ResizeRows(int racers)
+int TimingPlaceGrid::ShownRacers() const
+{
+    if (!m_qualifyView)
+        return static_cast<int>(m_race.m_racers.GetCount());
+    // The qualifying order shows a racer from his first valid crossing on.
+    int shown = 0;
+    for (const RacerRecord &racer : m_race.m_sortedRacers)
+        shown += racer.m_validCrossings > 0 ? 1 : 0;
+    return shown;
+}
+
+void TimingPlaceGrid::ResizeRows(int racers, int shown)
 {
     // The grid grows in steps, so that it is not resized for every new racer.
     if (racers > m_grid->GetRowCount() - 1)
         m_grid->SetRowCount(racers + 10);
-    // A racer new to the standings brings his texts; the others' do not change with a crossing.
-    bool widened = false;
-    if (racers != m_fittedRacers) {
-        m_fittedRacers = racers;
-        widened = FitTexts();
+    // A racer new to the rows brings his texts; the others' do not change with a crossing.
+    if (shown != m_fittedRacers) {
+        m_fittedRacers = shown;
+        FitTexts();
     }
     m_grid->Refresh();
-    return widened;
 }
 
 bool TimingPlaceGrid::FitTexts()
@@ -122,7 +138,7 @@ bool TimingPlaceGrid::FitTexts()
     // The columns whose texts have no bound: the car number, the name, the transponder with
     // its battery mark and, in the race view, the adjustment with its note. The others show
     // numbers and times, which the first widths allow for.
-    static const std::vector<int> kRaceColumns = {1, 2, 3, 8};
+    static const std::vector<int> kRaceColumns = {1, 2, 3, kAdjustColumn};
     static const std::vector<int> kQualifyColumns = {1, 2, 3};
     const std::vector<int> &columns = m_qualifyView ? kQualifyColumns : kRaceColumns;
     std::vector<std::vector<std::string>> texts(columns.size());
@@ -134,15 +150,28 @@ bool TimingPlaceGrid::FitTexts()
                 texts[i].push_back(m_qualifyView ? QualifyViewCell(m_race, row, columns[i]).text
                                                  : RaceViewCell(m_race, row, columns[i]).text);
     }
+    // The room they get is this session's: the operator's widths are what is kept.
     bool widened = false;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        widened = WidenColumnToTexts(*m_grid, columns[i], texts[i]) || widened;
+    m_widths.Give(*m_grid, [&] {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            widened = WidenColumnToTexts(*m_grid, columns[i], texts[i]) || widened;
+    });
     return widened;
+}
+
+int TimingPlaceGrid::WidthBesideThePanes() const
+{
+    int width = WidthForAllColumns(*m_grid);
+    if (!m_qualifyView && m_grid->GetColumnCount() > kAdjustColumn) {
+        const std::vector<int> own = m_widths.Widths(*m_grid);
+        width -= std::max(m_grid->GetColumnWidth(kAdjustColumn) - own[kAdjustColumn], 0);
+    }
+    return width;
 }
 
 void TimingPlaceGrid::SaveWidths(bool qualify)
 {
-    SaveGridColumnWidths(*m_grid, qualify ? kQualifyWidthsKey : kRaceWidthsKey);
+    SaveGridColumnWidths(m_widths.Widths(*m_grid), qualify ? kQualifyWidthsKey : kRaceWidthsKey);
 }
 
 int TimingPlaceGrid::LoadWidths(bool qualify)

@@ -3,6 +3,7 @@
 #include "grid/cellrange.h"
 #include "grid/gridnotify.h"
 #include "grid/gridtypes.h"
+#include "widgets/gridcolumnwidths.h"
 
 #include <cstdint>
 
@@ -29,16 +30,23 @@ public:
     // The grid's shape and widths for the session's kind; the cells come from its callback.
     void Setup(bool qualify);
     bool ShowsQualifying() const { return m_qualifyView; }
-    // Back to its heading row.
+    // Back to its heading row, the columns at the operator's widths.
     void Clear();
     // Room for every racer: the grid grows in steps of ten rows and never shrinks here. When
-    // the number of racers has changed, the columns take their texts' widths (FitTexts); true
-    // when one grew.
-    bool ResizeRows(int racers);
+    // the number of racers the rows show has changed, the columns take their texts' widths
+    // (FitTexts).
+    void ResizeRows(int racers, int shown);
+    // The racers the rows of the view show. The caller holds the race-data mutex.
+    int ShownRacers() const;
     // Every open column made as wide as the texts of the racers it shows (a name, a car
     // number, an adjustment with its note), so that none is cut; a wider column stays so.
-    // True when one grew.
+    // True when one grew. That room is the session's: it is neither stored nor kept for the
+    // next session or file.
     bool FitTexts();
+    // The width the grid asks of the page beside the panes: every column's, the note's at the
+    // Adjust column's own width (the room a note takes is scrolled to).
+    int WidthBesideThePanes() const;
+    // The operator's widths of the view's columns.
     void SaveWidths(bool qualify);
     int LoadWidths(bool qualify);
     // The images that fit the rows of the grid's font.
@@ -80,7 +88,8 @@ private:
     GridImageList m_images12;
     GridImageList m_images8;
     bool m_qualifyView = false;
-    // The racers the columns were last fitted to; -1 before the first.
+    OperatorColumnWidths m_widths;
+    // The racers shown when the columns were last fitted to their texts; -1 before the first.
     int m_fittedRacers = -1;
     CellRange m_selection{-1, -1, -1, -1};
     std::int32_t m_selectionRacer = 0;

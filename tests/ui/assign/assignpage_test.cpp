@@ -3,6 +3,7 @@
 
 #include "tests/support/modaldriver.h"
 #include "tests/ui/assign/assignpagefixture.h"
+#include "tests/support/printdialogdriver.h"
 
 #include "ui/dialogs/dlgdeleteassign.h"
 #include "ui/dialogs/dlgnewassignment.h"
@@ -281,6 +282,40 @@ TEST_F(AssignPage, DeleteMultipleDeletesTheChosenListsButNotTheTimedOne)
     EXPECT_FALSE(page->Grid()->IsEditable());
 }
 
+// A page whose list is deleted holds no list: its header names none and shows no race
+// parameters over the empty grid, after Delete as after Delete Multiple; the race keeps the
+// values the list gave it.
+TEST_F(AssignPage, TheHeaderOfADeletedListGoesWithIt)
+{
+    Open();
+    page->OnPageShown();
+    const auto shown = [this] {
+        std::string header = page->TitleLabel()->GetText().toStdString();
+        for (int param = CAssignModel::kLaps; param <= CAssignModel::kBreakout; ++param)
+            header += "|" + page->ParamEdit(static_cast<CAssignModel::Param>(param))->text().toStdString();
+        return header;
+    };
+    for (const bool multiple : {false, true}) {
+        Choose("HEAT");
+        ASSERT_EQ(shown(), "On Track Assign  - HEAT|10|402.500|15|0.500");
+        if (multiple) {
+            WhenModal<CDlgDeleteAssign>([](CDlgDeleteAssign &dialog) {
+                dialog.m_list->findItems("HEAT", Qt::MatchExactly).first()->setSelected(true);
+                dialog.accept();
+            });
+            page->OnDeleteMultiple();
+        } else {
+            page->OnDelete();
+        }
+        ASSERT_FALSE(FileExists(AssignFile("HEAT.CSV")));
+        EXPECT_EQ(shown(), "On Track Assign||||") << (multiple ? "Delete Multiple" : "Delete");
+        EXPECT_EQ(page->Grid()->GetRowCount(), 1);
+        EXPECT_EQ(Race().m_raceLaps.load(), 10u);
+        WriteList("HEAT", "11,7,Lee,Ann,,,\r\n12,8,Roe,Bo,,,\r\n");
+        page->RefreshAssignmentList();
+    }
+}
+
 TEST_F(AssignPage, AddNewListsTheNewListAndDeleteRefusesTheTimedOne)
 {
     Open();
@@ -324,14 +359,11 @@ TEST_F(AssignPage, PrintLineupPrintsTheGridUnderTheListsName)
     Open();
     page->OnPageShown();
     Choose("HEAT");
+    // A desk without a printer prints into the PDF file the print dialog offers.
     const std::string path = m_dir.File("lineup.pdf");
-    const auto previous = CGridCtrl::SetPrintSetupHook([&](QPrinter &printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(path));
-        return true;
-    });
+    PrintDialogAnswer printer(path);
     page->Commands().Run(CDlgAssign::kPrintLineupId);
-    CGridCtrl::SetPrintSetupHook(previous);
+    EXPECT_TRUE(printer.OfferedAFile());
     QProcess text;
     text.start("pdftotext", {QString::fromStdString(path), "-"});
     ASSERT_TRUE(text.waitForFinished(20000));

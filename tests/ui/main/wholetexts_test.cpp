@@ -50,6 +50,7 @@
 #include <QAbstractButton>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTabBar>
 
 #include <functional>
@@ -297,8 +298,9 @@ TEST_F(WholeTexts, EveryDialog)
 
 // At the size the window opens with, on a first start (no widths stored): a meeting's long
 // names and misc texts, the time of day beside each crossing's index and a note after a lap
-// adjustment are shown whole in the place grid, the crossings' Index and Name columns and the
-// Assign page's list, however empty each grid was when its columns were first sized.
+// adjustment are shown whole in the place grid (the note scrolled to), the crossings' Index
+// and Name columns and the Assign page's list, however empty each grid was when its columns
+// were first sized.
 TEST_F(WholeTexts, TheGridsShowAMeetingsTextsWholeAtTheOpeningSize)
 {
     WriteSettingDword(kSettingsRoot, "Miscl", "ShowTOD", 1);
@@ -330,8 +332,9 @@ TEST_F(WholeTexts, TheGridsShowAMeetingsTextsWholeAtTheOpeningSize)
     });
     page->OnNotes();
     Pump();
+    // The note is scrolled to: its room is no one else's.
     Look(*window, "Timing page with the meeting's race" + At(m_opening),
-         {page->AllPane().Grid(), page->SinglePane().Grid(), page->ResultsPane().Grid()});
+         {page->AllPane().Grid(), page->SinglePane().Grid(), page->ResultsPane().Grid(), &places});
     for (const std::string &fault : GridCellFaults(places))
         ADD_FAILURE() << "place grid" << At(m_opening) << ": " << fault;
     const std::string index = page->AllPane().Grid()->GetItemText(1, 0).toStdString();
@@ -340,6 +343,111 @@ TEST_F(WholeTexts, TheGridsShowAMeetingsTextsWholeAtTheOpeningSize)
     for (const std::string &fault : GridCellFaults(*page->AllPane().Grid()))
         if (fault.find(", column 0 ") != std::string::npos || fault.find(", column 2 ") != std::string::npos)
             ADD_FAILURE() << "crossings' Index or Name" << At(m_opening) << ": " << fault;
+}
+
+// One long note on a racer of one session (a lap taken for a jump start): the place grid's
+// Adjust column shows it whole for that session, the grid scrolling sideways to it, but takes
+// no room from the crossings beside it, which keep what tells a crossing apart (its index,
+// car, name and transponder) in view; the note's width is neither kept for the next session
+// nor, stored, for the next start.
+TEST_F(WholeTexts, ALongNoteTakesNoRoomFromTheCrossingsNorFromTheNextSession)
+{
+    WriteMeetingList();
+    OpenAt(m_opening);
+    ASSERT_NO_FATAL_FAILURE(RaceTheMeeting());
+    // The standings fitted to every racer's texts first: the room the names take is not the
+    // note's.
+    page->ResizePlaceGridRows();
+    Pump();
+    CGridCtrl *places = page->Places().Grid();
+    const int adjust = places->GetColumnWidth(8);
+    const int panes = page->PaneTabs().width();
+    const auto crossingsTold = [this](const std::string &when) {
+        const CGridCtrl &crossings = *page->AllPane().Grid();
+        int identity = 0;
+        for (int col = 0; col <= 3; ++col)
+            identity += crossings.GetColumnWidth(col);
+        EXPECT_GE(crossings.viewport()->width(), identity) << when;
+    };
+    crossingsTold("before the note");
+    places->SetSelectedRange(CellRange(1, 0, 1, places->GetColumnCount() - 1));
+    page->Places().SetSelection(CellRange(1, 0, 1, places->GetColumnCount() - 1));
+    WhenModal<CDlgAdjustLaps>([](CDlgAdjustLaps &dialog) {
+        dialog.m_spinAdjust->setValue(-1);
+        dialog.m_editNote->setPlainText(QStringLiteral("Jump start penalty one lap"));
+        dialog.accept();
+    });
+    page->OnNotes();
+    Pump();
+    EXPECT_GT(places->GetColumnWidth(8), adjust) << "the note has its room in its column";
+    for (const std::string &fault : GridCellFaults(*places))
+        ADD_FAILURE() << "place grid with the note: " << fault;
+    EXPECT_GE(page->PaneTabs().width(), panes) << "the note takes nothing from the crossings";
+    crossingsTold("with the note");
+
+    // STOP keeps the column's own width; the next session and the next start give it back.
+    Key(Qt::Key_F7);
+    EXPECT_EQ(StoredNumber("TRacePlaceGrid", "Col8"), adjust);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForRacers(10));
+    PumpUntilPassingsShown();
+    EXPECT_EQ(places->GetColumnWidth(8), adjust) << "the next session";
+    crossingsTold("the next session");
+    Key(Qt::Key_F7);
+    window->close();
+    window.reset();
+    OpenAt(m_opening);
+    EXPECT_EQ(StoredNumber("TRacePlaceGrid", "Col8"), adjust);
+    ASSERT_NO_FATAL_FAILURE(RaceTheMeeting());
+    EXPECT_EQ(page->Places().Grid()->GetColumnWidth(8), adjust) << "after a restart";
+    crossingsTold("after a restart");
+}
+
+// The Assign page keeps the widths of the first list it showed: a later list with longer misc
+// texts, after a restart, shows them whole, the room taken from the columns that have it to
+// spare, and the grid still shows every column.
+TEST_F(WholeTexts, ALaterListsLongerTextsShowWholeOnTheAssignPage)
+{
+    MakeFolder(g_WorkingDir + "/Assign");
+    WriteFileBytes(g_WorkingDir + "/Assign/SHORT.CSV", "1001,7,Lee,Ann,Open,,\r\n1002,8,Roe,Bo,Open,,\r\n");
+    WriteFileBytes(g_WorkingDir + "/Assign/TEAMS.CSV",
+                   "1001,7,Okafor-Lindqvist,Chidi,Kawasaki ZX-6R Team Blue,,\r\n"
+                   "1002,12,Papadopoulos,Alexandros,Suzuki GSX-R600 Club Entry,,\r\n");
+    for (const int list : {0, 1}) {
+        OpenAt(m_opening);
+        ClickTab(*window->Tabs(), 1);
+        QListWidget &lists = *window->AssignPage()->AssignList();
+        ASSERT_EQ(lists.count(), 2);
+        lists.setCurrentRow(list);
+        Pump();
+        Look(*window, "Assign page with list " + lists.item(list)->text().toStdString() + At(m_opening));
+        for (const std::string &fault : GridCellFaults(*window->AssignPage()->Grid()))
+            ADD_FAILURE() << "Assign page" << At(m_opening) << ": " << fault;
+        ClickTab(*window->Tabs(), 2);
+        window->close();
+        window.reset();
+    }
+}
+
+// Qualify View at the opening size: each racer's name shows whole from the crossing that brings
+// him into the qualifying order, not only those that were in it when the columns were sized.
+TEST_F(WholeTexts, TheQualifyingOrderShowsEveryNameWhole)
+{
+    WriteMeetingList();
+    OpenAt(m_opening);
+    ClickTab(*window->Tabs(), 1);
+    window->AssignPage()->AssignList()->setCurrentRow(0);
+    Pump();
+    ClickTab(*window->Tabs(), 2);
+    page->Button(1107)->click();
+    ASSERT_EQ(Race().m_bQualify, 1);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(WaitForRacers(2));
+    PumpUntilPassingsShown();
+    CGridCtrl &places = *page->Places().Grid();
+    ASSERT_NE(places.GetItemText(1, 2), QString()) << "a racer in the qualifying order";
+    for (const std::string &fault : GridCellFaults(places))
+        ADD_FAILURE() << "qualifying order" << At(m_opening) << ": " << fault;
 }
 
 // The window opens again at the size it was left with, its grids' widths and the splitter as

@@ -4,7 +4,9 @@
 
 #include "tests/ui/livepagefixture.h"
 
+#include "engine/options.h"
 #include "grid/gridctrl.h"
+#include "tests/support/layoutfaults.h"
 #include "links/decoderlink.h"
 #include "ui/timing/crossingcells.h"
 
@@ -251,6 +253,36 @@ TEST_F(CrossingPanes, TheHundredthCrossingRaisesTheRowCountToTwoHundredBeforeItI
     Pass(102, 201);
     EXPECT_EQ(grid.GetFocusCell(), CellId(5, 1));
     Race().m_bScrollLock = 0;
+}
+
+// Past the hundredth crossing, a lap leader's crossing under caution shows its index whole
+// ("104-L-Y", drawn heavier than the rest) at the size the window opens with and wider, with
+// the time of day beside it too.
+TEST_F(CrossingPanes, ALeadersIndexUnderCautionPastTheHundredthCrossingShowsWhole)
+{
+    double time = 10.0;
+    for (int crossing = 0; crossing < 104; ++crossing, time += 15.0)
+        Pass(101 + crossing % 2, time);
+    Key(Qt::Key_F3);
+    Pass(101, time);
+    Pass(102, time + 1.0);
+    const int rows = static_cast<int>(Race().m_crossings.size());
+    int leaders = 0;
+    for (int row = 100; row <= rows; ++row)
+        leaders += Text(All(), row, 0).find("-L-Y") != std::string::npos ? 1 : 0;
+    ASSERT_GT(leaders, 0) << "a lap leader's crossing under caution";
+    for (const bool timeOfDay : {false, true}) {
+        g_ShowTOD = timeOfDay ? 1 : 0;
+        page->AllPane().SetupGrid(true);
+        for (const int width : {1101, 1500}) {
+            window->resize(width, 725);
+            Pump();
+            for (const std::string &fault : GridCellFaults(All()))
+                if (fault.find(", column 0 ") != std::string::npos)
+                    ADD_FAILURE() << fault << " at " << width << " wide, time of day " << timeOfDay;
+        }
+    }
+    g_ShowTOD = 0;
 }
 
 TEST_F(CrossingPanes, TheSinglePaneListsOneRacersCrossingsWithTheCounterMarkers)

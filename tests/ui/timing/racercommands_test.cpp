@@ -9,7 +9,10 @@
 #include "ui/dialogs/dlgquickadd.h"
 #include "grid/gridctrl.h"
 #include "ui/timing/dlgresultsgrid.h"
+#include "ui/timing/dlgsinglecrossings.h"
+#include "widgets/colortabctrl.h"
 #include "tests/support/modaldriver.h"
+#include "tests/support/paintcounter.h"
 #include "tests/support/patience.h"
 #include "platform/files.h"
 #include "reports/csvfiles.h"
@@ -132,6 +135,29 @@ TEST_F(RacerCommands, AssignChangesTheRacerOfTheRowInTheStandingsWhileStopped)
     Pump();
     EXPECT_EQ(shown, 101);
     EXPECT_EQ(Standing(101).m_carNo, "77");
+}
+
+// The single pane shows the racer whose name is corrected: its rows drawn already are drawn
+// again with the new name, not only once the pane is scrolled.
+TEST_F(RacerCommands, ANameCorrectedWithAssignIsDrawnAgainInTheSinglePane)
+{
+    page->ShownSession().Commands().Stop();
+    Pump();
+    page->SinglePane().m_selectedTx = 102;
+    page->SinglePane().FillRacerCrossings();
+    page->PaneTabs().SelectTab(1);
+    Pump();
+    CGridCtrl &single = *page->SinglePane().Grid();
+    ASSERT_TRUE(single.isVisible());
+    const PaintCounter counter(*single.viewport());
+    WhenModal<CDlgAssignRacer>([](CDlgAssignRacer &dialog) {
+        dialog.m_editLastName->setText("Vance");
+        dialog.accept();
+    });
+    DoubleClick(2);
+    EXPECT_EQ(Standing(102).m_lastName, "Vance");
+    EXPECT_NE(single.GetItemText(1, 2).toStdString().find("Vance"), std::string::npos);
+    EXPECT_GT(counter.Paints(), 0) << "the rows shown are drawn again";
 }
 
 TEST_F(RacerCommands, ANameCorrectedWithAssignIsTheOneEveryResultsFileCarries)

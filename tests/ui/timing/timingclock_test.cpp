@@ -16,6 +16,7 @@
 #include "widgets/styledlabel.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -255,4 +256,54 @@ TEST_F(TimingClock, TheFlagWindowsComeOnlyWhileTimedAndGoAtANewSession)
     Pump();
     EXPECT_FALSE(page->TwoToGoWindow()->isVisible());
     EXPECT_FALSE(page->LastLapWindow()->isVisible());
+}
+
+// A practice in Qualify View without a lap count, then a list of 30 laps chosen on the Assign
+// page while it is timed, the scoreboard's two-to-go window on: the windows follow the leader's
+// laps, with the last-lap window and the automatic finish off as on. Two to go comes at 28 and
+// goes at 29, the last lap (when its window is on) comes at 29 and goes at 30, and from there
+// to 49 laps none is up.
+TEST_F(TimingClock, TheFlagWindowsGoOnceTheLeaderIsPastTheirLaps)
+{
+    CRaceData &race = Race();
+    race.m_bAutoFinish = 0;
+    QTest::mouseClick(page->Clocks().QualifyView(), Qt::LeftButton);
+    ASSERT_EQ(race.m_bQualify, 1);
+    MakeFolder(g_WorkingDir + "/Assign");
+    WriteFileAtomically(g_WorkingDir + "/Assign/HEAT.CSV", "101,1,Lee,Ann,,,\r\n102,2,Roe,Bo,,,\r\n");
+    WriteFileAtomically(g_WorkingDir + "/Assign/HEAT.DAT", "Laps,30\r\nLength,1.000\r\n");
+    // The windows up, at the leader's laps (the first crossing counts no lap).
+    const auto shown = [this](int laps) {
+        return std::string(page->TwoToGoWindow()->isVisible() ? "two to go" : "") +
+               (page->LastLapWindow()->isVisible() ? "last lap" : "") + " at " + std::to_string(laps);
+    };
+    double time = 10.0;
+    int crossing = 0;
+    for (const bool lastLapWindow : {false, true}) {
+        race.m_bLastLap = lastLapWindow ? 1 : 0;
+        for (; crossing <= 27; ++crossing, time += 30.0)
+            Cross(101, time);
+        window->Tabs()->SelectTab(1);
+        Pump();
+        ASSERT_TRUE(window->AssignPage()->ChooseList("HEAT"));
+        PumpUntilPassingsShown();
+        window->Tabs()->SelectTab(2);
+        Pump();
+        ASSERT_EQ(race.m_raceLaps, 30u);
+        for (; crossing <= 50; ++crossing, time += 30.0) {
+            Cross(101, time);
+            const int laps = crossing;
+            const std::string expected = laps == 28 ? "two to go" : laps == 29 && lastLapWindow ? "last lap" : "";
+            EXPECT_EQ(shown(laps), expected + " at " + std::to_string(laps)) << "last-lap window " << lastLapWindow;
+        }
+        // The next session, in which the list's laps are counted from the start.
+        Key(Qt::Key_F7);
+        Key(Qt::Key_F2);
+        Pump();
+        {
+            std::lock_guard lock(race.Mutex());
+            race.m_raceLaps = 0;
+        }
+        crossing = 0;
+    }
 }

@@ -12,6 +12,7 @@
 #include "engine/backgroundtask.h"
 #include "tests/peers/ftpserverpeer.h"
 #include "tests/print/pdffile.h"
+#include "tests/support/printdialogdriver.h"
 #include "tests/ui/livepeers.h"
 #include "core/resultsfilecommands.h"
 #include "widgets/commandtable.h"
@@ -24,6 +25,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -292,28 +294,56 @@ TEST_F(TimingCommands, ResultsPrintFromTheAllButtonOnTheResultsTab)
     EXPECT_EQ(page->Button(CDlgTiming::kPrintAllId)->text(), QStringLiteral("ALL"));
 }
 
-TEST_F(TimingCommands, PlaceInTheGridsOwnFormatPrintsThePlaceGrid)
+// A desk without a printer: the printouts in the grids' own format ("Grid Format" ticked once
+// and kept for the rest of the day) and the line-up window's Print reach the PDF file the print
+// dialog offers in place of a printer.
+TEST_F(TimingCommands, GridFormatPrintoutsAndTheLineUpReachTheDialogsPdfFile)
 {
     Standings({Racer(1, "17", 5), Racer(2, "28", 4)});
     page->ResizePlaceGridRows();
-    const std::string pdf = m_dir.File("place.pdf");
-    const auto previous = CGridCtrl::SetPrintSetupHook([&pdf](QPrinter &printer) {
-        SetUpPdfPrinter(printer, pdf);
-        return true;
-    });
-    ModalDialogAnswer answer([](QDialog &dialog) {
-        auto &notes = static_cast<CDlgPrintNotes &>(dialog);
-        notes.m_gridFormat->click();
-        dialog.accept();
-    });
-    QTest::mouseClick(page->Button(CDlgTiming::kPrintPlaceId), Qt::LeftButton);
-    CGridCtrl::SetPrintSetupHook(previous);
-    ASSERT_TRUE(answer.Answered());
-    EXPECT_EQ(g_PrintWysiwyg1, 1u);
+    page->SetupResultsPane();
+    page->EnablePaneTab(CDlgResultsGrid::kPaneTab, true);
+    int printouts = 0;
+    // The button pressed, the print options answered, the file chosen in the print dialog.
+    const auto print = [&](QAbstractButton *button, bool tickGridFormat) {
+        const std::string path = m_dir.File("grid" + std::to_string(++printouts) + ".pdf");
+        ModalDialogAnswer notes([tickGridFormat](QDialog &dialog) {
+            auto &options = static_cast<CDlgPrintNotes &>(dialog);
+            if (tickGridFormat)
+                options.m_gridFormat->click();
+            EXPECT_TRUE(options.m_gridFormat->isChecked());
+            dialog.accept();
+        });
+        PrintDialogAnswer printer(path);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(printer.OfferedAFile()) << "printout " << printouts;
+        return ReadPdf(path);
+    };
+
+    for (const bool first : {true, false}) {
+        const PdfFile place = print(page->Button(CDlgTiming::kPrintPlaceId), first);
+        EXPECT_EQ(place.title, "Session - xxxx - Place");
+        EXPECT_NE(place.AllText().find("Place - xxxx (Elapsed Time: "), std::string::npos) << place.AllText();
+    }
     EXPECT_EQ(StoredNumber("Miscl", "PrintWysiwyg1"), 1);
-    const PdfFile printed = ReadPdf(pdf);
-    EXPECT_EQ(printed.title, "Session - xxxx - Place");
-    EXPECT_NE(printed.AllText().find("Place - xxxx (Elapsed Time: "), std::string::npos) << printed.AllText();
+
+    QTabBar *tabs = page->PaneTabs().TabBar();
+    page->SinglePane().m_selectedTx = 1;
+    for (const int tab : {0, 1, 2}) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        Pump();
+        const PdfFile pane = print(page->Button(CDlgTiming::kPrintAllId), tab == 0);
+        EXPECT_NE(pane.AllText().find(tab == 2 ? "28" : "Index"), std::string::npos) << "tab " << tab;
+    }
+
+    page->ShowLineupWindow(true);
+    const std::string lineup = m_dir.File("lineup.pdf");
+    PrintDialogAnswer printer(lineup);
+    page->LineupWindow()->findChild<QAbstractButton *>("id1185")->click();
+    EXPECT_TRUE(printer.OfferedAFile());
+    const PdfFile printed = ReadPdf(lineup);
+    EXPECT_NE(printed.AllText().find("Lineup"), std::string::npos) << printed.AllText();
+    EXPECT_NE(printed.AllText().find("Pos"), std::string::npos);
 }
 
 TEST_F(TimingCommands, PrintingTheSingleTabWithoutARacerSaysSo)
@@ -347,6 +377,44 @@ TEST_F(TimingCommands, TheLineUpWindowRestoresOnlyTwoColumnWidths)
     EXPECT_EQ(modified.GetColumnWidth(1), 42);
     EXPECT_NE(modified.GetColumnWidth(2), 43);
     EXPECT_NE(modified.GetColumnWidth(3), 44);
+}
+
+// A day of cautions: the line-up window, shown at each and hidden when the race goes green,
+// comes back at the size it was left with, its columns too, and so after a restart.
+TEST_F(TimingCommands, TheLineUpWindowKeepsItsSizeThroughADayOfCautions)
+{
+    const auto widths = [this] {
+        std::vector<int> stored;
+        for (const char *grid : {"LineupGrid", "LineupGrid2"})
+            for (const char *col : {"Col0", "Col1"})
+                stored.push_back(StoredNumber(grid, col));
+        return stored;
+    };
+    std::optional<QRect> first;
+    std::vector<int> firstWidths;
+    for (int start = 0; start < 2; ++start) {
+        Key(Qt::Key_F2);
+        ASSERT_TRUE(WaitForRacers(3));
+        for (int caution = 0; caution < 5; ++caution) {
+            Key(Qt::Key_F3);
+            CDlgLineup *lineup = page->LineupWindow();
+            ASSERT_TRUE(lineup && lineup->isVisible());
+            const QRect shown = lineup->geometry();
+            Key(Qt::Key_F2);
+            ASSERT_FALSE(lineup->isVisible());
+            if (!first) {
+                first = shown;
+                firstWidths = widths();
+                continue;
+            }
+            EXPECT_EQ(shown.size(), first->size()) << "start " << start << ", caution " << caution;
+            EXPECT_EQ(widths(), firstWidths) << "start " << start << ", caution " << caution;
+        }
+        Key(Qt::Key_F7);
+        window->close();
+        window.reset();
+        Open();
+    }
 }
 
 TEST_F(TimingCommands, TheLineUpWindowKeepsAClosedColumnClosed)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+// A print job on the platform's printers, or on a PDF file in their place: a desk without a
+// printer always has the file.
+
+// The print dialog: the system's printers and "Print to File (PDF)", the whole document (no
+// page range, no selection). True when the operator confirmed it.
+bool ChoosePrinter(QPrinter &printer, QWidget *parent);
+
+// Draws a document: the painter is open on its first page, newPage starts the next one (false
+// when it cannot). False when the job is to be given up.
+using DrawDocument = std::function<bool(QPainter &painter, const std::function<bool()> &newPage)>;
+
+// Prints the document on the printer as chosen. A PDF file is made whole in memory, with the
+// printer's page and resolution, and only then put in place of the file: a failure leaves the
+// file there before as it was. A job that cannot start, or a file that cannot be written, is
+// told in a box. 0 when the document was printed, -1 otherwise.
+int PrintDocument(QPrinter &printer, const DrawDocument &draw);
