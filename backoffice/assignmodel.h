@@ -9,6 +9,7 @@
 #include <vector>
 
 class CRaceData;
+class MessageTarget;
 
 // The Assign page without its window: the list of lists that its list box shows, the rows of
 // its assignment grid, its four race-parameter edits and its title, with the rules that take
@@ -33,6 +34,9 @@ public:
     // back-office database groups them; without a listing no motos are listed.
     using MotoListing = std::function<std::vector<std::string>()>;
     void SetMotoListing(MotoListing listing) { m_motoListing = std::move(listing); }
+    // Where a take-over while timing posts WM_DECODER_PASSINGS, so that the session follows
+    // the crossings scored again (its inbox); none by default.
+    void SetNoticeTarget(MessageTarget *target) { m_noticeTarget = target; }
 
     // List 1099: the lists in natural order (file mode) or the motos (database mode).
     const std::vector<std::string> &Entries() const { return m_entries; }
@@ -128,6 +132,7 @@ private:
     CAssignOutputs m_noOutputs;
     CAssignOutputs &m_outputs;
     MotoListing m_motoListing;
+    MessageTarget *m_noticeTarget = nullptr;
 
     std::vector<std::string> m_entries;
     int m_selection = -1;

@@ -56,7 +56,7 @@ bool CAssignModel::IsTimed() const
 
 void CAssignModel::PostPassingsChanged() const
 {
-    PostAppMessage(g_pMainDlg.load(), WM_DECODER_PASSINGS, 0, 0);
+    PostAppMessage(m_noticeTarget, WM_DECODER_PASSINGS, 0, 0);
 }
 
 void CAssignModel::StoreGridInAssignments()

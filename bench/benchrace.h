@@ -2,22 +2,23 @@
 
 // A long race scored live for the benchmarks: every racer laps at his own pace with a little
 // noise, through pre-start, green, a caution, a scored caution, a red flag and the finish,
-// with a minimum lap time that filters a few early crossings.
+// with a minimum lap time that filters a few early crossings. The last racers given as retired
+// stop after ten laps.
 
 #include "engine/options.h"
 #include "engine/raceengine.h"
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
-inline void RunBenchRace(CRaceData &race, CRaceEngine &engine, int racers, int laps)
+inline void RunBenchRace(CRaceData &race, CRaceEngine &engine, int racers, int laps, int retired = 0)
 {
+    constexpr int kRetiredLaps = 10;
     g_TicksPerSecond = 65536;
     race.m_minLapSeconds = 20;
     race.m_backupIntervalSec = 1;
@@ -40,7 +41,8 @@ inline void RunBenchRace(CRaceData &race, CRaceEngine &engine, int racers, int l
         race.m_assignments.push_back(assignment);
         double t = 100.0 + r * 0.05;
         const double pace = 60.0 + r * 0.02;
-        for (int lap = 0; lap < laps; ++lap) {
+        const int ownLaps = r >= racers - retired ? std::min(laps, kRetiredLaps) : laps;
+        for (int lap = 0; lap < ownLaps; ++lap) {
             passings.push_back({t, 1000 + r});
             t += pace + noise(random);
         }
@@ -90,10 +92,10 @@ inline CRaceData &ScoredBenchRace(int racers, int laps)
 
 // The benchmark race of 200 racers with about the crossings given, with its official results
 // and its display list, as after STOP.
-inline void RunFlaggedBenchRace(CRaceData &race, CRaceEngine &engine, int crossings)
+inline void RunFlaggedBenchRace(CRaceData &race, CRaceEngine &engine, int crossings, int retired = 0)
 {
     constexpr int kRacers = 200;
-    RunBenchRace(race, engine, kRacers, crossings / kRacers);
+    RunBenchRace(race, engine, kRacers, crossings / kRacers, retired);
     race.BuildOfficialList(false);
     race.BuildDisplayList(0);
     race.m_bExportXML = 1;
@@ -108,13 +110,22 @@ struct FlaggedBenchRace
     CRaceEngine engine;
 };
 
+// What a benchmark of several sizes keeps between its runs: the object of one size at a time,
+// made for the size at its first use; the one of another size goes before it is made.
+template<class Sized>
+Sized &OfSize(int size)
+{
+    static std::unique_ptr<Sized> made;
+    static int madeSize = 0;
+    if (!made || madeSize != size) {
+        made.reset();
+        made = std::make_unique<Sized>(size);
+        madeSize = size;
+    }
+    return *made;
+}
+
 inline FlaggedBenchRace &FlaggedBenchRaceOf(int crossings)
 {
-    static std::map<int, std::unique_ptr<FlaggedBenchRace>> races;
-    std::unique_ptr<FlaggedBenchRace> &race = races[crossings];
-    if (!race) {
-        races.clear();
-        race = std::make_unique<FlaggedBenchRace>(crossings);
-    }
-    return *race;
+    return OfSize<FlaggedBenchRace>(crossings);
 }

@@ -18,19 +18,14 @@
 #include <string>
 #include <thread>
 
-// The main window, and the session that takes the crossings of the engines given to it,
-// answering every message at once.
+// The session's side that takes the crossings of the engines given to it, answering every
+// message at once.
 class ImmediateWindow : public MessageTarget
 {
 public:
-    ImmediateWindow()
-    {
-        RegisterMessageTarget(this);
-        g_pMainDlg = this;
-    }
+    ImmediateWindow() { RegisterMessageTarget(this); }
     ~ImmediateWindow() override
     {
-        g_pMainDlg = nullptr;
         UnregisterMessageTarget(this);
     }
     // The engine publishes its crossings here (once this window is gone, to nobody).

@@ -74,12 +74,10 @@ public:
     {
         m_rmonitor.SetOwner(this);
         RegisterMessageTarget(this);
-        g_pMainDlg = this;
         engine.SetCrossingTarget(this);
     }
     ~OutputsWindow() override
     {
-        g_pMainDlg = nullptr;
         UnregisterMessageTarget(this);
         m_rmonitor.StopRMonitorServer();
         m_viewers.StopViewerServer();

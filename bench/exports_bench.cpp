@@ -6,7 +6,8 @@
 //   - Save Results with a file in hand and Save Results As, through the session's results
 //     commands: the time the window waits for its command, and the time until the results file
 //     and its XML copy for the upload (each written on a thread of its own) are on the disk;
-//   - the lap-times files of a full session, every racer's, as CSV files and as HTML pages.
+//   - the lap-times files of a full session, every racer's, as CSV files and as HTML pages,
+//     into a new folder and over the files of the set before.
 // Each reports the bytes it wrote.
 
 #include "bench/benchrace.h"
@@ -28,8 +29,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -46,13 +47,7 @@ struct FlaggedBenchSession
 
 Session &SessionOf(const benchmark::State &state)
 {
-    static std::map<int, std::unique_ptr<FlaggedBenchSession>> sessions;
-    std::unique_ptr<FlaggedBenchSession> &session = sessions[static_cast<int>(state.range(0))];
-    if (!session) {
-        sessions.clear();
-        session = std::make_unique<FlaggedBenchSession>(static_cast<int>(state.range(0)));
-    }
-    return session->session;
+    return OfSize<FlaggedBenchSession>(static_cast<int>(state.range(0))).session;
 }
 
 CRaceData &RaceOf(const benchmark::State &state)
@@ -172,35 +167,71 @@ BENCHMARK(BM_SaveResults)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// A set of files written again and again into a folder: arg 2 is 0 for a new folder each time
+// (the one before removed outside the time), 1 for the folder of the set before, its files
+// written again with the same bytes, 2 the same with other bytes in every file (the class
+// name changed between the sets).
+template<class WriteSet>
+void TimeSets(benchmark::State &state, CRaceData &race, WriteSet writeSet)
+{
+    const bool over = state.range(1) != 0;
+    const bool otherBytes = state.range(1) == 2;
+    const std::string className = race.m_strClass;
+    auto folder = std::make_unique<BenchFolder>();
+    int files = 0;
+    double bytes = 0;
+    for (auto _ : state) {
+        if (otherBytes) {
+            std::lock_guard lock(race.Mutex());
+            race.m_strClass = race.m_strClass == className ? className + " B" : className;
+        }
+        if (!over) {
+            state.PauseTiming();
+            folder = std::make_unique<BenchFolder>();
+            state.ResumeTiming();
+        }
+        files = 0;
+        if (!writeSet(folder->Path(), files))
+            state.SkipWithError("the files were not written");
+        // The disk takes the set before the next one is written (a desk exports now and then),
+        // in both cases alike.
+        state.PauseTiming();
+        bytes = FolderBytes(folder->Path());
+        sync();
+        state.ResumeTiming();
+    }
+    state.counters["files"] = files;
+    state.counters["bytes"] = bytes;
+    std::lock_guard lock(race.Mutex());
+    race.m_strClass = className;
+}
+
+// The sizes of the race, each with the three ways of writing a set.
+void SetSizes(benchmark::internal::Benchmark *sets)
+{
+    sets->ArgNames({"crossings", "over"})
+        ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}})
+        ->Unit(benchmark::kMillisecond);
+}
+
 // Every racer's lap-times file of Export > CSV > Full Session Export (its results file left out).
 void BM_CsvSessionLapTimes(benchmark::State &state)
 {
     CRaceData &race = RaceOf(state);
-    BenchFolder folder;
-    int files = 0;
-    for (auto _ : state) {
-        files = 0;
-        if (!WriteCsvSessionLapTimes(folder.Path() + "/session.csv", race, &files))
-            state.SkipWithError("the files were not written");
-    }
-    state.counters["files"] = files;
-    state.counters["bytes"] = FolderBytes(folder.Path());
+    TimeSets(state, race, [&race](const std::string &folder, int &files) {
+        return WriteCsvSessionLapTimes(folder + "/session.csv", race, &files);
+    });
 }
-BENCHMARK(BM_CsvSessionLapTimes)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvSessionLapTimes)->Apply(SetSizes);
 
 // Export > HTML > Full Session Export: the official results page and every racer's lap times.
 void BM_HtmlSessionPages(benchmark::State &state)
 {
     CRaceData &race = RaceOf(state);
-    BenchFolder folder;
-    int pages = 0;
-    for (auto _ : state) {
-        if (!WriteHtmlFullSession(folder.Path() + "/session.htm", race, &pages))
-            state.SkipWithError("the pages were not written");
-    }
-    state.counters["files"] = pages;
-    state.counters["bytes"] = FolderBytes(folder.Path());
+    TimeSets(state, race, [&race](const std::string &folder, int &pages) {
+        return WriteHtmlFullSession(folder + "/session.htm", race, &pages);
+    });
 }
-BENCHMARK(BM_HtmlSessionPages)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlSessionPages)->Apply(SetSizes);
 
 } // namespace

@@ -103,7 +103,6 @@ void BM_SilentPeers(benchmark::State &state)
         }
     });
     rmonitor.SetOwner(&window);
-    g_pMainDlg = &window;
     engine.SetCrossingTarget(&window);
     g_ViewerServerOn = 1;
     g_RMonitorTcpOn = 1;
@@ -189,7 +188,6 @@ void BM_SilentPeers(benchmark::State &state)
     g_ViewerServerOn = 0;
     g_RMonitorTcpOn = 0;
     engine.SetCrossingTarget(nullptr);
-    g_pMainDlg = nullptr;
     rmonitor.StopRMonitorServer();
     viewers.Stop();
     race.SetFlagState(FlagState::Stopped);

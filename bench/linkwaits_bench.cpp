@@ -85,7 +85,7 @@ public:
         SetSettingsStore(&m_store);
         m_savedWorkingDir = g_WorkingDir;
         g_WorkingDir = m_dir.Path();
-        g_pMainDlg = &window;
+        link.SetNoticeTarget(&window);
         engine.SetCrossingTarget(&window);
         g_DemoMode = 0;
         g_Sound = 0;
@@ -94,7 +94,6 @@ public:
     ~LinkBench()
     {
         link.Close();
-        g_pMainDlg = nullptr;
         g_WorkingDir = m_savedWorkingDir;
         g_DemoMode = 0;
         SetSettingsStore(nullptr);

@@ -225,7 +225,7 @@ void BM_LivePath(benchmark::State &state)
                 ++g_DecoderSeq;
                 handOffLatencies.Add(
                     std::chrono::duration<double, std::milli>(Clock::now() - handedAt).count());
-                PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
+                PostAppMessage(window->SessionNotices(), WM_DECODER_PASSINGS, 0, 0);
                 next += kCrossingGap;
                 std::this_thread::sleep_until(next);
             }

@@ -13,8 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,13 +46,7 @@ CRaceData &RaceOf(int crossings)
         CRaceData race;
         CRaceEngine engine;
     };
-    static std::map<int, std::unique_ptr<Race>> races;
-    std::unique_ptr<Race> &race = races[crossings];
-    if (!race) {
-        races.clear();
-        race = std::make_unique<Race>(crossings);
-    }
-    return race->race;
+    return OfSize<Race>(crossings).race;
 }
 
 using Clock = std::chrono::steady_clock;

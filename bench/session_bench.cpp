@@ -2,7 +2,8 @@
 // them: a green race of 200 racers at 700 crossings a second.
 //   - BM_FlagKeys: the caution, the red flag and the return to green, each pressed after another
 //     second of crossings, the recovery file brought up to date by the one-second timer between
-//     them, and STOP at the end (also the time until its save chooser opens). Each key's time
+//     them, and STOP at the end (also the time until its save chooser opens, and the processor
+//     time the window took until then). Each key's time
 //     (the longest of the rounds) and the heap it takes beyond what the process held before it
 //     (its peak, in MB) are printed; so are the timer's rewrite and the first whole write of
 //     the file.
@@ -39,6 +40,8 @@
 #include <mutex>
 #include <string>
 
+#include <time.h>
+
 namespace {
 
 constexpr int kRacers = 200;
@@ -62,6 +65,15 @@ using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time this thread has had, in ms: on a busy machine what the window did, apart
+// from its waits for a core.
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // What a key or a rewrite cost: the longest time, and the largest heap it took.
@@ -150,19 +162,23 @@ void BM_FlagKeys(benchmark::State &state)
         pressAfterASecond(green, &SessionCommands::Start);
     }
     // The window has answered STOP once its save chooser is open (the chooser cancelled at once,
-    // what STOP still does after it is in stop_ms).
-    double stopToChooserMs = 0.0;
+    // what STOP still does after it is in stop_ms); the processor time the window took for it
+    // beside.
+    double stopToChooserMs = 0.0, stopToChooserCpuMs = 0.0, stoppedCpuMs = 0.0;
     Clock::time_point stopped;
     const FileChooserHook previous = SetFileChooserHook([&](const FileChooserRequest &) {
         stopToChooserMs = MsSince(stopped);
+        stopToChooserCpuMs = ThreadCpuMs() - stoppedCpuMs;
         return FileChooserAnswer{};
     });
     stop.Measure([&] {
         stopped = Clock::now();
+        stoppedCpuMs = ThreadCpuMs();
         session.Stop();
     });
     SetFileChooserHook(previous);
     state.counters["stop_to_chooser_ms"] = stopToChooserMs;
+    state.counters["stop_to_chooser_cpu_ms"] = stopToChooserCpuMs;
     state.counters["log"] = static_cast<double>(race.m_crossings.size());
     first.Report(state, "first_write");
     timer.Report(state, "timer_write");

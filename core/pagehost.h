@@ -2,6 +2,7 @@
 
 #include <string>
 
+class MessageTarget;
 class SessionOutputs;
 
 // What the main window offers its pages, so that no page reaches into another or into the
@@ -22,6 +23,8 @@ public:
     virtual ~PageHost() = default;
 
     virtual SessionOutputs &Outputs() = 0;
+    // Where the session's parts post their notices; none for a host without a session.
+    virtual MessageTarget *SessionNotices() { return nullptr; }
     virtual void SetMainWindowTitle(const std::string &title) = 0;
     virtual bool IsPageShown(int page) const = 0;
     virtual void UpdateFtpControls() = 0;

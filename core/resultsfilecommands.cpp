@@ -3,6 +3,7 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/racedata.h"
+#include "engine/resultsfileparse.h"
 #include "engine/resultsfiles.h"
 #include "engine/settingsstore.h"
 #include "engine/texthelpers.h"
@@ -307,6 +308,32 @@ std::string CResultsFileCommands::KeepRecoveryCopy(const std::string &className)
     const std::string name = AutoSaveName(folder, className);
     if (WriteFileAtomically(JoinPath(folder, name), text) != 0)
         return {};
+    return PathFileName(folder) + "/" + name;
+}
+
+std::optional<std::string> CResultsFileCommands::KeepRefusedRecoveryFile()
+{
+    const std::string path = RecoveryFilePath();
+    std::string text;
+    if (ReadPatchedFile(path, text) != kJournalDoesNotFit)
+        return std::nullopt;
+    std::string journal;
+    if (ReadWholeFile(path, text) != 0 || ReadWholeFile(PatchJournalPath(path), journal) != 0)
+        return std::string();
+    ParsedResultsFile head;
+    const std::string className =
+        ParseResultsHead(text, head) && head.classLine ? head.classLine->name : std::string();
+    const std::string folder = DataFolder("AutoSave");
+    const std::string name = AutoSaveName(folder, className);
+    const std::string copy = JoinPath(folder, name);
+    // The journal first: the copy never stands without it.
+    if (WriteFileAtomically(PatchJournalPath(copy), journal) != 0)
+        return std::string();
+    if (WriteFileAtomically(copy, text) != 0) {
+        std::error_code error;
+        std::filesystem::remove(PatchJournalPath(copy), error);
+        return std::string();
+    }
     return PathFileName(folder) + "/" + name;
 }
 

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CDecoderLink;
@@ -48,8 +49,9 @@ public:
     // the page takes the new name; then the session is written, after its XML copy for the
     // upload in "UploadXML" when the file has one (one is made for every name chosen, and a
     // file opened keeps the copy standing under its name). False when cancelled. The command
-    // waits only while the text of the file is made: it goes to the disk on a thread of its
-    // own, a failure told in a box as it comes (FinishSave tells the outcome).
+    // waits only while what the files take of the session is copied: they are made and go to
+    // the disk on threads of their own, a failure told in a box as it comes (FinishSave tells
+    // the outcome).
     bool WriteResultsFile(bool askForName);
     // Until the file of the last save is on the disk: true when it was written, false when it
     // was not or no save was made.
@@ -67,6 +69,12 @@ public:
     // class name given: the copy's path under the data root ("AutoSave/..."), or empty when
     // there is no recovery file or the copy could not be written.
     std::string KeepRecoveryCopy(const std::string &className);
+    // When the recovery file is refused because the journal beside it does not fit it: the file
+    // as it stands kept in "AutoSave" as KeepRecoveryCopy names it (after the class its lines
+    // name), with the journal beside the copy under the journal's name, so that the copy is
+    // refused as the file is and nothing reads it as the mix it may be. Nothing when the file
+    // is not refused (or is not there); the copy's path, empty when it could not be written.
+    std::optional<std::string> KeepRefusedRecoveryFile();
 
     // What Recover's dialog left to do.
     enum class RecoverChoice { None, FromDecoder, FromFile };

@@ -15,13 +15,8 @@
 #include "links/viewermessages.h"
 #include "outputs/sessionoutputs.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
-// Time the scoreboard is given to show a new flag before anything else is sent to it.
-constexpr auto kSignFlagPause = std::chrono::milliseconds(250);
 const char *const kProgramTitle = "Tavrick";
 
 using SignFlag = void (CSignWriter::*)();
@@ -205,7 +200,7 @@ void SessionCommands::Caution()
     KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
     SendSignDisplayMode();
-    PauseForSign();
+    m_sign.PauseForFlag();
     AnnounceCautionPeriod(ViewerRaceCaution);
 }
 
@@ -221,7 +216,7 @@ void SessionCommands::CautionScore()
     KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
     SendSignDisplayMode();
-    PauseForSign();
+    m_sign.PauseForFlag();
     AnnounceCautionPeriod(ViewerRaceCaution);
 }
 
@@ -239,7 +234,7 @@ void SessionCommands::RedFlag()
     SendSignDisplayMode();
     if (SignShowsFlagStates(m_sign))
         m_sign.SendFinishFlag();
-    PauseForSign();
+    m_sign.PauseForFlag();
     AnnounceCautionPeriod(ViewerRaceRedFlag);
 }
 
@@ -473,12 +468,6 @@ void SessionCommands::SendSignDisplayModeBySession()
         m_sign.SendDisplayModeLaps();
 }
 
-void SessionCommands::PauseForSign()
-{
-    // Only a board that is there needs the time; the desk does not stop for nothing.
-    if (m_sign.m_bPortOpen)
-        std::this_thread::sleep_for(kSignFlagPause);
-}
 
 void SessionCommands::SendViewerNewSession()
 {

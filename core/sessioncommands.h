@@ -163,7 +163,6 @@ private:
     void ClearResultsNames();
     void SendSignDisplayMode();
     void SendSignDisplayModeBySession();
-    void PauseForSign();
     void SendViewerNewSession();
     void SendViewerRaceState(int state);
     // A re-tag or a forced count rescored and published; a pre-start re-tag redraws the

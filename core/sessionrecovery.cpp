@@ -142,8 +142,26 @@ void SessionCommands::KeepUnrecoveredSession()
     // The recovery file and "CurSeqNum.DAT" stay as they are, so that Recover still brings the
     // session back; the copy outlives the next session's renewal of the recovery file.
     const std::optional<RecoveryFileHead> head = ReadRecoveryFileHead(RecoveryFilePath());
-    if (head && m_fileCommands)
+    if (!m_fileCommands)
+        return;
+    if (head) {
         m_unrecoveredCopy = m_fileCommands->KeepRecoveryCopy(head->className);
+        return;
+    }
+    // A file its journal does not fit is read by nothing; it is kept all the same, as it
+    // stands, since the next session replaces it.
+    const std::optional<std::string> refused = m_fileCommands->KeepRefusedRecoveryFile();
+    if (!refused)
+        return;
+    m_unrecoveredCopy = *refused;
+    ShowMessageBox("The recovery file was not read: the journal beside it holds a rewrite of it "
+                   "that was cut short and does not fit the file (it was changed since, or the "
+                   "journal is damaged), so the file may be a mix of two states.  " +
+                       (refused->empty() ? std::string("It could not be copied into \"AutoSave\": it "
+                                                       "stays where it is, with its journal.")
+                                         : "It is kept as it stands, with its journal, as \"" +
+                                               *refused + "\"."),
+                   kProgramTitle, MB_OK, MB_ICONWARNING);
 }
 
 bool SessionCommands::MayBeginNewSession()

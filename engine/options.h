@@ -6,8 +6,10 @@
 
 // Process-wide option values that mirror the settings. The option table fills them at start and
 // whatever changes an option sets its value with it, on the window's thread and under the
-// race-data mutex. A worker reads none of them while the window can change it: what a task
-// needs is copied into it when it is made (the live race-data file, the FTP feed's uploads).
+// race-data mutex, with one exception: the FTP feed's worker switches "EnableFtp" off itself
+// when its server cannot be reached, a single word that every reader takes whole. A worker
+// reads none of them while the window can change it: what a task needs is copied into it when
+// it is made (the live race-data file, the FTP feed's uploads).
 // The decoder's reader, which runs for as long as the link is open and must follow a change at
 // once, reads what it scores with while it holds the race-data mutex, and single words (its own
 // switches: demo mode, sound, the decoder type, the frame's header length; the squelch a timed

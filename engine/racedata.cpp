@@ -80,6 +80,7 @@ void CRaceData::Reset()
     m_officialList.RemoveAll();
     m_displayList.RemoveAll();
     m_crossings.clear();
+    m_setAside.Clear();
     m_lapLeaders.clear();
     m_logIndex.Rebuild(m_crossings);
     LogChangedFrom(0);

@@ -4,6 +4,7 @@
 #include "engine/logindex.h"
 #include "engine/racerarray.h"
 #include "engine/racerlist.h"
+#include "engine/setasidecrossings.h"
 #include "engine/txassignment.h"
 #include "engine/workingassignments.h"
 #include "platform/namedsync.h"
@@ -220,6 +221,9 @@ public:
     void PlaceInStandings(POSITION position, bool fromOwnPlace = false);
     // An entry was inserted into the log at the index by an edit that does not rescore.
     void LogInserted(std::size_t at);
+    // A decoder crossing that live scoring took for a backup duplicate: not logged, but kept
+    // for the next rescore to judge again (SetAsideCrossings).
+    void SetAsideDuplicate(const CrossingRecord &crossing);
     // The log changed from the entry at the index on: entries put in or taken out there, or
     // flags changed there or after it. Every edit of logged entries tells it; entries added
     // after the newest one are no change. The rescore tells the first entry it changed.
@@ -269,6 +273,7 @@ private:
     // The log's index, rebuilt first when it no longer describes the log.
     const LogIndex &IndexOfLog(std::int32_t txId) const;
     RescoreTrail *m_trail = nullptr; // set while Rescore walks the log
+    SetAsideCrossings m_setAside;
     mutable LogIndex m_logIndex;
     std::atomic<std::uint64_t> m_logChanges{0};
     // Where the latest changes began, the change numbered n at n modulo its size.

@@ -24,6 +24,18 @@ void CRaceEngine::StopRMonitorSerial()
         output->Stop();
 }
 
+void CRaceEngine::QueueRMonitorSerialLine(const std::string &line)
+{
+    if (RMonitorSerialOutput *output = m_rmonSerial.load())
+        output->QueueLine(line);
+}
+
+void CRaceEngine::ClearRMonitorSerialQueues()
+{
+    if (RMonitorSerialOutput *output = m_rmonSerial.load())
+        output->ClearQueues();
+}
+
 namespace {
 
 bool SameFlags(const CrossingRecord &a, const CrossingRecord &b)
@@ -235,8 +247,10 @@ ScoredCrossing CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::ato
 bool CRaceEngine::TakeIntoLog(CrossingRecord &crossing)
 {
     ScoreCrossing(crossing);
-    if (crossing.m_bBackupDup)
+    if (crossing.m_bBackupDup) {
+        m_race.SetAsideDuplicate(crossing);
         return false;
+    }
     const LogPlace place = InsertCrossing(crossing);
     if (place == LogPlace::ChangesLater || place == LogPlace::AlreadyLogged) {
         // Live scoring judged the crossing after the later ones and the later ones without it;

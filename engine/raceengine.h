@@ -97,11 +97,16 @@ public:
         ReaderPass *m_outer;
     };
 
-    // The RMonitor serial output: installed by the links at start; without one a start fails.
+    // The RMonitor serial output: the session gives its engine a sender of its own, before
+    // anything is sent; without one a start fails and lines are dropped.
     void SetRMonitorSerialOutput(RMonitorSerialOutput *output) { m_rmonSerial = output; }
     // 0 when the port opened and the sender runs, -1 when it cannot be opened.
     int StartRMonitorSerial(int port);
     void StopRMonitorSerial();
+    // An RMonitor line (with its CR LF) for the serial sender, and the lines not yet written
+    // dropped; on the user-interface thread.
+    void QueueRMonitorSerialLine(const std::string &line);
+    void ClearRMonitorSerialQueues();
 
     // Recomputes one racer's laps after his lap adjustment changed and moves him to his
     // place; a racer that is not in the standings is added. Takes the race-data mutex.

@@ -47,12 +47,16 @@ void CResultsFiles::WriteRecoveryFile()
         return;
     m_race.m_recoverToSeq = sequence;
 
+    std::size_t logged = 0;
     {
         std::lock_guard lock(m_race.Mutex());
         if (m_race.m_crossings.empty())
             return;
+        logged = m_race.m_crossings.size();
     }
     WriteNow(sequence, lastWritten);
+    // The save at STOP copies the log: its room is made here, on this thread of the timer's.
+    KeepRoomForResultsCopy(logged);
 }
 
 void CResultsFiles::RewriteRecoveryFile()

@@ -219,12 +219,20 @@ void CRaceData::Rescore(bool clearNames)
         ~TrailEnd() { trail = nullptr; }
     } trailEnd{m_trail};
 
+    // The backup duplicates set aside before stand in their places again, to be judged anew.
+    const std::vector<std::size_t> returned = m_setAside.ReturnInto(m_crossings);
+    auto nextReturned = returned.begin();
+
     // The log is walked in place: an entry kept is written back where it now stands, after the
-    // backup duplicates removed before it, and the tail they leave is cut at the end.
+    // backup duplicates set aside before it, and the tail they leave is cut at the end.
     std::size_t kept = 0;
     std::size_t firstChanged = kNoLogChange;
     auto write = m_crossings.begin();
-    for (auto read = m_crossings.begin(); read != m_crossings.end(); ++read) {
+    std::size_t readIndex = 0;
+    for (auto read = m_crossings.begin(); read != m_crossings.end(); ++read, ++readIndex) {
+        const bool wasSetAside = nextReturned != returned.end() && *nextReturned == readIndex;
+        if (wasSetAside)
+            ++nextReturned;
         if (write != read)
             *write = *read;
         trail.position = kept;
@@ -241,15 +249,17 @@ void CRaceData::Rescore(bool clearNames)
                 RescoreCrossing(entry, kept);
                 if (entry.m_bCounted && entry.m_lap > m_highestLap)
                     m_highestLap = entry.m_lap;
-                // The same passing read from the racer's other transponder leaves the log; the
-                // entry after it is scored in its place.
+                // The same passing read from the racer's other transponder leaves the log, set
+                // aside for the next rescore; the entry after it is scored in its place.
                 if (entry.m_bBackupDup) {
-                    firstChanged = std::min(firstChanged, kept);
+                    m_setAside.Add(entry, kept);
+                    if (!wasSetAside)
+                        firstChanged = std::min(firstChanged, kept);
                     continue;
                 }
                 RecordLapLeader(entry);
                 MarkNewLeader(entry);
-                if (firstChanged == kNoLogChange && ShowsOtherwise(entry, *write))
+                if (firstChanged == kNoLogChange && (wasSetAside || ShowsOtherwise(entry, *write)))
                     firstChanged = kept;
                 *write = entry;
             }

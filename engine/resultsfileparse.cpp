@@ -36,20 +36,32 @@ bool IsSectionLine(std::string_view line, const char *section)
     return SameWord(FirstField(line), section) || SameWord(line, section);
 }
 
+// A field of decimal digits after an optional "-", as the writer puts every number, read
+// without a copy; nothing for any other text (of which strtoll makes what it can).
+std::optional<long long> PlainNumber(std::string_view field)
+{
+    const bool negative = !field.empty() && field[0] == '-';
+    const std::string_view digits = field.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 18)
+        return std::nullopt;
+    long long value = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        value = value * 10 + (digit - '0');
+    }
+    return negative ? -value : value;
+}
+
 // A transponder field as the writer puts one ("%i" of the id), or nothing when it cannot be a
 // crossing's or a racer's: 0 stands for no racer, and -1 is what a number too long for its
 // field was read as.
 std::optional<std::int32_t> TransponderOf(std::string_view field)
 {
-    const std::string text(field);
-    if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos ||
-        text.find('-', 1) != std::string::npos || text.size() > 11)
+    const std::optional<long long> value = field.size() > 11 ? std::nullopt : PlainNumber(field);
+    if (!value || *value < INT32_MIN || *value > INT32_MAX || *value == 0 || *value == -1)
         return std::nullopt;
-    char *end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (*end != '\0' || value < INT32_MIN || value > INT32_MAX || value == 0 || value == -1)
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(*value);
 }
 
 // The fields of one line, taken from the front one at a time without copying the rest.
@@ -63,9 +75,12 @@ public:
 
     std::string_view Take()
     {
-        const auto comma = m_rest.find(',');
+        // Fields are short: a look at each character costs less than a search call a field.
+        std::size_t comma = 0;
+        while (comma < m_rest.size() && m_rest[comma] != ',')
+            ++comma;
         const std::string_view field = m_rest.substr(0, comma);
-        m_rest = comma == std::string_view::npos ? std::string_view() : m_rest.substr(comma + 1);
+        m_rest = comma == m_rest.size() ? std::string_view() : m_rest.substr(comma + 1);
         return field;
     }
     // A text that is empty or begins with "-" stands for no text.
@@ -74,7 +89,13 @@ public:
         const std::string_view field = Take();
         return field.empty() || field[0] == '-' ? std::string() : std::string(field);
     }
-    long long Number() { return std::strtoll(std::string(Take()).c_str(), nullptr, 10); }
+    long long Number()
+    {
+        const std::string_view field = Take();
+        if (const std::optional<long long> plain = PlainNumber(field))
+            return *plain;
+        return std::strtoll(std::string(field).c_str(), nullptr, 10);
+    }
     std::optional<std::int32_t> Transponder() { return TransponderOf(Take()); }
     // A field the row does not give at all takes the default.
     long long Number(long long missing) { return Empty() ? missing : Number(); }
@@ -83,24 +104,41 @@ private:
     std::string_view m_rest;
 };
 
-// The lines of the file, CRs removed, with the one being looked at.
+// The lines of the file, CRs removed, read one after the other: the one being looked at is the
+// text itself wherever it holds no CR but the line's end, as the writer's lines do, so that the
+// lines of a long race's file (a million of them) are never copied.
 class Lines
 {
 public:
-    explicit Lines(std::string_view text) : m_lines(SplitLines(text))
+    explicit Lines(std::string_view text) : m_rest(text) { Advance(); }
+
+    bool AtEnd() const { return m_atEnd; }
+    // Valid until the next line is taken.
+    std::string_view Current() const { return m_current; }
+    void Advance()
     {
-        for (std::string &line : m_lines)
-            line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        m_atEnd = m_rest.empty();
+        if (m_atEnd) {
+            m_current = {};
+            return;
+        }
+        const auto end = m_rest.find('\n');
+        m_current = m_rest.substr(0, end);
+        m_rest = end == std::string_view::npos ? std::string_view() : m_rest.substr(end + 1);
+        if (!m_current.empty() && m_current.back() == '\r')
+            m_current.remove_suffix(1);
+        if (m_current.find('\r') != std::string_view::npos) {
+            m_cleaned.assign(m_current);
+            m_cleaned.erase(std::remove(m_cleaned.begin(), m_cleaned.end(), '\r'), m_cleaned.end());
+            m_current = m_cleaned;
+        }
     }
 
-    bool AtEnd() const { return m_next > m_lines.size(); }
-    const std::string &Current() const { return m_lines[m_next - 1]; }
-    void Advance() { ++m_next; }
-    const std::vector<std::string> &All() const { return m_lines; }
-
 private:
-    std::vector<std::string> m_lines;
-    std::size_t m_next = 1; // one past the current line
+    std::string_view m_rest;
+    std::string_view m_current;
+    std::string m_cleaned; // the current line when it held a CR of its own
+    bool m_atEnd = false;
 };
 
 // The value of a header line whose keyword is the line's first field.
@@ -108,9 +146,9 @@ std::optional<std::string> HeaderValue(const Lines &lines, const char *keyword)
 {
     if (lines.AtEnd() || !SameWord(FirstField(lines.Current()), keyword))
         return std::nullopt;
-    const std::string &line = lines.Current();
+    const std::string_view line = lines.Current();
     const auto comma = line.find(',');
-    return comma == std::string::npos ? std::string() : line.substr(comma + 1);
+    return comma == std::string_view::npos ? std::string() : std::string(line.substr(comma + 1));
 }
 
 bool ParseNumber(const char *&text, int &value)
@@ -220,7 +258,7 @@ bool IsNotesHeader(std::string_view line, std::string_view firstField)
 }
 
 // What a file of the results layout can begin with.
-bool IsResultsFirstLine(const std::string &line)
+bool IsResultsFirstLine(std::string_view line)
 {
     static const char *const kFirstWords[] = {"DECODER_TYPE", "SEQ_NUM",   "Class",
                                               "Date",         "Time",      "Elapsed",
@@ -238,7 +276,7 @@ public:
 
     bool BeginsAsResults() const
     {
-        return !m_lines.All().empty() && IsResultsFirstLine(m_lines.All().front());
+        return !m_lines.AtEnd() && IsResultsFirstLine(m_lines.Current());
     }
     void Headers();
     // Each section ends at the line that names the next section.
@@ -296,7 +334,7 @@ void Parser::Headers()
 void Parser::Standings()
 {
     for (; !m_lines.AtEnd(); m_lines.Advance()) {
-        const std::string &line = m_lines.Current();
+        const std::string_view line = m_lines.Current();
         if (IsSectionLine(line, "Crossing Records") || IsSectionLine(line, "Official Results"))
             return;
         if (line.empty())
@@ -326,7 +364,7 @@ void Parser::Official()
         return;
     m_lines.Advance(); // the header
     for (m_lines.Advance(); !m_lines.AtEnd(); m_lines.Advance()) {
-        const std::string &line = m_lines.Current();
+        const std::string_view line = m_lines.Current();
         if (IsSectionLine(line, "Crossing Records"))
             return;
         if (line.empty())
@@ -357,17 +395,18 @@ void Parser::Crossings()
     // The section line, then the crossing header.
     m_lines.Advance();
     for (m_lines.Advance(); !m_lines.AtEnd(); m_lines.Advance()) {
-        const std::string &line = m_lines.Current();
+        const std::string_view line = m_lines.Current();
         if (line.empty())
             break;
         Fields row(line);
-        const std::string txText(row.Take());
-        // The crossing rows end at the notes header "Car,ID,Notes", whatever text a misc field
-        // of a row holds; any other row whose transponder is no number is one damaged row.
-        if (!IsNumericText(txText) && IsNotesHeader(line, txText))
-            break;
+        const std::string_view txText = row.Take();
         const auto txId = TransponderOf(txText);
         if (!txId) {
+            // The crossing rows end at the notes header "Car,ID,Notes", whatever text a misc
+            // field of a row holds; any other row whose transponder is no number is one
+            // damaged row.
+            if (!IsNumericText(std::string(txText)) && IsNotesHeader(line, txText))
+                break;
             ++m_parsed.refusedRows;
             continue;
         }

@@ -58,7 +58,7 @@ struct ParsedResultsFile
     std::array<std::optional<double>, 4> times;
     std::vector<StandingsRow> standings;
     std::vector<OfficialRow> official;
-    std::vector<CrossingRecord> crossings;
+    CrossingArray crossings;
     std::vector<NotesRow> notes;
     // The file reached the notes header, as every file the system writes does; a file cut
     // short before it is read as far as it goes (its last line only when it is whole).

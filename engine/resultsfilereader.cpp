@@ -14,18 +14,51 @@
 #include "platform/patchedfile.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
+
+// The transponders logged at one tick: a few as a rule, any number in a file of one tick.
+class TransponderSet
+{
+public:
+    // True when the transponder was not in the set yet.
+    bool Insert(std::int32_t txId)
+    {
+        if (m_many)
+            return m_many->insert(txId).second;
+        if (std::find(m_few.begin(), m_few.end(), txId) != m_few.end())
+            return false;
+        m_few.push_back(txId);
+        if (m_few.size() > kFew) {
+            m_many = std::make_unique<std::unordered_set<std::int32_t>>(m_few.begin(), m_few.end());
+            m_few.clear();
+        }
+        return true;
+    }
+    void Clear()
+    {
+        m_few.clear();
+        m_many.reset();
+    }
+
+private:
+    static constexpr std::size_t kFew = 32;
+    std::vector<std::int32_t> m_few;
+    std::unique_ptr<std::unordered_set<std::int32_t>> m_many;
+};
 
 // Applies a parsed file to the store; the caller holds the race-data mutex.
 class ResultsApplier
 {
 public:
-    ResultsApplier(CRaceData &race, CResultsFiles &files, const ParsedResultsFile &parsed)
+    // The crossings are taken out of the parsed file.
+    ResultsApplier(CRaceData &race, CResultsFiles &files, ParsedResultsFile &parsed)
         : m_race(race), m_files(files), m_parsed(parsed)
     {
     }
@@ -39,15 +72,22 @@ public:
     std::size_t CrossingsRead() const { return m_crossingsRead; }
 
 private:
+    // Where a crossing read goes: at the end of the log, nowhere (it is logged already), or in
+    // among the logged crossings. One that goes at the end is noted as logged.
+    enum class Placement { End, Logged, Among };
+    Placement PlacementOf(const CrossingRecord &crossing);
     void PlaceCrossing(const CrossingRecord &crossing);
+    // A passing is in the log: the latest tick logged moves on to its time when later.
+    void Logged(std::int64_t time, std::int32_t txId);
 
     CRaceData &m_race;
     CResultsFiles &m_files;
-    const ParsedResultsFile &m_parsed;
+    ParsedResultsFile &m_parsed;
     std::size_t m_crossingsRead = 0;
     std::int64_t m_latestLogged = 0;
-    // Every (time, transponder) in the log.
-    std::set<std::pair<std::int64_t, std::int32_t>> m_logged;
+    // The transponders of the log's passings at the latest tick: a passing at an earlier tick
+    // is sought in the log itself.
+    TransponderSet m_atLatest;
     // The first place a merged crossing went in among the logged ones.
     std::optional<std::size_t> m_firstInserted;
 };
@@ -112,13 +152,26 @@ void ResultsApplier::Official()
 
 void ResultsApplier::Crossings(std::size_t alreadyLogged)
 {
+    CrossingArray &log = m_race.m_crossings;
+    CrossingArray &rows = m_parsed.crossings;
     m_crossingsRead = alreadyLogged;
-    for (const CrossingRecord &entry : m_race.m_crossings) {
-        m_latestLogged = std::max(m_latestLogged, entry.m_time);
-        m_logged.emplace(entry.m_time, entry.m_txId);
+    for (const CrossingRecord &entry : log)
+        Logged(entry.m_time, entry.m_txId);
+    // Rows that all go at the end of an empty log, as a file's rows in their order do, are the
+    // log as they stand: taken over whole rather than copied one by one (a long race's log is
+    // tens of megabytes).
+    std::size_t atEnd = 0;
+    if (log.empty()) {
+        for (; atEnd < rows.size() && PlacementOf(rows[atEnd]) == Placement::End; ++atEnd)
+            ++m_crossingsRead;
+        if (atEnd == rows.size()) {
+            log = std::move(rows);
+            return;
+        }
+        log.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(atEnd));
     }
-    for (const CrossingRecord &crossing : m_parsed.crossings) {
-        PlaceCrossing(crossing);
+    for (auto row = rows.begin() + static_cast<std::ptrdiff_t>(atEnd); row != rows.end(); ++row) {
+        PlaceCrossing(*row);
         ++m_crossingsRead;
     }
     if (m_firstInserted)
@@ -127,24 +180,31 @@ void ResultsApplier::Crossings(std::size_t alreadyLogged)
 
 // In time order among the logged crossings; the same transponder at the same time is the same
 // passing (a file merged twice adds nothing), while another car in the same tick is kept.
-void ResultsApplier::PlaceCrossing(const CrossingRecord &crossing)
+ResultsApplier::Placement ResultsApplier::PlacementOf(const CrossingRecord &crossing)
 {
-    CrossingArray &log = m_race.m_crossings;
-    const std::pair<std::int64_t, std::int32_t> passing{crossing.m_time, crossing.m_txId};
     if (m_crossingsRead == 0 || crossing.m_txId == kFinishMarkerTx || crossing.m_time > m_latestLogged) {
-        log.push_back(crossing);
-        m_latestLogged = std::max(m_latestLogged, crossing.m_time);
-        m_logged.insert(passing);
-        return;
+        Logged(crossing.m_time, crossing.m_txId);
+        return Placement::End;
     }
     // In the tick of the latest entry nothing is later: the crossing goes at the end unless it
     // is logged already (another car in the same tick is common; no scan for it).
-    if (crossing.m_time == m_latestLogged) {
-        if (m_logged.insert(passing).second)
-            log.push_back(crossing);
+    if (crossing.m_time == m_latestLogged)
+        return m_atLatest.Insert(crossing.m_txId) ? Placement::End : Placement::Logged;
+    return Placement::Among;
+}
+
+void ResultsApplier::PlaceCrossing(const CrossingRecord &crossing)
+{
+    CrossingArray &log = m_race.m_crossings;
+    switch (PlacementOf(crossing)) {
+    case Placement::End:
+        log.push_back(crossing);
         return;
+    case Placement::Logged:
+        return;
+    case Placement::Among:
+        break;
     }
-    m_logged.insert(passing);
     for (auto entry = log.begin(); entry != log.end(); ++entry) {
         if (entry->m_time == crossing.m_time && entry->m_txId == crossing.m_txId)
             return;
@@ -156,6 +216,16 @@ void ResultsApplier::PlaceCrossing(const CrossingRecord &crossing)
         }
     }
     log.push_back(crossing);
+}
+
+void ResultsApplier::Logged(std::int64_t time, std::int32_t txId)
+{
+    if (time > m_latestLogged) {
+        m_latestLogged = time;
+        m_atLatest.Clear();
+    }
+    if (time == m_latestLogged)
+        m_atLatest.Insert(txId);
 }
 
 void ResultsApplier::Notes()
@@ -179,11 +249,13 @@ bool CResultsFiles::ReadResultsFile(bool merge)
     const std::string path = ResolvePathNoCase(m_strResultsPath);
     const int error = ReadPatchedFile(path, contents);
     if (error == kJournalDoesNotFit) {
+        // Read without the journal the file may be a mix (a counter ahead of its rows): nothing
+        // here offers that.
         ShowMessageBox("\"" + m_strResultsPath + "\" was not read: \"" + PatchJournalPath(path) +
-                           "\" beside it holds a rewrite of it that was cut short and does not "
-                           "fit the file as it is now, so the file may be a mix of two states.\n"
-                           "Remove that journal to read the file as it stands. The session in "
-                           "memory is unchanged.",
+                           "\" beside it holds a rewrite of it that was cut short, and the file "
+                           "is in no state of that rewrite (it was changed since, or the journal "
+                           "is damaged). The file may be a mix of two states; it is kept as it "
+                           "is, with the journal.\nThe session in memory is unchanged.",
                        "Tavrick", MB_OK, MB_ICONWARNING);
         return false;
     }
@@ -207,6 +279,7 @@ bool CResultsFiles::ReadResultsFile(bool merge)
         return false;
     }
     contents.clear();
+    const std::size_t crossingRows = parsed.crossings.size();
 
     {
         std::lock_guard lock(m_race.Mutex());
@@ -243,7 +316,7 @@ bool CResultsFiles::ReadResultsFile(bool merge)
     std::string told;
     if (!parsed.complete)
         told = FormatC("The file \"%s\" ends early, inside a section: %i of its crossings read.",
-                       m_strResultsPath.c_str(), static_cast<int>(parsed.crossings.size()));
+                       m_strResultsPath.c_str(), static_cast<int>(crossingRows));
     if (const auto refused = static_cast<int>(parsed.refusedRows); refused > 0)
         told += (told.empty() ? "" : "\n") +
                 FormatC("The file \"%s\" holds %i %s that cannot be a crossing or a racer (a "

@@ -69,8 +69,8 @@ public:
     virtual void RebuildQualifyingOrder() = 0;
 };
 
-// A results file whose text has been made, still on its way to the disk on a thread of its own:
-// its last pieces, its flush and the replacement of the file.
+// A results file whose contents have been taken from the race data, still on its way to the
+// disk on threads of their own: its text, its flush and the replacement of the file.
 class PendingResultsFile
 {
 public:
@@ -111,9 +111,9 @@ public:
     // Writes the session to the path, replacing the file there. A failure shows the message box
     // of its cause and leaves a file already there as it was. Takes the race-data mutex.
     bool WriteResultsFile(const std::string &path);
-    // The same, returning once the text is made while the race data is held; the rest goes on
-    // on a thread of its own, and Finish tells the outcome. With tellAtOnce a failure's box is
-    // posted as soon as the failure comes (Finish then shows none).
+    // The same, returning once what the file takes of the race data is copied while it is held;
+    // the text is made and written on threads of their own, and Finish tells the outcome. With
+    // tellAtOnce a failure's box is posted as soon as the failure comes (Finish then shows none).
     std::unique_ptr<PendingResultsFile> StartResultsFile(const std::string &path, bool tellAtOnce);
     // The timer's rewrite of the recovery file while a session is timed: only after new
     // crossings arrived. A failure is reported once (in a box it does not wait for) until a

@@ -20,3 +20,8 @@ void AppendRecoveryHead(std::string &text, const CRaceData &race, int decoderTyp
                         std::uint32_t firstSequence);
 void AppendRecoveryRows(std::string &text, const CRaceData &race, std::size_t from, std::size_t to);
 void AppendRecoveryTail(std::string &text, const CRaceData &race);
+
+// Makes room ahead of time, off the window's thread, for what a save copies of a log of that
+// many crossings (see StartResultsFile), so that the save at STOP fills memory the process has
+// had rather than asking the system for it page by page.
+void KeepRoomForResultsCopy(std::size_t crossings);

@@ -8,14 +8,17 @@
 #include "platform/cformat.h"
 #include "platform/fileerrors.h"
 #include "platform/files.h"
+#include "platform/largecopy.h"
 #include "platform/messagebox.h"
 #include "platform/piecewriter.h"
 #include "platform/texttable.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -204,8 +207,8 @@ private:
 };
 
 // The crossing rows of a log, each made in a buffer of its own and appended to the text at
-// once: a long log has a million of them, and a save or the autosave at STOP makes every one
-// while the race data is held.
+// once: a long log has a million of them. The log is the store's, or a copy of what the rows
+// take of it (RowsOfRace).
 template<typename Race>
 class CrossingRowWriter
 {
@@ -244,7 +247,8 @@ private:
     }
     // The lap as the crossing grids show it: without CountFirstCross the first crossing is the
     // start, so laps are one less and the start shows "-".
-    char *Lap(char *at, const CrossingRecord &crossing) const
+    template<typename Crossing>
+    char *Lap(char *at, const Crossing &crossing) const
     {
         const auto lap = static_cast<long long>(crossing.m_lap);
         if (!crossing.m_bCounted &&
@@ -259,7 +263,8 @@ private:
         return std::to_chars(at, at + 21, lap - 1).ptr;
     }
 
-    void AppendRow(std::string &text, const CrossingRecord &crossing) const
+    template<typename Crossing>
+    void AppendRow(std::string &text, const Crossing &crossing) const
     {
         char row[kRowRoom];
         char *at = Number(row, crossing.m_txId);
@@ -295,10 +300,58 @@ private:
         text.append(row, at + 2);
     }
 
-    const CrossingArray &m_crossings;
+    const decltype(Race::m_crossings) &m_crossings;
     const Variant m_variant;
     const bool m_countFirstCross;
     const MiscFields m_misc;
+};
+
+// What a results file's crossing row takes of a crossing, under the names of the crossing's
+// fields: less than half of what the log holds for it.
+struct RowCrossing
+{
+    explicit RowCrossing(const CrossingRecord &crossing)
+        : m_time(crossing.m_time), m_txId(crossing.m_txId), m_hits(crossing.m_hits),
+          m_loop(crossing.m_loop), m_lap(crossing.m_lap), m_seq(crossing.m_seq),
+          m_power(crossing.PowerByte()), m_bCaution(crossing.m_bCaution != 0),
+          m_bMinTimeOk(crossing.m_bMinTimeOk != 0), m_bMinPowerOk(crossing.m_bMinPowerOk != 0),
+          m_bRestart(crossing.m_bRestart != 0), m_bManual(crossing.m_bManual != 0),
+          m_bPreStart(crossing.m_bPreStart != 0), m_bCautionScore(crossing.m_bCautionScore != 0),
+          m_bDeleted(crossing.m_bDeleted != 0), m_bBattery(crossing.m_bBattery != 0),
+          m_bForceCount(crossing.m_bForceCount != 0), m_bCounted(crossing.m_bCounted != 0)
+    {
+    }
+    std::uint8_t PowerByte() const { return m_power; }
+
+    std::int64_t m_time;
+    std::int32_t m_txId;
+    std::int32_t m_hits;
+    std::int32_t m_loop;
+    std::uint32_t m_lap;
+    std::uint32_t m_seq;
+    std::uint8_t m_power;
+    std::uint16_t m_bCaution : 1, m_bMinTimeOk : 1, m_bMinPowerOk : 1, m_bRestart : 1, m_bManual : 1,
+        m_bPreStart : 1, m_bCautionScore : 1, m_bDeleted : 1, m_bBattery : 1, m_bForceCount : 1,
+        m_bCounted : 1;
+};
+
+// What the crossing rows of a results file take of the race data, copied while it is held so
+// that the rows are made after it has been let go: the crossings' fields, the racers (whose
+// misc fields the rows carry) and the lap numbering.
+struct RowsOfRace
+{
+    void Take(const CRaceData &race)
+    {
+        m_bCountFirstCross = race.m_bCountFirstCross;
+        m_racers = race.m_racers;
+        m_crossings.reserve(race.m_crossings.size());
+        for (const CrossingRecord &crossing : race.m_crossings)
+            m_crossings.emplace_back(crossing);
+    }
+
+    std::vector<RowCrossing, LargeCopyAllocator<RowCrossing>> m_crossings;
+    std::uint8_t m_bCountFirstCross = 0;
+    RacerList m_racers;
 };
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
@@ -390,16 +443,56 @@ void AppendRecoveryTail(std::string &text, const CRaceData &race)
     TailText(text, race);
 }
 
+void KeepRoomForResultsCopy(std::size_t crossings)
+{
+    KeepLargeCopyRoom(crossings * sizeof(RowCrossing));
+}
+
 CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(page), m_race(race) {}
 
-// The writing of a results file after its text was made: the pieces still waiting for the
-// temporary file, its flush to the disk and the replacement, on a thread of their own.
+// The writing of a results file from what it took of the race data: the crossing rows made on
+// a few threads at once and put into the temporary file in their order, as far as the system's
+// cache, then its flush to the disk and the replacement, all on threads of their own.
 struct PendingResultsFile::Writing
 {
-    Writing(const std::string &path) : file(path, 0644, true), writer(file) {}
+    explicit Writing(const std::string &path) : file(path, 0644, true), writer(file) {}
+
+    // The caller holds the race-data mutex.
+    void Take(const CRaceData &race, int decoderType)
+    {
+        HeadText(head, race, Variant::Results, decoderType, 0, 0);
+        rows.Take(race);
+        TailText(tail, race);
+    }
+
+    // 0, or the errno value of the failure.
+    int Write()
+    {
+        constexpr std::size_t kPieceRows = 16384;
+        constexpr std::size_t kRowMakers = 3;
+        try {
+            writer.Write(0, head);
+            const CrossingRowWriter rowWriter(rows, Variant::Results);
+            const std::size_t count = rows.m_crossings.size();
+            const std::size_t pieces = (count + kPieceRows - 1) / kPieceRows;
+            MakePieces(writer, 1, pieces, kRowMakers, [&](std::size_t at, std::string &piece) {
+                rowWriter.Append(piece, at * kPieceRows, std::min(count, (at + 1) * kPieceRows));
+            });
+            writer.Write(pieces + 1, tail);
+        } catch (const std::bad_alloc &) {
+            // The pieces made are dropped and the temporary file with them.
+            writer.Finish();
+            return ENOMEM;
+        }
+        writer.Finish();
+        return file.Commit();
+    }
 
     FileReplacement file;
     PieceWriter writer;
+    std::string head;
+    RowsOfRace rows;
+    std::string tail;
     int error = 0;
     std::thread thread;
 };
@@ -409,8 +502,7 @@ PendingResultsFile::PendingResultsFile(std::unique_ptr<Writing> writing, bool te
 {
     Writing &w = *m_writing;
     w.thread = std::thread([&w, tellAtOnce] {
-        w.writer.Finish();
-        w.error = w.file.Commit();
+        w.error = w.Write();
         // Told while the caller is still busy (the operator in the save chooser after STOP).
         if (w.error != 0 && tellAtOnce)
             PostMessageBox(FileErrorText(w.error));
@@ -442,32 +534,17 @@ bool CResultsFiles::WriteResultsFile(const std::string &path)
 
 std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::string &path, bool tellAtOnce)
 {
-    // The text of a long log is never held whole: its pieces are made while the race data is
-    // held, the crossing rows on a few threads at once, and go into the temporary file in their
-    // order on a thread of its own, as far as the system's cache. The flush to the disk and the
-    // replacement come after the mutex is released, on that thread too: the decoder reader
-    // thread must not wait for the disk, nor for the message box of a failure, and the caller
-    // only once it asks for the outcome.
-    constexpr std::size_t kPieceRows = 16384;
-    constexpr std::size_t kRowMakers = 3;
+    // While the race data is held, only what the file takes of it is copied: the texts of the
+    // racers and of the session, and the crossings' fields. The million rows of a long log are
+    // made and written after it is let go, on threads of their own (the flush to the disk and
+    // the replacement too): neither the decoder reader thread nor the caller waits for the
+    // text or the disk, and the caller only once it asks for the outcome.
     auto writing = std::make_unique<PendingResultsFile::Writing>(ResolvePathNoCase(path));
-    PieceWriter &writer = writing->writer;
     {
         std::lock_guard lock(m_race.Mutex());
         if (m_race.m_officialList.IsEmpty())
             m_race.BuildOfficialList(false);
-        std::string text;
-        HeadText(text, m_race, Variant::Results, m_page.DecoderType(), 0, 0);
-        writer.Write(0, text);
-        const CrossingRowWriter rowWriter(m_race, Variant::Results);
-        const std::size_t rows = m_race.m_crossings.size();
-        const std::size_t pieces = (rows + kPieceRows - 1) / kPieceRows;
-        // The helpers only read the race data, and only while this thread holds it.
-        MakePieces(writer, 1, pieces, kRowMakers, [&](std::size_t at, std::string &piece) {
-            rowWriter.Append(piece, at * kPieceRows, std::min(rows, (at + 1) * kPieceRows));
-        });
-        TailText(text, m_race);
-        writer.Write(pieces + 1, text);
+        writing->Take(m_race, m_page.DecoderType());
     }
     return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), tellAtOnce));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <string>
+
 // The RMonitor serial sender as the race engine sees it. The sender belongs to the device
-// links, which install it in the engine at start; the engine's start and stop of the serial
-// output reach it through this.
+// links; the session gives its engine one of its own, and the engine's start and stop of the
+// serial output and the RMonitor feed's lines reach it through this.
 class RMonitorSerialOutput
 {
 public:
@@ -12,4 +14,9 @@ public:
     virtual int Start(int port) = 0;
     // Stops the sender and waits for it; the lines still queued are dropped.
     virtual void Stop() = 0;
+    // A line for the serial device, complete with its CR LF; a heartbeat record waits in a
+    // queue of its own. Lines queued while the sender is stopped go out once it runs.
+    virtual void QueueLine(const std::string &line) = 0;
+    // The lines not yet written are dropped.
+    virtual void ClearQueues() = 0;
 };

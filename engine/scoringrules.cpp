@@ -53,8 +53,14 @@ const LogIndex &CRaceData::IndexOfLog(std::int32_t txId) const
 void CRaceData::LogInserted(std::size_t at)
 {
     m_logIndex.Inserted(m_crossings, at);
+    m_setAside.Inserted(at);
     if (at + 1 < m_crossings.size())
         LogChangedFrom(at);
+}
+
+void CRaceData::SetAsideDuplicate(const CrossingRecord &crossing)
+{
+    m_setAside.Add(crossing, m_crossings.size());
 }
 
 void CRaceData::LogChangedFrom(std::size_t index)

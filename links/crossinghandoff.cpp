@@ -107,13 +107,33 @@ void CDecoderLink::HandOffCrossing(const DecoderCrossing &decoded)
 
     AdvanceRecovery();
     if (demo)
-        PostToMain(WM_DECODER_PASSINGS);
+        PostNotice(WM_DECODER_PASSINGS);
 }
 
 void CDecoderLink::HandOffTimedCrossing(const CrossingWords &words)
 {
-    const auto [w0, w1, w2, w3, w4, w5, w6] = words;
+    HandOffWords(words, false);
+}
+
+void CDecoderLink::HandOffResentCrossing(const CrossingWords &words)
+{
+    HandOffWords(words, true);
+}
+
+void CDecoderLink::HandOffWords(const CrossingWords &words, bool resent)
+{
+    // While the decoder's stored crossings come back, each waits for its turn.
+    if (m_readBack.Keep(words, resent)) {
+        ContinueReadBack();
+        return;
+    }
     AdvanceRecovery();
+    TakeTimedCrossing(words);
+}
+
+void CDecoderLink::TakeTimedCrossing(const CrossingWords &words)
+{
+    const auto [w0, w1, w2, w3, w4, w5, w6] = words;
     if (w2 < m_race.m_minHits.load())
         return;
     const std::int64_t time = static_cast<std::int64_t>(w3) * 65536 + (w4 & 0xFFFF) +
@@ -142,9 +162,36 @@ void CDecoderLink::HandOffTimedCrossing(const CrossingWords &words)
     Score(crossing);
     m_race.m_loggedSeq = counter;
     if (demo)
-        PostToMain(WM_DECODER_PASSINGS);
+        PostNotice(WM_DECODER_PASSINGS);
 }
 
+void CDecoderLink::ContinueReadBack()
+{
+    if (!m_readBack.Running())
+        return;
+    for (;;) {
+        const ZarnReadBack::Step step = m_readBack.Next();
+        switch (step.kind) {
+        case ZarnReadBack::Step::Kind::Take:
+            TakeTimedCrossing(step.crossing);
+            break;
+        case ZarnReadBack::Step::Kind::Ask:
+            RequestZarnResend(step.sequence);
+            return;
+        case ZarnReadBack::Step::Kind::AskRange:
+            RequestZarnRange();
+            return;
+        case ZarnReadBack::Step::Kind::Finished:
+            m_engine.m_bRecovering = 0;
+            return;
+        case ZarnReadBack::Step::Kind::Wait:
+            return;
+        }
+    }
+}
+
+// The bus decoder's recovery, and a ZARN one that asks no decoder (in demo mode), advance with
+// each crossing handed off.
 void CDecoderLink::AdvanceRecovery()
 {
     if (!m_engine.m_bRecovering.load())

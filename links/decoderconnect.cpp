@@ -15,7 +15,7 @@ void ConnectDecoder(CDecoderLink &link, const DecoderEndpoint &endpoint)
     const int comPort = endpoint.comPort;
     if (link.m_decoderType.load() == DecoderHxa) {
         if (!link.OpenChannel(0, comPort, {}, {}) || link.StartReader() != 0)
-            link.PostToMain(WM_DECODER_NOT_FOUND);
+            link.PostNotice(WM_DECODER_NOT_FOUND);
         return;
     }
     // A channel that does not open is not reported here (the serial line has said so, and a
@@ -25,9 +25,9 @@ void ConnectDecoder(CDecoderLink &link, const DecoderEndpoint &endpoint)
         // The connection is made on the reader thread: a decoder that does not answer must
         // not hold up the window for the whole connect bound.
         if (link.StartTcpReader(endpoint.address, endpoint.port) != 0)
-            link.PostToMain(WM_DECODER_NOT_FOUND);
+            link.PostNotice(WM_DECODER_NOT_FOUND);
         return;
     }
     if (link.OpenChannel(0, comPort, {}, {}) && link.StartReader() != 0)
-        link.PostToMain(WM_DECODER_NOT_FOUND);
+        link.PostNotice(WM_DECODER_NOT_FOUND);
 }

@@ -18,6 +18,6 @@ struct DecoderEndpoint
 // starts ("Error Initializing Demo Mode!" when it cannot); otherwise the endpoint's serial port
 // or, for the types other than the bus decoder with a TCP endpoint, its address is opened and
 // the reader started; the TCP connection is made by the reader, so this never waits for the
-// decoder. WM_DECODER_NOT_FOUND goes to the main window when the bus decoder's port or reader
+// decoder. WM_DECODER_NOT_FOUND goes to the session when the bus decoder's port or reader
 // fails, and for the other types only when the reader cannot start.
 void ConnectDecoder(CDecoderLink &link, const DecoderEndpoint &endpoint);

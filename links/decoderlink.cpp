@@ -383,6 +383,8 @@ void CDecoderLink::ReaderLoop(Reader &reader)
             GenerateDemoCrossings();
         } else if (DecoderProtocol *protocol = Protocol(m_decoderType.load())) {
             protocol->ReadPass();
+            // What a poll gave up, or asked to ask again, goes on after the pass.
+            ContinueReadBack();
         }
         if (reader.exit.Wait(milliseconds(kPollIntervalMs)))
             break;
@@ -480,7 +482,7 @@ void CDecoderLink::LinkLost()
     if (!m_channel.compare_exchange_strong(expected, -1))
         return;
     CloseChannel(1);
-    PostToMain(WM_DECODER_LINK_LOST, 1, 0);
+    PostNotice(WM_DECODER_LINK_LOST, 1, 0);
 }
 
 void CDecoderLink::GetStatusTexts(std::string &clock, std::string &id, std::string &version) const
@@ -491,9 +493,9 @@ void CDecoderLink::GetStatusTexts(std::string &clock, std::string &id, std::stri
     version = m_strVersion;
 }
 
-void CDecoderLink::PostToMain(std::uint32_t message, WPARAM wParam, LPARAM lParam)
+void CDecoderLink::PostNotice(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    PostAppMessage(g_pMainDlg.load(), message, wParam, lParam);
+    PostAppMessage(m_noticeTarget.load(), message, wParam, lParam);
 }
 
 void CDecoderLink::Score(const CrossingRecord &crossing)
@@ -512,6 +514,8 @@ void CDecoderLink::PollDecoder()
         return;
     if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
         protocol->Poll();
+    if (m_readBack.Poll())
+        ReportSequenceGap();
 }
 
 void CDecoderLink::RequestZarnRange()

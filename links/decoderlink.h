@@ -9,6 +9,7 @@
 #include "links/serialline.h"
 #include "links/socketsession.h"
 #include "links/tonequeue.h"
+#include "links/zarnreadback.h"
 #include "platform/appmessages.h"
 #include "platform/messagebox.h"
 
@@ -27,8 +28,8 @@ class CRaceData;
 // A session's connection to the timing decoder: a serial line or a TCP connection,
 // a reader thread that polls it every 20 ms and hands the bytes to the protocol of the decoder
 // type (or, in demo mode, runs the demo source), the decoder's status texts and the link's
-// error counters. Crossings go to the race engine on the reader thread; the user interface
-// hears of the link only through messages posted to the main window.
+// error counters. Crossings go to the race engine on the reader thread; the session hears of
+// the link only through the notices posted to the target it hands the link.
 //
 // The reader is never ended by force. Close asks it to stop and waits up to 3000 ms; one that
 // is still busy (it cannot be, for long: every wait of the reader watches its stop flag) is
@@ -83,6 +84,7 @@ public:
     // Crossing hand-off, on the reader thread.
     void HandOffCrossing(const DecoderCrossing &decoded) override;
     void HandOffTimedCrossing(const CrossingWords &words) override;
+    void HandOffResentCrossing(const CrossingWords &words) override;
 
     // What the protocols report of the decoder, on the reader thread.
     int DecoderType() const override { return m_decoderType.load(); }
@@ -124,8 +126,11 @@ public:
     // For the reader's own code (protocols, demo source): waits, unless the reader is told
     // to stop; true when it was (or the caller is not a reader thread and slept).
     bool SleepUnlessStopped(int ms) override;
-    // Posts a message to the main window.
-    void PostToMain(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0) override;
+    // Where the link's notices go (the session's inbox), set before the reader starts; none
+    // by default, and the notices are then dropped.
+    void SetNoticeTarget(MessageTarget *target) { m_noticeTarget = target; }
+    // Posts a notice to that target.
+    void PostNotice(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0) override;
 
     CRaceEngine &Engine() const override { return m_engine; }
     DecoderProtocol *Protocol(int decoderType) const;
@@ -174,7 +179,7 @@ private:
     bool DecoderFellSilent() const;
     // Stops the reader (waiting for it unless it is the caller) and closes the channel kind.
     void CloseChannel(int kind);
-    // A TCP read or write failed: the link closes itself and tells the main window, once.
+    // A TCP read or write failed: the link closes itself and tells the session, once.
     void LinkLost();
     // Joins every reader that was asked to stop, waiting up to 5000 ms for each.
     void FinishStaleReaders();
@@ -183,13 +188,19 @@ private:
     // or a value whose write failed earlier.
     void KeepCurrentSequence(std::uint32_t seq);
     void Score(const CrossingRecord &crossing);
+    void HandOffWords(const CrossingWords &words, bool resent);
+    void TakeTimedCrossing(const CrossingWords &words);
+    // Hands on what the read-back of a ZARN recovery lets through, and asks what it lacks.
+    void ContinueReadBack();
     void AdvanceRecovery();
     int ReadByteWithin(char *byte, int timeoutMs);
 
     CRaceEngine &m_engine;
     CRaceData &m_race;
+    std::atomic<MessageTarget *> m_noticeTarget{nullptr};
     std::array<std::unique_ptr<DecoderProtocol>, kDecoderTypeCount> m_protocols;
     DemoCrossingSource m_demo;
+    ZarnReadBack m_readBack;
 
     mutable std::mutex m_readerMutex;
     std::unique_ptr<Reader> m_hReader;

@@ -1,5 +1,6 @@
 #include "links/decoderlink.h"
 
+#include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 
 namespace {
@@ -40,13 +41,13 @@ void CDecoderLink::ReportStatus(const DecoderStatusReport &report)
 void CDecoderLink::ReportCrcError()
 {
     ++m_crcErrors;
-    PostToMain(WM_DECODER_ERRORS);
+    PostNotice(WM_DECODER_ERRORS);
 }
 
 void CDecoderLink::ReportSequenceGap()
 {
     ++m_seqGaps;
-    PostToMain(WM_DECODER_ERRORS);
+    PostNotice(WM_DECODER_ERRORS);
     m_toneQueue.PlayTone(kGapToneHz, kGapToneSeconds);
 }
 
@@ -54,4 +55,7 @@ void CDecoderLink::ReportStoredRange(std::uint32_t count, std::uint32_t first)
 {
     m_zarnStoredCount = count;
     m_zarnFirstStored = first;
+    m_race.m_recoverToSeq = first + count - 1;
+    m_readBack.TakeRange(count, first);
+    ContinueReadBack();
 }

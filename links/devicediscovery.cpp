@@ -127,7 +127,7 @@ void UseDeviceServer(CDecoderLink &link, DiscoveryPage *page, const DeviceServer
         g_DemoMode = 1;
         if (page)
             page->SetDemoModeCheck(true);
-        link.PostToMain(WM_DECODER_STATUS);
+        link.PostNotice(WM_DECODER_STATUS);
         ShowMessageBox("Cannot open communication channel!  Please check settings.");
         return;
     }

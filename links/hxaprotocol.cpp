@@ -136,14 +136,14 @@ void HxaBusProtocol::HandleBusFrame(int frameComplete)
         if (frame.HasPayload(10))
             m_race.m_elapsed = static_cast<double>(frame.Number(4, 6)) /
                                static_cast<double>(g_TicksPerSecond.load());
-        m_link.PostToMain(WM_DECODER_STATUS);
+        m_link.PostNotice(WM_DECODER_STATUS);
         break;
     case BusDaisyDecoder:
         if (frame.Command() != CommandVersionClock || !frame.HasPayload(2))
             break;
         m_engine.m_daisyVerMajor = frame.Byte(0);
         m_engine.m_daisyVerMinor = frame.Byte(1);
-        m_link.PostToMain(WM_DECODER_STATUS);
+        m_link.PostNotice(WM_DECODER_STATUS);
         break;
     default:
         break;
@@ -164,7 +164,7 @@ void HxaBusProtocol::HandleInterfaceFrame(const BusFrame &frame)
             break;
         m_engine.m_interfaceVerMajor = frame.Byte(0);
         m_engine.m_interfaceVerMinor = frame.Byte(1);
-        m_link.PostToMain(WM_DECODER_PASSINGS);
+        m_link.PostNotice(WM_DECODER_PASSINGS);
         break;
     default:
         break;
@@ -178,7 +178,7 @@ void HxaBusProtocol::TakeUnitList(const BusFrame &frame)
     g_BusUnits.count = count;
     g_BusUnits.units[0] = {BusUnitAddress(BusInterface, 0), 0, BusInterface};
     m_engine.m_interfaceSerial = static_cast<int>(frame.Serial());
-    m_link.PostToMain(WM_DECODER_PASSINGS);
+    m_link.PostNotice(WM_DECODER_PASSINGS);
     RequestUnitClockOf(BusInterface, 1);
     for (int entry = 1; entry < count; ++entry) {
         const std::size_t offset = static_cast<std::size_t>(entry - 1) * 4;

@@ -73,7 +73,7 @@ void HxaBusProtocol::StepBusStateMachine(int frameComplete)
         if (!found)
             break;
         RequestUnitStatus(MainAddress());
-        m_link.PostToMain(WM_DECODER_PASSINGS);
+        m_link.PostNotice(WM_DECODER_PASSINGS);
         MoveState(state, kBusStateStopped);
         break;
     }
@@ -81,7 +81,7 @@ void HxaBusProtocol::StepBusStateMachine(int frameComplete)
         if (!IsMainStatus(frameComplete) || !(StatusFlags(frame) & kBusyFlags & 1))
             break;
         if (MoveState(state, kBusStateIdle) && m_engine.m_bRecoveryPromptPending.load())
-            m_link.PostToMain(WM_DECODER_HAS_DATA);
+            m_link.PostNotice(WM_DECODER_HAS_DATA);
         break;
     case kBusStateSessionStart:
         StopDecoders(0);
@@ -183,7 +183,7 @@ void HxaBusProtocol::RunStep(const BusFrame &frame)
                                                       : kMaxRecordsPerRead));
     } else if (IsMemoryReply(frame, BusDecoder, main)) {
         HandOffRecords(frame);
-        m_link.PostToMain(WM_DECODER_PASSINGS);
+        m_link.PostNotice(WM_DECODER_PASSINGS);
         RequestUnitStatus(MainAddress());
     } else if (IsStatusReply(frame, BusDaisyDecoder, daisy)) {
         // Each stored record of the daisy decoder is acknowledged once; a stop of the reader

@@ -51,14 +51,17 @@ public:
 
     virtual void HandOffCrossing(const DecoderCrossing &decoded) = 0;
     virtual void HandOffTimedCrossing(const CrossingWords &words) = 0;
+    // A stored crossing the ZARN decoder sent again on request.
+    virtual void HandOffResentCrossing(const CrossingWords &words) = 0;
     virtual void ReportStatus(const DecoderStatusReport &report) = 0;
     // A frame that failed its check, and a gap in the numbering of the decoder's crossings:
-    // each counted and announced to the main window, the gap also sounded.
+    // each counted and announced to the session, the gap also sounded.
     virtual void ReportCrcError() = 0;
     virtual void ReportSequenceGap() = 0;
     // How many crossings the ZARN decoder holds, and the first one's sequence.
     virtual void ReportStoredRange(std::uint32_t count, std::uint32_t first) = 0;
-    virtual void PostToMain(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0) = 0;
+    // A notice to the session that owns the link (engine/windowmessages.h).
+    virtual void PostNotice(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0) = 0;
 
     // "CurSeqNum.DAT": the sequence of the first ZARN crossing of a session being timed, 0
     // for none.

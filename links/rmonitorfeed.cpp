@@ -3,7 +3,6 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "links/rmonitorrecords.h"
-#include "links/rmonitorserial.h"
 #include "platform/cformat.h"
 #include "platform/sockets.h"
 
@@ -188,7 +187,7 @@ void CRMonitorFeed::SendRMonitorLine(const std::string &text)
     if (g_RMonitorTcpOn && !recovering && !text.empty())
         SendToClients(RMonitorTcpLine(line));
     if (g_RMonitorSerialOn && !recovering)
-        QueueRMonitorSerialLine(line);
+        m_engine.QueueRMonitorSerialLine(line);
 }
 
 CRMonitorFeed::HoldClientSends::HoldClientSends(CRMonitorFeed &feed)
@@ -235,7 +234,7 @@ void CRMonitorFeed::SendRMonitorInit()
 {
     m_rmonRaceMark = 0;
     m_rmonQualMark = 0;
-    ClearRMonitorSerialQueues();
+    m_engine.ClearRMonitorSerialQueues();
     SendRMonitorLine(RMonitorInitRecord(LocalNow()));
     std::this_thread::yield();
 }

@@ -1,15 +1,10 @@
 #include "links/rmonitorserial.h"
 
-#include "engine/raceengine.h"
 #include "links/rmonitorrecords.h"
-#include "platform/namedsync.h"
 
 #include <chrono>
 #include <mutex>
 #include <system_error>
-
-std::deque<std::string> g_RMonFlagQueue;
-std::deque<std::string> g_RMonLineQueue;
 
 namespace {
 
@@ -20,24 +15,36 @@ constexpr auto kQueueLockWait = 1000ms;
 
 } // namespace
 
-void QueueRMonitorSerialLine(const std::string &line)
-{
-    std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
-    (IsRMonitorHeartbeat(line) ? g_RMonFlagQueue : g_RMonLineQueue).push_back(line);
-}
-
-void ClearRMonitorSerialQueues()
-{
-    std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
-    g_RMonFlagQueue.clear();
-    g_RMonLineQueue.clear();
-}
-
 CRMonitorSerialSender::CRMonitorSerialSender() = default;
 
 CRMonitorSerialSender::~CRMonitorSerialSender()
 {
     Stop();
+}
+
+void CRMonitorSerialSender::QueueLine(const std::string &line)
+{
+    std::lock_guard lock(m_queueMutex);
+    (IsRMonitorHeartbeat(line) ? m_flagQueue : m_lineQueue).push_back(line);
+}
+
+void CRMonitorSerialSender::ClearQueues()
+{
+    std::lock_guard lock(m_queueMutex);
+    m_flagQueue.clear();
+    m_lineQueue.clear();
+}
+
+std::deque<std::string> CRMonitorSerialSender::FlagQueue() const
+{
+    std::lock_guard lock(m_queueMutex);
+    return m_flagQueue;
+}
+
+std::deque<std::string> CRMonitorSerialSender::LineQueue() const
+{
+    std::lock_guard lock(m_queueMutex);
+    return m_lineQueue;
 }
 
 int CRMonitorSerialSender::Start(int port)
@@ -49,7 +56,7 @@ int CRMonitorSerialSender::Start(int port)
     m_pRMonSerialLine = std::move(line);
     // Reset here rather than by the worker: a stop asked before the worker first ran must
     // still be seen by it.
-    GetNamedEvent(kRMonStopEventName).Reset();
+    m_stop.Reset();
     try {
         m_pRMonSenderThread = std::thread([this] { RMonitorSerialThreadProc(); });
     } catch (const std::system_error &) {
@@ -62,7 +69,7 @@ int CRMonitorSerialSender::Start(int port)
 void CRMonitorSerialSender::Stop()
 {
     if (m_pRMonSenderThread.joinable()) {
-        GetNamedEvent(kRMonStopEventName).Set();
+        m_stop.Set();
         m_pRMonSenderThread.join();
     }
     m_pRMonSerialLine.reset();
@@ -72,7 +79,7 @@ void CRMonitorSerialSender::WriteFirstLine(std::deque<std::string> &queue)
 {
     std::string line;
     {
-        TimedLock lock(GetNamedMutex(kRMonDataMutexName), kQueueLockWait);
+        TimedLock lock(m_queueMutex, kQueueLockWait);
         if (!lock || queue.empty())
             return;
         line = std::move(queue.front());
@@ -84,22 +91,10 @@ void CRMonitorSerialSender::WriteFirstLine(std::deque<std::string> &queue)
 
 void CRMonitorSerialSender::RMonitorSerialThreadProc()
 {
-    NamedEvent &stop = GetNamedEvent(kRMonStopEventName);
-    while (!stop.IsSet()) {
-        WriteFirstLine(g_RMonFlagQueue);
-        WriteFirstLine(g_RMonLineQueue);
-        stop.Wait(kPassInterval);
+    while (!m_stop.IsSet()) {
+        WriteFirstLine(m_flagQueue);
+        WriteFirstLine(m_lineQueue);
+        m_stop.Wait(kPassInterval);
     }
-    ClearRMonitorSerialQueues();
-}
-
-CRMonitorSerialSender &TheRMonitorSerialSender()
-{
-    static CRMonitorSerialSender sender;
-    return sender;
-}
-
-void InstallRMonitorSerialSender(CRaceEngine &engine)
-{
-    engine.SetRMonitorSerialOutput(&TheRMonitorSerialSender());
+    ClearQueues();
 }

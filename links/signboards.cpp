@@ -9,6 +9,8 @@
 #include "platform/cformat.h"
 
 #include <cmath>
+#include <cstddef>
+#include <optional>
 
 namespace {
 
@@ -67,16 +69,15 @@ void CSignWriter::RefreshBoard()
     }
 }
 
+// Found through the log's index: a racer who retired early would otherwise make every refresh
+// a walk through the whole log.
 bool CSignWriter::LastLapSeconds(std::int32_t txId, double *seconds) const
 {
-    const CrossingArray &log = m_race.m_crossings;
-    for (auto crossing = log.rbegin(); crossing != log.rend(); ++crossing) {
-        if (crossing->m_txId == txId) {
-            *seconds = LapOf(*crossing);
-            return true;
-        }
-    }
-    return false;
+    const std::optional<std::size_t> newest = m_race.NewestEntryOf(txId);
+    if (!newest)
+        return false;
+    *seconds = LapOf(m_race.m_crossings[*newest]);
+    return true;
 }
 
 RacerRecord CSignWriter::RacerOfLastCrossing() const
@@ -113,7 +114,17 @@ void CSignWriter::SendRaceBoard()
     const bool timeCountdown = g_TimeCountdown != 0;
     int position = 0;
     for (const RacerRecord &racer : m_race.m_racers) {
-        ++position;
+        // The rows past the board's last position are never sent: the refresh costs what the
+        // board shows, whatever the size of the field.
+        if (!OnBoard(++position))
+            break;
+        const std::uint32_t shown = ShownLaps(racer);
+        std::uint32_t laps = shown;
+        if (countdown)
+            laps = shown > raceLaps ? 0 : raceLaps - shown;
+        else if (racer.m_laps == 0)
+            continue;
+
         const std::string car = CarOrDefault(racer.m_carNo, "XX");
         double lap = 0.0;
         const bool crossed = LastLapSeconds(racer.m_txId, &lap);
@@ -132,13 +143,6 @@ void CSignWriter::SendRaceBoard()
             timeText = crossed && !timeCountdown ? SignHmsText(lap) : kZeroHms;
             break;
         }
-
-        const std::uint32_t shown = ShownLaps(racer);
-        std::uint32_t laps = shown;
-        if (countdown)
-            laps = shown > raceLaps ? 0 : raceLaps - shown;
-        else if (racer.m_laps == 0)
-            continue;
 
         const double best = TicksToSeconds(racer.m_bestLap);
         if (m_signType == 7)

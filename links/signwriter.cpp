@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kSignBaud = 9600;
+// Time the scoreboard is given to show a new flag before anything else is sent to it.
+constexpr auto kFlagPause = std::chrono::milliseconds(250);
 
 const char *const kSignTypeNames[CSignWriter::kSignTypeCount] = {
     "Daktronics",        "Generic",        "RaceAmerica",
@@ -31,7 +33,11 @@ const char *FlagText(int flagState)
 
 } // namespace
 
-CSignWriter::CSignWriter(CRaceData &race) : m_pLine(std::make_unique<CSerialLine>()), m_race(race)
+CSignWriter::CSignWriter(CRaceData &race)
+    : m_race(race), m_line([this] {
+          m_bPortOpen = 0;
+          PostAppMessage(m_noticeTarget.load(), WM_SIGN_PORT_LOST, 0, 0);
+      })
 {
 }
 
@@ -39,27 +45,28 @@ CSignWriter::~CSignWriter() = default;
 
 int CSignWriter::OpenPort(int port)
 {
-    m_bPortOpen = m_pLine->Open(port, kSignBaud) ? 1 : 0;
+    m_bPortOpen = m_line.Open(port, kSignBaud) ? 1 : 0;
     return m_bPortOpen;
 }
 
 void CSignWriter::ClosePort()
 {
     m_bPortOpen = 0;
-    m_pLine->Close();
+    m_line.Close();
 }
 
 int CSignWriter::Send(const char *bytes, int length)
 {
-    if (!m_pLine || !m_bPortOpen)
+    if (!m_bPortOpen)
         return 0;
-    if (!m_pLine->IsAlive()) {
-        ClosePort();
-        PostAppMessage(g_pMainDlg.load(), WM_SIGN_PORT_LOST, 0, 0);
-        return 0;
-    }
-    m_pLine->Write(bytes, length);
+    m_line.Queue(std::string(bytes, static_cast<std::size_t>(length > 0 ? length : 0)));
     return 1;
+}
+
+void CSignWriter::PauseForFlag()
+{
+    if (m_bPortOpen)
+        m_line.QueuePause(kFlagPause);
 }
 
 void CSignWriter::SendRecord(const std::string &record)

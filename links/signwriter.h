@@ -2,23 +2,27 @@
 
 #include "engine/racedata.h"
 #include "engine/stopwatch.h"
-#include "links/serialline.h"
+#include "links/signlinewriter.h"
 #include "links/signrow.h"
+#include "platform/appmessages.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 // Drives the one trackside scoreboard over its 9600-baud serial line. It turns the standings,
 // the qualifying order and the crossing log into the short ASCII records of one of eight sign
 // types, remembers what each board position shows so that unchanged rows are not sent again
-// (the line carries about 960 characters a second), and reports a lost port to the main
-// window once.
+// (the line carries about 960 characters a second), and reports a lost port once, to the
+// target its session hands it.
 //
 // Every operation runs on the user-interface thread. The boards read the race data store, so
-// the caller of every refresh holds the race-data mutex. While the port is closed nothing is
-// sent and the board as remembered is left alone; the port operations, the setters and the
-// resets of ClearBoard work all the same.
+// the caller of every refresh holds the race-data mutex. The records are made there, but sent
+// by the line's own writer thread, in order (SignLineWriter): no caller waits for the board,
+// and a board that takes its time holds nobody who waits for the race data. While the port is
+// closed nothing is sent and the board as remembered is left alone; the port operations, the
+// setters and the resets of ClearBoard work all the same.
 class CSignWriter
 {
 public:
@@ -29,12 +33,24 @@ public:
     CSignWriter(const CSignWriter &) = delete;
     CSignWriter &operator=(const CSignWriter &) = delete;
 
-    // 1 when COM `port` opened at 9600 baud, else 0.
+    // Where WM_SIGN_PORT_LOST goes (the session's inbox); none by default.
+    void SetNoticeTarget(MessageTarget *target) { m_noticeTarget = target; }
+
+    // 1 when COM `port` opened at 9600 baud, else 0. Records still waiting for the line before
+    // are dropped.
     int OpenPort(int port);
+    // Records still waiting for the line are dropped.
     void ClosePort();
-    // The only way a record leaves. A port that is gone is closed and WM_SIGN_PORT_LOST posted
-    // to the main window; the record is dropped. 1 when written, else 0.
+    // The only way a record leaves: queued for the line's writer, which sends the records in
+    // order. A port found gone when a record's turn comes is closed, WM_SIGN_PORT_LOST posted
+    // to the notice target and the records waiting dropped. 1 when queued, else 0.
     int Send(const char *bytes, int length);
+    // The board is given time to show a new flag before the next record reaches it; the
+    // line's writer keeps the pause, so that the caller goes on at once.
+    void PauseForFlag();
+    // Until the records queued so far are sent or dropped, at most the time given; true when
+    // they are.
+    bool WaitUntilSent(std::chrono::milliseconds timeout) { return m_line.WaitUntilSent(timeout); }
 
     void SetSignType(int type);
     void SetLeadingZeros(int on);
@@ -77,9 +93,9 @@ public:
     std::uint32_t m_positions = 0;
     // The most position rows the operator can ask a board for.
     static constexpr std::uint32_t kMostPositions = 50;
-    int m_bPortOpen = 0;
+    // Cleared by the line's writer too, when it finds the port gone.
+    std::atomic<int> m_bPortOpen{0};
     int m_bLeadingZeros = 1;
-    std::unique_ptr<CSerialLine> m_pLine;
     std::uint32_t m_lapFigure = 0; // laps of board position 1 as last shown
     CStopwatch m_countUpWatch;     // the count-up value of the qualifying boards
     double m_lastQualifyValue = 0.0;
@@ -119,5 +135,8 @@ private:
     std::uint32_t ShownLaps(const RacerRecord &racer) const;
 
     CRaceData &m_race;
+    std::atomic<MessageTarget *> m_noticeTarget{nullptr};
+    // Last: its writer, which reports to the members above, has stopped before they go.
+    SignLineWriter m_line;
 };
 

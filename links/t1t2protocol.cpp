@@ -29,7 +29,7 @@ void HandOver(ProtocolLink &link, std::uint32_t sequence, std::uint32_t txId, st
     link.HandOffCrossing({sequence, txId, static_cast<std::uint32_t>((ticks >> 32) & 0xFFFF),
                           static_cast<std::uint32_t>(ticks & 0xFFFFFFFF), static_cast<int>(hits),
                           static_cast<std::uint8_t>(halfPower * 2), kLoop});
-    link.PostToMain(WM_DECODER_PASSINGS);
+    link.PostNotice(WM_DECODER_PASSINGS);
     if (g_Sound.load() == 1)
         SystemBeep();
 }
@@ -142,7 +142,7 @@ void T1Protocol::EndStatus()
 {
     m_link.ReportStatus({.id = FormatC("%i", static_cast<int>(m_statusId)),
                          .version = FormatC("%i", static_cast<int>(m_statusVersion))});
-    m_link.PostToMain(WM_DECODER_STATUS);
+    m_link.PostNotice(WM_DECODER_STATUS);
 }
 
 void T1Protocol::EndCrossing()
@@ -289,5 +289,5 @@ void T2Protocol::EndStatus()
         return FormatC("%i", static_cast<int>(static_cast<std::uint32_t>(m_statusFields[field])));
     };
     m_link.ReportStatus({.id = text(0), .version = text(2)});
-    m_link.PostToMain(WM_DECODER_STATUS);
+    m_link.PostNotice(WM_DECODER_STATUS);
 }

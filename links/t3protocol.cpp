@@ -165,7 +165,7 @@ void T3Protocol::HandleRecord()
         break;
     case kTime:
         UpdateStatusClock(m_link);
-        m_link.PostToMain(WM_DECODER_STATUS);
+        m_link.PostNotice(WM_DECODER_STATUS);
         break;
     default:
         // The version, 0x16 and error records, and any other, tell the system nothing.
@@ -223,7 +223,7 @@ void T3Protocol::ParseT3Crossing()
                              (std::uint32_t(crossing.m_power & 0xFF) << 24);
     m_link.HandOffTimedCrossing(
         {crossing.m_sequence, crossing.m_txId, crossing.m_hits, seconds, w4, 0, 0});
-    m_link.PostToMain(WM_DECODER_PASSINGS);
+    m_link.PostNotice(WM_DECODER_PASSINGS);
     if (g_Sound.load() == 1 && engine.m_bRecovering.load() == 0)
         SystemBeep();
 }
@@ -249,5 +249,5 @@ void T3Protocol::ParseT3Status()
                       (decoderId >> 8) & 0xFF, decoderId & 0xFF),
         .version = FormatC("%i", static_cast<int>(version)),
     });
-    m_link.PostToMain(WM_DECODER_STATUS);
+    m_link.PostNotice(WM_DECODER_STATUS);
 }

@@ -11,6 +11,7 @@ void CDecoderLink::StartTiming(bool keepData)
     g_BusState = kBusStateSessionStart;
     if (!keepData)
         m_race.Reset();
+    m_readBack.End();
     m_engine.m_bRecovering = 0;
     m_race.m_bTiming = 1;
     if (g_DemoMode.load())
@@ -29,6 +30,7 @@ void CDecoderLink::StartTiming(bool keepData)
 void CDecoderLink::StopTiming()
 {
     m_race.m_bTiming = 0;
+    m_readBack.End();
     m_engine.m_bRecovering = 0;
     if (!g_DemoMode.load() && m_decoderType.load() == DecoderHxa) {
         if (DecoderProtocol *protocol = Protocol(DecoderHxa))
@@ -48,6 +50,10 @@ void CDecoderLink::StartRecovery()
         // Cleared before the request goes out: the reader may take the decoder's reply, which
         // sets it, before this thread would get to clear it.
         m_race.m_recoverToSeq = 0;
+        // The decoder times on: what it sends live meanwhile waits for the stored crossings
+        // before it. In demo mode there is no decoder to ask.
+        if (!g_DemoMode.load())
+            m_readBack.Start(m_race.m_nextSeq.load());
         RequestZarnRange();
     } else {
         // No next sequence known (no recovery file, or one without it): from the first record.

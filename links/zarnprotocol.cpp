@@ -147,7 +147,7 @@ int ZarnProtocol::ReadFrameWithin(std::size_t &bytesLeft, const DecoderByteSourc
     m_frameEnded = event != ZarnFrameReader::Event::None;
     switch (event) {
     case ZarnFrameReader::Event::Frame:
-        m_link.PostToMain(WM_DECODER_ERRORS);
+        m_link.PostNotice(WM_DECODER_ERRORS);
         return static_cast<int>(m_frames.Message().size());
     case ZarnFrameReader::Event::CrcError:
         m_link.ReportCrcError();
@@ -199,7 +199,7 @@ void ZarnProtocol::HandleZarnMessage(int length)
 void ZarnProtocol::CheckForStoredSession()
 {
     if (m_link.ReadCurrentSequence() != 0)
-        m_link.PostToMain(WM_DECODER_HAS_DATA);
+        m_link.PostNotice(WM_DECODER_HAS_DATA);
 }
 
 void ZarnProtocol::HandleCrossing(std::uint16_t id, const std::uint8_t *payload, std::size_t size)
@@ -214,8 +214,11 @@ void ZarnProtocol::HandleCrossing(std::uint16_t id, const std::uint8_t *payload,
     if (id == kResentCrossing)
         ++engine.m_resentCount;
     if (engine.RaceData().m_bTiming.load() == 1) {
-        m_link.HandOffTimedCrossing(words);
-        m_link.PostToMain(WM_DECODER_PASSINGS);
+        if (id == kResentCrossing)
+            m_link.HandOffResentCrossing(words);
+        else
+            m_link.HandOffTimedCrossing(words);
+        m_link.PostNotice(WM_DECODER_PASSINGS);
         if (g_Sound.load() == 1 && engine.m_bRecovering.load() == 0)
             SystemBeep();
     }
@@ -231,26 +234,8 @@ void ZarnProtocol::HandleCrossing(std::uint16_t id, const std::uint8_t *payload,
 
 void ZarnProtocol::HandleStoredRange(const std::uint8_t *payload, std::size_t size)
 {
-    const std::uint32_t count = WordAt(payload, size, 0);
-    const std::uint32_t first = WordAt(payload, size, 4);
-    m_link.ReportStoredRange(count, first);
-    CRaceEngine &engine = m_link.Engine();
-    CRaceData &race = engine.RaceData();
-    race.m_recoverToSeq = first + count - 1;
-    if (engine.m_bRecovering.load() == 0)
-        return;
-    // A crossing the decoder does not hold would never come, and the read-back would never
-    // end: it starts with the first one held, and ends at once when none is.
-    if (count == 0) {
-        engine.m_bRecovering = 0;
-        return;
-    }
-    if (race.m_nextSeq.load() < first)
-        race.m_nextSeq = first;
-    if (race.m_recoverToSeq.load() >= race.m_nextSeq.load())
-        RequestZarnResend(race.m_nextSeq.load());
-    else
-        engine.m_bRecovering = 0;
+    // The link keeps the range and goes on with a recovery's read-back from it.
+    m_link.ReportStoredRange(WordAt(payload, size, 0), WordAt(payload, size, 4));
 }
 
 void ZarnProtocol::HandleInfo(const std::uint8_t *payload, std::size_t size)
@@ -304,7 +289,7 @@ void ZarnProtocol::HandleInfo(const std::uint8_t *payload, std::size_t size)
                 race.m_elapsed = static_cast<double>(decoderSeconds) - race.m_startTimeDec.load();
         }
     }
-    m_link.PostToMain(WM_DECODER_STATUS);
+    m_link.PostNotice(WM_DECODER_STATUS);
 }
 
 void ZarnProtocol::HandleStatus(const std::uint8_t *payload, std::size_t size)
@@ -322,7 +307,7 @@ void ZarnProtocol::HandleStatus(const std::uint8_t *payload, std::size_t size)
         .statusInfo2 = MessageText(payload, size, gpsAt + 15, 13),
     });
     ShowComputerClock(m_link);
-    m_link.PostToMain(WM_DECODER_STATUS);
+    m_link.PostNotice(WM_DECODER_STATUS);
 }
 
 void ZarnProtocol::SendRequest(std::uint16_t id, const std::string &payload)

@@ -17,7 +17,7 @@
 // completes, so that a pack of crossings the decoder sends at once is taken at once and under
 // one flag state (CRaceEngine::ReaderPass); only its first frame is waited for. A gap in the sequence of
 // live crossings is counted and announced; the first pass after the reader starts asks for the
-// decoder's status and tells the main window when "CurSeqNum.DAT" says that the decoder holds
+// decoder's status and tells the session when "CurSeqNum.DAT" says that the decoder holds
 // a session that was being timed. The requests go out on whichever channel the link has open.
 // A frame shorter than the fields of its message (a crossing cut before its time offset, a
 // stored range without its first sequence) is dropped and counted with the CRC errors.

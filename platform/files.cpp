@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/largecopy.h"
 #include "platform/process.h"
 
 #include <algorithm>
@@ -159,9 +160,18 @@ int ReadWholeFile(const std::string &path, std::string &contents)
         close(fd);
         return error;
     }
+    // The size is known: the text is read into room made for it once, never grown and copied
+    // piece by piece (a long race's file is tens of megabytes). What the file gained since its
+    // size was taken, or holds beyond a size it does not tell, is added after it.
+    contents.reserve(static_cast<size_t>(info.st_size));
+    AdviseLargePages(contents.data(), contents.capacity());
+    contents.resize(static_cast<size_t>(info.st_size));
+    size_t filled = 0;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        const bool inRoom = filled < contents.size();
+        const ssize_t got = inRoom ? read(fd, contents.data() + filled, contents.size() - filled)
+                                   : read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -171,8 +181,14 @@ int ReadWholeFile(const std::string &path, std::string &contents)
         }
         if (got == 0)
             break;
-        contents.append(buffer, static_cast<size_t>(got));
+        if (inRoom) {
+            filled += static_cast<size_t>(got);
+        } else {
+            contents.append(buffer, static_cast<size_t>(got));
+            filled = contents.size();
+        }
     }
+    contents.resize(filled);
     close(fd);
     return 0;
 }

@@ -1,60 +1,24 @@
 #include "platform/patchedfile.h"
 
 #include "platform/files.h"
+#include "platform/patchjournal.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The journal: a header, the patches one after the other, and a check sum of all that went
-// before it. Numbers are 64-bit, little-endian as the machine has them (a journal is only ever
-// read back on the machine that wrote it, or on a copy of its folder there).
-//
-//   magic "TAVPATC2", device, inode, size before, size after, patch count,
-//   patches (offset, length, check sum of the bytes the range held before, bytes)..., checksum
-//
-// Journals of the first form ("TAVPATCH", device, inode, size after, patch count, patches
-// without the check sum of what they replace) are still played over the file they name.
+using patchjournal::Journal;
 
 namespace {
-
-constexpr char kMagic[8] = {'T', 'A', 'V', 'P', 'A', 'T', 'C', '2'};
-constexpr char kFirstMagic[8] = {'T', 'A', 'V', 'P', 'A', 'T', 'C', 'H'};
 
 // A patch and a read of the same file never run at once in the process.
 std::mutex &JournalLock()
 {
     static std::mutex lock;
     return lock;
-}
-
-std::uint64_t Checksum(std::string_view bytes)
-{
-    // FNV-1a, 64 bits: a journal cut short or torn by a power cut does not pass.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-void Put(std::string &out, std::uint64_t value)
-{
-    out.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
-bool Take(std::string_view &in, std::uint64_t &value)
-{
-    if (in.size() < sizeof value)
-        return false;
-    std::memcpy(&value, in.data(), sizeof value);
-    in.remove_prefix(sizeof value);
-    return true;
 }
 
 class FileDescriptor
@@ -114,34 +78,6 @@ void SyncFolderOf(const std::string &path)
     }
 }
 
-// The part of a patch's range that the file held before it: the range cut to the old size.
-std::pair<std::uint64_t, std::uint64_t> RangeBefore(std::uint64_t offset, std::size_t length,
-                                                    std::uint64_t sizeBefore)
-{
-    const std::uint64_t from = std::min(offset, sizeBefore);
-    return {from, std::min(offset + length, sizeBefore) - from};
-}
-
-std::string JournalText(const std::vector<FilePatch> &patches, std::uint64_t size,
-                        unsigned long long device, unsigned long long inode,
-                        std::uint64_t sizeBefore, const std::vector<std::uint64_t> &sumsBefore)
-{
-    std::string journal(kMagic, sizeof kMagic);
-    Put(journal, device);
-    Put(journal, inode);
-    Put(journal, sizeBefore);
-    Put(journal, size);
-    Put(journal, patches.size());
-    for (std::size_t i = 0; i < patches.size(); ++i) {
-        Put(journal, patches[i].offset);
-        Put(journal, patches[i].bytes.size());
-        Put(journal, sumsBefore[i]);
-        journal.append(patches[i].bytes);
-    }
-    Put(journal, Checksum(journal));
-    return journal;
-}
-
 // Writes the patches and the size into the open file and flushes it to the disk.
 int Apply(int fd, const std::vector<FilePatch> &patches, std::uint64_t size)
 {
@@ -195,90 +131,6 @@ int OpenOwnJournal(const std::string &journalPath, int &fd, bool &created)
     return 0;
 }
 
-struct JournalPatch
-{
-    std::uint64_t offset = 0;
-    std::string_view bytes;
-    std::uint64_t sumBefore = 0;
-};
-
-struct Journal
-{
-    bool first = false; // of the first form: no check sums of what the patches replace
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t sizeBefore = 0;
-    std::uint64_t size = 0;
-    std::vector<JournalPatch> patches;
-};
-
-// The journal's patches point into the text; false when it is not a whole journal.
-bool ParseJournal(std::string_view text, Journal &journal)
-{
-    if (text.size() < sizeof kMagic + 5 * 8)
-        return false;
-    journal.first = std::memcmp(text.data(), kFirstMagic, sizeof kFirstMagic) == 0;
-    if (!journal.first && std::memcmp(text.data(), kMagic, sizeof kMagic) != 0)
-        return false;
-    std::string_view sum = text.substr(text.size() - 8);
-    std::uint64_t expected = 0;
-    if (!Take(sum, expected) || Checksum(text.substr(0, text.size() - 8)) != expected)
-        return false;
-    std::string_view in = text.substr(sizeof kMagic, text.size() - sizeof kMagic - 8);
-    std::uint64_t count = 0;
-    if (!Take(in, journal.device) || !Take(in, journal.inode) ||
-        (!journal.first && !Take(in, journal.sizeBefore)) || !Take(in, journal.size) || !Take(in, count))
-        return false;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        JournalPatch patch;
-        std::uint64_t length = 0;
-        if (!Take(in, patch.offset) || !Take(in, length) ||
-            (!journal.first && !Take(in, patch.sumBefore)) || in.size() < length)
-            return false;
-        patch.bytes = in.substr(0, length);
-        in.remove_prefix(length);
-        journal.patches.push_back(patch);
-    }
-    return in.empty();
-}
-
-// Whether the journal completes the file as it was read. The file must have a size it has on
-// the way from the old state to the new one; then it is the file the journal was written for
-// (whose pages a power cut may have left part old, part new), or a copy of it in a state the
-// patch passes through: each patched range holding what it held before or what the patch puts
-// there.
-bool Fits(const Journal &journal, std::string_view file, const struct stat &identity)
-{
-    const bool same = identity.st_dev == journal.device && identity.st_ino == journal.inode;
-    if (journal.first)
-        return same;
-    const std::uint64_t size = file.size();
-    bool sizeOnTheWay = size == journal.sizeBefore || size == journal.size;
-    for (const JournalPatch &patch : journal.patches)
-        sizeOnTheWay = sizeOnTheWay || size == std::max(journal.sizeBefore, patch.offset + patch.bytes.size());
-    if (!sizeOnTheWay || same)
-        return sizeOnTheWay;
-    for (const JournalPatch &patch : journal.patches) {
-        const std::uint64_t end = patch.offset + patch.bytes.size();
-        const bool written = end <= size && file.substr(patch.offset, patch.bytes.size()) == patch.bytes;
-        const auto [from, length] = RangeBefore(patch.offset, patch.bytes.size(), journal.sizeBefore);
-        const bool before = from + length <= size && Checksum(file.substr(from, length)) == patch.sumBefore;
-        if (!written && !before)
-            return false;
-    }
-    return true;
-}
-
-void ApplyInMemory(const Journal &journal, std::string &file)
-{
-    for (const JournalPatch &patch : journal.patches) {
-        if (file.size() < patch.offset + patch.bytes.size())
-            file.resize(patch.offset + patch.bytes.size(), '\0');
-        file.replace(patch.offset, patch.bytes.size(), patch.bytes);
-    }
-    file.resize(journal.size, '\0');
-}
-
 } // namespace
 
 std::string PatchJournalPath(const std::string &path)
@@ -290,18 +142,27 @@ std::string PatchJournalText(const std::vector<FilePatch> &patches, std::uint64_
                              unsigned long long device, unsigned long long inode,
                              std::string_view before)
 {
-    std::vector<std::uint64_t> sums;
+    std::vector<std::string> sums;
     for (const FilePatch &patch : patches) {
-        const auto [from, length] = RangeBefore(patch.offset, patch.bytes.size(), before.size());
-        sums.push_back(Checksum(before.substr(from, length)));
+        const auto held = patchjournal::RangeBefore(patch.offset, patch.bytes.size(), before.size());
+        sums.push_back(patchjournal::PageSums(before.substr(held.from, held.length), held.from));
     }
-    return JournalText(patches, size, device, inode, before.size(), sums);
+    return patchjournal::JournalText(patches, size, device, inode, before.size(), sums);
 }
 
 int PatchFileSafely(const std::string &path, const std::vector<FilePatch> &patches,
                     std::uint64_t size, unsigned long long device, unsigned long long inode,
                     std::uint64_t expectedSize)
 {
+    // Only a patch whose journal a reader takes back is written.
+    Journal planned;
+    planned.sizeBefore = expectedSize;
+    planned.size = size;
+    for (const FilePatch &patch : patches)
+        planned.patches.push_back({patch.offset, patch.bytes, {}});
+    if (!patchjournal::MakesSense(planned))
+        return EINVAL;
+
     std::lock_guard lock(JournalLock());
     const FileDescriptor file(open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (file.Get() < 0)
@@ -311,16 +172,17 @@ int PatchFileSafely(const std::string &path, const std::vector<FilePatch> &patch
         st.st_ino != inode || static_cast<std::uint64_t>(st.st_size) != expectedSize)
         return EAGAIN;
 
-    // What the patched ranges hold now, by which a copy of the file is known as this one.
-    std::vector<std::uint64_t> sums;
+    // What the patched ranges hold now, page by page, by which a copy of the file is known as
+    // this one, whichever page of a patch a kill stopped its write at.
+    std::vector<std::string> sums;
     std::string before;
     for (const FilePatch &patch : patches) {
-        const auto [from, length] = RangeBefore(patch.offset, patch.bytes.size(), expectedSize);
-        if (const int error = ReadAllAt(file.Get(), before, from, length))
+        const auto held = patchjournal::RangeBefore(patch.offset, patch.bytes.size(), expectedSize);
+        if (const int error = ReadAllAt(file.Get(), before, held.from, held.length))
             return error;
-        sums.push_back(Checksum(before));
+        sums.push_back(patchjournal::PageSums(before, held.from));
     }
-    const std::string journal = JournalText(patches, size, device, inode, expectedSize, sums);
+    const std::string journal = patchjournal::JournalText(patches, size, device, inode, expectedSize, sums);
 
     const std::string journalPath = PatchJournalPath(path);
     int opened = -1;
@@ -365,13 +227,16 @@ int ReadPatchedFile(const std::string &path, std::string &contents)
     Journal journal;
     struct stat identity {};
     // A journal cut short was being written before the file was touched: the file is whole.
-    if (!ParseJournal(text, journal) || stat(path.c_str(), &identity) != 0)
+    if (!patchjournal::ParseJournal(text, journal) || stat(path.c_str(), &identity) != 0)
         return 0;
-    if (!Fits(journal, contents, identity)) {
+    if (journal.form == Journal::Form::First)
+        journal.sizeBefore = contents.size();
+    const bool sameFile = identity.st_dev == journal.device && identity.st_ino == journal.inode;
+    if (!patchjournal::MakesSense(journal) || !patchjournal::Fits(journal, contents, sameFile)) {
         contents.clear();
         return kJournalDoesNotFit;
     }
-    ApplyInMemory(journal, contents);
+    patchjournal::ApplyInMemory(journal, contents);
     // On the disk too, where the file can be written; else the journal stays for the next read.
     const FileDescriptor file(open(path.c_str(), O_WRONLY | O_CLOEXEC));
     struct stat opened {};
@@ -379,7 +244,7 @@ int ReadPatchedFile(const std::string &path, std::string &contents)
         opened.st_ino != identity.st_ino)
         return 0;
     std::vector<FilePatch> patches;
-    for (const JournalPatch &patch : journal.patches)
+    for (const patchjournal::Patch &patch : journal.patches)
         patches.push_back({patch.offset, patch.bytes});
     if (Apply(file.Get(), patches, journal.size) == 0)
         unlink(journalPath.c_str());

@@ -13,10 +13,13 @@
 // a patch cut short from its journal, and drops a journal that was itself cut short (the file
 // was not touched yet).
 //
-// The journal names the file by its identity and by what the patched ranges held before and
-// after the patch, so that a copy of the folder taken while a patch was cut short still reads
-// whole. It is made by the writer itself, as a file of its own: whatever else stands at its
-// name (a link, a file of another account) is removed first, never written through.
+// The journal names the file by its identity and by what each page of the patched ranges held
+// before and after the patch, so that a copy of the folder taken while a patch was cut short,
+// between its writes or inside one (a kill ends a long write at a page), still reads whole. It
+// is made by the writer itself, as a file of its own: whatever else stands at its name (a link,
+// a file of another account) is removed first, never written through. A journal is read as
+// bytes anyone may have written: one whose patches no writer makes is refused like one that
+// fits no state of the file.
 //
 // One process patches a file at a time; the journal is named after the file as it is written.
 
@@ -33,12 +36,16 @@ std::string PatchJournalPath(const std::string &path);
 // cannot remove (a folder). The file is to be replaced whole instead.
 constexpr int kJournalInTheWay = -2;
 // ReadPatchedFile, with nothing read: a whole journal beside the file is of no state the file
-// passed through (a copy of the file changed since, or a journal of another file).
+// passed through (a copy of the file changed since, a journal of another file, or one whose
+// patches overflow, pass the end of the file or give it a size no patch gives).
 constexpr int kJournalDoesNotFit = -3;
 
 // Writes the patches into the existing file at the path and gives it the size, through the
-// journal. The file must be the one whose identity and size are given (its state when it was
-// last written): EAGAIN, with nothing written, when it is not (or is gone). The room the file
+// journal. The patches write something each, one after the other without overlapping, each
+// starting inside the file as the ones before leave it; the size keeps them all and adds no
+// byte they did not write: EINVAL, with nothing written, otherwise. The file must be the one
+// whose identity and size are given (its state when it was last written): EAGAIN, with nothing
+// written, when it is not (or is gone). The room the file
 // grows by is taken before anything is written, so that a full disk leaves the file as it was.
 // 0, or the errno value of a failure (or kJournalInTheWay); after a failure the file reads, through
 // ReadPatchedFile, in its old state or its new one.

@@ -1,6 +1,5 @@
 #include "session/session.h"
 
-#include "links/rmonitorserial.h"
 #include "options/optiontargets.h"
 #include "platform/tonesink.h"
 
@@ -9,13 +8,18 @@ Session::Session(MessageLoop &loop, std::unique_ptr<ToneSink> tones)
       m_outputs(m_race, m_engine),
       m_crossingOutputs(m_race, m_engine, m_outputs.Viewers(), m_outputs.RMonitorFeed(), m_lapReceiver),
       m_crossingTarget(loop, [this](std::uint32_t, WPARAM number, LPARAM) { return OnLastCrossing(number); }),
+      m_noticeTarget(loop, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
+          return OnNotice(message, wParam, lParam);
+      }),
       m_files(*this, m_race),
       m_fileCommands(*this, m_race),
       m_commands(m_race, m_engine, m_link, m_sign, m_outputs, m_noView)
 {
     m_commands.SetResultsFiles(&m_files, &m_fileCommands);
     m_engine.SetCrossingTarget(&m_crossingTarget);
-    InstallRMonitorSerialSender(m_engine);
+    m_link.SetNoticeTarget(&m_noticeTarget);
+    m_sign.SetNoticeTarget(&m_noticeTarget);
+    m_engine.SetRMonitorSerialOutput(&m_rmonSerial);
     BindOptionTargets({&m_race, &m_link, &m_sign});
 }
 
@@ -27,6 +31,8 @@ Session::~Session()
     m_link.Close();
     m_engine.StopRMonitorSerial();
     m_engine.SetCrossingTarget(nullptr);
+    m_link.SetNoticeTarget(nullptr);
+    m_sign.SetNoticeTarget(nullptr);
 }
 
 void Session::SetView(SessionView *view)

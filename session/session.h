@@ -10,10 +10,12 @@
 #include "links/crossingoutputs.h"
 #include "links/decoderlink.h"
 #include "links/lapreceiverport.h"
+#include "links/rmonitorserial.h"
 #include "links/signwriter.h"
 #include "outputs/sessionoutputs.h"
 #include "platform/messageloop.h"
 #include "reports/resultsxmlcopies.h"
+#include "session/sessionnoticeview.h"
 
 #include <chrono>
 #include <memory>
@@ -32,7 +34,15 @@ class ToneSink;
 // on, where its outputs go out; the reader waits for them (for a while) as it waits for nothing
 // else.
 //
-// What the session shows goes to one view, which the page sets while it is there; without one
+// It is the one inbox of its parts: the decoder link, the scoreboard writer, the Assign page's
+// take-over and the Setup page post their notices to its notice target, never to a window, and
+// the session runs what follows each on its loop (sessionnotices.cpp): after new crossings the
+// scoreboard, the laps to go with the finish by laps, the line-up and the transponder check;
+// the flag buttons and the clocks after a decoder's status; the boxes of a lost decoder or
+// scoreboard; the recovery question. So the shell runs every step the program runs.
+//
+// What the session shows goes to one view, which the page sets while it is there, and what a
+// window shows of the notices to a notice view, which the main window sets; without them
 // nothing is shown and everything else goes on the same.
 class Session : private CResultsFilePage, private CResultsCommandPage
 {
@@ -46,6 +56,14 @@ public:
 
     // The view the session shows on; null for none.
     void SetView(SessionView *view);
+    // What the window shows of the notices; null for none.
+    void SetNoticeView(SessionNoticeView *view);
+    // Where the session's parts post their notices (WM_DECODER_PASSINGS and the others of
+    // engine/windowmessages.h), from any thread.
+    MessageTarget &NoticeTarget() { return m_noticeTarget; }
+    // What follows new crossings, as after WM_DECODER_PASSINGS: for crossings handed to the
+    // engine on the loop's own thread, which no decoder announces.
+    void FollowNewCrossings();
 
     SessionCommands &Commands() { return m_commands; }
     SessionOutputs &Outputs() { return m_outputs; }
@@ -56,6 +74,8 @@ public:
     CDecoderLink &Link() { return m_link; }
     CSignWriter &Sign() { return m_sign; }
     CLapReceiverPort &LapReceiver() { return m_lapReceiver; }
+    // The RMonitor serial sender of the session's engine.
+    CRMonitorSerialSender &RMonitorSerial() { return m_rmonSerial; }
     // The session as its results file commands see it, for the conversion of the upload.
     CResultsCommandPage &CommandPage() { return *this; }
     // The decoder's counter as far as its crossings have reached the race data.
@@ -68,6 +88,8 @@ public:
 private:
     // WM_LAST_CROSSING from the engine: the outputs of the crossing published with the number.
     LRESULT OnLastCrossing(WPARAM number);
+    // A notice of the session's parts.
+    LRESULT OnNotice(std::uint32_t message, WPARAM wParam, LPARAM lParam);
 
     // What the results files need: the decoder's counters from the link, the qualifying
     // order from the race data, the grids from the view.
@@ -97,6 +119,8 @@ private:
     void UpdateFtpControls() override;
 
     CRaceData m_race;
+    // Before the engine that sends through it, so that it goes after the engine.
+    CRMonitorSerialSender m_rmonSerial;
     CRaceEngine m_engine{m_race};
     CSignWriter m_sign{m_race};
     CLapReceiverPort m_lapReceiver;
@@ -108,6 +132,10 @@ private:
     CrossingOutputs m_crossingOutputs;
     // Where the engine sends each crossing it publishes.
     LoopMessageTarget m_crossingTarget;
+    SessionNoticeView m_noNoticeView;
+    SessionNoticeView *m_noticeView = &m_noNoticeView;
+    // Where the session's parts post their notices.
+    LoopMessageTarget m_noticeTarget;
     CResultsFiles m_files;
     ResultsXmlCopies m_xmlCopies;
     CResultsFileCommands m_fileCommands;

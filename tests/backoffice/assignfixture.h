@@ -42,11 +42,10 @@ protected:
         m_savedRoot = g_WorkingDir;
         m_savedDuration = g_SessionDuration;
         m_savedUseDb = g_UseBackOfficeDb;
-        m_savedMain = g_pMainDlg;
         g_WorkingDir = root.Path();
         g_SessionDuration = 0.0f;
         g_UseBackOfficeDb = 0;
-        g_pMainDlg = &mainWindow;
+        model.SetNoticeTarget(&mainWindow);
         MakeFolder(root.File("Assign"));
     }
     void TearDown() override
@@ -54,7 +53,6 @@ protected:
         g_WorkingDir = m_savedRoot;
         g_SessionDuration = m_savedDuration;
         g_UseBackOfficeDb = m_savedUseDb;
-        g_pMainDlg = m_savedMain;
         RaceFixture::TearDown();
     }
 
@@ -101,5 +99,4 @@ private:
     std::string m_savedRoot;
     float m_savedDuration = 0.0f;
     std::uint32_t m_savedUseDb = 0;
-    MessageTarget *m_savedMain = nullptr;
 };

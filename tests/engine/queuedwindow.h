@@ -16,13 +16,11 @@ public:
     explicit QueuedWindow(CRaceEngine &engine) : m_engine(engine)
     {
         RegisterMessageTarget(this);
-        g_pMainDlg = this;
         engine.SetCrossingTarget(this);
     }
     ~QueuedWindow() override
     {
         m_engine.SetCrossingTarget(nullptr);
-        g_pMainDlg = nullptr;
         UnregisterMessageTarget(this);
     }
     QueuedWindow(const QueuedWindow &) = delete;

@@ -1,6 +1,6 @@
-// A crash while the recovery file is being rewritten must leave a file that reads back whole: a
-// child process rewrites it every few milliseconds and is killed at random moments, in the
-// middle of a rewrite in place as often as not.
+// A crash while the recovery file is being rewritten must leave a file that reads back whole,
+// where it is and in a copy of its folder: a child process rewrites it every few milliseconds
+// and is killed at random moments, in the middle of a rewrite in place as often as not.
 
 #include "engine/options.h"
 #include "engine/racedata.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -95,9 +96,16 @@ TEST(RecoveryFileCrash, FileKilledMidRewriteReadsBackComplete)
         waitpid(child, &status, 0);
         ASSERT_TRUE(started) << "the writer did not start";
 
+        // A copy of the folder as the kill left it reads as the folder does.
+        TempDir copy;
+        ASSERT_EQ(std::system(("cp -a '" + dir.Path() + "/.' '" + copy.Path() + "'").c_str()), 0);
+        std::string copied;
+        ASSERT_EQ(ReadPatchedFile(copy.File("recovery.csv"), copied), 0);
+
         // As every reader at the program's next start: a rewrite cut short is completed first.
         std::string text;
         ASSERT_EQ(ReadPatchedFile(RecoveryFilePath(), text), 0);
+        EXPECT_TRUE(copied == text) << "the copy reads otherwise";
         ASSERT_TRUE(text.ends_with("\r\n20,119,note,line two\r\n")) << "the file ends mid-way";
         const auto seqAt = text.find("SEQ_NUM,");
         ASSERT_NE(seqAt, std::string::npos);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -163,6 +164,9 @@ TEST_F(RecoveryJournal, ARewriteCutBetweenItsWritesIsCompletedByEveryReader)
     CRaceData race;
     FakeResultsPage page;
     StartSession(race, page, 250); // 3000 crossings
+    // Notes of some length, so that the new rows are written over more than a page of them.
+    for (std::size_t r = 0; r < race.m_racers.GetCount(); ++r)
+        race.m_racers[r].m_notes = std::string(500, 'n');
     const std::string before = RecoveryText(race, page);
     for (int lap = 0; lap < 8; ++lap) // 3096
         Lap(race, page);
@@ -174,11 +178,20 @@ TEST_F(RecoveryJournal, ARewriteCutBetweenItsWritesIsCompletedByEveryReader)
     }
     ASSERT_EQ(head.size(), before.find("\r\n", before.find("Tx ID,Time,")) + 2);
     // The rows rewritten from a block's start, well before the end of the old rows.
-    const std::size_t restAt = before.find("\r\n100,", before.size() - 9000) + 2;
+    const std::size_t restAt = before.find("\r\n100,", before.size() - 15000) + 2;
     ASSERT_EQ(before.substr(head.size(), restAt - head.size()),
               after.substr(head.size(), restAt - head.size()));
     const std::vector<FilePatch> patches = {{0, head}, {restAt, std::string_view(after).substr(restAt)}};
     const std::string cut = head + before.substr(head.size());
+    // The write of the rows ended short by the kill, at a page of the file: over the notes the
+    // file had, and past its old end.
+    constexpr std::size_t kPage = 4096;
+    const std::size_t overOldNotes = (before.find("Car,ID,Notes") / kPage + 1) * kPage;
+    const std::size_t pastOldEnd = (before.size() / kPage + 1) * kPage;
+    ASSERT_LT(overOldNotes, before.size());
+    ASSERT_LT(pastOldEnd, after.size());
+    const std::string cutOverOldNotes = after.substr(0, overOldNotes) + before.substr(overOldNotes);
+    const std::string cutPastOldEnd = after.substr(0, pastOldEnd);
 
     // The file in the folder as the kill left it; the folder given.
     auto leaveCutFile = [&](const std::string &folder, const std::string &fileBytes) {
@@ -200,30 +213,43 @@ TEST_F(RecoveryJournal, ARewriteCutBetweenItsWritesIsCompletedByEveryReader)
     const long whole = static_cast<long>(race.m_crossings.size());
     MessageBoxRecorder boxes;
 
+    const struct
     {
-        SCOPED_TRACE("Open Results of the file where it is");
-        TempDir dir;
-        leaveCutFile(dir.Path(), cut);
-        std::uint32_t nextSeq = 0;
-        EXPECT_EQ(ReadBack(dir.File("recovery.csv"), &nextSeq), whole);
-        EXPECT_EQ(nextSeq, static_cast<std::uint32_t>(whole + 1));
-        EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv")) == after);
-        EXPECT_FALSE(FileExists(PatchJournalPath(dir.File("recovery.csv"))));
-    }
-    for (const std::string &fileBytes : {cut, before}) {
-        SCOPED_TRACE(fileBytes == cut ? "the folder copied with the file cut"
-                                      : "the folder copied before the file was touched");
-        TempDir original;
-        leaveCutFile(original.Path(), fileBytes);
-        TempDir copy;
-        std::filesystem::copy(original.Path(), copy.Path(), std::filesystem::copy_options::recursive |
-                                                                std::filesystem::copy_options::overwrite_existing);
-        g_WorkingDir = copy.Path();
-        const auto recoveryHead = ReadRecoveryFileHead(RecoveryFilePath());
-        ASSERT_TRUE(recoveryHead);
-        EXPECT_EQ(recoveryHead->sequence, static_cast<std::uint32_t>(whole));
-        EXPECT_EQ(ReadBack(RecoveryFilePath()), whole);
-        EXPECT_TRUE(ReadFileBytes(copy.File("recovery.csv")) == after);
+        const char *what;
+        const std::string &file;
+    } states[] = {
+        {"cut between the writes", cut},
+        {"cut over the lines the file had", cutOverOldNotes},
+        {"cut past the file's old end", cutPastOldEnd},
+        {"cut before the file was touched", before},
+    };
+    for (const auto &state : states) {
+        SCOPED_TRACE(state.what);
+        {
+            SCOPED_TRACE("Open Results of the file where it is");
+            TempDir dir;
+            leaveCutFile(dir.Path(), state.file);
+            std::uint32_t nextSeq = 0;
+            EXPECT_EQ(ReadBack(dir.File("recovery.csv"), &nextSeq), whole);
+            EXPECT_EQ(nextSeq, static_cast<std::uint32_t>(whole + 1));
+            EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv")) == after);
+            EXPECT_FALSE(FileExists(PatchJournalPath(dir.File("recovery.csv"))));
+        }
+        for (const char *command : {"cp -a", "cp -r"}) {
+            SCOPED_TRACE(std::string("the folder copied with ") + command);
+            TempDir original;
+            leaveCutFile(original.Path(), state.file);
+            TempDir copy;
+            ASSERT_EQ(std::system((std::string(command) + " '" + original.Path() + "/.' '" +
+                                   copy.Path() + "'").c_str()),
+                      0);
+            g_WorkingDir = copy.Path();
+            const auto recoveryHead = ReadRecoveryFileHead(RecoveryFilePath());
+            ASSERT_TRUE(recoveryHead);
+            EXPECT_EQ(recoveryHead->sequence, static_cast<std::uint32_t>(whole));
+            EXPECT_EQ(ReadBack(RecoveryFilePath()), whole);
+            EXPECT_TRUE(ReadFileBytes(copy.File("recovery.csv")) == after);
+        }
     }
     {
         SCOPED_TRACE("a read-only folder");
@@ -254,9 +280,11 @@ TEST_F(RecoveryJournal, ARewriteCutBetweenItsWritesIsCompletedByEveryReader)
         EXPECT_EQ(boxes.Texts()[0],
                   "\"" + copy.File("recovery.csv") + "\" was not read: \"" +
                       copy.File("recovery.csv.journal") +
-                      "\" beside it holds a rewrite of it that was cut short and does not fit the "
-                      "file as it is now, so the file may be a mix of two states.\nRemove that "
-                      "journal to read the file as it stands. The session in memory is unchanged.");
+                      "\" beside it holds a rewrite of it that was cut short, and the file is in "
+                      "no state of that rewrite (it was changed since, or the journal is "
+                      "damaged). The file may be a mix of two states; it is kept as it is, with "
+                      "the journal.\nThe session in memory is unchanged.");
+        EXPECT_TRUE(FileExists(copy.File("recovery.csv.journal")));
         EXPECT_TRUE(ReadFileBytes(copy.File("recovery.csv")) == changed);
         g_WorkingDir = copy.Path();
         EXPECT_FALSE(ReadRecoveryFileHead(RecoveryFilePath()));

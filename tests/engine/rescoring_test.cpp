@@ -244,6 +244,78 @@ TEST_F(Rescoring, BackupDuplicatesLeaveTheLog)
     EXPECT_EQ(Racer(5).m_crossingCount, 0);
 }
 
+// A backup window widened takes a crossing for a duplicate, and set back gives it back where it
+// stood, whatever the decoder and the operator added meanwhile: only the operator's delete takes
+// a decoder crossing out of the session. Meanwhile it is nowhere in the log.
+TEST_F(Rescoring, ABackupWindowSetBackGivesBackTheCrossingsItTook)
+{
+    Assign(11, 21);
+    race.SetFlagState(FlagState::Green);
+    Cross(11, 10);
+    Cross(21, 11.5);
+    Cross(11, 70);
+    const std::vector<Entry> timed = Log();
+    const std::vector<Standing> standings = Standings();
+    ASSERT_EQ(Racer(11).m_countedLaps, 3u);
+
+    race.m_backupIntervalSec = 2;
+    race.Rescore(false);
+    const std::vector<Entry> widened = Log();
+    ASSERT_EQ(widened.size(), 2u);
+    EXPECT_EQ(Racer(11).m_countedLaps, 2u);
+    race.Rescore(false);
+    EXPECT_EQ(Log(), widened);
+
+    race.m_backupIntervalSec = 1;
+    race.Rescore(false);
+    EXPECT_EQ(Log(), timed);
+    EXPECT_EQ(Standings(), standings);
+
+    // Widened again, then a crossing at the line and a manual one put in at the head.
+    race.m_backupIntervalSec = 2;
+    race.Rescore(false);
+    Cross(11, 100);
+    CrossingRecord manual;
+    manual.m_txId = 33;
+    manual.m_time = Ticks(5);
+    manual.m_bManual = 1;
+    race.m_crossings.push_front(manual);
+    race.LogChangedFrom(0);
+    race.m_backupIntervalSec = 1;
+    race.Rescore(false);
+    std::vector<std::int64_t> times;
+    for (const CrossingRecord &c : race.m_crossings)
+        times.push_back(c.m_time);
+    EXPECT_EQ(times, (std::vector<std::int64_t>{Ticks(5), Ticks(10), Ticks(11.5), Ticks(70), Ticks(100)}));
+    EXPECT_EQ(Racer(11).m_countedLaps, 4u);
+}
+
+// A duplicate scored live is kept as well: an option that no longer takes it for one brings it
+// in. A new session begins without the last one's.
+TEST_F(Rescoring, ADuplicateScoredLiveComesInWhenTheOptionLetsIt)
+{
+    Assign(11, 21);
+    race.m_backupIntervalSec = 2;
+    race.SetFlagState(FlagState::Green);
+    Cross(11, 10);
+    Cross(21, 11.5);
+    Cross(11, 70);
+    ASSERT_EQ(race.m_crossings.size(), 2u);
+    race.m_backupIntervalSec = 1;
+    race.Rescore(false);
+    EXPECT_EQ(race.m_crossings.size(), 3u);
+    EXPECT_EQ(Racer(11).m_countedLaps, 3u);
+
+    race.m_backupIntervalSec = 2;
+    race.Rescore(false);
+    race.Reset();
+    race.SetFlagState(FlagState::Green);
+    Cross(11, 200);
+    race.m_backupIntervalSec = 1;
+    race.Rescore(false);
+    EXPECT_EQ(race.m_crossings.size(), 1u);
+}
+
 TEST_F(Rescoring, CautionFlagSetOnALoggedCrossing)
 {
     struct Case

@@ -460,6 +460,38 @@ const ReaderCase kReaderCases[] = {
          // Every official entry has its racer in the standings.
          EXPECT_TRUE(race.m_racers.FindPosition(30));
      }},
+    {"lines ended by LF alone, and CRs inside a line, which are removed",
+     std::string("Place\n1,5,21,Sm\rith,Al,0,Pro\r\r\n") + "Crossing Records\nTx ID,Time\n" +
+         "21,10\r00,9,80\n",
+     [](CRaceData &race, CResultsFiles &) {
+         ASSERT_EQ(race.m_racers.GetCount(), 1u);
+         EXPECT_EQ(race.m_racers[0].m_lastName, "Smith");
+         EXPECT_EQ(race.m_racers[0].m_misc, "Pro");
+         ASSERT_EQ(race.m_crossings.size(), 1u);
+         EXPECT_EQ(race.m_crossings[0].m_time, 1000);
+     }},
+    {"numbers as strtoll reads them: blanks and a sign before them, text after them, a value "
+     "too large for 64 bits",
+     std::string("Place\r\n") + kCrossingHead + "7, 1000,+9,80x\r\n8,99999999999999999999,-3\r\n",
+     [](CRaceData &race, CResultsFiles &) {
+         ASSERT_EQ(race.m_crossings.size(), 2u);
+         EXPECT_EQ(race.m_crossings[0].m_time, 1000);
+         EXPECT_EQ(race.m_crossings[0].m_hits, 9);
+         EXPECT_EQ(race.m_crossings[0].m_power, 80);
+         EXPECT_EQ(race.m_crossings[1].m_time, INT64_MAX);
+         EXPECT_EQ(race.m_crossings[1].m_hits, -3);
+     }},
+    {"a passing repeated after many cars in its tick is dropped",
+     [] {
+         std::string file = std::string("Place\r\n") + kCrossingHead;
+         for (int tx = 1; tx <= 40; ++tx)
+             file += std::to_string(tx) + ",3000\r\n";
+         return file + "1,3000\r\n40,3000\r\n41,3000\r\n";
+     }(),
+     [](CRaceData &race, CResultsFiles &) {
+         ASSERT_EQ(race.m_crossings.size(), 41u);
+         EXPECT_EQ(race.m_crossings.back().m_txId, 41);
+     }},
     {"no date line leaves the date invalid", "Time,02:35PM\r\nPlace\r\n",
      [](CRaceData &race, CResultsFiles &) { EXPECT_FALSE(race.m_raceDate.m_valid); }},
 };

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Fails when a folder of the program includes or links a folder it may not.
 
-The folders stand in layers, a folder at the top of the tree a floor: app -> ui pages, each with
-its own dialogs -> ui/dialogs (the dialogs several pages open), session (the session a club
-runs), upload (the results upload) -> core -> outputs -> reports, reports/ftp -> options ->
-links, engine -> platform, with backoffice beside core and the Qt libraries grid, widgets,
-resources and print beside them. Each row of ALLOWED says what a folder may include besides
+The folders stand in layers, a folder at the top of the tree a floor: app -> ui/main -> the
+pages ui/setup, ui/assign and ui/timing, each with its own dialogs, -> session (the session a
+club runs), upload (the results upload) -> core -> outputs -> reports, reports/ftp -> options
+-> links, engine -> platform, with backoffice beside core and the Qt libraries grid, widgets,
+resources and print beside them. ui/dialogs holds the dialogs of the assignment lists and of
+the back-office events that the Assign and Timing pages and the main window open: it stands
+on the option table and the back office only, below every page and beside session. Each row of ALLOWED says what a folder may include besides
 itself; it is the one description of the layers:
   - every C and C++ source is read (any suffix), and an include of a project folder counts
     however it is written, in quotes or in angle brackets; a quoted include is resolved as the

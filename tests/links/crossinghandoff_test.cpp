@@ -3,6 +3,7 @@
 
 #include "tests/links/linkfixture.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -18,6 +19,11 @@ protected:
                std::uint32_t offsetFraction = 0)
     {
         link.HandOffTimedCrossing({seq, tx, hits, seconds, w4, offsetSeconds, offsetFraction});
+    }
+    // The same crossing sent again by the decoder on request.
+    void Resent(std::uint32_t seq, std::uint32_t tx, std::uint32_t hits, std::uint32_t seconds)
+    {
+        link.HandOffResentCrossing({seq, tx, hits, seconds, (100u << 24) | (1u << 20), 0, 0});
     }
 };
 
@@ -131,8 +137,8 @@ TEST_F(HandOff, ARestartsSessionKeepsItsFirstCrossingInTheSequenceFile)
     race.m_nextSeq = 31; // the recovery file held the session up to 30
     link.StartRecovery();
     EXPECT_EQ(link.LoggedSequence(), 30u);
-    race.m_recoverToSeq = 33;
-    Timed(31, 7, 40, 100);
+    link.ReportStoredRange(13, 21); // 21 to 33
+    Resent(31, 7, 40, 100);
     EXPECT_EQ(SequenceFile(), "21");
     EXPECT_EQ(link.LoggedSequence(), 31u);
 
@@ -232,6 +238,7 @@ TEST_F(HandOff, ZarnRecoveryAsksForEachStoredCrossing)
     link.m_decoderType = DecoderZarn;
     race.m_recoverToSeq = 55;
     engine.m_resentCount = 4;
+    race.m_nextSeq = 8;
     link.StartRecovery();
     EXPECT_EQ(zarn.rangeRequests.load(), 1);
     EXPECT_EQ(race.m_recoverToSeq.load(), 0u);
@@ -240,16 +247,88 @@ TEST_F(HandOff, ZarnRecoveryAsksForEachStoredCrossing)
     EXPECT_EQ(race.m_bTiming.load(), 1);
     EXPECT_EQ(g_BusState.load(), kBusStateRecover);
 
-    // The range reply asks up to 10, from 8 on.
-    race.m_recoverToSeq = 10;
-    race.m_nextSeq = 8;
-    Timed(8, 7, 40, 100);
-    Timed(9, 7, 40, 200);
+    // The range reply (3 to 10 held) asks from 8 on, one at a time.
+    link.ReportStoredRange(8, 3);
+    EXPECT_EQ(race.m_recoverToSeq.load(), 10u);
+    EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{8}));
+    Resent(8, 7, 40, 100);
+    Resent(9, 7, 40, 200);
     EXPECT_EQ(engine.m_bRecovering.load(), 1);
-    Timed(10, 7, 40, 300);
+    Resent(10, 7, 40, 300);
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
-    EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{9, 10}));
+    EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{8, 9, 10}));
     EXPECT_EQ(Logged().size(), 3u);
+}
+
+// The decoder times on while its stored crossings come back: what it sends live before its
+// range reply and during the read-back waits for the crossings before it, is not asked for
+// again, and then goes in, each crossing once and in order. The recovery ends only then.
+TEST_F(HandOff, LiveCrossingsWaitForTheStoredOnesBeforeThem)
+{
+    StandInProtocol &zarn = StandIn(DecoderZarn);
+    link.m_decoderType = DecoderZarn;
+    race.m_nextSeq = 8; // the recovery file held the session up to 7
+    link.StartRecovery();
+
+    // Two live crossings before the range reply, which then holds them too.
+    Timed(11, 7, 40, 1100);
+    Timed(12, 8, 40, 1200);
+    EXPECT_EQ(engine.m_bRecovering.load(), 1) << "no live crossing ends the recovery";
+    EXPECT_TRUE(Logged().empty());
+    link.ReportStoredRange(12, 1); // 1 to 12
+    Resent(8, 7, 40, 800);
+    Timed(13, 9, 40, 1300); // live, during the read-back
+    Resent(9, 8, 40, 900);
+    Resent(8, 7, 40, 800); // sent twice: taken once
+    Resent(10, 9, 40, 1000);
+    EXPECT_EQ(engine.m_bRecovering.load(), 0);
+    EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{8, 9, 10}));
+
+    // From now on live crossings go in as they come.
+    Timed(14, 7, 40, 1400);
+    std::vector<std::uint32_t> sequences;
+    std::vector<std::int64_t> times;
+    for (const CrossingRecord &crossing : Logged()) {
+        sequences.push_back(crossing.m_seq);
+        times.push_back(crossing.m_time);
+    }
+    EXPECT_EQ(sequences, (std::vector<std::uint32_t>{8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(link.LoggedSequence(), 14u);
+}
+
+// A live crossing beyond one that never came (its frame was lost) has the missing one asked
+// for; none stored ends the read-back with what came live; STOP ends it, and what waited goes.
+TEST_F(HandOff, AReadBackFillsWhatTheLiveCrossingsSkipped)
+{
+    StandInProtocol &zarn = StandIn(DecoderZarn);
+    link.m_decoderType = DecoderZarn;
+    race.m_nextSeq = 5;
+    link.StartRecovery();
+    link.ReportStoredRange(2, 4); // 4 and 5
+    Timed(8, 7, 40, 800); // 6 and 7 were lost on the line
+    Resent(5, 7, 40, 500);
+    EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{5, 6}));
+    Resent(6, 8, 40, 600);
+    Resent(7, 9, 40, 700);
+    EXPECT_EQ(engine.m_bRecovering.load(), 0);
+    EXPECT_EQ(Logged().size(), 4u);
+
+    race.Reset();
+    link.StartRecovery();
+    Timed(20, 7, 40, 2000);
+    link.ReportStoredRange(0, 0);
+    EXPECT_EQ(engine.m_bRecovering.load(), 0);
+    ASSERT_EQ(Logged().size(), 1u);
+    EXPECT_EQ(Logged()[0].m_seq, 20u);
+
+    race.Reset();
+    link.StartRecovery();
+    Timed(30, 7, 40, 3000);
+    link.StopTiming();
+    link.ReportStoredRange(1, 30);
+    EXPECT_TRUE(Logged().empty());
+    EXPECT_EQ(zarn.resends.size(), 3u);
 }
 
 TEST_F(HandOff, OtherRecoveriesReadAgainFromTheNextIndex)

@@ -52,7 +52,7 @@ protected:
         g_PrecisionRMon = 3;
         g_RMonRegField = 1;
         SwitchOutputs(1, 1, 1);
-        ClearRMonitorSerialQueues();
+        engine.SetRMonitorSerialOutput(&m_serial);
         ASSERT_EQ(m_lapPort.Open(kLapReceiverCom), 0);
         ASSERT_TRUE(m_viewers.Start(0));
         ASSERT_TRUE(m_viewer.Connect(m_viewers.GetPort()));
@@ -69,7 +69,7 @@ protected:
         SwitchOutputs(0, 0, 0);
         m_lapPort.Close();
         m_viewers.Stop();
-        ClearRMonitorSerialQueues();
+        engine.SetRMonitorSerialOutput(nullptr);
         SetSettingsStore(nullptr);
         RaceFixture::TearDown();
     }
@@ -110,13 +110,12 @@ protected:
     }
 
     // The RMonitor records queued since the last call.
-    static std::vector<RMonitorRecord> RMonitorRecords()
+    std::vector<RMonitorRecord> RMonitorRecords()
     {
         std::vector<RMonitorRecord> records;
-        std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
-        for (const std::string &line : g_RMonLineQueue)
+        for (const std::string &line : m_serial.LineQueue())
             records.push_back(RMonitorClient::Parse(line.substr(0, line.size() - 2)));
-        g_RMonLineQueue.clear();
+        m_serial.ClearQueues();
         return records;
     }
 
@@ -143,6 +142,7 @@ protected:
     CLapReceiverPort m_lapPort;
     ViewerFeed m_viewers{race};
     ViewerClient m_viewer;
+    CRMonitorSerialSender m_serial;
     CRMonitorFeed rmonitor{race, engine};
     CrossingOutputs outputs{race, engine, m_viewers, rmonitor, m_lapPort};
 };

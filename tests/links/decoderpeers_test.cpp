@@ -70,6 +70,21 @@ bool HasRequest(const std::vector<ZarnDecoderPeer::Request> &requests, std::uint
     return found >= count;
 }
 
+// The sequence numbers of the stored crossings asked for, in the order asked.
+std::vector<std::uint32_t> ResendsAsked(const std::vector<ZarnDecoderPeer::Request> &requests)
+{
+    std::vector<std::uint32_t> asked;
+    for (const auto &request : requests) {
+        if (request.id != ZarnProtocol::kResendRequest || request.payload.size() != 4)
+            continue;
+        std::uint32_t sequence = 0;
+        for (int i = 3; i >= 0; --i)
+            sequence = sequence << 8 | static_cast<std::uint8_t>(request.payload[i]);
+        asked.push_back(sequence);
+    }
+    return asked;
+}
+
 } // namespace
 
 TEST_P(ZarnEndToEnd, CrossingsStatusAndRequestsGoBothWays)
@@ -152,20 +167,61 @@ TEST_P(ZarnRecovery, StoredCrossingsAreFetchedInOrderAfterARestart)
     EXPECT_EQ(engine.m_resentCount.load(), 6);
     EXPECT_EQ(race.m_recoverToSeq.load(), 1020u);
 
-    std::vector<std::uint32_t> asked;
     int rangeRequests = 0;
-    for (const auto &request : decoder.Requests()) {
-        if (request.id == ZarnProtocol::kRangeRequest)
-            ++rangeRequests;
-        if (request.id == ZarnProtocol::kResendRequest && request.payload.size() == 4) {
-            std::uint32_t sequence = 0;
-            for (int i = 3; i >= 0; --i)
-                sequence = sequence << 8 | static_cast<std::uint8_t>(request.payload[i]);
-            asked.push_back(sequence);
-        }
-    }
+    for (const auto &request : decoder.Requests())
+        rangeRequests += request.id == ZarnProtocol::kRangeRequest ? 1 : 0;
     EXPECT_EQ(rangeRequests, 1);
-    EXPECT_EQ(asked, (std::vector<std::uint32_t>{1015, 1016, 1017, 1018, 1019, 1020}));
+    EXPECT_EQ(ResendsAsked(decoder.Requests()),
+              (std::vector<std::uint32_t>{1015, 1016, 1017, 1018, 1019, 1020}));
+    EXPECT_EQ(decoder.BrokenFrames(), 0);
+}
+
+// The decoder times on while the program fetches what it stored: it sends live crossings before
+// it answers the range request (stored, so within the range it names) and while it sends the
+// stored ones again. Each crossing comes into the session once and in order, none is asked for
+// that came live, and the recovery ends only once all are in.
+TEST_P(ZarnRecovery, LiveCrossingsMeanwhileComeInOnceAndInOrder)
+{
+    ZarnDecoderPeer decoder(GetParam(), true);
+    const auto crossing = [](std::uint32_t sequence) {
+        ZarnCrossing made;
+        made.sequence = sequence;
+        made.txId = 8000 + sequence % 5;
+        made.hits = 30;
+        made.seconds = 760000000 + sequence;
+        return made;
+    };
+    for (std::uint32_t sequence = 1001; sequence <= 1020; ++sequence)
+        decoder.Store({crossing(sequence)});
+    std::uint32_t live = 1020;
+    int resends = 0;
+    decoder.BeforeAnswering([&](const ZarnDecoderPeer::Request &request) {
+        const int count = request.id == ZarnProtocol::kRangeRequest ? 2
+                          : request.id == ZarnProtocol::kResendRequest && ++resends <= 3 ? 1
+                                                                                        : 0;
+        for (int i = 0; i < count; ++i) {
+            decoder.Store({crossing(++live)});
+            decoder.SendCrossing(crossing(live));
+        }
+    });
+    WriteFileBytes(m_dir.File("CurSeqNum.DAT"), "1001");
+    Connect(decoder.Channel(), DecoderZarn);
+    ASSERT_TRUE(window.WaitFor(WM_DECODER_HAS_DATA, 1, kPatience));
+
+    race.m_nextSeq = 1015;
+    link.StartRecovery();
+    ASSERT_TRUE(WaitUntil([&] { return engine.m_bRecovering.load() == 0; }));
+    std::vector<std::uint32_t> sequences;
+    for (const CrossingRecord &logged : Logged())
+        sequences.push_back(logged.m_seq);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t sequence = 1015; sequence <= 1025; ++sequence)
+        expected.push_back(sequence);
+    EXPECT_EQ(sequences, expected);
+    EXPECT_EQ(race.m_recoverToSeq.load(), 1022u);
+
+    EXPECT_EQ(ResendsAsked(decoder.Requests()),
+              (std::vector<std::uint32_t>{1015, 1016, 1017, 1018, 1019, 1020}));
     EXPECT_EQ(decoder.BrokenFrames(), 0);
 }
 

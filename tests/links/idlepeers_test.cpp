@@ -63,7 +63,6 @@ protected:
         SetSettingsStore(&m_store);
         AssignField(m_race, kRacers, kFirstTx);
         m_rmonitor.SetOwner(&m_window);
-        g_pMainDlg = &m_window;
         m_engine.SetCrossingTarget(&m_window);
         g_ViewerServerOn = 1;
         g_RMonitorTcpOn = 1;
@@ -85,7 +84,6 @@ protected:
         g_ViewerServerOn = 0;
         g_RMonitorTcpOn = 0;
         m_engine.SetCrossingTarget(nullptr);
-        g_pMainDlg = nullptr;
         m_rmonitor.StopRMonitorServer();
         m_viewers.Stop();
         m_race.SetFlagState(FlagState::Stopped);

@@ -62,7 +62,7 @@ protected:
         SetSettingsStore(&m_store);
         m_savedWorkingDir = g_WorkingDir;
         g_WorkingDir = m_dir.Path();
-        g_pMainDlg = &window;
+        link.SetNoticeTarget(&window);
         engine.SetCrossingTarget(&window);
         g_DemoMode = 0;
         g_Sound = 0;
@@ -73,7 +73,6 @@ protected:
     ~LinkFixture() override
     {
         link.Close();
-        g_pMainDlg = nullptr;
         g_WorkingDir = m_savedWorkingDir;
         g_DemoMode = 0;
         SetSettingsStore(nullptr);

@@ -13,7 +13,6 @@
 #include "tests/peers/rmonitorclient.h"
 #include "tests/support/localtime.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,7 @@ protected:
         RaceFixture::SetUp();
         g_RMonitorSerialOn = 1;
         g_RMonitorTcpOn = 0;
-        ClearRMonitorSerialQueues();
+        engine.SetRMonitorSerialOutput(&serial);
         for (std::int32_t tx = 1; tx <= 5; ++tx)
             Assign(tx, 0, std::to_string(10 + tx), "First" + std::to_string(tx),
                    "Last" + std::to_string(tx));
@@ -38,7 +37,7 @@ protected:
     {
         g_RMonitorSerialOn = 0;
         g_OrgName.clear();
-        ClearRMonitorSerialQueues();
+        engine.SetRMonitorSerialOutput(nullptr);
         RaceFixture::TearDown();
     }
 
@@ -46,13 +45,12 @@ protected:
     std::vector<RMonitorRecord> Sent()
     {
         std::vector<RMonitorRecord> records;
-        std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
-        for (const std::string &line : g_RMonLineQueue) {
+        for (const std::string &line : serial.LineQueue()) {
             EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
             records.push_back(RMonitorClient::Parse(line.substr(0, line.size() - 2)));
             EXPECT_TRUE(records.back().IsValid()) << line << records.back().error;
         }
-        g_RMonLineQueue.clear();
+        serial.ClearQueues();
         return records;
     }
     // The positions of the $G records, in order.
@@ -81,6 +79,7 @@ protected:
             CrossAndSend(tx, 10 + tx);
     }
 
+    CRMonitorSerialSender serial;
     CRMonitorFeed feed{race, engine};
     // What the main window does with each crossing handed to it.
     ViewerFeed viewers{race};
@@ -247,10 +246,9 @@ TEST_F(RMonitorFeedTest, HeartbeatsJoinTheFlagQueueAndTheRestTheLineQueue)
 {
     feed.SendRMonitorHeartbeat(9999, "00:00:00", "10:00:00", "00:00:00");
     feed.SendRMonitorCompetitor("$F", 1, "$F", "", "N/A", 1, "");
-    std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
-    ASSERT_EQ(g_RMonFlagQueue.size(), 1u);
-    EXPECT_EQ(g_RMonFlagQueue[0], "$F,9999,\"00:00:00\",\"10:00:00\",\"00:00:00\",\"Green \"\r\n");
-    EXPECT_EQ(g_RMonLineQueue.size(), 2u);
+    ASSERT_EQ(serial.FlagQueue().size(), 1u);
+    EXPECT_EQ(serial.FlagQueue()[0], "$F,9999,\"00:00:00\",\"10:00:00\",\"00:00:00\",\"Green \"\r\n");
+    EXPECT_EQ(serial.LineQueue().size(), 2u);
 }
 
 TEST_F(RMonitorFeedTest, ResetEmptiesTheSerialQueues)
@@ -258,18 +256,16 @@ TEST_F(RMonitorFeedTest, ResetEmptiesTheSerialQueues)
     feed.SendRMonitorHeartbeat(9999, "00:00:00", "10:00:00", "00:00:00");
     feed.SendRMonitorClassInfo(1, "Junior");
     feed.SendRMonitorInit();
-    std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
-    EXPECT_TRUE(g_RMonFlagQueue.empty());
-    ASSERT_EQ(g_RMonLineQueue.size(), 1u);
-    EXPECT_EQ(g_RMonLineQueue[0].substr(0, 3), "$I,");
+    EXPECT_TRUE(serial.FlagQueue().empty());
+    ASSERT_EQ(serial.LineQueue().size(), 1u);
+    EXPECT_EQ(serial.LineQueue()[0].substr(0, 3), "$I,");
 }
 
 TEST_F(RMonitorFeedTest, SerialLineGetsLongRecordsWhole)
 {
     feed.SendRMonitorCompetitor("7", 1, "Ann", "Lee", "N/A", 1, std::string(300, 'm'));
-    std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
-    ASSERT_EQ(g_RMonLineQueue.size(), 2u);
-    EXPECT_GT(g_RMonLineQueue[1].size(), 300u);
+    ASSERT_EQ(serial.LineQueue().size(), 2u);
+    EXPECT_GT(serial.LineQueue()[1].size(), 300u);
 }
 
 TEST_F(RMonitorFeedTest, CrossingOfARacerNoLongerInTheStandingsAddsNobody)

@@ -2,13 +2,11 @@
 
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
-#include "platform/namedsync.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 namespace {
 
@@ -22,12 +20,10 @@ protected:
         SetSettingsStore(&m_store);
         WriteSettingString(kSettingsRoot, "SerialPorts", "COM" + std::to_string(kPort),
                            m_device.SlavePath());
-        ClearRMonitorSerialQueues();
     }
     ~RMonitorSerialTest() override
     {
         sender.Stop();
-        ClearRMonitorSerialQueues();
         SetSettingsStore(nullptr);
     }
 
@@ -45,9 +41,9 @@ protected:
 TEST_F(RMonitorSerialTest, HeartbeatsAndOtherLinesGoOutInTurn)
 {
     for (int n = 1; n <= 3; ++n)
-        QueueRMonitorSerialLine(Record(n));
+        sender.QueueLine(Record(n));
     for (int n = 1; n <= 3; ++n)
-        QueueRMonitorSerialLine(Heartbeat(n));
+        sender.QueueLine(Heartbeat(n));
     ASSERT_EQ(sender.Start(kPort), 0);
     EXPECT_TRUE(sender.IsRunning());
     const std::string wanted =
@@ -59,17 +55,16 @@ TEST_F(RMonitorSerialTest, StoppingDropsTheLinesStillQueued)
 {
     ASSERT_EQ(sender.Start(kPort), 0);
     for (int n = 0; n < 500; ++n)
-        QueueRMonitorSerialLine(Record(n));
+        sender.QueueLine(Record(n));
     sender.Stop();
     EXPECT_FALSE(sender.IsRunning());
-    std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
-    EXPECT_TRUE(g_RMonLineQueue.empty());
-    EXPECT_TRUE(g_RMonFlagQueue.empty());
+    EXPECT_TRUE(sender.LineQueue().empty());
+    EXPECT_TRUE(sender.FlagQueue().empty());
 }
 
 TEST_F(RMonitorSerialTest, LinesQueuedWhileStoppedWaitForTheNextStart)
 {
-    QueueRMonitorSerialLine(Record(1));
+    sender.QueueLine(Record(1));
     EXPECT_EQ(m_device.ReadAvailable(100), "");
     ASSERT_EQ(sender.Start(kPort), 0);
     EXPECT_EQ(m_device.Read(Record(1).size(), 30000), Record(1));
@@ -89,7 +84,7 @@ TEST_F(RMonitorSerialTest, StartWhileRunningMovesToTheNewPort)
     WriteSettingString(kSettingsRoot, "SerialPorts", "COM8", other.SlavePath());
     ASSERT_EQ(sender.Start(kPort), 0);
     ASSERT_EQ(sender.Start(8), 0);
-    QueueRMonitorSerialLine(Record(1));
+    sender.QueueLine(Record(1));
     EXPECT_EQ(other.Read(Record(1).size(), 30000), Record(1));
     EXPECT_EQ(m_device.ReadAvailable(50), "");
 }
@@ -99,10 +94,31 @@ TEST_F(RMonitorSerialTest, EngineReachesTheSenderOnlyOnceInstalled)
     CRaceData race;
     CRaceEngine engine(race);
     EXPECT_EQ(engine.StartRMonitorSerial(kPort), -1);
+    engine.QueueRMonitorSerialLine(Record(1));
     engine.StopRMonitorSerial();
     engine.SetRMonitorSerialOutput(&sender);
+    engine.QueueRMonitorSerialLine(Record(2));
     EXPECT_EQ(engine.StartRMonitorSerial(kPort), 0);
     EXPECT_TRUE(sender.IsRunning());
+    EXPECT_EQ(m_device.Read(Record(2).size(), 30000), Record(2));
     engine.StopRMonitorSerial();
     EXPECT_FALSE(sender.IsRunning());
+}
+
+// Each session's engine has a sender of its own: what one queues, or stops, is its own.
+TEST_F(RMonitorSerialTest, TwoSendersShareNoQueueAndNoStop)
+{
+    PtyPair other;
+    WriteSettingString(kSettingsRoot, "SerialPorts", "COM8", other.SlavePath());
+    CRMonitorSerialSender second;
+    ASSERT_EQ(sender.Start(kPort), 0);
+    ASSERT_EQ(second.Start(8), 0);
+    second.QueueLine(Heartbeat(2));
+    sender.Stop();
+    EXPECT_TRUE(second.IsRunning());
+    sender.QueueLine(Record(1));
+    EXPECT_EQ(other.Read(Heartbeat(2).size(), 30000), Heartbeat(2));
+    EXPECT_EQ(other.ReadAvailable(50), "");
+    EXPECT_EQ(second.LineQueue().size(), 0u);
+    EXPECT_EQ(sender.LineQueue().size(), 1u);
 }

@@ -43,6 +43,7 @@ protected:
             Assign(tx, 0, std::to_string(10 + tx), "First", "Last" + std::to_string(tx));
         race.m_strClass = "Junior";
         race.SetFlagState(FlagState::Green);
+        engine.SetRMonitorSerialOutput(&serial);
         feed.SetOwner(&owner);
     }
     void TearDown() override
@@ -50,7 +51,7 @@ protected:
         feed.StopRMonitorServer();
         g_RMonitorTcpOn = 0;
         g_RMonitorSerialOn = 0;
-        ClearRMonitorSerialQueues();
+        engine.SetRMonitorSerialOutput(nullptr);
         SetSettingsStore(nullptr);
         RaceFixture::TearDown();
     }
@@ -76,6 +77,7 @@ protected:
     TempDir m_dir;
     CSettingsStore m_store{m_dir.File("settings.QSX")};
     int port = 0;
+    CRMonitorSerialSender serial;
     CRMonitorFeed feed{race, engine};
     // What the main window does with each crossing handed to it.
     ViewerFeed viewers{race};
@@ -109,10 +111,7 @@ TEST_F(RMonitorServerTest, EachNewClientGetsItsOwnOpeningBurstAndTheSerialLineTo
     EXPECT_EQ(Tags(records), kBurst);
     for (const RMonitorRecord &record : records)
         EXPECT_TRUE(record.IsValid()) << record.line << ": " << record.error;
-    {
-        std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
-        EXPECT_EQ(g_RMonLineQueue.size(), 13u);
-    }
+    EXPECT_EQ(serial.LineQueue().size(), 13u);
 
     RMonitorClient second;
     ASSERT_TRUE(Join(second));

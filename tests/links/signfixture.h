@@ -36,11 +36,10 @@ protected:
         g_CountUpTimer = 0;
         g_SendDakSP = 0;
         g_SignRows.clear();
-        g_pMainDlg = &m_window;
+        m_writer.SetNoticeTarget(&m_window);
     }
     ~SignFixture() override
     {
-        g_pMainDlg = nullptr;
         g_SignRows.clear();
         g_TicksPerSecond = m_savedTicks;
         g_LapCountdown = 0;

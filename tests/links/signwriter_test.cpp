@@ -198,13 +198,15 @@ TEST_F(SignWriterTest, LostPortIsReportedOnceAndSilencesTheWriter)
     Open(1);
     m_sign.HangUp();
     m_writer.RefreshBoard();
+    // The line's writer finds the port gone when the first record's turn comes.
+    ASSERT_TRUE(m_window.WaitFor(WM_SIGN_PORT_LOST, 1, std::chrono::seconds(30)));
     EXPECT_EQ(m_writer.m_bPortOpen, 0);
     m_writer.RefreshBoard();
     m_writer.SendGreenFlag();
     m_writer.ClearBoard();
     EXPECT_EQ(m_writer.Send("#R\r", 3), 0);
+    EXPECT_TRUE(m_writer.WaitUntilSent(std::chrono::seconds(30)));
 
-    ASSERT_TRUE(m_window.WaitFor(WM_SIGN_PORT_LOST, 1, std::chrono::seconds(30)));
     const auto entries = m_window.Entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].message, WM_SIGN_PORT_LOST);

@@ -322,8 +322,8 @@ TEST_F(Zarn, StatusSetsVersionSatellitesAndClock)
 
 TEST_F(Zarn, StoredRangeEndsARecoveryWithNothingToFetch)
 {
-    engine.m_bRecovering = 1;
     race.m_nextSeq = 1030;
+    link.StartRecovery();
     Play(*zarn, Frame(257, std::string("\x14\x00\x00\x00\xE9\x03\x00\x00", 8))); // 20 from 1001
     EXPECT_EQ(link.m_zarnStoredCount.load(), 20u);
     EXPECT_EQ(link.m_zarnFirstStored.load(), 1001u);
@@ -336,15 +336,16 @@ TEST_F(Zarn, StoredRangeEndsARecoveryWithNothingToFetch)
 // never be answered and the read-back would never end.
 TEST_F(Zarn, AReadBackAsksOnlyForCrossingsTheDecoderHolds)
 {
-    engine.m_bRecovering = 1;
     race.m_nextSeq = 0;
+    link.StartRecovery();
     Play(*zarn, Frame(257, std::string(8, '\0')));
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
 
-    engine.m_bRecovering = 1;
     race.m_nextSeq = 3;
+    link.StartRecovery();
     Play(*zarn, Frame(257, std::string("\x14\x00\x00\x00\xE9\x03\x00\x00", 8))); // 20 from 1001
-    EXPECT_EQ(race.m_nextSeq.load(), 1001u);
+    Play(*zarn, Crossing(1001, 7, 258));
+    EXPECT_EQ(LoggedTx(), std::vector<std::int32_t>{7});
     EXPECT_EQ(engine.m_bRecovering.load(), 1);
 }
 

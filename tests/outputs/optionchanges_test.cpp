@@ -117,12 +117,10 @@ protected:
              {std::pair{kSignPort, m_sign.SlavePath()}, std::pair{kRMonitorSerialPort, m_rmonitorSerial.SlavePath()},
               std::pair{kLapReceiverPort, m_lapReceiver.SlavePath()}})
             WriteSettingString(kSettingsRoot, "SerialPorts", "COM" + std::to_string(port), path);
-        g_pMainDlg = &m_window;
     }
 
     ~OptionChangesTest() override
     {
-        g_pMainDlg = nullptr;
         ResetOptionsToDefaults();
         g_ViewerServerOn = 0;
         g_RMonitorTcpOn = 0;

@@ -197,8 +197,22 @@ void ZarnDecoderPeer::TakeRequests()
     }
 }
 
+void ZarnDecoderPeer::BeforeAnswering(std::function<void(const Request &)> action)
+{
+    std::lock_guard lock(m_mutex);
+    m_beforeAnswering = std::make_shared<std::function<void(const Request &)>>(std::move(action));
+}
+
 void ZarnDecoderPeer::Answer(const Request &request)
 {
+    // The one action, whose state goes on from answer to answer.
+    std::shared_ptr<std::function<void(const Request &)>> action;
+    {
+        std::lock_guard lock(m_mutex);
+        action = m_beforeAnswering;
+    }
+    if (action)
+        (*action)(request);
     std::string reply;
     {
         std::lock_guard lock(m_mutex);

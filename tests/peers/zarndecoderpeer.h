@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -88,6 +89,9 @@ public:
 
     void Store(const std::vector<ZarnCrossing> &crossings);
     void AnswerStatusWith(const std::string &statusPayload);
+    // What the decoder does on its own before it answers a request (it times on: it stores and
+    // sends crossings), run on the decoder's thread with the request.
+    void BeforeAnswering(std::function<void(const Request &)> action);
 
     std::vector<Request> Requests() const;
     // True once a recorded request satisfies the test within the time.
@@ -106,6 +110,7 @@ private:
     std::vector<Request> m_requests;
     std::map<std::uint32_t, ZarnCrossing> m_stored;
     std::string m_status;
+    std::shared_ptr<std::function<void(const Request &)>> m_beforeAnswering;
     std::string m_incoming;
     std::atomic<int> m_brokenFrames{0};
 };

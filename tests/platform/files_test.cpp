@@ -39,6 +39,25 @@ TEST(Files, ReplaceWithoutFlushLeavesNoTemporaryBehind)
     EXPECT_EQ(entries, 1);
 }
 
+TEST(Files, WholeFilesAreReadWhateverTheirSize)
+{
+    TempDir dir;
+    for (const std::size_t size : {0, 1, 65535, 65536, 65537, 300001}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>('a' + i % 23);
+        WriteFileBytes(dir.File("f"), bytes);
+        std::string read = "left over";
+        EXPECT_EQ(ReadWholeFile(dir.File("f"), read), 0);
+        EXPECT_EQ(read, bytes) << size;
+    }
+    // A file of the system that tells no size is read to its end.
+    std::string status;
+    EXPECT_EQ(ReadWholeFile("/proc/self/status", status), 0);
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    EXPECT_EQ(status.back(), '\n');
+}
+
 TEST(Files, NamesAreFoundWithoutRegardToCase)
 {
     TempDir dir;

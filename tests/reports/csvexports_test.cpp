@@ -54,6 +54,36 @@ TEST_F(CsvExportTest, FullSessionWritesTheResultsAndALapTimesFilePerRacer)
         EXPECT_EQ(ReadFileBytes(folder + "/" + name), Golden(name)) << name;
 }
 
+// A set exported again over its own files replaces only those that differ: a file that holds
+// its bytes already is left as it stands (replacing it would free its blocks on the disk).
+TEST_F(CsvExportTest, AnExportMadeAgainReplacesOnlyTheFilesThatDiffer)
+{
+    FillSession();
+    const std::string folder = m_dir.File("set");
+    MakeFolder(folder);
+    ASSERT_TRUE(WriteCsvFullSession(folder + "/session.csv", race));
+    const auto inode = [&folder](const std::string &name) {
+        FileStamp stamp;
+        EXPECT_TRUE(GetFileStamp(folder + "/" + name, stamp)) << name;
+        return stamp.inode;
+    };
+    const auto unchanged = inode("session.csv"), unchangedLapTimes = inode("session-ID-102.csv");
+    // One file changed in place, its size kept, and one removed.
+    std::string changed = ReadFileBytes(folder + "/session-7.csv");
+    changed[0] = 'l';
+    WriteFileBytes(folder + "/session-7.csv", changed);
+    const auto changedInode = inode("session-7.csv");
+    std::filesystem::remove(folder + "/session-5_B.csv");
+
+    ASSERT_TRUE(WriteCsvFullSession(folder + "/session.csv", race));
+    EXPECT_EQ(ReadFileBytes(folder + "/session.csv"), Golden("final.csv"));
+    for (const char *name : {"session-ID-102.csv", "session-7.csv", "session-5_B.csv"})
+        EXPECT_EQ(ReadFileBytes(folder + "/" + name), Golden(name)) << name;
+    EXPECT_EQ(inode("session.csv"), unchanged);
+    EXPECT_EQ(inode("session-ID-102.csv"), unchangedLapTimes);
+    EXPECT_NE(inode("session-7.csv"), changedInode);
+}
+
 TEST_F(CsvExportTest, RacersOfOneCarNumberGetAFileEach)
 {
     // The racers named as their assignments name them.

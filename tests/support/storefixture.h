@@ -33,7 +33,6 @@ protected:
     ~StoreFixture() override
     {
         ResetProcess();
-        g_pMainDlg = nullptr;
         SetSettingsStore(nullptr);
     }
 

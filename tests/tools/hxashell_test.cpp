@@ -54,6 +54,10 @@ TEST(HxaShell, SessionStatesCrossingsAndRecovery)
     EXPECT_EQ(LinesUntil(shell, "END"),
               (std::vector<std::string>{"D0 seq=0 tx=77 ticks=48000 hits=12 power=90 loop=1",
                                         "END"}));
+    // Stopped with a crossing stored, the decoder may ask the session whether to recover it
+    // before the operator does (the prompt of the start-up is still pending): the operator
+    // says no there, and recovers through Recover.
+    shell.Send("answer no");
     shell.Send("stop");
     LinesUntil(shell, "STATE hxa=6");
 

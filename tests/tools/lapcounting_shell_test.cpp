@@ -139,6 +139,13 @@ const LapRule kRules[] = {
     {"ABackupDuplicateIsNeverHandedOn",
      "assign 11 7 Lee Ann - 21\nflag prestart\nx 1 11 10\nx 2 21 10.2\ndump log\n",
      {{"PUBLISH", "count", "1"}, {"C1", "count", "0"}}},
+    // A wider backup window set back gives the race back: the crossing it took for a duplicate
+    // comes back into the log and counts its lap again.
+    {"ABackupWindowSetBackGivesBackTheCrossingItTook",
+     "assign 11 11 L F - 21\nflag green\nx 1 11 10\nx 2 21 11.5\nx 3 11 70\nopt BackupInterval 2\n"
+     "opt BackupInterval 1\ndump log\ndump standings\n",
+     {{"C1", "ticks", "753664"}, {"C1", "counted", "1"}, {"C1", "lap", "2"}, {"C2", "lap", "3"},
+      {"C3", "count", "0"}, {"P1", "laps", "3"}}},
     // A duplicate is a read of the racer's other transponder: a second read of the same one is
     // a passing of its own, and the next read of the other within the window is the duplicate.
     {"ASecondReadOfTheSameTransponderIsNoDuplicate",

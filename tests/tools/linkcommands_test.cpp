@@ -67,8 +67,10 @@ TEST(LinkCommands, MissingSerialPortIsShownAndReported)
                                      "set SerialPorts COM3 " + dir.File("no-such-port") + "\n"
                                      "open\n"
                                      "sleep 100\n");
+    // The session shows the notice's box, as the program does.
     EXPECT_EQ(lines, (std::vector<std::string>{"BOX Cannot Open Serial Port to System",
-                                               "POST WM_DECODER_NOT_FOUND 0 0"}));
+                                               "POST WM_DECODER_NOT_FOUND 0 0",
+                                               "BOX Can't Find VKT - Check Power. Check and Select Port"}));
 }
 
 TEST(LinkCommands, QuietCommandsAndWrongArguments)

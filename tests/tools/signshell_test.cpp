@@ -77,6 +77,25 @@ TEST_F(SignShellTest, StandingsAndFlagsReachTheScoreboard)
     EXPECT_EQ(m_sign.Records(0, 0, 150), Records{});
 }
 
+// After every crossing the session refreshes the board by itself, as the program does: no
+// "sign refresh" is needed.
+TEST_F(SignShellTest, BoardFollowsTheCrossingsByItself)
+{
+    m_shell.Send("assign 11 7 Lee Ann - -");
+    m_shell.Send("sign type 3");
+    EXPECT_EQ(m_shell.ReadLine(), "SIGN type=3 name=Corvanel");
+    m_shell.Send("sign positions 1");
+    m_shell.Send("sign open 5");
+    EXPECT_EQ(m_shell.ReadLine(), "SIGN open=1");
+    m_shell.Send("flag green");
+    EXPECT_EQ(m_sign.Records(5), (Records{"#R\r", "#S,\r", "#S,GREEN\r", "#L,  0\r", "#D,LAPS\r"}));
+    m_shell.Send("x 1 11 10");
+    m_shell.Send("x 2 11 70.25");
+    EXPECT_EQ(m_shell.ReadLine(), "PUBLISH tx=11 lap=1 counted=1");
+    EXPECT_EQ(m_shell.ReadLine(), "PUBLISH tx=11 lap=2 counted=1");
+    EXPECT_EQ(m_sign.Records(3), (Records{"#L,  0\r", "#P,1,7\r", "#L,  1\r"}));
+}
+
 TEST_F(SignShellTest, LostScoreboardIsReportedOnce)
 {
     m_shell.Send("sign type 1");
@@ -84,11 +103,14 @@ TEST_F(SignShellTest, LostScoreboardIsReportedOnce)
     m_shell.Send("sign open 5");
     EXPECT_EQ(m_shell.ReadLine(), "SIGN open=1");
     m_sign.HangUp();
+    // The line's writer finds the port gone when the first record's turn comes, and the
+    // session shows it once.
     m_shell.Send("sign clear");
     m_shell.Send("sign clear");
-    m_shell.Send("sign type 2");
     EXPECT_EQ(m_shell.ReadLine(), "POST WM_SIGN_PORT_LOST 0 0");
     EXPECT_EQ(m_shell.ReadLine(), "BOX Serial Port Error! Connection to Scoreboard Lost!");
+    m_shell.Send("sign clear");
+    m_shell.Send("sign type 2");
     EXPECT_EQ(m_shell.ReadLine(), "SIGN type=2 name=RaceAmerica");
     m_shell.CloseInput();
     EXPECT_EQ(m_shell.ReadLine(), "");

@@ -69,7 +69,7 @@ protected:
     // A decoder status report, which drives the clocks while timing runs.
     void Status()
     {
-        PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
+        PostAppMessage(window->SessionNotices(), WM_DECODER_STATUS, 0, 0);
         Pump();
     }
     // A crossing scored as the decoder link scores it, then the page told of it.
@@ -85,7 +85,7 @@ protected:
         Engine().TakeCrossing(passing);
         g_DecoderSeq = m_seq;
         Race().m_loggedSeq = m_seq;
-        PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
+        PostAppMessage(window->SessionNotices(), WM_DECODER_PASSINGS, 0, 0);
         PumpUntilPassingsShown();
     }
     // A double click on a row of the place grid, as the grid reports it.

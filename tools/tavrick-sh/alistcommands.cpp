@@ -65,6 +65,7 @@ struct AlistCommands::AlistState
     {
         outputs.m_session = &session.Outputs();
         outputs.m_sign = &session.Sign();
+        model.SetNoticeTarget(&session.NoticeTarget());
     }
 
     CRaceData &race;

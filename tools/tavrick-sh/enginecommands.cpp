@@ -143,6 +143,8 @@ void HandOff(Shell &shell, Session &session, const ShellArgs &args)
     // The decoder's counter reaches what it numbered, as a link's hand-off makes it.
     CRaceData &race = session.Race();
     race.m_loggedSeq = std::max(race.m_loggedSeq.load(), crossing.m_seq);
+    // What follows new crossings, as after a decoder announces them.
+    session.FollowNewCrossings();
 }
 
 void SetClock(Shell &shell, CRaceData &race, const ShellArgs &args, bool start)

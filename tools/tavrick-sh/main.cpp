@@ -6,7 +6,6 @@
 #include "engine/options.h"
 #include "engine/settingsstore.h"
 #include "engine/startupfiles.h"
-#include "engine/windowmessages.h"
 #include "options/optiontable.h"
 #include "outputs/sessionoutputs.h"
 #include "platform/process.h"
@@ -57,7 +56,6 @@ int main(int argc, char *argv[])
     RemoveLeftoverTemporaryFiles(g_WorkingDir, settings->FileName(), StoredOutputFolders());
 
     Shell shell;
-    g_pMainDlg = &shell;
     {
         // The session with its live outputs, made on the shell's loop as the main window makes
         // it on its own; its decoder link is silent. The options then feed it, as the window
@@ -85,7 +83,6 @@ int main(int argc, char *argv[])
         EventCommands events(shell, ftp.UploadServer(), session);
         shell.Run(STDIN_FILENO);
     }
-    g_pMainDlg = nullptr;
     SetSettingsStore(nullptr);
     return 0;
 }

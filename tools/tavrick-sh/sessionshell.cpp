@@ -69,12 +69,19 @@ SessionShell::SessionShell(Shell &shell, Session &session)
     : m_session(session), m_commands(session.Commands())
 {
     session.SetView(&m_view);
+    session.SetNoticeView(&m_notices);
     Register(shell);
 }
 
 SessionShell::~SessionShell()
 {
+    m_session.SetNoticeView(nullptr);
     m_session.SetView(nullptr);
+}
+
+void SessionShell::ShellNotices::NoticeArrived(std::uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    Shell::PrintPost(message, wParam, lParam);
 }
 
 SessionOutputs &SessionShell::SetupHost::Outputs()

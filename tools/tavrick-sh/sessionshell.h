@@ -3,6 +3,7 @@
 #include "core/pagehost.h"
 #include "core/resultscommandpage.h"
 #include "core/sessionview.h"
+#include "session/sessionnoticeview.h"
 
 #include <cstdint>
 
@@ -44,6 +45,14 @@ private:
         Session &m_session;
     };
 
+    // The window's part of the session's notices: each printed as it comes in; everything
+    // that follows it the session runs.
+    class ShellNotices : public SessionNoticeView
+    {
+    public:
+        void NoticeArrived(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    };
+
     // The main window as the Setup page sees it: the session's outputs, and the Timing page,
     // which is this session.
     class SetupHost : public PageHost
@@ -69,5 +78,6 @@ private:
     Session &m_session;
     SessionCommands &m_commands;
     ShellView m_view{m_session};
+    ShellNotices m_notices;
     SetupHost m_host{m_session};
 };

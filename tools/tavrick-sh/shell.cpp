@@ -340,15 +340,18 @@ std::string Shell::MessageName(std::uint32_t message)
     return found != names.end() ? found->second : std::to_string(message);
 }
 
+void Shell::PrintPost(std::uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    std::printf("POST %s %llu %lld\n", MessageName(message).c_str(),
+                static_cast<unsigned long long>(wParam), static_cast<long long>(lParam));
+    if (g_flushEachLine)
+        std::fflush(stdout);
+}
+
 void Shell::Handle(const AppMessage &message)
 {
-    if (!message.IsSent()) {
-        std::printf("POST %s %llu %lld\n", MessageName(message.message).c_str(),
-                    static_cast<unsigned long long>(message.wParam),
-                    static_cast<long long>(message.lParam));
-        if (g_flushEachLine)
-            std::fflush(stdout);
-    }
+    if (!message.IsSent())
+        PrintPost(message.message, message.wParam, message.lParam);
     LRESULT result = 0;
     const auto found = m_handlers.find(message.message);
     if (found != m_handlers.end()) {

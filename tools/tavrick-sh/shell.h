@@ -36,10 +36,10 @@ using ShellField = std::pair<std::string, std::string>;
 
 // The core of the test shell: reads commands from standard input, one per line, and runs the
 // command that the first word names; prints what happens as "KEY field=value ..." lines. It is
-// the main window for the process's other threads, and the loop its session runs on: their
-// messages and work are queued and handled on the shell's thread between input lines, while it
-// waits for input, and at once when the shell's own thread sends them. Every message posted
-// to it prints a POST line.
+// the loop its session runs on, and the window its RMonitor feed's sockets report to: the other
+// threads' messages and work are queued and handled on the shell's thread between input lines,
+// while it waits for input, and at once when the shell's own thread sends them. Every message
+// posted to it, and every notice posted to its session, prints a POST line.
 class Shell : public MessageTarget, public MessageLoop
 {
 public:
@@ -81,8 +81,10 @@ public:
     // A value as an output line carries it: no blanks or line breaks inside.
     static std::string Value(const std::string &text);
     static std::string Seconds(double seconds);
-    // The name of a window message of the main window, else its number.
+    // The name of a window message of the program, else its number.
     static std::string MessageName(std::uint32_t message);
+    // "POST <message> <wParam> <lParam>" for a posted message.
+    static void PrintPost(std::uint32_t message, WPARAM wParam, LPARAM lParam);
     // A whole number (decimal, or hexadecimal with 0x) or seconds in the C locale, when the
     // word is nothing else.
     static std::optional<long long> ParseInteger(const std::string &text);

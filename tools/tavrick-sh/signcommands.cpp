@@ -4,11 +4,9 @@
 #include "engine/racedata.h"
 #include "engine/settingsstore.h"
 #include "engine/texthelpers.h"
-#include "engine/windowmessages.h"
 #include "links/lapreceiverline.h"
 #include "links/lapreceiverport.h"
 #include "links/signwriter.h"
-#include "platform/messagebox.h"
 #include "session/session.h"
 #include "tools/tavrick-sh/shell.h"
 #include "options/optiontable.h"
@@ -126,10 +124,4 @@ void RegisterSignCommands(Shell &shell, Session &session)
                      "flag green|yellow|red|white|finish|reset|close",
                      bind(Sign));
     shell.AddCommand("lapr", "lapr open PORT|lap TX SECONDS|close", bind(LapReceiver));
-    // What the main window does when the sign writer reports its port gone.
-    shell.OnMessage(WM_SIGN_PORT_LOST, [](WPARAM, LPARAM) -> LRESULT {
-        ShowMessageBox("Serial Port Error! Connection to Scoreboard Lost!", "Tavrick", MB_OK,
-                       MB_ICONWARNING);
-        return 0;
-    });
 }

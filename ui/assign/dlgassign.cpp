@@ -6,6 +6,7 @@
 #include "backoffice/assignfolder.h"
 #include "backoffice/db/assigndbmode.h"
 #include "backoffice/db/backofficedb.h"
+#include "core/pagehost.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "platform/controlnotify.h"
@@ -44,6 +45,7 @@ CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, CSignWriter &sign, CBack
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     m_model.SetMotoListing([this] { return ListEventMotos(m_db); });
+    m_model.SetNoticeTarget(host.SessionNotices());
     connect(m_refreshTimer, &QTimer::timeout, this, [this] { OnTimer(kTimerRefresh); });
     CreateControls();
     BuildCommands();

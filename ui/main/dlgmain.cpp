@@ -63,6 +63,7 @@ CDlgMain::CDlgMain(QWidget *parent)
     resize(DialogUnitsToPixels(font(), kDialogWidth, kDialogHeight));
     BuildMenu();
     connect(m_viewerPump, &QTimer::timeout, this, [this] { m_session.Outputs().Viewers().Pump(); });
+    m_session.SetNoticeView(this);
 }
 
 CDlgMain::~CDlgMain()
@@ -70,6 +71,7 @@ CDlgMain::~CDlgMain()
     // Nothing may post to a window that is gone.
     MessageTarget *self = m_target;
     g_pMainDlg.compare_exchange_strong(self, nullptr);
+    m_session.SetNoticeView(nullptr);
     DeletePages();
 }
 

@@ -6,10 +6,12 @@
 #include "platform/qt/qtmessageloop.h"
 #include "reports/ftp/uploadserver.h"
 #include "session/session.h"
+#include "session/sessionnoticeview.h"
 
 #include <QDialog>
 #include <QIcon>
 
+#include <functional>
 #include <memory>
 
 class CColorTabCtrl;
@@ -46,9 +48,10 @@ inline constexpr int ID_EXPORT_XML = 32824;
 inline constexpr int ID_HELP_ABOUT = 32794;
 
 // The main window: it starts and stops the whole program. It holds the three pages in its
-// colour tab control, receives every notification the worker threads and the output links
-// send to the user interface, connects the decoder once at start, asks the recovery question
-// and shuts every link down in order when it closes. It makes the session once (Session: its
+// colour tab control, shows what the session tells it of the notices its parts post to the
+// session (the session runs everything else that follows them, the recovery question
+// included), connects the decoder once at start and shuts every link down in order when it
+// closes. It makes the session once (Session: its
 // race data, engine, decoder link, scoreboard writer and lap-receiver port, its commands,
 // files and live outputs, the viewer server pumped from the window's event loop) on the
 // window's event loop, where the session's outputs of each crossing run, and hands it to the
@@ -63,7 +66,7 @@ inline constexpr int ID_HELP_ABOUT = 32794;
 // does, and during a timed session only after the operator has confirmed it.
 class CoalescedCall;
 
-class CDlgMain : public QDialog, public PageHost
+class CDlgMain : public QDialog, public PageHost, public SessionNoticeView
 {
 public:
     static constexpr int kDialogId = 102;
@@ -91,6 +94,7 @@ public:
 
     // What the pages are offered.
     SessionOutputs &Outputs() override { return m_session.Outputs(); }
+    MessageTarget *SessionNotices() override { return &m_session.NoticeTarget(); }
     ViewerFeed &Viewers() { return m_session.Outputs().Viewers(); }
     // The session the window runs, which the Timing page shows.
     Session &OwnSession() { return m_session; }
@@ -109,7 +113,16 @@ public:
     void ResizePlaceGridRows() override;
     void ApplyHideFilters() override;
     void OnPassingsChanged() override;
+    // The Timing page's FTP timer: for the pages, and after a recovered session.
     void StartFtpTimer() override;
+
+    // What the window shows of the session's notices.
+    void FollowNewCrossings(std::function<void()> follow) override;
+    void ShowDecoderStatus() override;
+    void ShowDecoderErrors() override;
+    void ShowDeviceStatus() override;
+    void ShowSignPortLost() override;
+    void ShowRecoveringSession() override;
 
     // A command of the menu or of a page's context menu: routed to the page it belongs to,
     // then handled by the window's own handler when there is one. Always true.
@@ -131,16 +144,11 @@ public:
     void OnExportXml();
     void OnHelpAbout();
 
-    // Handlers of the window messages.
-    LRESULT OnDecoderPassings(WPARAM wParam, LPARAM lParam);
-    void ShowNewPassings();
-    LRESULT OnDecoderNotFound(WPARAM wParam, LPARAM lParam);
-    LRESULT OnDecoderHasData(WPARAM wParam, LPARAM lParam);
-    LRESULT OnDecoderStatus(WPARAM wParam, LPARAM lParam);
+    // The window's own message: the decoder connected once it is up.
     LRESULT OnConnectDecoder(WPARAM wParam, LPARAM lParam);
-    LRESULT OnDecoderErrors(WPARAM wParam, LPARAM lParam);
-    LRESULT OnDecoderLinkLost(WPARAM wParam, LPARAM lParam);
-    LRESULT OnSignPortLost(WPARAM wParam, LPARAM lParam);
+    // At the pace of the pages: the Setup page's device status while it is shown, and what
+    // the session follows new crossings with.
+    void ShowNewPassings();
     // The shutdown; false when the operator chose to stay in the timed session.
     bool OnClose();
 
@@ -191,6 +199,7 @@ private:
     // times a second rather than once per crossing.
     CoalescedCall *m_passingsShown;
     CoalescedCall *m_errorsShown;
+    std::function<void()> m_followNewCrossings;
     bool m_closed = false;
     bool m_recoverEnabled = true;
 };

@@ -1,15 +1,10 @@
-// The main window's handlers of the notifications that the worker threads and the output links
-// post to the user interface.
+// The main window's own messages, and what it shows of the notices that the session's parts
+// post to the session.
 
 #include "ui/main/dlgmain.h"
 
-#include "engine/options.h"
-#include "engine/raceengine.h"
 #include "engine/windowmessages.h"
 #include "links/decoderconnect.h"
-#include "links/decoderlink.h"
-#include "platform/controlnotify.h"
-#include "platform/messagebox.h"
 #include "options/optiontable.h"
 #include "platform/qt/coalescedcall.h"
 #include "ui/setup/dlgsetup.h"
@@ -20,14 +15,7 @@
 LRESULT CDlgMain::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_DECODER_PASSINGS: return OnDecoderPassings(wParam, lParam);
-    case WM_DECODER_NOT_FOUND: return OnDecoderNotFound(wParam, lParam);
-    case WM_DECODER_HAS_DATA: return OnDecoderHasData(wParam, lParam);
-    case WM_DECODER_STATUS: return OnDecoderStatus(wParam, lParam);
     case WM_CONNECT_DECODER: return OnConnectDecoder(wParam, lParam);
-    case WM_DECODER_ERRORS: return OnDecoderErrors(wParam, lParam);
-    case WM_DECODER_LINK_LOST: return OnDecoderLinkLost(wParam, lParam);
-    case WM_SIGN_PORT_LOST: return OnSignPortLost(wParam, lParam);
     case WM_COMMAND: return OnCommand(wParam, lParam) ? 1 : 0;
     case WM_CLOSE:
         close();
@@ -47,10 +35,10 @@ LRESULT CDlgMain::OnConnectDecoder(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CDlgMain::OnDecoderPassings(WPARAM, LPARAM)
+void CDlgMain::FollowNewCrossings(std::function<void()> follow)
 {
+    m_followNewCrossings = std::move(follow);
     m_passingsShown->Ask();
-    return 0;
 }
 
 bool CDlgMain::PassingsWaitingToBeShown() const
@@ -60,65 +48,39 @@ bool CDlgMain::PassingsWaitingToBeShown() const
 
 void CDlgMain::ShowNewPassings()
 {
-    const int tab = m_tabCtrl->GetCurSel();
-    if (tab == 0 && m_pSetup)
+    if (m_tabCtrl->GetCurSel() == kSetupPage && m_pSetup)
         m_pSetup->RefreshDeviceStatus();
-    else if ((tab == 1 || tab == 2) && m_pTiming)
-        m_pTiming->OnPassingsChanged();
+    // The session follows its crossings whichever page is shown: the board at the track and
+    // the finish by laps do not wait for the operator to come back to the Timing page.
+    if (m_followNewCrossings)
+        m_followNewCrossings();
 }
 
-LRESULT CDlgMain::OnDecoderStatus(WPARAM, LPARAM)
+void CDlgMain::ShowDecoderStatus()
 {
-    if (m_pTiming)
-        m_pTiming->UpdateFlagButtons();
     if (m_pSetup)
         m_pSetup->ShowDecoderStatus();
-    return 0;
 }
 
-LRESULT CDlgMain::OnDecoderErrors(WPARAM, LPARAM)
+void CDlgMain::ShowDecoderErrors()
 {
     m_errorsShown->Ask();
-    return 0;
 }
 
-LRESULT CDlgMain::OnDecoderNotFound(WPARAM, LPARAM)
+void CDlgMain::ShowDeviceStatus()
 {
-    ShowMessageBox("Can't Find VKT - Check Power. Check and Select Port");
-    return 0;
-}
-
-LRESULT CDlgMain::OnDecoderLinkLost(WPARAM wParam, LPARAM)
-{
-    ShowMessageBox(wParam != 0 ? "Connection to Decoder Lost!"
-                               : "Serial Port Error! Connection to Decoder Lost!",
-                   "Tavrick", MB_OK, MB_ICONWARNING);
-    CRaceEngine &engine = m_session.Engine();
-    engine.m_interfaceSerial = 0;
-    engine.m_decoderSerial = 0;
-    engine.m_daisySerial = 0;
     if (m_pSetup)
         m_pSetup->RefreshDeviceStatus();
-    return 0;
 }
 
-LRESULT CDlgMain::OnSignPortLost(WPARAM, LPARAM)
+void CDlgMain::ShowSignPortLost()
 {
     if (m_pSetup)
         m_pSetup->OnSignPortLost();
-    ShowMessageBox("Serial Port Error! Connection to Scoreboard Lost!", "Tavrick", MB_OK,
-                   MB_ICONWARNING);
-    return 0;
 }
 
-LRESULT CDlgMain::OnDecoderHasData(WPARAM, LPARAM)
+void CDlgMain::ShowRecoveringSession()
 {
-    if (!m_pTiming || m_pTiming->ShownSession().Commands().AskRecoveryQuestion() !=
-                          SessionCommands::RecoveryAnswer::Recover)
-        return 0;
-    m_tabCtrl->SelectTab(2);
+    m_tabCtrl->SelectTab(kTimingPage);
     m_tabCtrl->update();
-    m_pTiming->ShownSession().Commands().RecoverSession();
-    m_pTiming->StartFtpTimer();
-    return 0;
 }

@@ -47,6 +47,7 @@ CDlgSetup::CDlgSetup(PageHost &host, DecoderControl &decoder, Session &session, 
       m_engine(session.Engine()),
       m_sign(session.Sign()),
       m_lapReceiver(session.LapReceiver()),
+      m_notices(session.NoticeTarget()),
       m_decoder(decoder),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);

@@ -268,6 +268,8 @@ private:
     void ReopenDecoder(bool tcp, const DecoderOpenFailures *failures);
     // The link opened as the main window opens it at start; false when it did not open.
     bool OpenStoredDecoder();
+    // A notice to the session, as the decoder link posts it.
+    void PostNotice(std::uint32_t message);
     void ShowStatusFont();
     // Each unit's status: "Demo Mode", "Not Found", its serial and version or its text.
     void ShowUnitStatus();
@@ -300,6 +302,7 @@ private:
     CRaceEngine &m_engine;
     CSignWriter &m_sign;
     CLapReceiverPort &m_lapReceiver;
+    MessageTarget &m_notices;
     DecoderControl &m_decoder;
     QtMessageTarget *m_target;
     std::map<int, QWidget *> m_controls;

@@ -94,10 +94,6 @@ int DecoderTcpPort(int type)
     return port != 0 ? port : DefaultTcpPort(type);
 }
 
-void PostToMain(std::uint32_t message)
-{
-    PostAppMessage(g_pMainDlg.load(), message, 0, 0);
-}
 
 int RadioOf(int type)
 {
@@ -312,9 +308,9 @@ void CDlgSetup::OnDemoMode()
         m_host.EnableRecoverCommand(false);
         Option::TimeCorrection.Apply("0");
         if (m_decoder.StartReader() != 0)
-            PostToMain(WM_DECODER_NOT_FOUND);
-        PostToMain(WM_DECODER_PASSINGS);
-        PostToMain(WM_DECODER_STATUS);
+            PostNotice(WM_DECODER_NOT_FOUND);
+        PostNotice(WM_DECODER_PASSINGS);
+        PostNotice(WM_DECODER_STATUS);
         return;
     }
     Option::DemoMode.Set(0);
@@ -329,7 +325,12 @@ void CDlgSetup::OnDemoMode()
     Check(kDemoModeCheck)->setChecked(true);
     m_decoder.Close();
     m_decoder.StartReader();
-    PostToMain(WM_DECODER_STATUS);
+    PostNotice(WM_DECODER_STATUS);
+}
+
+void CDlgSetup::PostNotice(std::uint32_t message)
+{
+    PostAppMessage(&m_notices, message, 0, 0);
 }
 
 void CDlgSetup::OnMacEnabled()

@@ -52,9 +52,10 @@ protected:
 
     void Pump() { QCoreApplication::processEvents(); }
 
+    // A notice of the session's parts, as they post it to the window's session.
     void Post(std::uint32_t message, WPARAM wParam = 0)
     {
-        PostAppMessage(window->Target(), message, wParam, 0);
+        PostAppMessage(window->SessionNotices(), message, wParam, 0);
         Pump();
     }
 

@@ -16,10 +16,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +126,7 @@ public:
     void Press(const std::string &button)
     {
         EXPECT_EQ(Command("press " + button, "PRESSED"), "PRESSED name=" + button + " enabled=1");
+        std::lock_guard lock(m_crossingsMutex);
         if (button == "green" || button == "prestart") {
             if (!m_timing)
                 m_session.clear();
@@ -138,7 +141,7 @@ public:
     void Cross(int count)
     {
         for (int i = 0; i < count; ++i)
-            CrossOne(kTransponders[(m_sequence + 1) % 3], kTransponders[(m_sequence + 1) % 3]);
+            CrossOne();
         if (m_program && m_timing)
             WaitForSession();
     }
@@ -164,8 +167,36 @@ public:
     // Waits until the program holds the whole session and no read-back runs.
     void WaitForSession()
     {
-        EXPECT_EQ(Command("wait-log " + std::to_string(m_session.size()) + " 10000", "LOG"),
-                  "LOG n=" + std::to_string(m_session.size()) + " ok=1");
+        const std::string count = std::to_string(SessionHeld().size());
+        EXPECT_EQ(Command("wait-log " + count + " 10000", "LOG"), "LOG n=" + count + " ok=1");
+    }
+
+    // The decoder times on while a program fetches its stored crossings: the crossings at the
+    // line before it answers the range request, and one before each of the first stored
+    // crossings it sends again.
+    void TimeOnDuringReadBack(int beforeRange, int duringReadBack)
+    {
+        m_readBackCrossings = beforeRange + duringReadBack;
+        m_decoder.BeforeAnswering([this, beforeRange, duringReadBack, resends = 0](
+                                      const ZarnDecoderPeer::Request &request) mutable {
+            const int count = request.id == 0x8101                               ? beforeRange
+                              : request.id == 0x8102 && ++resends <= duringReadBack ? 1
+                                                                                    : 0;
+            for (int i = 0; i < count; ++i)
+                CrossOne(0, 0, true);
+        });
+    }
+    // The crossings the decoder times during the read-back: made there in the run with the
+    // kills (this waits until they are), here in the one without.
+    void CrossDuringReadBack()
+    {
+        if (!m_withKills) {
+            Cross(m_readBackCrossings);
+            return;
+        }
+        std::unique_lock lock(m_crossingsMutex);
+        EXPECT_TRUE(m_crossed.wait_for(lock, kPatience,
+                                       [this] { return m_crossedLive >= m_readBackCrossings; }));
     }
 
     void Answer(const std::string &answer) { Send("answer " + answer); }
@@ -188,6 +219,7 @@ public:
     // crossing the dump's log holds.
     std::vector<std::string> SessionHeld() const
     {
+        std::lock_guard lock(m_crossingsMutex);
         std::vector<std::string> held = m_session;
         std::sort(held.begin(), held.end());
         return held;
@@ -220,8 +252,14 @@ public:
     }
 
 private:
-    void CrossOne(std::uint32_t read, std::uint32_t logged)
+    // A crossing at the line (read 0: the next of the three cars in turn, as himself), which the
+    // decoder stores; it sends it when the program is there, or when the crossing is the
+    // decoder's own (it times on during a read-back).
+    void CrossOne(std::uint32_t read = 0, std::uint32_t logged = 0, bool live = false)
     {
+        std::unique_lock lock(m_crossingsMutex);
+        if (read == 0)
+            read = logged = kTransponders[(m_sequence + 1) % 3];
         ZarnCrossing crossing;
         crossing.sequence = ++m_sequence;
         crossing.txId = read;
@@ -236,7 +274,10 @@ private:
             held.txId = logged;
             m_session.push_back(Passing(held));
         }
-        if (m_program)
+        m_crossedLive += live ? 1 : 0;
+        lock.unlock();
+        m_crossed.notify_all();
+        if (live || m_program)
             m_decoder.SendCrossing(crossing);
     }
 
@@ -299,11 +340,17 @@ private:
     TempDir m_dir;
     ScopedEnv m_platform;
     ScopedEnv m_config;
-    ZarnDecoderPeer m_decoder;
-    std::unique_ptr<ShellProcess> m_program;
+    // The crossings made so far and those of the session, also made on the decoder's thread
+    // (declared before it, so that they outlive its thread).
+    mutable std::mutex m_crossingsMutex;
+    std::condition_variable m_crossed;
     std::uint32_t m_sequence = 0;
     bool m_timing = false;
     std::vector<std::string> m_session;
+    int m_readBackCrossings = 0;
+    int m_crossedLive = 0;
+    ZarnDecoderPeer m_decoder;
+    std::unique_ptr<ShellProcess> m_program;
     std::vector<std::string> m_boxes;
 };
 
@@ -470,6 +517,27 @@ TEST(PowerCut, TwoKillsInARow)
         race.WaitForSession();
         dumps.push_back(race.Dump());
         race.Press("green");
+        race.Cross(3);
+        dumps.push_back(race.Dump());
+    });
+}
+
+// The decoder times on while the program, started again, fetches what it stored meanwhile: it
+// sends live crossings before it answers the range request and while the stored ones come
+// back. Each is in the session once, and the race is the one timed without the kill.
+TEST(PowerCut, TheDecoderTimesOnWhileTheCrossingsComeBack)
+{
+    ExpectTheRaceComesBackWhole([](Race &race, auto &dumps) {
+        race.TimeOnDuringReadBack(2, 3);
+        race.Launch();
+        race.Press("green");
+        race.Cross(6);
+        race.Kill();
+        race.Cross(4);
+        race.Relaunch("yes");
+        race.CrossDuringReadBack();
+        race.WaitForSession();
+        dumps.push_back(race.Dump());
         race.Cross(3);
         dumps.push_back(race.Dump());
     });

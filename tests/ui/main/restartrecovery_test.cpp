@@ -10,11 +10,13 @@
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 
+#include "platform/patchedfile.h"
 #include "platform/qt/qtmessagetarget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -79,7 +81,7 @@ protected:
     void AskQuestion(int answer)
     {
         m_boxes.Answer(answer);
-        PostAppMessage(window->Target(), WM_DECODER_HAS_DATA, 0, 0);
+        PostAppMessage(window->SessionNotices(), WM_DECODER_HAS_DATA, 0, 0);
         QCoreApplication::processEvents();
     }
 
@@ -248,4 +250,46 @@ TEST_F(RestartRecovery, ANoKeepsTheSessionAndTheNextStartAsksBeforeRenewingItsFi
     page->ShownSession().Commands().Start();
     EXPECT_EQ(Told().size(), 4u);
     EXPECT_EQ(AutoSaveFiles().size(), 2u) << "the copy and the stop's autosave";
+}
+
+// A No when the journal beside the recovery file does not fit it (the folder is a copy changed
+// since): nothing reads the file, so it is kept as it stands, with the journal beside the copy,
+// and a box tells why; the next session still asks before it replaces the file.
+TEST_F(RestartRecovery, ANoKeepsARecoveryFileItsJournalDoesNotFitAsItStands)
+{
+    const std::string text = RecoveryText("SEQ_NUM,30,FIRST,21,FLAGS,-");
+    WriteFileBytes(Data("recovery.csv"), text);
+    FileStamp stamp;
+    ASSERT_TRUE(GetFileStamp(Data("recovery.csv"), stamp));
+    // The journal of a rewrite of another file, whose start read "Decoder".
+    std::string otherBefore = text;
+    otherBefore.replace(0, 7, "Decoder");
+    const std::string journal =
+        PatchJournalText({{0, "Changed"}}, text.size(), stamp.device, stamp.inode + 1, otherBefore);
+    WriteFileBytes(Data("recovery.csv.journal"), journal);
+    AskQuestion(IDNO);
+
+    EXPECT_EQ(Logged(), 0u);
+    std::vector<std::string> kept = AutoSaveFiles();
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].starts_with("Heat 1 ") && kept[0].ends_with(".csv")) << kept[0];
+    EXPECT_EQ(kept[1], kept[0] + ".journal");
+    EXPECT_EQ(ReadFileBytes(Data("AutoSave/" + kept[0])), text);
+    EXPECT_TRUE(ReadFileBytes(Data("AutoSave/" + kept[1])) == journal);
+    EXPECT_EQ(ReadFileBytes(Data("recovery.csv")), text);
+    EXPECT_TRUE(ReadFileBytes(Data("recovery.csv.journal")) == journal);
+    ASSERT_EQ(Told().size(), 2u);
+    EXPECT_EQ(Told()[1], "The recovery file was not read: the journal beside it holds a rewrite of "
+                         "it that was cut short and does not fit the file (it was changed since, "
+                         "or the journal is damaged), so the file may be a mix of two states.  It "
+                         "is kept as it stands, with its journal, as \"AutoSave/" + kept[0] + "\".");
+
+    m_boxes.Answer(IDNO);
+    page->ShownSession().Commands().Start();
+    ASSERT_EQ(Told().size(), 3u);
+    EXPECT_NE(Told()[2].find("Its recovery file is kept as \"AutoSave/" + kept[0] + "\""),
+              std::string::npos)
+        << Told()[2];
+    EXPECT_EQ(Race().m_bTiming.load(), 0);
 }

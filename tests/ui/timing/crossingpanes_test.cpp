@@ -53,7 +53,7 @@ protected:
     void Pass(std::int32_t tx, double seconds, int power = 100, int loop = 1)
     {
         Engine().TakeCrossing(Passing(tx, seconds, power, loop));
-        PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
+        PostAppMessage(window->SessionNotices(), WM_DECODER_PASSINGS, 0, 0);
         PumpUntilPassingsShown();
     }
     void Select(int first, int last) { page->AllPane().m_selection = CellRange(first, 1, last, 8); }

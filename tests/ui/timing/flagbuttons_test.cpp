@@ -42,7 +42,7 @@ protected:
 
     void Status()
     {
-        PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
+        PostAppMessage(window->SessionNotices(), WM_DECODER_STATUS, 0, 0);
         Pump();
     }
 

@@ -198,7 +198,7 @@ TEST_F(SessionParity, AScriptedRaceEndsTheSameThroughTheShellAndThroughThePage)
     // A decoder has answered: the flag buttons, and so their keys, can be used.
     Engine().m_interfaceSerial = 1;
     Engine().m_decoderSerial = 2;
-    PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
+    PostAppMessage(window->SessionNotices(), WM_DECODER_STATUS, 0, 0);
     Pump();
     Assign();
     int seq = 0;
@@ -325,7 +325,7 @@ TEST_F(SessionParity, EveryFlagWritesTheSameLiveRaceDataFileThroughTheShellAndTh
     page->KillTimer(kTimerOneSecond);
     Engine().m_interfaceSerial = 1;
     Engine().m_decoderSerial = 2;
-    PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
+    PostAppMessage(window->SessionNotices(), WM_DECODER_STATUS, 0, 0);
     Pump();
     Assign();
     page->ShownSession().Commands().SetDateClock(&FixedRaceDate);
@@ -336,7 +336,7 @@ TEST_F(SessionParity, EveryFlagWritesTheSameLiveRaceDataFileThroughTheShellAndTh
         switch (step.kind) {
         case Step::Flag: {
             Option::SaveWebPath.Set(WebFolder(pageDir, ++flags));
-            PostAppMessage(window->Target(), WM_DECODER_STATUS, 0, 0);
+            PostAppMessage(window->SessionNotices(), WM_DECODER_STATUS, 0, 0);
             Pump();
             const CommandRow *row = page->Commands().Row(SessionCommandId(step.flag));
             ASSERT_TRUE(row && row->key.count() == 1) << SessionCommandRowOf(step.flag).shellName;

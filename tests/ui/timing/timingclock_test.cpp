@@ -160,20 +160,18 @@ TEST_F(TimingClock, ARaceWithoutALapCountShowsNoWindowAndHeartbeats9999LapsToGo)
     EXPECT_FALSE(page->LastLapWindow()->isVisible());
     EXPECT_EQ(Race().m_bFinish, 0);
 
-    ClearRMonitorSerialQueues();
+    CRMonitorSerialSender &serial = TestSession().RMonitorSerial();
+    serial.ClearQueues();
     g_RMonitorSerialOn = 1;
     Status();
     g_RMonitorSerialOn = 0;
     std::vector<RMonitorRecord> heartbeats;
-    {
-        std::lock_guard lock(GetNamedMutex(kRMonDataMutexName));
-        for (const std::string &line : g_RMonFlagQueue) {
-            const RMonitorRecord record = RMonitorClient::Parse(line.substr(0, line.size() - 2));
-            if (record.tag == "$F")
-                heartbeats.push_back(record);
-        }
+    for (const std::string &line : serial.FlagQueue()) {
+        const RMonitorRecord record = RMonitorClient::Parse(line.substr(0, line.size() - 2));
+        if (record.tag == "$F")
+            heartbeats.push_back(record);
     }
-    ClearRMonitorSerialQueues();
+    serial.ClearQueues();
     ASSERT_EQ(heartbeats.size(), 1u);
     EXPECT_EQ(heartbeats[0].Field(0), "9999");
 }
@@ -239,7 +237,7 @@ TEST_F(TimingClock, TheFlagWindowsComeOnlyWhileTimedAndGoAtANewSession)
     for (const char *laps : {"10", "9"}) {
         window->AssignPage()->ParamEdit(CAssignModel::kLaps)->setText(laps);
         window->AssignPage()->OnKillFocusLaps();
-        PostAppMessage(window->Target(), WM_DECODER_PASSINGS, 0, 0);
+        PostAppMessage(window->SessionNotices(), WM_DECODER_PASSINGS, 0, 0);
         PumpUntilPassingsShown();
         EXPECT_FALSE(page->TwoToGoWindow()->isVisible()) << laps << " laps";
         EXPECT_FALSE(page->LastLapWindow()->isVisible()) << laps << " laps";

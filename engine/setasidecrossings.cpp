@@ -1,0 +1,76 @@
+#include "engine/setasidecrossings.h"
+
+#include <algorithm>
+
+namespace {
+
+// Moves the place to where the crossing stands in time order among the decoder's crossings
+// around it. Markers are passed by nowhere: the log holds them where the operator put them.
+std::size_t PlaceInTimeOrder(const CrossingArray &log, std::size_t place, std::int64_t time)
+{
+    place = std::min(place, log.size());
+    while (place > 0 && !log[place - 1].IsMarker() && log[place - 1].m_time > time)
+        --place;
+    while (place < log.size() && !log[place].IsMarker() && log[place].m_time < time)
+        ++place;
+    return place;
+}
+
+} // namespace
+
+void SetAsideCrossings::Clear()
+{
+    m_entries.clear();
+}
+
+void SetAsideCrossings::Add(const CrossingRecord &crossing, std::size_t before)
+{
+    // The same passing sent twice: the entries come in time order but where the decoder
+    // delivered out of order, so only the newest few can be it.
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend() && entry->crossing.m_time >= crossing.m_time;
+         ++entry)
+        if (entry->crossing.m_time == crossing.m_time && entry->crossing.m_txId == crossing.m_txId)
+            return;
+    // Places come in order: the rescore sets aside as it walks, the hand-off at the log's end.
+    if (!m_entries.empty())
+        before = std::max(before, m_entries.back().before);
+    m_entries.push_back({crossing, before});
+}
+
+void SetAsideCrossings::Inserted(std::size_t at)
+{
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend() && entry->before > at; ++entry)
+        ++entry->before;
+}
+
+std::vector<std::size_t> SetAsideCrossings::ReturnInto(CrossingArray &log)
+{
+    std::vector<std::size_t> returned;
+    if (m_entries.empty())
+        return returned;
+    for (Entry &entry : m_entries)
+        entry.before = PlaceInTimeOrder(log, entry.before, entry.crossing.m_time);
+    const auto byPlace = [](const Entry &a, const Entry &b) { return a.before < b.before; };
+    if (!std::is_sorted(m_entries.begin(), m_entries.end(), byPlace))
+        std::stable_sort(m_entries.begin(), m_entries.end(), byPlace);
+
+    // Built entry by entry as the old log is taken apart, so that the two never both hold the
+    // whole log.
+    CrossingArray merged;
+    auto entry = m_entries.begin();
+    for (std::size_t index = 0; !log.empty(); ++index) {
+        for (; entry != m_entries.end() && entry->before == index; ++entry) {
+            returned.push_back(merged.size());
+            merged.push_back(entry->crossing);
+        }
+        merged.push_back(log.front());
+        log.pop_front();
+    }
+    for (; entry != m_entries.end(); ++entry) {
+        returned.push_back(merged.size());
+        merged.push_back(entry->crossing);
+    }
+    log.swap(merged);
+    Clear();
+    return returned;
+}

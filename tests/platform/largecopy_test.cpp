@@ -1,0 +1,43 @@
+#include "platform/largecopy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMB = std::size_t(1) << 20;
+
+void Fill(void *room, std::size_t bytes)
+{
+    std::memset(room, 0x5A, bytes);
+}
+
+} // namespace
+
+// A room made ahead of time is lent to the next copy that fits in it; a copy made while it is
+// lent gets one of its own; the larger of the two freed is kept and lent again.
+TEST(LargeCopy, TheRoomKeptIsLentToTheCopiesThatFitInIt)
+{
+    void *small = AllocateLargeCopy(100);
+    Fill(small, 100);
+    FreeLargeCopy(small, 100);
+
+    KeepLargeCopyRoom(8 * kMB);
+    void *lent = AllocateLargeCopy(6 * kMB);
+    void *own = AllocateLargeCopy(6 * kMB);
+    EXPECT_NE(own, lent);
+    Fill(lent, 6 * kMB);
+    Fill(own, 6 * kMB);
+    FreeLargeCopy(own, 6 * kMB);
+    FreeLargeCopy(lent, 6 * kMB);
+    // The room lent was made for 8 MB and more: a copy of 9 MB fits in it.
+    void *again = AllocateLargeCopy(9 * kMB);
+    EXPECT_EQ(again, lent);
+    Fill(again, 9 * kMB);
+    FreeLargeCopy(again, 9 * kMB);
+
+    std::vector<int, LargeCopyAllocator<int>> copy(3 * kMB, 7);
+    EXPECT_EQ(copy.back(), 7);
+}
