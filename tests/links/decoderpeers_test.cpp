@@ -53,8 +53,42 @@ class ZarnEndToEnd : public EndToEnd, public ::testing::WithParamInterface<std::
 {
 };
 
+// A decoder that stored crossings 1001 to 1020 before the program stopped, whose recovery file
+// held everything before 1015.
 class ZarnRecovery : public EndToEnd, public ::testing::WithParamInterface<Kind>
 {
+protected:
+    static ZarnCrossing Stored(std::uint32_t sequence)
+    {
+        ZarnCrossing made;
+        made.sequence = sequence;
+        made.txId = 8000 + sequence % 5;
+        made.hits = 30;
+        made.seconds = 760000000 + sequence;
+        return made;
+    }
+
+    // Connects after the restart and recovers from 1015; true once the recovery has ended.
+    bool RecoverFromTheRestart(ZarnDecoderPeer &decoder)
+    {
+        for (std::uint32_t sequence = 1001; sequence <= 1020; ++sequence)
+            decoder.Store({Stored(sequence)});
+        WriteFileBytes(m_dir.File("CurSeqNum.DAT"), "1001");
+        Connect(decoder.Channel(), DecoderZarn);
+        if (!window.WaitFor(WM_DECODER_HAS_DATA, 1, kPatience))
+            return false;
+        race.m_nextSeq = 1015;
+        link.StartRecovery();
+        return WaitUntil([&] { return engine.m_bRecovering.load() == 0; });
+    }
+
+    std::vector<std::uint32_t> LoggedSequences()
+    {
+        std::vector<std::uint32_t> sequences;
+        for (const CrossingRecord &logged : Logged())
+            sequences.push_back(logged.m_seq);
+        return sequences;
+    }
 };
 
 class TEndToEnd : public EndToEnd, public ::testing::WithParamInterface<Kind>
@@ -142,28 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Channels, ZarnEndToEnd,
 TEST_P(ZarnRecovery, StoredCrossingsAreFetchedInOrderAfterARestart)
 {
     ZarnDecoderPeer decoder(GetParam(), true);
-    std::vector<ZarnCrossing> stored;
-    for (std::uint32_t sequence = 1001; sequence <= 1020; ++sequence) {
-        ZarnCrossing crossing;
-        crossing.sequence = sequence;
-        crossing.txId = 8000 + sequence % 5;
-        crossing.hits = 30;
-        crossing.seconds = 760000000 + sequence;
-        stored.push_back(crossing);
-    }
-    decoder.Store(stored);
-    WriteFileBytes(m_dir.File("CurSeqNum.DAT"), "1001");
-    Connect(decoder.Channel(), DecoderZarn);
-    ASSERT_TRUE(window.WaitFor(WM_DECODER_HAS_DATA, 1, kPatience));
-
-    // The recovery file read back held everything before 1015.
-    race.m_nextSeq = 1015;
-    link.StartRecovery();
-    ASSERT_TRUE(WaitUntil([&] { return engine.m_bRecovering.load() == 0; }));
-    std::vector<std::uint32_t> sequences;
-    for (const CrossingRecord &crossing : Logged())
-        sequences.push_back(crossing.m_seq);
-    EXPECT_EQ(sequences, (std::vector<std::uint32_t>{1015, 1016, 1017, 1018, 1019, 1020}));
+    ASSERT_TRUE(RecoverFromTheRestart(decoder));
+    EXPECT_EQ(LoggedSequences(), (std::vector<std::uint32_t>{1015, 1016, 1017, 1018, 1019, 1020}));
     EXPECT_EQ(engine.m_resentCount.load(), 6);
     EXPECT_EQ(race.m_recoverToSeq.load(), 1020u);
 
@@ -183,16 +197,6 @@ TEST_P(ZarnRecovery, StoredCrossingsAreFetchedInOrderAfterARestart)
 TEST_P(ZarnRecovery, LiveCrossingsMeanwhileComeInOnceAndInOrder)
 {
     ZarnDecoderPeer decoder(GetParam(), true);
-    const auto crossing = [](std::uint32_t sequence) {
-        ZarnCrossing made;
-        made.sequence = sequence;
-        made.txId = 8000 + sequence % 5;
-        made.hits = 30;
-        made.seconds = 760000000 + sequence;
-        return made;
-    };
-    for (std::uint32_t sequence = 1001; sequence <= 1020; ++sequence)
-        decoder.Store({crossing(sequence)});
     std::uint32_t live = 1020;
     int resends = 0;
     decoder.BeforeAnswering([&](const ZarnDecoderPeer::Request &request) {
@@ -200,24 +204,15 @@ TEST_P(ZarnRecovery, LiveCrossingsMeanwhileComeInOnceAndInOrder)
                           : request.id == ZarnProtocol::kResendRequest && ++resends <= 3 ? 1
                                                                                         : 0;
         for (int i = 0; i < count; ++i) {
-            decoder.Store({crossing(++live)});
-            decoder.SendCrossing(crossing(live));
+            decoder.Store({Stored(++live)});
+            decoder.SendCrossing(Stored(live));
         }
     });
-    WriteFileBytes(m_dir.File("CurSeqNum.DAT"), "1001");
-    Connect(decoder.Channel(), DecoderZarn);
-    ASSERT_TRUE(window.WaitFor(WM_DECODER_HAS_DATA, 1, kPatience));
-
-    race.m_nextSeq = 1015;
-    link.StartRecovery();
-    ASSERT_TRUE(WaitUntil([&] { return engine.m_bRecovering.load() == 0; }));
-    std::vector<std::uint32_t> sequences;
-    for (const CrossingRecord &logged : Logged())
-        sequences.push_back(logged.m_seq);
+    ASSERT_TRUE(RecoverFromTheRestart(decoder));
     std::vector<std::uint32_t> expected;
     for (std::uint32_t sequence = 1015; sequence <= 1025; ++sequence)
         expected.push_back(sequence);
-    EXPECT_EQ(sequences, expected);
+    EXPECT_EQ(LoggedSequences(), expected);
     EXPECT_EQ(race.m_recoverToSeq.load(), 1022u);
 
     EXPECT_EQ(ResendsAsked(decoder.Requests()),
