@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <string>
 
 class CResultsFiles;
@@ -44,8 +45,9 @@ public:
     virtual void SetupResultsPane() = 0;
     virtual void ResizeResultsRows() = 0;
     // The XML copy of the results just saved, for the upload. It may be written on a thread of
-    // its own after the save returns, a failure told in a posted box.
-    virtual void ExportXmlFile(const std::string &path) = 0;
+    // its own after the save returns: what becomes of it, 0 once written, else the errno value
+    // of the failure (the save tells it).
+    virtual std::shared_future<int> ExportXmlFile(const std::string &path) = 0;
     // The window the open chooser belongs to.
     virtual const void *ChooserOwner() const = 0;
 

@@ -9,6 +9,7 @@
 #include "engine/texthelpers.h"
 #include "links/decoderlink.h"
 #include "platform/cformat.h"
+#include "platform/fileerrors.h"
 #include "platform/filechooser.h"
 #include "platform/messagebox.h"
 #include "platform/files.h"
@@ -17,6 +18,7 @@
 #include "core/resultscommandpage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <strings.h>
@@ -87,6 +89,57 @@ bool RefusedWhileTimed(const CRaceData &race, const char *command)
 std::string ElapsedText(double seconds)
 {
     return seconds > 0 ? FormatElapsedHms(seconds, 0) : std::string("---");
+}
+
+// A file of the data root is named from there ("AutoSave/..."), any other by its whole path.
+std::string NameInBox(const std::string &path)
+{
+    const std::string root = g_WorkingDir + "/";
+    return !g_WorkingDir.empty() && path.rfind(root, 0) == 0 ? path.substr(root.size()) : path;
+}
+
+// What became of a copy for the upload: 0 when none was asked for, or it was written.
+int OutcomeOf(const std::shared_future<int> &copy)
+{
+    if (!copy.valid())
+        return 0;
+    try {
+        return copy.get();
+    } catch (const std::future_error &) {
+        return ECANCELED;
+    }
+}
+
+// One box for what one save could not write: the cause as the file error texts give it (the
+// copy's after "ExportXML - "), and which file it was.
+std::string SaveFailureText(const std::string &file, int fileError, const std::string &copy, int copyError)
+{
+    const std::string xmlCause = "ExportXML - " + FileErrorText(copyError);
+    if (fileError == 0)
+        return xmlCause + "\nThe copy for the upload \"" + NameInBox(copy) +
+               "\" was not written: the file there before is as it was.  \"" + NameInBox(file) +
+               "\" was written.";
+    std::string text = FileErrorText(fileError) + "\n\"" + NameInBox(file) + "\" was not written";
+    if (copyError == 0)
+        return text + ": the file there before is as it was.";
+    return text + ", nor its copy for the upload \"" + NameInBox(copy) + "\" (" + xmlCause +
+           "): the files there before are as they were.";
+}
+
+// Tells a save's failure in one box as soon as both its file and its copy are written or have
+// failed, on the file's writing thread (the window has gone on meanwhile), then what follows.
+PendingResultsFile::Outcome TellSaveOutcome(std::string file, std::string copyPath,
+                                           std::shared_future<int> copy,
+                                           std::function<void()> afterWritten = {})
+{
+    return [file = std::move(file), copyPath = std::move(copyPath), copy = std::move(copy),
+            afterWritten = std::move(afterWritten)](int error) {
+        const int copyError = OutcomeOf(copy);
+        if (error != 0 || copyError != 0)
+            PostMessageBox(SaveFailureText(file, error, copyPath, copyError));
+        if (error == 0 && afterWritten)
+            afterWritten();
+    };
 }
 
 } // namespace
@@ -232,8 +285,9 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
     // saves replace a file in their order.
     FinishAutoSave();
     FinishSave();
-    WriteXmlCopy();
-    m_save = files.StartResultsFile(files.m_strResultsPath, true);
+    std::shared_future<int> copy = WriteXmlCopy();
+    m_save = files.StartResultsFile(files.m_strResultsPath,
+                                    TellSaveOutcome(files.m_strResultsPath, XmlCopyPath(), std::move(copy)));
     return true;
 }
 
@@ -244,13 +298,13 @@ bool CResultsFileCommands::FinishSave()
 
 // The copy the upload sends is made first, and made again whenever its file is written, so
 // that a correction saved after STOP reaches the upload too. The autosave copies have none.
-void CResultsFileCommands::WriteXmlCopy()
+std::shared_future<int> CResultsFileCommands::WriteXmlCopy()
 {
     CResultsFiles &files = m_page.ResultsFiles();
-    if (!m_xmlCopyOf.empty() && files.m_strResultsPath == m_xmlCopyOf) {
-        files.m_bResultsQualify = m_race.m_bQualify;
-        m_page.ExportXmlFile(XmlCopyPath());
-    }
+    if (m_xmlCopyOf.empty() || files.m_strResultsPath != m_xmlCopyOf)
+        return {};
+    files.m_bResultsQualify = m_race.m_bQualify;
+    return m_page.ExportXmlFile(XmlCopyPath());
 }
 
 void CResultsFileCommands::FinishAutoSave()
@@ -373,7 +427,7 @@ std::string CResultsFileCommands::AutoSaveName(const std::string &folder,
     return name;
 }
 
-void CResultsFileCommands::SaveAtStop()
+void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
 {
     std::string className;
     {
@@ -387,8 +441,10 @@ void CResultsFileCommands::SaveAtStop()
     // The autosave copy goes to the disk while the chooser below is open: STOP waits only for
     // its text. A failure of it is told as it comes, over the chooser, and the save named
     // there goes on only once the copy's outcome is known.
-    WriteXmlCopy();
-    m_autoSave = files.StartResultsFile(files.m_strResultsPath, true);
+    std::shared_future<int> copy = WriteXmlCopy();
+    m_autoSave = files.StartResultsFile(
+        files.m_strResultsPath,
+        TellSaveOutcome(files.m_strResultsPath, XmlCopyPath(), std::move(copy), std::move(onAutoSaved)));
 
     m_strResultsFile.clear();
     {

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,8 +51,8 @@ public:
     // upload in "UploadXML" when the file has one (one is made for every name chosen, and a
     // file opened keeps the copy standing under its name). False when cancelled. The command
     // waits only while what the files take of the session is copied: they are made and go to
-    // the disk on threads of their own, a failure told in a box as it comes (FinishSave tells
-    // the outcome).
+    // the disk on threads of their own, and what the file and its copy could not write is told
+    // in one box that names them, as it comes (FinishSave tells the outcome).
     bool WriteResultsFile(bool askForName);
     // Until the file of the last save is on the disk: true when it was written, false when it
     // was not or no save was made.
@@ -86,9 +87,10 @@ public:
     // After STOP: an autosave copy in "AutoSave", then the save chooser offering the class name
     // of the saved assignments. Cancelling the chooser keeps the autosave copy. The copy is
     // flushed to the disk while the chooser is open; a failure of it is told as it comes (a
-    // posted box), and at the latest before the file named in the chooser is written. Returns
-    // once both are on the disk.
-    void SaveAtStop();
+    // posted box), and at the latest before the file named in the chooser is written; once it
+    // is on the disk, onAutoSaved runs (on the thread that wrote it). Returns once both are on
+    // the disk.
+    void SaveAtStop(std::function<void()> onAutoSaved = {});
 
     // What the "Session Name" label shows: the file in hand up to its first ".", or without one
     // the class of the session in memory (the one timed, or brought back by a recovery), and
@@ -106,7 +108,8 @@ private:
     // The XML copy in "UploadXML" of the file in hand: its name up to ".csv", then ".xml".
     std::string XmlCopyPath() const;
     std::string AutoSaveName(const std::string &folder, const std::string &className) const;
-    void WriteXmlCopy();
+    // What becomes of the copy; no outcome when the file has none.
+    std::shared_future<int> WriteXmlCopy();
     // Waits for the autosave copy of the last STOP, if it is still on its way to the disk.
     void FinishAutoSave();
 

@@ -274,8 +274,8 @@ void SessionCommands::Stop()
     if (!m_race.m_bTiming) {
         // STOP on a session stopped already saves it again, as it stands: a second autosave
         // copy and the save chooser once more. Before any session there is nothing to save.
-        if (m_sessionStopped && m_fileCommands)
-            m_fileCommands->SaveAtStop();
+        if (m_sessionStopped)
+            SaveStoppedSession();
         return;
     }
     m_view->EnableResultsTab(true);
@@ -283,7 +283,9 @@ void SessionCommands::Stop()
     // so that the file holds the session's last second and its last flag too.
     m_recoveryRewrites.WaitUntilDone(kRecoveryWriteWait);
     m_recoveryWrites.WaitUntilDone(kRecoveryWriteWait);
-    m_link.StopTiming();
+    // "CurSeqNum.DAT" names the session until its autosave copy is on the disk: a kill before
+    // that finds the session to recover at the next start, one after it finds the copy.
+    m_link.StopTiming(false);
     m_sessionStopped = true;
     m_view->ApplyCommandStates();
     m_view->StopSessionTimer();
@@ -312,8 +314,7 @@ void SessionCommands::Stop()
         std::lock_guard lock(m_race.Mutex());
         m_race.m_officialList.RemoveAll();
     }
-    if (m_fileCommands)
-        m_fileCommands->SaveAtStop();
+    SaveStoppedSession();
 
     // The official results of the session just stopped, taken afresh from its standings: the
     // results pane shows them, and every later save writes them (without a window too).
@@ -324,6 +325,14 @@ void SessionCommands::Stop()
         m_view->SavePlaceGridWidths();
     }
     // The recovery file is written whole at every tick of the session: nothing stays open.
+}
+
+void SessionCommands::SaveStoppedSession()
+{
+    if (m_fileCommands)
+        m_fileCommands->SaveAtStop([this] { m_link.MarkSessionSaved(); });
+    else
+        m_link.MarkSessionSaved();
 }
 
 void SessionCommands::Continue()

@@ -102,6 +102,9 @@ public:
     // thread of their own, so that no key waits for the disk: until the rewrites asked for so
     // far are written, at most the time given; true when they are.
     bool WaitForRecoveryFile(std::chrono::milliseconds timeout);
+    // Before the session goes (the program's end): the rewrites asked for are written and,
+    // while a session is timed, the crossings since the last one too.
+    void FinishRecoveryWrites();
     void OnSessionTick();
     // What the time-remaining display shows; the RMonitor heartbeat and the feed carry it.
     std::string TimeRemainingText() const;
@@ -156,6 +159,9 @@ public:
     void FileRecover();
 
 private:
+    // STOP's autosave copy and save chooser; once the copy is on the disk, "CurSeqNum.DAT" lets
+    // the session go.
+    void SaveStoppedSession();
     void StartNewSession();
     void AnnounceNewSession();
     void AnnounceGreen();
@@ -204,6 +210,8 @@ private:
     // crossings) and at once after a change that no crossing brings; last, so that they stop
     // first. A stop waits at most this long for the rewrites under way.
     static constexpr std::chrono::milliseconds kRecoveryWriteWait{5000};
+    // The program's end waits longer: what it leaves unwritten is lost.
+    static constexpr std::chrono::milliseconds kLastRecoveryWriteWait{60000};
     BackgroundTask m_recoveryWrites;
     BackgroundTask m_recoveryRewrites;
 };

@@ -197,6 +197,16 @@ bool SessionCommands::WaitForRecoveryFile(std::chrono::milliseconds timeout)
     return m_recoveryRewrites.WaitUntilDone(timeout);
 }
 
+void SessionCommands::FinishRecoveryWrites()
+{
+    m_recoveryRewrites.WaitUntilDone(kLastRecoveryWriteWait);
+    m_recoveryWrites.WaitUntilDone(kLastRecoveryWriteWait);
+    if (m_files && m_race.m_bTiming && !m_engine.m_bRecovering) {
+        m_recoveryWrites.Request();
+        m_recoveryWrites.WaitUntilDone(kLastRecoveryWriteWait);
+    }
+}
+
 void SessionCommands::FinishReadBack()
 {
     if (!m_readBackRunning || m_engine.m_bRecovering)

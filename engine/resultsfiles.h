@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -74,22 +75,26 @@ public:
 class PendingResultsFile
 {
 public:
+    // What becomes of the file, told on its writing thread as soon as it is known: 0 once it
+    // has replaced the file at its path, else the errno value of the failure.
+    using Outcome = std::function<void(int error)>;
+
     // Finishes first.
     ~PendingResultsFile();
     PendingResultsFile(const PendingResultsFile &) = delete;
     PendingResultsFile &operator=(const PendingResultsFile &) = delete;
 
-    // Waits until the file is written: true when it was; a failure shows the message box of
-    // its cause, unless its box was posted as the failure came.
+    // Waits until the file is written: true when it was. A failure shows the message box of
+    // its cause, unless the outcome went to a function of the caller's.
     bool Finish();
 
 private:
     friend class CResultsFiles;
     struct Writing;
-    PendingResultsFile(std::unique_ptr<Writing> writing, bool tellAtOnce);
+    PendingResultsFile(std::unique_ptr<Writing> writing, Outcome outcome);
 
     std::unique_ptr<Writing> m_writing;
-    bool m_toldAtOnce;
+    bool m_outcomeTold;
     bool m_written = false;
 };
 
@@ -112,9 +117,10 @@ public:
     // of its cause and leaves a file already there as it was. Takes the race-data mutex.
     bool WriteResultsFile(const std::string &path);
     // The same, returning once what the file takes of the race data is copied while it is held;
-    // the text is made and written on threads of their own, and Finish tells the outcome. With
-    // tellAtOnce a failure's box is posted as soon as the failure comes (Finish then shows none).
-    std::unique_ptr<PendingResultsFile> StartResultsFile(const std::string &path, bool tellAtOnce);
+    // the text is made and written on threads of their own, and Finish tells the outcome, or the
+    // function given does as soon as it is known (Finish then shows no box).
+    std::unique_ptr<PendingResultsFile> StartResultsFile(const std::string &path,
+                                                         PendingResultsFile::Outcome outcome = {});
     // The timer's rewrite of the recovery file while a session is timed: only after new
     // crossings arrived. A failure is reported once (in a box it does not wait for) until a
     // rewrite succeeds again or timing stops, and the next tick tries again. Takes the

@@ -497,15 +497,15 @@ struct PendingResultsFile::Writing
     std::thread thread;
 };
 
-PendingResultsFile::PendingResultsFile(std::unique_ptr<Writing> writing, bool tellAtOnce)
-    : m_writing(std::move(writing)), m_toldAtOnce(tellAtOnce)
+PendingResultsFile::PendingResultsFile(std::unique_ptr<Writing> writing, Outcome outcome)
+    : m_writing(std::move(writing)), m_outcomeTold(static_cast<bool>(outcome))
 {
     Writing &w = *m_writing;
-    w.thread = std::thread([&w, tellAtOnce] {
+    w.thread = std::thread([&w, outcome = std::move(outcome)] {
         w.error = w.Write();
         // Told while the caller is still busy (the operator in the save chooser after STOP).
-        if (w.error != 0 && tellAtOnce)
-            PostMessageBox(FileErrorText(w.error));
+        if (outcome)
+            outcome(w.error);
     });
 }
 
@@ -521,7 +521,7 @@ bool PendingResultsFile::Finish()
     m_writing->thread.join();
     const int error = m_writing->error;
     m_writing.reset();
-    if (error != 0 && !m_toldAtOnce)
+    if (error != 0 && !m_outcomeTold)
         ShowMessageBox(FileErrorText(error));
     m_written = error == 0;
     return m_written;
@@ -529,10 +529,11 @@ bool PendingResultsFile::Finish()
 
 bool CResultsFiles::WriteResultsFile(const std::string &path)
 {
-    return StartResultsFile(path, false)->Finish();
+    return StartResultsFile(path)->Finish();
 }
 
-std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::string &path, bool tellAtOnce)
+std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::string &path,
+                                                                    PendingResultsFile::Outcome outcome)
 {
     // While the race data is held, only what the file takes of it is copied: the texts of the
     // racers and of the session, and the crossings' fields. The million rows of a long log are
@@ -546,5 +547,5 @@ std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::s
             m_race.BuildOfficialList(false);
         writing->Take(m_race, m_page.DecoderType());
     }
-    return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), tellAtOnce));
+    return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), std::move(outcome)));
 }

@@ -30,6 +30,14 @@ constexpr unsigned kRotateBits = 1;
 std::atomic<CSettingsStore *> g_store{nullptr};
 // The accessors select a key and then act on it; this keeps two threads from interleaving.
 std::recursive_mutex g_accessorMutex;
+// The write batches alive (under g_accessorMutex): while there is one, writers save nothing.
+int g_writeBatches = 0;
+
+// A write saves the file at once, unless a batch saves it at its end.
+int SaveWritten(CSettingsStore &store)
+{
+    return g_writeBatches > 0 ? 0 : store.Save();
+}
 
 unsigned char RotateRight(unsigned char byte)
 {
@@ -423,6 +431,20 @@ void CSettingsStore::TellIfChangesAreNotKept()
                                    m_fileName.c_str(), FileErrorText(m_writeError.load()).c_str()));
 }
 
+SettingsWriteBatch::SettingsWriteBatch()
+{
+    std::lock_guard lock(g_accessorMutex);
+    ++g_writeBatches;
+}
+
+SettingsWriteBatch::~SettingsWriteBatch()
+{
+    std::lock_guard lock(g_accessorMutex);
+    if (--g_writeBatches == 0)
+        if (CSettingsStore *store = SettingsStore(); store && store->HasUnsavedChanges())
+            store->Save();
+}
+
 CSettingsStore *SettingsStore()
 {
     return g_store.load();
@@ -492,7 +514,7 @@ int WriteSettingDword(std::uint32_t root, const std::string &keyPath, const std:
         return -1;
     store->OpenKey(root, keyPath);
     const int result = store->SetDword(number, name);
-    return result == 0 ? store->Save() : result;
+    return result == 0 ? SaveWritten(*store) : result;
 }
 
 int WriteSettingString(std::uint32_t root, const std::string &keyPath, const std::string &name,
@@ -504,7 +526,7 @@ int WriteSettingString(std::uint32_t root, const std::string &keyPath, const std
         return -1;
     store->OpenKey(root, keyPath);
     const int result = store->SetString(text, name);
-    return result == 0 ? store->Save() : result;
+    return result == 0 ? SaveWritten(*store) : result;
 }
 
 std::string ReadSettingString(std::uint32_t root, const std::string &keyPath,

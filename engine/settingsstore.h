@@ -66,6 +66,8 @@ public:
     // aside is never written over. A failure is told as TellIfChangesAreNotKept tells it.
     int Save();
 
+    // Something was set since the file was last written.
+    bool HasUnsavedChanges() const { return m_dirty; }
     // Whether changes reach the file: its folder takes the rewrite. Looked at when the file is
     // loaded, and again by every save.
     bool ChangesAreKept() const { return m_changesKept.load(); }
@@ -130,13 +132,27 @@ int ReadSettingString(std::uint32_t root, const std::string &keyPath, const std:
                       std::size_t *length);
 int ReadSettingDword(std::uint32_t root, const std::string &keyPath, const std::string &name,
                      std::uint32_t *number, std::uint32_t defaultNumber);
-// The writers: 0 when the value is in the store and its file; the errno of the failed save
-// when the value is in the store but its file could not be written (the operator is told, see
-// TellIfChangesAreNotKept); -1 when there is no store.
+// The writers: 0 when the value is in the store and its file (or, within a write batch, in the
+// store with the file to follow); the errno of the failed save when the value is in the store
+// but its file could not be written (the operator is told, see TellIfChangesAreNotKept); -1 when
+// there is no store.
 int WriteSettingDword(std::uint32_t root, const std::string &keyPath, const std::string &name,
                       std::uint32_t number);
 int WriteSettingString(std::uint32_t root, const std::string &keyPath, const std::string &name,
                        const std::string &text);
+
+// While a batch lives, the writers above keep their values in the store, and the file is
+// written once, when the last batch goes: for writes that come together (the shutdown writes
+// the window's place and the column widths of every grid, each of which would rewrite and flush
+// the whole file, seconds on a slow disk). Batches nest; they span every thread.
+class SettingsWriteBatch
+{
+public:
+    SettingsWriteBatch();
+    ~SettingsWriteBatch();
+    SettingsWriteBatch(const SettingsWriteBatch &) = delete;
+    SettingsWriteBatch &operator=(const SettingsWriteBatch &) = delete;
+};
 
 // Whole-text and number forms of the readers for callers that keep no buffer.
 std::string ReadSettingString(std::uint32_t root, const std::string &keyPath,

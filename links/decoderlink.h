@@ -98,7 +98,12 @@ public:
 
     // Timing control, on the user-interface thread.
     void StartTiming(bool keepData);
-    void StopTiming();
+    // Without sessionSaved, "CurSeqNum.DAT" goes on naming the session stopped (so that a start
+    // after a crash asks to recover it) until MarkSessionSaved: STOP's autosave copy is then on
+    // the disk.
+    void StopTiming(bool sessionSaved = true);
+    // "0" into "CurSeqNum.DAT": no session the decoder holds needs recovering. On any thread.
+    void MarkSessionSaved();
     // Turns timing on and fetches the crossings the decoder stored, from CRaceData::m_nextSeq
     // on. It belongs with the link, which is what asks the decoder for them.
     void StartRecovery();

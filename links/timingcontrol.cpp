@@ -27,7 +27,7 @@ void CDecoderLink::StartTiming(bool keepData)
                              : 0;
 }
 
-void CDecoderLink::StopTiming()
+void CDecoderLink::StopTiming(bool sessionSaved)
 {
     m_race.m_bTiming = 0;
     m_readBack.End();
@@ -37,6 +37,12 @@ void CDecoderLink::StopTiming()
             protocol->StopTiming();
     }
     g_BusState = kBusStateStopped;
+    if (sessionSaved)
+        MarkSessionSaved();
+}
+
+void CDecoderLink::MarkSessionSaved()
+{
     WriteCurrentSequence(0, false);
 }
 

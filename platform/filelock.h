@@ -5,10 +5,12 @@
 
 // An advisory lock on a file of its own ("<path>.lock"), held by one process at a time for as
 // long as the object lives, with the holder's process id written in it so that others can say
-// who holds it. The lock goes with the process, however it ends.
+// who holds it. The lock goes with the process, however it ends; the lock file goes with the
+// object, and one that a killed holder left is taken over by the next.
 class FileLock
 {
 public:
+    // Removes the lock file, then lets the lock go.
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
@@ -22,6 +24,7 @@ public:
     static std::string LockFileName(const std::string &path) { return path + ".lock"; }
 
 private:
-    explicit FileLock(int handle) : m_handle(handle) {}
+    FileLock(int handle, std::string lockFile) : m_handle(handle), m_lockFile(std::move(lockFile)) {}
     int m_handle;
+    std::string m_lockFile;
 };

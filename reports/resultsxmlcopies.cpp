@@ -1,9 +1,7 @@
 #include "reports/resultsxmlcopies.h"
 
 #include "engine/options.h"
-#include "platform/fileerrors.h"
 #include "platform/files.h"
-#include "platform/messagebox.h"
 #include "reports/resultsxml.h"
 #include "reports/resultsxmlsource.h"
 
@@ -24,19 +22,21 @@ ResultsXmlCopies::~ResultsXmlCopies()
     m_writes.WaitUntilDone(kLastCopiesWait);
 }
 
-void ResultsXmlCopies::Write(const std::string &path, bool qualify, CRaceData &race)
+std::shared_future<int> ResultsXmlCopies::Write(const std::string &path, bool qualify, CRaceData &race)
 {
     MakeFolder(FindFileNoCase(g_WorkingDir, "UploadXML"));
-    std::shared_ptr<const ResultsXmlSource> source;
+    Copy copy{ResolvePathNoCase(path), nullptr, {}};
     {
         std::lock_guard lock(race.Mutex());
-        source = std::make_shared<const ResultsXmlSource>(race, true, qualify);
+        copy.source = std::make_shared<const ResultsXmlSource>(race, true, qualify);
     }
+    std::shared_future<int> outcome = copy.outcome.get_future().share();
     {
         std::lock_guard lock(m_mutex);
-        m_waiting.emplace_back(ResolvePathNoCase(path), std::move(source));
+        m_waiting.push_back(std::move(copy));
     }
     m_writes.Request();
+    return outcome;
 }
 
 bool ResultsXmlCopies::WaitUntilWritten(std::chrono::milliseconds timeout)
@@ -47,7 +47,7 @@ bool ResultsXmlCopies::WaitUntilWritten(std::chrono::milliseconds timeout)
 void ResultsXmlCopies::WriteWaiting()
 {
     for (;;) {
-        std::pair<std::string, std::shared_ptr<const ResultsXmlSource>> copy;
+        Copy copy;
         {
             std::lock_guard lock(m_mutex);
             if (m_waiting.empty())
@@ -57,11 +57,10 @@ void ResultsXmlCopies::WriteWaiting()
         }
         int error = 0;
         try {
-            error = WriteResultsXmlFile(copy.first, *copy.second);
+            error = WriteResultsXmlFile(copy.path, *copy.source);
         } catch (const std::bad_alloc &) {
             error = ENOMEM;
         }
-        if (error != 0)
-            PostMessageBox("ExportXML - " + FileErrorText(error));
+        copy.outcome.set_value(error);
     }
 }

@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 
 class CRaceData;
 class ResultsXmlSource;
@@ -15,8 +15,8 @@ class ResultsXmlSource;
 // The XML copies of the results that the saves of a session make for the upload, written on a
 // thread of their own in the order they were asked for: a save waits only while what the
 // document needs is copied from the race data, never while the document of a long race is made
-// or written. A copy that cannot be written is told in a box posted from that thread,
-// "ExportXML - " and the cause, as the export shows it.
+// or written. The save that asked for a copy tells what became of it, with what became of its
+// results file.
 class ResultsXmlCopies
 {
 public:
@@ -28,8 +28,9 @@ public:
 
     // The copy of the official results at the path, in the mode given: the "UploadXML" folder
     // of the data root is made first when missing, and a file of that name in another letter
-    // case is the one replaced. Takes the race-data mutex.
-    void Write(const std::string &path, bool qualify, CRaceData &race);
+    // case is the one replaced. Takes the race-data mutex. What becomes of it: 0 once it is
+    // written, else the errno value of the failure.
+    std::shared_future<int> Write(const std::string &path, bool qualify, CRaceData &race);
     // Until the copies asked for so far are written, at most the time given; true when they are.
     bool WaitUntilWritten(std::chrono::milliseconds timeout);
 
@@ -37,7 +38,13 @@ private:
     void WriteWaiting();
 
     std::mutex m_mutex;
-    std::deque<std::pair<std::string, std::shared_ptr<const ResultsXmlSource>>> m_waiting;
+    struct Copy
+    {
+        std::string path;
+        std::shared_ptr<const ResultsXmlSource> source;
+        std::promise<int> outcome;
+    };
+    std::deque<Copy> m_waiting;
     // Last, so that its thread has stopped before the copies waiting go.
     BackgroundTask m_writes;
 };

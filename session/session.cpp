@@ -3,6 +3,13 @@
 #include "options/optiontargets.h"
 #include "platform/tonesink.h"
 
+namespace {
+
+// How long the program's end waits for the copies for the upload still to be written.
+constexpr std::chrono::minutes kLastWritesWait{1};
+
+} // namespace
+
 Session::Session(MessageLoop &loop, std::unique_ptr<ToneSink> tones)
     : m_link(m_engine, std::move(tones)),
       m_outputs(m_race, m_engine),
@@ -33,6 +40,18 @@ Session::~Session()
     m_engine.SetCrossingTarget(nullptr);
     m_link.SetNoticeTarget(nullptr);
     m_sign.SetNoticeTarget(nullptr);
+}
+
+void Session::Close()
+{
+    m_fileCommands.FinishSave();
+    m_xmlCopies.WaitUntilWritten(kLastWritesWait);
+    // A rewrite of the recovery file under way must not find the race data emptied.
+    m_commands.FinishRecoveryWrites();
+    m_race.Reset();
+    m_lapReceiver.Close();
+    m_engine.StopRMonitorSerial();
+    m_link.Close();
 }
 
 void Session::SetView(SessionView *view)
@@ -72,9 +91,9 @@ void Session::UpdateLapsToGo()
     m_commands.UpdateLapsToGo();
 }
 
-void Session::ExportXmlFile(const std::string &path)
+std::shared_future<int> Session::ExportXmlFile(const std::string &path)
 {
-    m_xmlCopies.Write(path, m_files.m_bResultsQualify != 0, m_race);
+    return m_xmlCopies.Write(path, m_files.m_bResultsQualify != 0, m_race);
 }
 
 void Session::ClearPlaceGrid() { m_view->ClearPlaceGrid(); }

@@ -81,6 +81,13 @@ public:
     // The decoder's counter as far as its crossings have reached the race data.
     std::uint32_t DecoderSequence() const override;
 
+    // The end of the session, when the program ends however it ends: first every write still
+    // under way is finished (the last save with its copy for the upload; STOP's autosave copy
+    // is on the disk before STOP ends) and, while a session is timed, its recovery file made
+    // current, with the crossings since the last tick; then its race data is emptied and its
+    // lap-receiver port, RMonitor serial sender and decoder link are closed, in this order.
+    void Close();
+
     // Until the XML copies that the saves asked for are written (they are written on a thread
     // of their own), at most the time given; true when they are.
     bool WaitForXmlCopies(std::chrono::milliseconds timeout) { return m_xmlCopies.WaitUntilWritten(timeout); }
@@ -112,7 +119,7 @@ private:
     void SetupCrossingPanes() override;
     void SetupResultsPane() override;
     void ResizeResultsRows() override;
-    void ExportXmlFile(const std::string &path) override;
+    std::shared_future<int> ExportXmlFile(const std::string &path) override;
     const void *ChooserOwner() const override;
     int RunRecoveryDialog() override;
     void ShowTransponderCheck(bool reset) override;

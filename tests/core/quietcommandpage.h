@@ -19,7 +19,7 @@ public:
     void SetupCrossingPanes() override {}
     void SetupResultsPane() override {}
     void ResizeResultsRows() override {}
-    void ExportXmlFile(const std::string &) override {}
+    std::shared_future<int> ExportXmlFile(const std::string &) override { return {}; }
     const void *ChooserOwner() const override { return this; }
     int RunRecoveryDialog() override { return kRecoveryCancelled; }
     void ShowTransponderCheck(bool) override {}

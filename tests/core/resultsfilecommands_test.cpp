@@ -50,7 +50,11 @@ public:
     void SetupCrossingPanes() override { calls.push_back("SetupCrossingPanes"); }
     void SetupResultsPane() override { calls.push_back("SetupResultsPane"); }
     void ResizeResultsRows() override { calls.push_back("ResizeResultsRows"); }
-    void ExportXmlFile(const std::string &path) override { xmlExports.push_back(path); }
+    std::shared_future<int> ExportXmlFile(const std::string &path) override
+    {
+        xmlExports.push_back(path);
+        return {};
+    }
     const void *ChooserOwner() const override { return this; }
     int RunRecoveryDialog() override
     {
@@ -270,8 +274,8 @@ TEST_F(ResultsCommandsTest, SaveAsCancelledLeavesNoFileToOverwriteUnasked)
     EXPECT_EQ(ReadFileBytes(Data("Results/First.csv")), first);
 }
 
-// Save waits only for the text: a file that cannot take its name is told in a box as the
-// failure comes, and leaves nothing behind.
+// Save waits only for the text: a file that cannot take its name is told in a box that names it
+// as the failure comes, and leaves nothing behind.
 TEST_F(ResultsCommandsTest, ASaveThatFailsOnItsWayToTheDiskIsToldInABox)
 {
     MakeFolder(Data("Results"));
@@ -279,7 +283,8 @@ TEST_F(ResultsCommandsTest, ASaveThatFailsOnItsWayToTheDiskIsToldInABox)
     m_choosers.Choose({Data("Results/Heat.csv")});
     EXPECT_TRUE(m_commands.OnSaveResults());
     EXPECT_FALSE(m_commands.FinishSave());
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{FileErrorText(EISDIR)});
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{FileErrorText(EISDIR) + "\n\"Results/Heat.csv\" was not "
+                                                        "written: the file there before is as it was."});
     std::vector<std::string> left;
     for (const auto &entry : std::filesystem::directory_iterator(Data("Results")))
         left.push_back(entry.path().filename().string());

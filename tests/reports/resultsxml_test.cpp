@@ -6,9 +6,11 @@
 #include "reports/resultsxmlcopies.h"
 #include "tests/reports/exportfixture.h"
 
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -113,27 +115,32 @@ TEST_F(ResultsXmlTest, AnExistingFileInAnotherLetterCaseIsTheOneReplaced)
 }
 
 // The copies a save makes for the upload are written on a thread of their own, in the order
-// asked, each of the session as it stood when its save asked for it; one that cannot be written
-// is told in a box, as the export tells it.
-TEST_F(ResultsXmlTest, SaveCopiesAreOfTheSessionAtTheSaveAndTellTheirFailure)
+// asked, each of the session as it stood when its save asked for it; what became of each goes
+// to the save that asked for it, which tells it.
+TEST_F(ResultsXmlTest, SaveCopiesAreOfTheSessionAtTheSaveAndSayWhatBecameOfThem)
 {
     FillSession();
     const std::string upload = g_WorkingDir + "/UploadXML";
     const std::string golden = Golden("results.xml");
+    std::vector<int> outcomes;
     {
         ResultsXmlCopies copies;
-        copies.Write(upload + "/Heat 2.xml", false, race);
+        std::vector<std::shared_future<int>> written;
+        written.push_back(copies.Write(upload + "/Heat 2.xml", false, race));
         {
             std::lock_guard lock(race.Mutex());
             race.m_strClass = "Corrected";
         }
-        copies.Write(m_dir.File("no/such/folder.xml"), false, race);
-        copies.Write(upload + "/Heat 3.xml", false, race);
+        written.push_back(copies.Write(m_dir.File("no/such/folder.xml"), false, race));
+        written.push_back(copies.Write(upload + "/Heat 3.xml", false, race));
         ASSERT_TRUE(copies.WaitUntilWritten(std::chrono::seconds(60)));
+        for (const std::shared_future<int> &copy : written)
+            outcomes.push_back(copy.get());
     }
     EXPECT_EQ(ReadFileBytes(upload + "/Heat 2.xml"), golden);
     EXPECT_NE(ReadFileBytes(upload + "/Heat 3.xml").find("<CLASS>Corrected</CLASS>"), std::string::npos);
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"ExportXML - The file could not be located."});
+    EXPECT_EQ(outcomes, (std::vector<int>{0, ENOENT, 0}));
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
 // The export reads the race data under its mutex while the decoder's thread adds crossings.

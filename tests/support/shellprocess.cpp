@@ -66,6 +66,12 @@ void ShellProcess::Kill()
     m_reaped = true;
 }
 
+void ShellProcess::Terminate()
+{
+    if (m_pid > 0 && !m_reaped)
+        kill(m_pid, SIGTERM);
+}
+
 void ShellProcess::Send(const std::string &line)
 {
     const std::string bytes = line + "\n";

@@ -36,6 +36,9 @@ public:
     int Wait(std::chrono::milliseconds timeout = kPatience);
     // Ends the program at once with SIGKILL, as a power cut would, and reaps it.
     void Kill();
+    // Asks the program to end with SIGTERM, as a logout, a shutdown or `kill` does; Wait tells
+    // when it has.
+    void Terminate();
 
 private:
     pid_t m_pid = -1;

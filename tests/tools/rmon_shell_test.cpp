@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -236,9 +237,17 @@ TEST_F(RMonitorShellTest, LongMiscAndQuotedNameKeepEveryRecordOnItsLine)
 // start).
 TEST_F(RMonitorShellTest, ARecoveredSessionIsAnnouncedToTheClientsWaitingForIt)
 {
-    RunShellScript(TAVRICK_SH, folder,
+    // What the stopped program left, made in a folder of its own (a second shell refuses the
+    // data root of the one running) and put in place.
+    TempDir before;
+    RunShellScript(TAVRICK_SH, before,
                    "alist new HEAT 30 1.250\nalist load HEAT\nalist set 1 1 11\nalist set 1 2 7\n"
                    "flag green\nx 1 11 10\nx 2 11 70\nwrite-recovery recovery.csv\n");
+    std::filesystem::copy(before.File("Assign"), folder.File("Assign"),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    for (const char *file : {"recovery.csv", "CurSeqNum.DAT"})
+        std::filesystem::copy_file(before.File(file), folder.File(file),
+                                   std::filesystem::copy_options::overwrite_existing);
     ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
     shell.Send("setnum Miscl DemoMode 0\nopt DecoderType 1\nsetnum Miscl ZARNCommType 1\n"
                "set ZARN IPAddress 127.0.0.1\nsetnum ZARN IPPort " +

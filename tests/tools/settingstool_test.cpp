@@ -1,6 +1,7 @@
 // tavrick-settings beside a running program: it refuses to write the store the program holds
 // (the program's next save would undo the change) and says why; once the program has ended it
-// writes as before. The test shell holds its store as the program does.
+// writes as before. The test shell holds its store as the program does, and its data root: a
+// second shell there ends at once.
 
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
@@ -62,4 +63,27 @@ TEST(SettingsTool, RefusesTheStoreOfARunningProgramAndSaysWhy)
     }
     EXPECT_EQ(Settings(store, "setnum Miscl DemoMode 1").status, 0);
     EXPECT_EQ(Settings(store, "get Miscl DemoMode").output, "1\t\n");
+}
+
+// A second shell in the data root of a running one holds nothing: it tells why in a box line
+// and ends before it times or writes anything there.
+TEST(SettingsTool, ASecondShellOnTheDataRootSaysSoAndEnds)
+{
+    TempDir dir;
+    ShellProcess first(TAVRICK_SH, dir);
+    first.Send("flag green\nx 1 11 10\ndump log");
+    ASSERT_EQ(first.ReadLine(), "PUBLISH tx=11 lap=1 counted=1");
+    const std::string recovery = ReadFileBytes(dir.File("recovery.csv"));
+
+    ShellProcess second(TAVRICK_SH, dir);
+    second.Send("flag green\nx 2 22 20\ndump log");
+    const std::string box = second.ReadLine();
+    EXPECT_TRUE(box.starts_with("BOX Tavrick is already running in the data folder \"" + dir.Path() +
+                                "\" (process "))
+        << box;
+    EXPECT_EQ(second.ReadLine(), "");
+    EXPECT_EQ(second.Wait(), 3);
+    EXPECT_EQ(ReadFileBytes(dir.File("recovery.csv")), recovery);
+    first.Send("quit");
+    EXPECT_EQ(first.Wait(), 0);
 }

@@ -4,10 +4,12 @@
 // The working directory is the data root.
 
 #include "engine/options.h"
+#include "engine/runningcopy.h"
 #include "engine/settingsstore.h"
 #include "engine/startupfiles.h"
 #include "options/optiontable.h"
 #include "outputs/sessionoutputs.h"
+#include "platform/messagebox.h"
 #include "platform/process.h"
 #include "platform/tonesink.h"
 #include "session/session.h"
@@ -47,15 +49,22 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: tavrick-sh [--settings FILE]\n");
         return 2;
     }
-    // Started as the program starts: the open-files limit raised, the store held against
-    // tavrick-settings, what a crash left of the atomic writes removed.
+    // Started as the program starts: the open-files limit raised, the store and the data root
+    // held against tavrick-settings and a second copy, what a crash left of the atomic writes
+    // removed.
     RaiseOpenFilesLimit();
     SetSettingsStore(settings.get());
-    settings->HoldAgainstOtherWriters();
     g_WorkingDir = CurrentDirectory();
+    Shell shell;
+    RunningCopy copy;
+    if (!copy.Hold(*settings, g_WorkingDir)) {
+        // A box line, and nothing timed, run or written here.
+        ShowMessageBox(copy.Refusal());
+        SetSettingsStore(nullptr);
+        return RunningCopy::kRefusedStatus;
+    }
     RemoveLeftoverTemporaryFiles(g_WorkingDir, settings->FileName(), StoredOutputFolders());
 
-    Shell shell;
     {
         // The session with its live outputs, made on the shell's loop as the main window makes
         // it on its own; its decoder link is silent. The options then feed it, as the window

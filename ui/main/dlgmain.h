@@ -25,6 +25,9 @@ class QTimer;
 class QtMessageTarget;
 
 inline constexpr std::uint32_t WM_CLOSE = 0x0010;
+// The desktop asks the program to end (a logout, a shutdown, a kill): it closes as Exit closes
+// it, without the race-mode question.
+inline constexpr std::uint32_t WM_ENDSESSION = 0x0016;
 
 // Commands of the main menu (the results files' are in core/resultsfilecommands.h).
 inline constexpr int ID_FILE_EXIT = 32771;
@@ -149,8 +152,11 @@ public:
     // At the pace of the pages: the Setup page's device status while it is shown, and what
     // the session follows new crossings with.
     void ShowNewPassings();
-    // The shutdown; false when the operator chose to stay in the timed session.
-    bool OnClose();
+    // The shutdown; false when the operator chose to stay in the timed session (askInRaceMode:
+    // while a session is timed, the operator is asked first).
+    bool OnClose(bool askInRaceMode = true);
+    // WM_ENDSESSION: the shutdown without the question, once no box or chooser is open.
+    void OnEndSession();
 
     QtMessageTarget *Target() const { return m_target; }
     // New crossings wait to be shown on the pages (they are shown a few dozen times a second).

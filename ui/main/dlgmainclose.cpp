@@ -1,6 +1,8 @@
-// The main window's shutdown: every link is closed in a fixed order and every thread of the
-// program stopped and joined, so that the program never hangs on its way out; a reader that
-// is waiting for the window to take a crossing is let go by the link's close.
+// The main window's shutdown: what the session writes is finished, every link is closed in a
+// fixed order and every thread of the program stopped and joined, so that the program never
+// hangs on its way out; a reader that is waiting for the window to take a crossing is let go by
+// the link's close. A logout, a shutdown or a kill (WM_ENDSESSION) ends it the same way,
+// without the race-mode question.
 
 #include "ui/main/dlgmain.h"
 
@@ -16,21 +18,33 @@
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 
-bool CDlgMain::OnClose()
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+// How soon an end asked for while a box was open looks again, once the box has gone.
+constexpr std::chrono::milliseconds kEndSessionRetry{20};
+
+} // namespace
+
+bool CDlgMain::OnClose(bool askInRaceMode)
 {
     CRaceData &race = m_session.Race();
-    if (race.m_bTiming == 1 &&
+    if (askInRaceMode && race.m_bTiming == 1 &&
         ShowMessageBox("Currently in race mode.  Are you sure you want to exit?", "Tavrick",
                        MB_YESNO) != IDYES)
         return false;
 
+    // What the window and its pages keep in the settings (the window's place, the time
+    // correction, every grid's column widths) goes to the file in one write.
+    const SettingsWriteBatch settingsWritten;
     SaveWindowRect();
     Option::TimeCorrection.Set(FormatC("%.17f", race.m_timeCorrection.load()));
-    race.Reset();
-    m_session.LapReceiver().Close();
-    // The race engine's outputs: the RMonitor serial sender, then the decoder link.
-    m_session.Engine().StopRMonitorSerial();
-    m_session.Link().Close();
+    // What the session still writes goes to the disk (a save and its copy for the upload, a
+    // session timed in its recovery file as it stands); then the race data is reset and the
+    // lap-receiver port, the RMonitor serial sender and the decoder link closed.
+    m_session.Close();
 
     m_closed = true;
     done(QDialog::Rejected);
@@ -43,6 +57,23 @@ bool CDlgMain::OnClose()
     // The FTP feed's worker leaves its waits at once.
     m_session.Outputs().FtpFeed().StopFtpXmlWorker();
     return true;
+}
+
+void CDlgMain::OnEndSession()
+{
+    if (m_closed)
+        return;
+    // A box or a chooser the operator has open is answered as its Esc answers it, and what it
+    // held up (STOP's save chooser, ...) ends first; the window then closes from its own loop.
+    if (QWidget *open = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(open))
+            dialog->reject();
+        else
+            open->close();
+        QTimer::singleShot(kEndSessionRetry, this, [this] { OnEndSession(); });
+        return;
+    }
+    OnClose(false);
 }
 
 void CDlgMain::SaveWindowRect()

@@ -20,6 +20,9 @@ LRESULT CDlgMain::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         close();
         return 0;
+    case WM_ENDSESSION:
+        OnEndSession();
+        return 0;
     default:
         return 0;
     }

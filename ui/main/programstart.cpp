@@ -1,8 +1,10 @@
 #include "ui/main/programstart.h"
 
+#include "engine/runningcopy.h"
 #include "engine/settingsstore.h"
 #include "engine/startupfiles.h"
 #include "options/optiontable.h"
+#include "platform/messagebox.h"
 #include "platform/process.h"
 #include "ui/main/raceapp.h"
 
@@ -20,8 +22,14 @@ int RunTavrick(const std::string &settingsFile)
     const auto settings = settingsFile.empty() ? std::make_unique<CSettingsStore>()
                                                : std::make_unique<CSettingsStore>(settingsFile);
     SetSettingsStore(settings.get());
-    // tavrick-settings must not write values that this program would undo.
-    settings->HoldAgainstOtherWriters();
+    // One copy runs in a data folder and on its settings (tavrick-settings must not write values
+    // that it would undo either): a second one is told so and ends before it writes anything.
+    RunningCopy copy;
+    if (!copy.Hold(*settings, CurrentDirectory())) {
+        ShowMessageBox(copy.Refusal(), "Tavrick", MB_OK, MB_ICONERROR);
+        SetSettingsStore(nullptr);
+        return RunningCopy::kRefusedStatus;
+    }
     // A store on a read-only disk runs the program on its values; the operator hears that
     // changes are not kept.
     settings->TellIfChangesAreNotKept();

@@ -3,6 +3,8 @@
 #include "engine/options.h"
 #include "platform/messagebox.h"
 #include "platform/process.h"
+#include "platform/qt/qtmessagetarget.h"
+#include "platform/terminationsignals.h"
 #include "ui/main/dlgmain.h"
 
 bool CRaceApp::RecordDataRoot()
@@ -22,6 +24,11 @@ int CRaceApp::InitInstance()
     if (!RecordDataRoot())
         return 1;
     CDlgMain window;
+    // From here a logout, a shutdown or a kill ends the program as Exit does, after what it
+    // writes, not half way through it.
+    const TerminationSignals endings([target = window.Target()](int) {
+        PostAppMessage(target, WM_ENDSESSION, 0, 0);
+    });
     window.DoModal();
     return 0;
 }

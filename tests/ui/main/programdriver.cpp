@@ -19,12 +19,17 @@
 //   recover               File > Recover, its RECOVER pressed with the field blank: RECOVER
 //   list NAME             the assignment list chosen on the Assign page: LIST name chosen
 //   tab N                 the main window's tab N (0 Setup, 1 Assign, 2 Timing) clicked: TAB n
+//   chooser PATH          the next file chooser is answered with PATH, from the data root
+//                         (without one a chooser is cancelled); each chooser prints CHOOSER kind
+//   menu NAME             the File menu's item clicked (open, save, saveas, exit): MENU name
+//   saved                 SAVED written, once the file of the last save is on the disk
 //   dump                  FLAG state, RACE with the race parameters and the Assign page's list,
 //                         a C line per logged crossing, a P line per racer, END
 // The program ends at the end of its input.
 // Every message box prints "BOX <text>" when it opens; a question takes the next answer given
 // (--answers first), else its default; other boxes are acknowledged.
 
+#include "core/resultsfilecommands.h"
 #include "core/sessioncommandtable.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
@@ -35,9 +40,11 @@
 #include "ui/main/dlgmain.h"
 #include "ui/main/programstart.h"
 #include "widgets/colortabctrl.h"
+#include "widgets/commandtable.h"
 #include "ui/timing/dlgtiming.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -61,6 +68,7 @@ namespace {
 std::mutex g_outputMutex;
 std::mutex g_answerMutex;
 std::deque<int> g_answers;
+std::string g_chooserAnswer;
 
 void Say(const std::string &line)
 {
@@ -89,6 +97,33 @@ int AnswerBox(const MessageBoxRequest &request)
     const int answer = g_answers.front();
     g_answers.pop_front();
     return answer;
+}
+
+FileChooserAnswer AnswerChooser(const FileChooserRequest &request)
+{
+    static const char *const kKinds[] = {"open", "save", "folder"};
+    Say(std::string("CHOOSER kind=") + kKinds[static_cast<int>(request.kind)]);
+    FileChooserAnswer answer;
+    if (!g_chooserAnswer.empty()) {
+        answer.chosen = true;
+        answer.paths.push_back(g_WorkingDir + "/" + g_chooserAnswer);
+        g_chooserAnswer.clear();
+    }
+    return answer;
+}
+
+// The File menu's items the driver clicks.
+int FileMenuCommand(const std::string &name)
+{
+    if (name == "open")
+        return ID_FILE_OPEN_RESULTS;
+    if (name == "save")
+        return ID_FILE_SAVE_RESULTS;
+    if (name == "saveas")
+        return ID_FILE_SAVE_RESULTS_AS;
+    if (name == "exit")
+        return ID_FILE_EXIT;
+    return 0;
 }
 
 const char *FlagName(FlagState state)
@@ -278,6 +313,15 @@ private:
         } else if (command == "tab" && words >> number) {
             MainWindow()->Tabs()->TabBar()->setCurrentIndex(number);
             Say("TAB n=" + std::to_string(MainWindow()->Tabs()->GetCurSel()));
+        } else if (command == "chooser" && std::getline(words >> std::ws, name)) {
+            g_chooserAnswer = name;
+        } else if (command == "menu" && words >> name && FileMenuCommand(name)) {
+            Say("MENU name=" + name);
+            QAction *item = MainWindow()->MenuCommands().Action(FileMenuCommand(name));
+            item->trigger();
+        } else if (command == "saved") {
+            const bool written = page->ResultsCommands().FinishSave();
+            Say(std::string("SAVED written=") + (written ? "1" : "0"));
         } else if (command == "dump") {
             Dump();
         } else if (command == "quit") {
@@ -314,7 +358,7 @@ int main(int argc, char *argv[])
         }
     }
     SetMessageBoxHook(AnswerBox);
-    SetFileChooserHook([](const FileChooserRequest &) { return FileChooserAnswer{}; });
+    SetFileChooserHook(AnswerChooser);
     Driver driver;
     return RunTavrick(settings);
 }

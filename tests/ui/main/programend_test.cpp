@@ -1,0 +1,133 @@
+// The program's end on the real program, however it comes: SIGTERM (a logout, a shutdown, a
+// kill) right after a save of a long race ends it as File > Exit does, the file and its copy
+// for the upload whole on the disk; Exit ends the process and lets its lock files go; a second
+// copy started in the same folder says so in one box and ends without timing.
+
+#include "engine/settingsstore.h"
+#include "platform/files.h"
+#include "tests/support/patience.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/shellprocess.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A results file of a long race: 200 cars, a crossing every 100 ms.
+std::string LongRace(int crossings)
+{
+    std::string text = "DECODER_TYPE,ZARN\r\nClass,Long,RACE\r\nDate,06/01/24\r\nTime,02:35PM\r\n"
+                       "Elapsed,0.000000\r\nStartTime,0.000000\r\nStartTimeDec,0.000000\r\n"
+                       "FinishTime,0.000000\r\n"
+                       "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nOfficial Results\r\n"
+                       "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nCrossing Records\r\n"
+                       "Tx ID,Time,Hits,Power,Caution(1=True),MinTime(1=Greater than Min),MinPower(1="
+                       "Greater than Min),Restart(1=True),Manual(1=True),PreStart(1=TRUE),CautionScore"
+                       "(1=TRUE),Delete(1=TRUE),Batt(1=TRUE),ForceCount(1=TRUE),Loop,Lap,Misc\r\n";
+    for (int i = 0; i < crossings; ++i)
+        text += std::to_string(100 + i % 200) + "," + std::to_string(6553600 + 6554LL * i) +
+                ",100,120,0,1,1,0,0,0,0,0,0,0,1,0,\r\n";
+    return text + "\r\nCar,ID,Notes\r\n";
+}
+
+class ProgramEnd : public ::testing::Test
+{
+protected:
+    ProgramEnd() : m_platform("QT_QPA_PLATFORM", "offscreen"), m_config("XDG_CONFIG_HOME", m_dir.File("config").c_str())
+    {
+        CSettingsStore store(m_dir.File("tavrick.QSX"));
+        SetSettingsStore(&store);
+        WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1);
+        SetSettingsStore(nullptr);
+    }
+
+    std::unique_ptr<ShellProcess> Launch()
+    {
+        auto program = std::make_unique<ShellProcess>(TAVRICK_DRIVER, m_dir);
+        EXPECT_TRUE(program->Started());
+        return program;
+    }
+    // The first line the command prints that starts with the key.
+    static std::string Command(ShellProcess &program, const std::string &command, const std::string &key)
+    {
+        program.Send(command);
+        for (int i = 0; i < 100; ++i) {
+            const std::string line = program.ReadLine();
+            if (line.empty() || line.starts_with(key))
+                return line;
+        }
+        return {};
+    }
+    bool Exists(const std::string &name) const { return FileExists(m_dir.File(name)); }
+
+    TempDir m_dir;
+    ScopedEnv m_platform;
+    ScopedEnv m_config;
+};
+
+} // namespace
+
+TEST_F(ProgramEnd, SigtermRightAfterASaveOfALongRaceLeavesItsFilesWhole)
+{
+    WriteFileBytes(m_dir.File("long.csv"), LongRace(300000));
+    auto program = Launch();
+    program->Send("chooser long.csv");
+    ASSERT_EQ(Command(*program, "menu open", "MENU"), "MENU name=open");
+    // The session saved under one name and waited for, then under another and ended at once.
+    program->Send("chooser first.csv");
+    ASSERT_EQ(Command(*program, "menu saveas", "MENU"), "MENU name=saveas");
+    ASSERT_EQ(Command(*program, "saved", "SAVED"), "SAVED written=1");
+    program->Send("chooser second.csv");
+    ASSERT_EQ(Command(*program, "menu saveas", "MENU"), "MENU name=saveas");
+    program->Terminate();
+    EXPECT_EQ(program->Wait(), 0);
+
+    const std::string first = ReadFileBytes(m_dir.File("first.csv"));
+    ASSERT_GT(first.size(), 300000u * 40);
+    const std::string second = ReadFileBytes(m_dir.File("second.csv"));
+    EXPECT_TRUE(second == first) << "second.csv holds " << second.size() << " bytes of " << first.size();
+    // Its copy for the upload lists every car.
+    const std::string copy = ReadFileBytes(m_dir.File("UploadXML/second.xml"));
+    std::size_t cars = 0;
+    for (auto at = copy.find("<CAR>"); at != std::string::npos; at = copy.find("<CAR>", at + 1))
+        ++cars;
+    EXPECT_EQ(cars, 200u);
+    EXPECT_TRUE(copy.ends_with("</RACEDATA>\r\n"));
+    // Nothing half written beside them, and the files of the running program gone with it.
+    for (const auto &entry : std::filesystem::directory_iterator(m_dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+    EXPECT_FALSE(Exists("tavrick.QSX.lock"));
+    EXPECT_FALSE(Exists("recovery.csv.lock"));
+}
+
+TEST_F(ProgramEnd, ExitEndsTheProgramAndLetsItsFilesGo)
+{
+    auto program = Launch();
+    ASSERT_EQ(Command(*program, "tab 2", "TAB"), "TAB n=2");
+    ASSERT_TRUE(Exists("tavrick.QSX.lock"));
+    ASSERT_TRUE(Exists("recovery.csv.lock"));
+    ASSERT_EQ(Command(*program, "menu exit", "MENU"), "MENU name=exit");
+    EXPECT_EQ(program->Wait(), 0);
+    EXPECT_FALSE(Exists("tavrick.QSX.lock"));
+    EXPECT_FALSE(Exists("recovery.csv.lock"));
+}
+
+TEST_F(ProgramEnd, ASecondCopyInTheSameFolderSaysSoAndEnds)
+{
+    auto first = Launch();
+    ASSERT_EQ(Command(*first, "tab 2", "TAB"), "TAB n=2");
+    auto second = Launch();
+    const std::string box = second->ReadLine();
+    EXPECT_TRUE(box.starts_with("BOX Tavrick is already running in the data folder \"" + m_dir.Path() + "\" (process "))
+        << box;
+    EXPECT_EQ(second->Wait(), 3);
+    // The first copy times on, its files its own.
+    EXPECT_EQ(Command(*first, "press green", "PRESSED"), "PRESSED name=green enabled=1");
+    EXPECT_TRUE(Exists("recovery.csv.lock"));
+}
