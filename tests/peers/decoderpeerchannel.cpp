@@ -58,7 +58,10 @@ bool DecoderPeerChannel::Connected(int timeoutMs)
     if (poll(&wanted, 1, timeoutMs) <= 0)
         return false;
     m_connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-    return m_connection.load() >= 0;
+    if (m_connection.load() < 0)
+        return false;
+    ++m_accepted;
+    return true;
 }
 
 void DecoderPeerChannel::AcceptWaiting()
@@ -77,11 +80,35 @@ void DecoderPeerChannel::AcceptWaitingLocked()
     const int accepted = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (accepted < 0)
         return;
+    ++m_accepted;
     // The serving thread may still be reading the old connection: it is closed with the
     // channel.
     const int previous = m_connection.exchange(accepted);
     if (previous >= 0)
         m_retired.push_back(previous);
+}
+
+std::size_t DecoderPeerChannel::Connections()
+{
+    if (m_kind == Kind::Tcp)
+        AcceptWaiting();
+    return m_accepted.load();
+}
+
+bool DecoderPeerChannel::WaitForConnectionAfter(std::size_t count)
+{
+    if (m_kind == Kind::Serial)
+        return true;
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (Connections() <= count) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd wanted{m_listener, POLLIN, 0};
+        poll(&wanted, 1, static_cast<int>(left.count()));
+    }
+    return true;
 }
 
 void DecoderPeerChannel::Write(const std::string &bytes)

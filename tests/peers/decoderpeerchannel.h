@@ -3,6 +3,7 @@
 #include "tests/support/ptypair.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,8 +31,16 @@ public:
     // The listening port (TCP), 0 for serial.
     int TcpPort() const { return m_port; }
 
-    // Sends to the link; on TCP once the link has connected (waiting up to 2 s for it).
+    // Sends to the link; on TCP once the link has connected (waiting up to the tests' patience
+    // for it).
     void Write(const std::string &bytes);
+    // The connections the link has made so far (TCP; each open of a link makes one), those
+    // waiting on the listener among them.
+    std::size_t Connections();
+    // Until the link has made more connections than `count`, at most the tests' patience: a
+    // link opened anew connects on its own thread, and what is written before it has is lost on
+    // the connection of the link before. True when it has (always on a serial line).
+    bool WaitForConnectionAfter(std::size_t count);
     // What the link sent within the time.
     std::string Read(int timeoutMs);
 
@@ -52,6 +61,7 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<int> m_connection{-1};
+    std::atomic<std::size_t> m_accepted{0};
     // Connections a later one replaced, closed with the channel.
     std::vector<int> m_retired;
     std::mutex m_acceptMutex;

@@ -32,21 +32,40 @@ protected:
         ASSERT_TRUE(WriteLiveRaceData(race));
     }
 
-    // php's built-in server on the folder, with a router script when one is given.
+    // php's built-in server on the folder, with a router script when one is given, once it
+    // serves this test's folder. The port is free when chosen but may be taken before php
+    // listens, by another test's server among them, which would then answer in its place with
+    // its own folder: php ends at once when it cannot listen, and another port is tried.
     void StartServer(const std::string &router = {})
     {
-        m_port = FreeTcpPort();
-        std::vector<std::string> argv = {"php", "-S", "127.0.0.1:" + std::to_string(m_port), "-t", m_web};
-        if (!router.empty())
-            argv.push_back(router);
-        m_server.emplace(argv, m_dir.File("php.log"));
-        ASSERT_TRUE(m_server->Started());
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (Get("/index.html").find("Total Entries:") != std::string::npos)
+        WriteFileBytes(m_web + "/server.txt", m_web);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_port = FreeTcpPort();
+            std::vector<std::string> argv = {"php", "-S", "127.0.0.1:" + std::to_string(m_port), "-t", m_web};
+            if (!router.empty())
+                argv.push_back(router);
+            m_server.emplace(argv, m_dir.File("php.log"));
+            ASSERT_TRUE(m_server->Started());
+            if (Serves("/server.txt", m_web))
                 return;
-            std::this_thread::sleep_for(50ms);
+            m_server.reset();
         }
-        FAIL() << "the server did not answer: " << ReadFileBytes(m_dir.File("php.log"));
+        FAIL() << "no server of this folder answered: " << ReadFileBytes(m_dir.File("php.log"));
+    }
+
+    // Waits until the server answers the target with the bytes: false when it has ended first
+    // (it could not listen) or has not answered so within the patience.
+    bool Serves(const std::string &target, const std::string &bytes)
+    {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Get(target) == bytes)
+                return true;
+            if (m_server->Wait(0ms) >= 0)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
     }
 
     // The body of a GET to the server, or empty.
@@ -141,12 +160,13 @@ TEST_F(WebPageBrowserTest, PageFieldsAreReadWithinTheirLimits)
     };
     StartServer();
     for (const Case &c : cases) {
-        WriteFileBytes(m_web + "/fields.html",
-                       std::string("<html><head><script src=\"racedata.js\"></script></head><body>") +
-                           c.fields +
-                           "<div id=out></div><script>var s = readSettings();"
-                           "document.getElementById('out').textContent = "
-                           "[s.perPage, s.first, s.last, s.pageMs].join(',');</script></body></html>");
+        const std::string fields =
+            std::string("<html><head><script src=\"racedata.js\"></script></head><body>") + c.fields +
+            "<div id=out></div><script>var s = readSettings();"
+            "document.getElementById('out').textContent = "
+            "[s.perPage, s.first, s.last, s.pageMs].join(',');</script></body></html>";
+        WriteFileBytes(m_web + "/fields.html", fields);
+        ASSERT_TRUE(Serves("/fields.html", fields)) << ReadFileBytes(m_dir.File("php.log"));
         const std::string page = LoadPage(100, "fields.html");
         EXPECT_NE(page.find(std::string("<div id=\"out\">") + c.settings + "</div>"), std::string::npos)
             << c.fields << page;

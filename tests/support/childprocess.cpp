@@ -1,5 +1,6 @@
 #include "tests/support/childprocess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -108,7 +109,11 @@ ProgramResult RunProgram(const std::vector<std::string> &argv, std::chrono::mill
         result.output.append(buffer, static_cast<std::size_t>(got));
     }
     close(output[0]);
-    result.status = WaitFor(pid, std::chrono::milliseconds(100));
+    // A program that has closed its output may still be ending (a browser's helpers): it has
+    // what is left of the time.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    result.status = WaitFor(pid, std::max(left, std::chrono::milliseconds(0)));
     if (result.status < 0) {
         kill(-pid, SIGKILL);
         waitpid(pid, nullptr, 0);

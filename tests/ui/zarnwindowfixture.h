@@ -22,21 +22,27 @@ protected:
         WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
         WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
         WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(m_decoder.Channel().TcpPort()));
+        // A decoder answers the status requests: one that never does is given up after a few
+        // seconds, which a slow machine can take between two keys.
+        m_decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
     }
     ~ZarnWindowFixture() override { Race().SetFlagState(FlagState::Stopped); }
 
     // The window as it starts, every crossing counted however soon it follows the last.
     void OpenWindow()
     {
+        m_connectionsBefore = m_decoder.Channel().Connections();
         Open();
         window->resize(1280, 900);
         window->show();
         Race().m_minLapSeconds = 0;
     }
 
-    // The decoder tells who it is: the window then enables the buttons of a new session.
+    // The decoder tells who it is, on the connection of the window's link: the window then
+    // enables the buttons of a new session.
     void AnnounceDecoder()
     {
+        ASSERT_TRUE(m_decoder.Channel().WaitForConnectionAfter(m_connectionsBefore));
         m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-TEST-0000001", "0417", "12:00:00 Jun 01, 2024",
                                                            "", false));
         const auto end = std::chrono::steady_clock::now() + kPatience;
@@ -65,4 +71,6 @@ protected:
     }
 
     ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
+    // The link's connections before the window was opened.
+    std::size_t m_connectionsBefore = 0;
 };

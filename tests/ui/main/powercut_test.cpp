@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -153,6 +154,16 @@ public:
             WaitForSession();
     }
 
+    // Until the recovery file holds every crossing the decoder has sent: the program brings it
+    // up to date at the tick of its one-second timer.
+    void WaitForRecoveryFile()
+    {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (RecoveryCounter() < m_sequence && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_GE(RecoveryCounter(), m_sequence);
+    }
+
     // Waits until the program holds the whole session and no read-back runs.
     void WaitForSession()
     {
@@ -268,6 +279,16 @@ private:
         m_crossed.notify_all();
         if (live || m_program)
             m_decoder.SendCrossing(crossing);
+    }
+
+    // The decoder's counter the recovery file holds, 0 before there is one.
+    std::uint32_t RecoveryCounter() const
+    {
+        const std::string text = ReadFileBytes(m_dir.File("recovery.csv"));
+        const std::size_t at = text.find("SEQ_NUM,");
+        if (at == std::string::npos)
+            return 0;
+        return static_cast<std::uint32_t>(std::strtoul(text.c_str() + at + 8, nullptr, 10));
     }
 
     static std::size_t StatusRequests(const std::vector<ZarnDecoderPeer::Request> &requests)
@@ -401,7 +422,7 @@ TEST(PowerCut, RightAfterTheNextRacesFirstCrossing)
         race.Launch();
         race.Press("green");
         race.Cross(8);
-        std::this_thread::sleep_for(1100ms); // race A's recovery file is written
+        race.WaitForRecoveryFile(); // race A's
         race.Press("stopped");
         race.Press("green");
         race.Cross(1);
@@ -421,7 +442,7 @@ TEST(PowerCut, ANoThenStartLosesNothing)
         race.Launch();
         race.Press("green");
         race.Cross(6);
-        std::this_thread::sleep_for(1100ms); // the recovery file holds the six
+        race.WaitForRecoveryFile(); // the six
         race.Kill();
         race.Cross(3);
         if (race.WithKills()) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 
 constexpr std::uint32_t kRaceStart = 770000000; // seconds since 2000 of the first crossing
 
@@ -49,12 +48,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SendAndWait(frames, Logged() + crossings.size()));
     }
 
-    // F7, with the save chooser answered by the file of the name in "Results".
+    // F7, with the save chooser answered by the file of the name in "Results": STOP ends with
+    // the results file on the disk, its XML copy for the upload follows on a thread of its own.
     void Stop(const std::string &name)
     {
         m_choosers.Choose({g_WorkingDir + "/Results/" + name + ".csv"});
         Key(Qt::Key_F7);
-        PumpFor(50ms);
+        ASSERT_TRUE(TestSession().WaitForXmlCopies(kPatience));
     }
 
     // The standings as "transponder:laps", leader first.
@@ -156,7 +156,7 @@ TEST_F(StopContinue, EachStopWritesItsOwnOfficialResults)
     ASSERT_NO_FATAL_FAILURE(Cross({{1001, 0}, {1002, 1}, {1001, 30}, {1002, 32}, {1001, 60}}));
     const std::string first = Standings();
     ASSERT_EQ(first, "1001:3 1002:2 ");
-    Stop("first");
+    ASSERT_NO_FATAL_FAILURE(Stop("first"));
     ASSERT_EQ(Race().m_bTiming, 0);
     ASSERT_EQ(AutoSaveCopies().size(), 1u);
     ExpectFilesOfTheStop(AutoSaveCopies()[0], "first", first);
@@ -168,7 +168,7 @@ TEST_F(StopContinue, EachStopWritesItsOwnOfficialResults)
     const std::string second = Standings();
     ASSERT_EQ(second, "1002:6 1001:4 ");
     std::vector<std::string> before = AutoSaveCopies();
-    Stop("second");
+    ASSERT_NO_FATAL_FAILURE(Stop("second"));
     const std::string secondCopy = NewCopy(before);
     ASSERT_FALSE(secondCopy.empty());
     ExpectFilesOfTheStop(secondCopy, "second", second);
@@ -176,7 +176,7 @@ TEST_F(StopContinue, EachStopWritesItsOwnOfficialResults)
     // STOP on the stopped session: saved once more as it stands, the race unchanged.
     const std::size_t asked = m_choosers.Requests().size();
     before = AutoSaveCopies();
-    Stop("third");
+    ASSERT_NO_FATAL_FAILURE(Stop("third"));
     EXPECT_EQ(Race().m_bTiming, 0);
     ASSERT_EQ(m_choosers.Requests().size(), asked + 1);
     EXPECT_EQ(m_choosers.Requests().back().initialPath, g_WorkingDir + "/Results/Heat");

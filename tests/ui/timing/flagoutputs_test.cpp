@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ std::vector<std::string> Describe(const std::vector<ViewerMessage> &messages)
     }
     return described;
 }
+
+using ViewerTest = std::function<bool(const std::vector<std::string> &)>;
+using RMonitorTest = std::function<bool(const std::vector<RMonitorRecord> &)>;
 
 std::vector<std::string> Without(std::vector<std::string> items, const std::string &item)
 {
@@ -84,17 +88,33 @@ protected:
     // The sign's records that a command sent: it writes them before it returns.
     std::vector<std::string> SignRecords(std::size_t atLeast) { return m_sign.Records(atLeast, 1000); }
 
-    // The viewer messages that have arrived, once the viewer server has sent what it holds.
-    std::vector<std::string> ViewerMessages()
+    // The viewer messages that have arrived while the window's loop ran: until `complete`
+    // holds for them (the viewer server sends on a thread of its own, so a message is awaited,
+    // never a time), at most the tests' patience; without it, for a while, as a look that
+    // nothing more came.
+    std::vector<std::string> ViewerMessages(const ViewerTest &complete = {})
     {
-        PumpFor(100ms);
-        return Describe(m_viewer.ReadAvailable());
+        std::vector<std::string> messages;
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        do {
+            PumpFor(complete ? 10ms : 100ms);
+            for (std::string &message : Describe(m_viewer.ReadAvailable()))
+                messages.push_back(std::move(message));
+        } while (complete && !complete(messages) && std::chrono::steady_clock::now() < end);
+        return messages;
     }
 
-    std::vector<RMonitorRecord> RMonitorRecords()
+    // The RMonitor records likewise; each client's records go out on a worker of its own.
+    std::vector<RMonitorRecord> RMonitorRecords(const RMonitorTest &complete = {})
     {
-        PumpFor(50ms);
-        return m_rmonitor.ReadFor(150ms);
+        std::vector<RMonitorRecord> records;
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        do {
+            PumpFor(complete ? 10ms : 50ms);
+            for (RMonitorRecord &record : m_rmonitor.ReadFor(complete ? 10ms : 150ms))
+                records.push_back(std::move(record));
+        } while (complete && !complete(records) && std::chrono::steady_clock::now() < end);
+        return records;
     }
 
     std::size_t RacerCount()
@@ -153,29 +173,46 @@ std::vector<std::string> FromRaceState(const std::vector<std::string> &messages)
     return {state, messages.end()};
 }
 
+// Whether the viewers were told the message ("5:1": the race state green).
+ViewerTest Told(const std::string &message)
+{
+    return [message](const std::vector<std::string> &messages) {
+        return std::find(messages.begin(), messages.end(), message) != messages.end();
+    };
+}
+
+// A session's header among the records: from its $I on, as far as five records go. What came
+// before it was sent before the command (a client's worker sends in its own time).
+std::vector<RMonitorRecord> Header(const std::vector<RMonitorRecord> &records)
+{
+    const auto start = std::find_if(records.begin(), records.end(),
+                                    [](const RMonitorRecord &record) { return record.tag == "$I"; });
+    return {start, start + std::min<std::ptrdiff_t>(5, records.end() - start)};
+}
+bool HoldTheHeader(const std::vector<RMonitorRecord> &records) { return Header(records).size() == 5; }
+
 } // namespace
 
 TEST_F(FlagOutputs, PreStartAndStartOpenTheSessionEverywhereAndFlagItsStates)
 {
     Key(Qt::Key_F1);
     EXPECT_EQ(SignRecords(4), (std::vector<std::string>{"#R\r", "#S,\r", "#S,YELLOW\r", "#D,LAPS\r"}));
-    const std::vector<RMonitorRecord> header = RMonitorRecords();
-    ASSERT_GE(header.size(), 5u);
-    EXPECT_EQ(Tags({header.begin(), header.begin() + 5}), "$I $B $E $E $C");
+    const std::vector<RMonitorRecord> header = RMonitorRecords(HoldTheHeader);
+    EXPECT_EQ(Tags(Header(header)), "$I $B $E $E $C");
     for (const RMonitorRecord &record : header)
         EXPECT_TRUE(record.IsValid()) << record.line << ": " << record.error;
-    EXPECT_EQ(Without(ViewerMessages(), "7"), (std::vector<std::string>{"4:0", "5:0"}));
+    EXPECT_EQ(Without(ViewerMessages(Told("5:0")), "7"), (std::vector<std::string>{"4:0", "5:0"}));
 
     // The green flag after the pre-start: the session goes on, only its state changes.
     Key(Qt::Key_F2);
     EXPECT_EQ(SignRecords(4), (std::vector<std::string>{"#R\r", "#S,\r", "#S,GREEN\r", "#D,LAPS\r"}));
-    EXPECT_EQ(Without(ViewerMessages(), "7"), std::vector<std::string>{"5:1"});
+    EXPECT_EQ(Without(ViewerMessages(Told("5:1")), "7"), std::vector<std::string>{"5:1"});
     EXPECT_EQ(SessionTags(RMonitorRecords()), "");
 
     // START of a new session: the header again, the board's counters with the green flag.
     Key(Qt::Key_F7);
     SignRecords(1);
-    ViewerMessages();
+    ViewerMessages(Told("5:4"));
     RMonitorRecords();
     Key(Qt::Key_F2);
     const std::vector<std::string> green = SignRecords(5);
@@ -185,10 +222,8 @@ TEST_F(FlagOutputs, PreStartAndStartOpenTheSessionEverywhereAndFlagItsStates)
     EXPECT_EQ(green[2], "#S,GREEN\r");
     EXPECT_TRUE(std::regex_match(green[3], std::regex("#L,[ 0-9]{3}\r"))) << green[3];
     EXPECT_EQ(green[4], "#D,LAPS\r");
-    const std::vector<RMonitorRecord> again = RMonitorRecords();
-    ASSERT_GE(again.size(), 5u);
-    EXPECT_EQ(Tags({again.begin(), again.begin() + 5}), "$I $B $E $E $C");
-    EXPECT_EQ(Without(ViewerMessages(), "7"), (std::vector<std::string>{"4:0", "5:0"}));
+    EXPECT_EQ(Tags(Header(RMonitorRecords(HoldTheHeader))), "$I $B $E $E $C");
+    EXPECT_EQ(Without(ViewerMessages(Told("5:0")), "7"), (std::vector<std::string>{"4:0", "5:0"}));
     Key(Qt::Key_F7);
 }
 
@@ -201,20 +236,25 @@ TEST_F(FlagOutputs, CautionAndRedFlagSendTheirFlagsAndEveryRacersPositionFinishS
     ViewerMessages();
 
     // Every racer's qualifying place, then his race place; then the state and the running order
-    // to the viewers.
-    auto expectPositions = [this](std::size_t racersBefore) {
-        const std::vector<RMonitorRecord> records = RMonitorRecords();
+    // to the viewers. The places are the run of $H records (laps taken back under the red flag
+    // can leave nobody with a lap to qualify with, and then none is looked for) and the run of
+    // $G records after it.
+    auto placeRuns = [this](const std::vector<RMonitorRecord> &records) {
         std::size_t at = 0;
-        // Laps taken back under the red flag can leave nobody with a lap to qualify with.
-        if (QualifyingCount() > 0) {
-            EXPECT_FALSE(PlaceRun(records, "$H", at).empty());
-        }
-        const std::size_t racePlaces = PlaceRun(records, "$G", at).size();
+        const std::size_t qualifying = QualifyingCount() > 0 ? PlaceRun(records, "$H", at).size() : 1;
+        return std::pair(qualifying, PlaceRun(records, "$G", at).size());
+    };
+    auto expectPositions = [&](std::size_t racersBefore) {
+        const auto [qualifying, racePlaces] = placeRuns(RMonitorRecords([&](const auto &records) {
+            const auto [qualified, placed] = placeRuns(records);
+            return qualified > 0 && placed >= racersBefore;
+        }));
+        EXPECT_GT(qualifying, 0u);
         EXPECT_GE(racePlaces, racersBefore);
         EXPECT_LE(racePlaces, RacerCount());
     };
     auto expectState = [this](const char *state) {
-        const std::vector<std::string> messages = FromRaceState(ViewerMessages());
+        const std::vector<std::string> messages = FromRaceState(ViewerMessages(Told(state)));
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages[0], state);
         EXPECT_EQ(Without({messages.begin() + 1, messages.end()}, "7"), std::vector<std::string>{})
@@ -229,7 +269,7 @@ TEST_F(FlagOutputs, CautionAndRedFlagSendTheirFlagsAndEveryRacersPositionFinishS
 
     Key(Qt::Key_F2);
     EXPECT_EQ(SignRecords(4), (std::vector<std::string>{"#R\r", "#S,\r", "#S,GREEN\r", "#D,LAPS\r"}));
-    EXPECT_EQ(Without(ViewerMessages(), "7"), std::vector<std::string>{"5:1"});
+    EXPECT_EQ(Without(ViewerMessages(Told("5:1")), "7"), std::vector<std::string>{"5:1"});
     RMonitorRecords();
 
     // Red: the red flag, then the chequered one on this kind of board.
@@ -242,7 +282,7 @@ TEST_F(FlagOutputs, CautionAndRedFlagSendTheirFlagsAndEveryRacersPositionFinishS
 
     Key(Qt::Key_F2);
     SignRecords(4);
-    ViewerMessages();
+    ViewerMessages(Told("5:1"));
     RMonitorRecords();
 
     // FINISH marks the log only: nothing to the board, no flag or state to anyone.
@@ -256,5 +296,5 @@ TEST_F(FlagOutputs, CautionAndRedFlagSendTheirFlagsAndEveryRacersPositionFinishS
     const std::vector<std::string> stopped = SignRecords(1);
     ASSERT_FALSE(stopped.empty());
     EXPECT_EQ(stopped.front(), "#S,\r");
-    EXPECT_EQ(Without(ViewerMessages(), "7"), std::vector<std::string>{"5:4"});
+    EXPECT_EQ(Without(ViewerMessages(Told("5:4")), "7"), std::vector<std::string>{"5:4"});
 }

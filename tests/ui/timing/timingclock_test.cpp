@@ -186,10 +186,15 @@ TEST_F(TimingClock, TheSessionTimerShowsTheTimeLeftOnTheBoard)
     race.m_elapsed = 40.0;
     page->SetTimer(kTimerSession, 100);
     SignRecords();
-    PumpFor(250ms);
-    const std::vector<std::string> records = SignRecords();
-    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
-                            [](const std::string &record) { return record.rfind("#C,", 0) == 0; }));
+    // Until a tick of the timer has come and sent the countdown.
+    bool countdown = false;
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!countdown && std::chrono::steady_clock::now() < end) {
+        PumpFor(20ms);
+        for (const std::string &record : SignRecords())
+            countdown = countdown || record.rfind("#C,", 0) == 0;
+    }
+    EXPECT_TRUE(countdown);
     page->KillTimer(kTimerSession);
 }
 
