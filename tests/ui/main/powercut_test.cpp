@@ -509,8 +509,9 @@ TEST(PowerCut, TwoKillsInARow)
         race.Kill();
         race.Cross(3);
         race.Relaunch("yes");
-        if (race.WithKills())
+        if (race.WithKills()) {
             ASSERT_TRUE(race.WaitForBox("VKT Currently Contains Data."));
+        }
         race.Kill();
         race.Cross(2);
         race.Relaunch("yes");
