@@ -25,6 +25,16 @@ protected:
         m_shell.Send("set SerialPorts COM6 " + m_receiver.SlavePath());
     }
 
+    // A board of type 3 showing one position, on COM5.
+    void OpenOnePositionBoard()
+    {
+        m_shell.Send("sign type 3");
+        EXPECT_EQ(m_shell.ReadLine(), "SIGN type=3 name=Corvanel");
+        m_shell.Send("sign positions 1");
+        m_shell.Send("sign open 5");
+        EXPECT_EQ(m_shell.ReadLine(), "SIGN open=1");
+    }
+
     TempDir m_dir;
     SignLinePeer m_sign;
     PtyPair m_receiver;
@@ -43,11 +53,7 @@ TEST_F(SignShellTest, StandingsAndFlagsReachTheScoreboard)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(m_shell.ReadLine().rfind("PUBLISH ", 0), 0u);
 
-    m_shell.Send("sign type 3");
-    EXPECT_EQ(m_shell.ReadLine(), "SIGN type=3 name=Corvanel");
-    m_shell.Send("sign positions 1");
-    m_shell.Send("sign open 5");
-    EXPECT_EQ(m_shell.ReadLine(), "SIGN open=1");
+    OpenOnePositionBoard();
 
     m_shell.Send("sign clear");
     m_shell.Send("sign flag green");
@@ -82,11 +88,7 @@ TEST_F(SignShellTest, StandingsAndFlagsReachTheScoreboard)
 TEST_F(SignShellTest, BoardFollowsTheCrossingsByItself)
 {
     m_shell.Send("assign 11 7 Lee Ann - -");
-    m_shell.Send("sign type 3");
-    EXPECT_EQ(m_shell.ReadLine(), "SIGN type=3 name=Corvanel");
-    m_shell.Send("sign positions 1");
-    m_shell.Send("sign open 5");
-    EXPECT_EQ(m_shell.ReadLine(), "SIGN open=1");
+    OpenOnePositionBoard();
     m_shell.Send("flag green");
     EXPECT_EQ(m_sign.Records(5), (Records{"#R\r", "#S,\r", "#S,GREEN\r", "#L,  0\r", "#D,LAPS\r"}));
     m_shell.Send("x 1 11 10");
