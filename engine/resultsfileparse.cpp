@@ -11,6 +11,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -36,21 +37,36 @@ bool IsSectionLine(std::string_view line, const char *section)
     return SameWord(FirstField(line), section) || SameWord(line, section);
 }
 
-// A field of decimal digits after an optional "-", as the writer puts every number, read
-// without a copy; nothing for any other text (of which strtoll makes what it can).
+// Decimal digits after an optional "-", as the writer puts every number, at most 18 of them,
+// taken from `at` up to the first other character into `value`; false when there is no digit or
+// too many. (A flag and a value rather than an optional: this runs for every field of a long
+// race's file, and the optional's round trip through memory cost more than the digits.)
+bool TakeDigits(const char *&at, const char *end, long long &value)
+{
+    const bool negative = at != end && *at == '-';
+    const char *const first = at + (negative ? 1 : 0);
+    const char *digit = first;
+    // Unsigned, so that a run of digits too long for the value wraps rather than overflows.
+    unsigned long long number = 0;
+    while (digit != end && static_cast<unsigned char>(*digit - '0') < 10)
+        number = number * 10 + static_cast<unsigned>(*digit++ - '0');
+    at = digit;
+    if (digit == first || digit - first > 18)
+        return false;
+    value = negative ? -static_cast<long long>(number) : static_cast<long long>(number);
+    return true;
+}
+
+// A field that is such a number and nothing else, read without a copy; nothing for any other
+// text (of which strtoll makes what it can).
 std::optional<long long> PlainNumber(std::string_view field)
 {
-    const bool negative = !field.empty() && field[0] == '-';
-    const std::string_view digits = field.substr(negative ? 1 : 0);
-    if (digits.empty() || digits.size() > 18)
-        return std::nullopt;
+    const char *at = field.data();
+    const char *const end = at + field.size();
     long long value = 0;
-    for (const char digit : digits) {
-        if (digit < '0' || digit > '9')
-            return std::nullopt;
-        value = value * 10 + (digit - '0');
-    }
-    return negative ? -value : value;
+    if (!TakeDigits(at, end, value) || at != end)
+        return std::nullopt;
+    return value;
 }
 
 // A transponder field as the writer puts one ("%i" of the id), or nothing when it cannot be a
@@ -269,6 +285,65 @@ bool IsResultsFirstLine(std::string_view line)
                        [first](const char *word) { return SameWord(first, word); });
 }
 
+// The numbers of a crossing row after its transponder, in the writer's order: time, hits,
+// power, the ten flags (caution, minimum time met, minimum power met, restart, manual,
+// pre-start, caution-score, deleted, battery, force count) and the loop; the fields after them
+// are the writer's own and not read back.
+using CrossingNumbers = std::array<long long, 14>;
+
+// What a row that ends before a field gives for it: the minimum time and power count as met.
+constexpr CrossingNumbers kMissingNumbers = {0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+CrossingRecord CrossingOf(std::int32_t txId, const CrossingNumbers &numbers)
+{
+    CrossingRecord crossing;
+    crossing.m_txId = txId;
+    crossing.m_time = numbers[0];
+    crossing.m_hits = static_cast<std::int32_t>(numbers[1]);
+    crossing.m_power = static_cast<std::int32_t>(numbers[2] & 0xFF);
+    std::uint8_t CrossingRecord::*const flags[] = {
+        &CrossingRecord::m_bCaution,      &CrossingRecord::m_bMinTimeOk,
+        &CrossingRecord::m_bMinPowerOk,   &CrossingRecord::m_bRestart,
+        &CrossingRecord::m_bManual,       &CrossingRecord::m_bPreStart,
+        &CrossingRecord::m_bCautionScore, &CrossingRecord::m_bDeleted,
+        &CrossingRecord::m_bBattery,      &CrossingRecord::m_bForceCount};
+    for (std::size_t i = 0; i < std::size(flags); ++i)
+        crossing.*flags[i] = numbers[3 + i] != 0;
+    if (crossing.m_bManual) {
+        crossing.m_hits = 255;
+        crossing.m_power = 200;
+    }
+    crossing.m_loop = static_cast<std::int32_t>(numbers[13]);
+    return crossing;
+}
+
+// A crossing row as the writer puts every one, its transponder and numbers plain digits, taken
+// in one pass (a long race's file holds a million rows); its transponder, or nothing at any
+// other row, which is then read field by field.
+std::optional<std::int32_t> TakePlainRow(std::string_view line, CrossingNumbers &numbers)
+{
+    const char *at = line.data();
+    const char *const end = at + line.size();
+    // A field's number, and the comma after it passed.
+    const auto takeNumber = [&at, end](long long &value) {
+        return TakeDigits(at, end, value) && (at == end || *at++ == ',');
+    };
+    const auto comma = line.find(',');
+    if (comma == std::string_view::npos || comma > 11)
+        return std::nullopt;
+    long long txId = 0;
+    if (!takeNumber(txId) || txId < INT32_MIN || txId > INT32_MAX || txId == 0 || txId == -1)
+        return std::nullopt;
+    std::size_t taken = 0;
+    for (; taken < numbers.size() && at != end; ++taken) {
+        if (!takeNumber(numbers[taken]))
+            return std::nullopt;
+    }
+    std::copy(kMissingNumbers.begin() + static_cast<std::ptrdiff_t>(taken), kMissingNumbers.end(),
+              numbers.begin() + static_cast<std::ptrdiff_t>(taken));
+    return static_cast<std::int32_t>(txId);
+}
+
 class Parser
 {
 public:
@@ -398,6 +473,11 @@ void Parser::Crossings()
         const std::string_view line = m_lines.Current();
         if (line.empty())
             break;
+        CrossingNumbers numbers;
+        if (const auto txId = TakePlainRow(line, numbers)) {
+            m_parsed.crossings.push_back(CrossingOf(*txId, numbers));
+            continue;
+        }
         Fields row(line);
         const std::string_view txText = row.Take();
         const auto txId = TransponderOf(txText);
@@ -410,28 +490,9 @@ void Parser::Crossings()
             ++m_parsed.refusedRows;
             continue;
         }
-        CrossingRecord crossing;
-        crossing.m_txId = *txId;
-        crossing.m_time = row.Number(0);
-        crossing.m_hits = static_cast<std::int32_t>(row.Number(0));
-        crossing.m_power = static_cast<std::int32_t>(row.Number(0) & 0xFF);
-        std::uint8_t CrossingRecord::*const flags[] = {
-            &CrossingRecord::m_bCaution,      &CrossingRecord::m_bMinTimeOk,
-            &CrossingRecord::m_bMinPowerOk,   &CrossingRecord::m_bRestart,
-            &CrossingRecord::m_bManual,       &CrossingRecord::m_bPreStart,
-            &CrossingRecord::m_bCautionScore, &CrossingRecord::m_bDeleted,
-            &CrossingRecord::m_bBattery,      &CrossingRecord::m_bForceCount};
-        for (auto flag : flags) {
-            const bool metByDefault = flag == &CrossingRecord::m_bMinTimeOk ||
-                                      flag == &CrossingRecord::m_bMinPowerOk;
-            crossing.*flag = row.Number(metByDefault ? 1 : 0) != 0;
-        }
-        if (crossing.m_bManual) {
-            crossing.m_hits = 255;
-            crossing.m_power = 200;
-        }
-        crossing.m_loop = static_cast<std::int32_t>(row.Number(0));
-        m_parsed.crossings.push_back(crossing);
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            numbers[i] = row.Number(kMissingNumbers[i]);
+        m_parsed.crossings.push_back(CrossingOf(*txId, numbers));
     }
     // The empty line that ends the rows is followed by the notes header.
     if (!m_lines.AtEnd() && !SameWord(FirstField(m_lines.Current()), "Car"))

@@ -481,6 +481,24 @@ const ReaderCase kReaderCases[] = {
          EXPECT_EQ(race.m_crossings[1].m_time, INT64_MAX);
          EXPECT_EQ(race.m_crossings[1].m_hits, -3);
      }},
+    {"a row that is plain digits up to a field of other text, or an empty field, is read as "
+     "strtoll reads each of its fields",
+     std::string("Place\r\n") + kCrossingHead +
+         "9,5000,9,80,1,1,1,0,0,0,0,1,0,0,2x,-,Pro\r\n10,6000,,81\r\n11,7000,9,82,0,1,1,0,1\r\n",
+     [](CRaceData &race, CResultsFiles &) {
+         ASSERT_EQ(race.m_crossings.size(), 3u);
+         const CrossingRecord &mixed = race.m_crossings[0];
+         EXPECT_EQ(mixed.m_time, 5000);
+         EXPECT_EQ(mixed.m_bCaution, 1);
+         EXPECT_EQ(mixed.m_bDeleted, 1);
+         EXPECT_EQ(mixed.m_loop, 2);
+         EXPECT_EQ(race.m_crossings[1].m_hits, 0);
+         EXPECT_EQ(race.m_crossings[1].m_power, 81);
+         const CrossingRecord &manual = race.m_crossings[2];
+         EXPECT_EQ(manual.m_bManual, 1);
+         EXPECT_EQ(manual.m_hits, 255);
+         EXPECT_EQ(manual.m_bCautionScore + manual.m_bBattery, 0);
+     }},
     {"a passing repeated after many cars in its tick is dropped",
      [] {
          std::string file = std::string("Place\r\n") + kCrossingHead;
