@@ -322,26 +322,23 @@ CrossingRecord CrossingOf(std::int32_t txId, const CrossingNumbers &numbers)
 // other row, which is then read field by field.
 std::optional<std::int32_t> TakePlainRow(std::string_view line, CrossingNumbers &numbers)
 {
-    const char *at = line.data();
-    const char *const end = at + line.size();
-    // A field's number, and the comma after it passed.
-    const auto takeNumber = [&at, end](long long &value) {
-        return TakeDigits(at, end, value) && (at == end || *at++ == ',');
-    };
     const auto comma = line.find(',');
-    if (comma == std::string_view::npos || comma > 11)
+    if (comma == std::string_view::npos)
         return std::nullopt;
-    long long txId = 0;
-    if (!takeNumber(txId) || txId < INT32_MIN || txId > INT32_MAX || txId == 0 || txId == -1)
+    const std::optional<std::int32_t> txId = TransponderOf(line.substr(0, comma));
+    if (!txId)
         return std::nullopt;
+    const char *at = line.data() + comma + 1;
+    const char *const end = line.data() + line.size();
     std::size_t taken = 0;
     for (; taken < numbers.size() && at != end; ++taken) {
-        if (!takeNumber(numbers[taken]))
+        // The field's number, and the comma after it passed.
+        if (!TakeDigits(at, end, numbers[taken]) || (at != end && *at++ != ','))
             return std::nullopt;
     }
     std::copy(kMissingNumbers.begin() + static_cast<std::ptrdiff_t>(taken), kMissingNumbers.end(),
               numbers.begin() + static_cast<std::ptrdiff_t>(taken));
-    return static_cast<std::int32_t>(txId);
+    return txId;
 }
 
 class Parser
