@@ -154,16 +154,6 @@ int CSettingsStore::OpenKey(std::uint32_t root, const std::string &keyPath)
     return 0;
 }
 
-int CSettingsStore::CreateKey(std::uint32_t root, const std::string &keyPath)
-{
-    return OpenKey(root, keyPath);
-}
-
-int CSettingsStore::CloseKey()
-{
-    return 0;
-}
-
 const SettingsRecord *CSettingsStore::Find(const std::string &name) const
 {
     for (const SettingsRecord &record : m_records) {

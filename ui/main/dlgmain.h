@@ -108,8 +108,6 @@ public:
     void ShowTransponderCheck(bool reset) override;
     void ResendRMonitorHeader() override;
     void EnableRecoverCommand(bool enable) override;
-    // What the Setup page last set for "Recover" (the menu item, when there is one, follows).
-    bool IsRecoverCommandEnabled() const { return m_recoverEnabled; }
     bool StartRMonitorServer() override;
     void StopRMonitorServer() override;
     void StopSession() override;

@@ -158,7 +158,6 @@ public:
     void SavePlaceGridWidths() override;
     int LoadPlaceGridWidths();
     void SaveQualifyGridWidths();
-    int LoadQualifyGridWidths();
 
     // The place grid, each cell from the callback of the view shown.
     void SetupPlaceGrid();
