@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <strings.h>
 
 namespace {
@@ -358,6 +359,22 @@ public:
     void Notes();
 
 private:
+    // The columns a standings row and an official row begin with.
+    struct RacerColumns
+    {
+        std::string carNo;
+        std::int32_t txId = 0;
+        std::string lastName;
+        std::string firstName;
+        std::int32_t adjust = 0;
+        std::string misc;
+    };
+    // Reads the rows up to the line of a section that ends them, handing each row's racer
+    // columns to add with the row for what follows them; a row whose transponder can be no
+    // racer's is counted and left out.
+    template <typename Add>
+    void RacerRows(std::initializer_list<const char *> ends, Add add);
+
     Lines m_lines;
     ParsedResultsFile &m_parsed;
 };
@@ -405,58 +422,64 @@ void Parser::Headers()
 
 void Parser::Standings()
 {
-    for (; !m_lines.AtEnd(); m_lines.Advance()) {
-        const std::string_view line = m_lines.Current();
-        if (IsSectionLine(line, "Crossing Records") || IsSectionLine(line, "Official Results"))
-            return;
-        if (line.empty())
-            continue;
-        Fields row(line);
-        row.Take();
+    RacerRows({"Crossing Records", "Official Results"}, [this](RacerColumns columns, Fields &row) {
         ParsedResultsFile::StandingsRow entry;
-        entry.carNo = row.Text();
-        const auto txId = row.Transponder();
-        if (!txId) {
-            ++m_parsed.refusedRows;
-            continue;
-        }
-        entry.txId = *txId;
-        entry.lastName = row.Text();
-        entry.firstName = row.Text();
-        entry.adjust = static_cast<std::int32_t>(row.Number());
-        entry.misc = row.Text();
+        entry.carNo = std::move(columns.carNo);
+        entry.txId = columns.txId;
+        entry.lastName = std::move(columns.lastName);
+        entry.firstName = std::move(columns.firstName);
+        entry.adjust = columns.adjust;
+        entry.misc = std::move(columns.misc);
         entry.qualifyTime = static_cast<std::int32_t>(row.Number(0));
         m_parsed.standings.push_back(std::move(entry));
-    }
+    });
 }
 
 void Parser::Official()
 {
     if (m_lines.AtEnd() || !IsSectionLine(m_lines.Current(), "Official Results"))
         return;
-    m_lines.Advance(); // the header
-    for (m_lines.Advance(); !m_lines.AtEnd(); m_lines.Advance()) {
+    // Past the section line and the header.
+    m_lines.Advance();
+    m_lines.Advance();
+    RacerRows({"Crossing Records"}, [this](RacerColumns columns, Fields &) {
+        ParsedResultsFile::OfficialRow entry;
+        entry.carNo = std::move(columns.carNo);
+        entry.txId = columns.txId;
+        entry.fullName = (columns.firstName.empty() ? std::string() : columns.firstName + " ") +
+                         columns.lastName;
+        entry.adjust = columns.adjust;
+        entry.misc = std::move(columns.misc);
+        m_parsed.official.push_back(std::move(entry));
+    });
+}
+
+template <typename Add>
+void Parser::RacerRows(std::initializer_list<const char *> ends, Add add)
+{
+    for (; !m_lines.AtEnd(); m_lines.Advance()) {
         const std::string_view line = m_lines.Current();
-        if (IsSectionLine(line, "Crossing Records"))
-            return;
+        for (const char *end : ends) {
+            if (IsSectionLine(line, end))
+                return;
+        }
         if (line.empty())
             continue;
         Fields row(line);
         row.Take();
-        ParsedResultsFile::OfficialRow entry;
-        entry.carNo = row.Text();
+        RacerColumns columns;
+        columns.carNo = row.Text();
         const auto txId = row.Transponder();
         if (!txId) {
             ++m_parsed.refusedRows;
             continue;
         }
-        entry.txId = *txId;
-        const std::string lastName = row.Text();
-        const std::string firstName = row.Text();
-        entry.fullName = (firstName.empty() ? std::string() : firstName + " ") + lastName;
-        entry.adjust = static_cast<std::int32_t>(row.Number());
-        entry.misc = row.Text();
-        m_parsed.official.push_back(std::move(entry));
+        columns.txId = *txId;
+        columns.lastName = row.Text();
+        columns.firstName = row.Text();
+        columns.adjust = static_cast<std::int32_t>(row.Number());
+        columns.misc = row.Text();
+        add(std::move(columns), row);
     }
 }
 
