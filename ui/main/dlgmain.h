@@ -132,8 +132,6 @@ public:
     QMenuBar *MenuBar() const { return m_menuBar; }
 
     // The menu's handlers.
-    void OnFileSaveResults();
-    void OnFileSaveResultsAs();
     void OnFileRecover();
     void OnFileClearUploadDirectory();
     void OnFileUploadResults();
