@@ -406,7 +406,7 @@ void SessionCommands::AnnounceNewSession()
     m_view->StartSessionTimer();
     m_view->UpdateFtpControls();
     m_outputs.SetFtpUploadPending(false);
-    m_view->ResetTransponderCheck();
+    m_view->ShowTransponderCheck(true);
 }
 
 void SessionCommands::AnnounceFlagState()

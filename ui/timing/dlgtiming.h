@@ -303,7 +303,6 @@ private:
     void SetUpGridsForNewSession() override;
     void StartSessionTimer() override;
     void StopSessionTimer() override;
-    void ResetTransponderCheck() override;
     void RefreshTransponderCheck() override;
     void RefillCrossings() override;
     void ShowNewCrossings() override;
@@ -335,7 +334,6 @@ private:
     void GrowAllCrossings(std::size_t crossings) override;
     void ShowFinishFlagMoved(int fromRow, int flagRow) override;
     void RefillSingleRacer() override;
-    void FitPlaceGridRows() override;
     void SelectPlaceGridRow(int row) override;
 
     // What the crossing panes need of the page.

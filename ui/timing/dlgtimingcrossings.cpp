@@ -185,11 +185,6 @@ void CDlgTiming::RefillSingleRacer()
     m_pSinglePane->FillRacerCrossings();
 }
 
-void CDlgTiming::FitPlaceGridRows()
-{
-    ResizePlaceGridRows();
-}
-
 void CDlgTiming::SelectPlaceGridRow(int row)
 {
     CGridCtrl &grid = *m_places->Grid();

@@ -88,11 +88,6 @@ void CDlgTiming::StopSessionTimer()
     KillTimer(kTimerSession);
 }
 
-void CDlgTiming::ResetTransponderCheck()
-{
-    ShowTransponderCheck(true);
-}
-
 void CDlgTiming::RefreshTransponderCheck()
 {
     if (m_pTransponderCheck)
