@@ -30,7 +30,8 @@ constexpr unsigned kRotateBits = 1;
 std::atomic<CSettingsStore *> g_store{nullptr};
 // The accessors select a key and then act on it; this keeps two threads from interleaving.
 std::recursive_mutex g_accessorMutex;
-// The write batches alive (under g_accessorMutex): while there is one, writers save nothing.
+// Process-wide, as the store is: the write batches alive on any thread (under
+// g_accessorMutex); while there is one, writers save nothing.
 int g_writeBatches = 0;
 
 // A write saves the file at once, unless a batch saves it at its end.
