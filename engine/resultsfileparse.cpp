@@ -359,18 +359,9 @@ public:
     void Notes();
 
 private:
-    // The columns a standings row and an official row begin with.
-    struct RacerColumns
-    {
-        std::string carNo;
-        std::int32_t txId = 0;
-        std::string lastName;
-        std::string firstName;
-        std::int32_t adjust = 0;
-        std::string misc;
-    };
-    // Reads the rows up to the line of a section that ends them, handing each row's racer
-    // columns to add with the row for what follows them; a row whose transponder can be no
+    // Reads the rows up to the line of a section that ends them, handing to add each row's
+    // racer columns, which a standings row and an official row begin with (as a standings row
+    // holds them), with the row for what follows them; a row whose transponder can be no
     // racer's is counted and left out.
     template <typename Add>
     void RacerRows(std::initializer_list<const char *> ends, Add add);
@@ -422,17 +413,11 @@ void Parser::Headers()
 
 void Parser::Standings()
 {
-    RacerRows({"Crossing Records", "Official Results"}, [this](RacerColumns columns, Fields &row) {
-        ParsedResultsFile::StandingsRow entry;
-        entry.carNo = std::move(columns.carNo);
-        entry.txId = columns.txId;
-        entry.lastName = std::move(columns.lastName);
-        entry.firstName = std::move(columns.firstName);
-        entry.adjust = columns.adjust;
-        entry.misc = std::move(columns.misc);
-        entry.qualifyTime = static_cast<std::int32_t>(row.Number(0));
-        m_parsed.standings.push_back(std::move(entry));
-    });
+    RacerRows({"Crossing Records", "Official Results"},
+              [this](ParsedResultsFile::StandingsRow entry, Fields &row) {
+                  entry.qualifyTime = static_cast<std::int32_t>(row.Number(0));
+                  m_parsed.standings.push_back(std::move(entry));
+              });
 }
 
 void Parser::Official()
@@ -442,7 +427,7 @@ void Parser::Official()
     // Past the section line and the header.
     m_lines.Advance();
     m_lines.Advance();
-    RacerRows({"Crossing Records"}, [this](RacerColumns columns, Fields &) {
+    RacerRows({"Crossing Records"}, [this](ParsedResultsFile::StandingsRow columns, Fields &) {
         ParsedResultsFile::OfficialRow entry;
         entry.carNo = std::move(columns.carNo);
         entry.txId = columns.txId;
@@ -467,7 +452,7 @@ void Parser::RacerRows(std::initializer_list<const char *> ends, Add add)
             continue;
         Fields row(line);
         row.Take();
-        RacerColumns columns;
+        ParsedResultsFile::StandingsRow columns;
         columns.carNo = row.Text();
         const auto txId = row.Transponder();
         if (!txId) {
