@@ -21,26 +21,39 @@ std::size_t PlaceInTimeOrder(const CrossingArray &log, std::size_t place, std::i
 void SetAsideCrossings::Clear()
 {
     m_entries.clear();
+    m_passings.clear();
+    m_newestTime = 0;
 }
 
 void SetAsideCrossings::Add(const CrossingRecord &crossing, std::size_t before)
 {
-    // The same passing sent twice: the entries come in time order but where the decoder
-    // delivered out of order, so only the newest few can be it.
-    for (auto entry = m_entries.rbegin(); entry != m_entries.rend() && entry->crossing.m_time >= crossing.m_time;
-         ++entry)
-        if (entry->crossing.m_time == crossing.m_time && entry->crossing.m_txId == crossing.m_txId)
-            return;
+    // Decoder crossings only: the same passing is kept once.
+    if (!crossing.m_bManual && !m_passings.insert({crossing.ReadTxId(), crossing.m_time}).second)
+        return;
     // Places come in order: the rescore sets aside as it walks, the hand-off at the log's end.
     if (!m_entries.empty())
         before = std::max(before, m_entries.back().before);
     m_entries.push_back({crossing, before});
+    m_newestTime = std::max(m_newestTime, crossing.m_time);
 }
 
-void SetAsideCrossings::Inserted(std::size_t at)
+bool SetAsideCrossings::Has(const CrossingRecord &passing) const
+{
+    return !passing.m_bManual && m_passings.count({passing.ReadTxId(), passing.m_time}) != 0;
+}
+
+void SetAsideCrossings::Inserted(std::size_t at, const CrossingRecord &inserted)
+{
+    const bool timed = !(inserted.IsMarker() && inserted.m_time == 0);
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend() && entry->before >= at; ++entry)
+        if (entry->before > at || (timed && entry->crossing.m_time > inserted.m_time))
+            ++entry->before;
+}
+
+void SetAsideCrossings::Removed(std::size_t at)
 {
     for (auto entry = m_entries.rbegin(); entry != m_entries.rend() && entry->before > at; ++entry)
-        ++entry->before;
+        --entry->before;
 }
 
 std::vector<std::size_t> SetAsideCrossings::ReturnInto(CrossingArray &log)
