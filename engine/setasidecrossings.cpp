@@ -27,9 +27,17 @@ void SetAsideCrossings::Clear()
 
 void SetAsideCrossings::Add(const CrossingRecord &crossing, std::size_t before)
 {
-    // Decoder crossings only: the same passing is kept once.
-    if (!crossing.m_bManual && !m_passings.insert({crossing.ReadTxId(), crossing.m_time}).second)
-        return;
+    // Decoder crossings only: the same passing is kept once. The rescore sets aside in time
+    // order, so a key mostly goes at the end.
+    if (!crossing.m_bManual) {
+        const Passing key{crossing.m_time, crossing.ReadTxId()};
+        const auto at = m_passings.empty() || m_passings.back() < key
+                            ? m_passings.end()
+                            : std::lower_bound(m_passings.begin(), m_passings.end(), key);
+        if (at != m_passings.end() && *at == key)
+            return;
+        m_passings.insert(at, key);
+    }
     // Places come in order: the rescore sets aside as it walks, the hand-off at the log's end.
     if (!m_entries.empty())
         before = std::max(before, m_entries.back().before);
@@ -39,7 +47,8 @@ void SetAsideCrossings::Add(const CrossingRecord &crossing, std::size_t before)
 
 bool SetAsideCrossings::Has(const CrossingRecord &passing) const
 {
-    return !passing.m_bManual && m_passings.count({passing.ReadTxId(), passing.m_time}) != 0;
+    return !passing.m_bManual &&
+           std::binary_search(m_passings.begin(), m_passings.end(), Passing{passing.m_time, passing.ReadTxId()});
 }
 
 void SetAsideCrossings::Inserted(std::size_t at, const CrossingRecord &inserted)

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -52,7 +51,8 @@ public:
 private:
     // By place in the log; a later one never goes before an earlier one.
     std::vector<Entry> m_entries;
-    // The transponder read and the time of each, to find the same passing at once.
-    std::set<std::pair<std::int32_t, std::int64_t>> m_passings;
+    // The time and the transponder read of each, in order, to find the same passing at once.
+    using Passing = std::pair<std::int64_t, std::int32_t>;
+    std::vector<Passing> m_passings;
     std::int64_t m_newestTime = 0;
 };
