@@ -301,6 +301,10 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         m_trail->latestTime = std::max(m_trail->latestTime, crossing.m_time);
     }
 
+    // Scored by the transponder read, under the racer it belongs to now: a backup taken away
+    // gives its reads back to its own racer.
+    crossing.m_txId = crossing.ReadTxId();
+    crossing.m_readTxId = 0;
     bool hasBackup = false;
     const TxAssignment *assignment = AssignmentOf(crossing.m_txId, hasBackup);
     if (assignment && hasBackup)
