@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -23,20 +22,7 @@ namespace {
 class StoppedSessionTest : public SessionFixture
 {
 protected:
-    StoppedSessionTest()
-    {
-        std::lock_guard lock(Race().Mutex());
-        Race().m_strSavedClass = "Heat A";
-        for (const auto &[tx, car, first, last] :
-             {std::tuple{1, "7", "Ann", "Lee"}, std::tuple{2, "12", "Bo", "Ray"}, std::tuple{3, "77", "Rui", "Silva"}}) {
-            TxAssignment assignment;
-            assignment.m_txId = tx;
-            assignment.m_carNo = car;
-            assignment.m_firstName = first;
-            assignment.m_lastName = last;
-            Race().m_savedAssignments.push_back(assignment);
-        }
-    }
+    StoppedSessionTest() { UseAssignments("Heat A", {{1, "7", "Ann", "Lee"}, {2, "12", "Bo", "Ray"}, {3, "77", "Rui", "Silva"}}); }
 
     // A session of four crossings each, 3 always first, then 1, then 2; stopped.
     void RaceAndStop(bool start = true)
