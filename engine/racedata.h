@@ -137,6 +137,9 @@ public:
     void BuildDisplayList(int mode);
     // Takes the mutex.
     void BuildOfficialList(bool continuePastUntimed);
+    // The official entries are copies of the racers: each takes his racer's figures again
+    // (laps, adjustment, times), in the order the list has. The caller holds the mutex.
+    void RefreshOfficialList();
     // Takes the mutex. The racer's position, appending an empty racer when there is none; the
     // 1-based place is written only for a racer that was found.
     POSITION FindOrAddRacer(std::int32_t txId, int *place = nullptr);

@@ -274,13 +274,18 @@ void CRaceData::Rescore(bool clearNames)
     // Counted also when nothing changed: a view may show the standings as the rescore left them.
     LogChangedFrom(std::min(firstChanged, m_crossings.size()));
 
+    RefreshOfficialList();
+    RebuildQualifyingOrder();
+}
+
+void CRaceData::RefreshOfficialList()
+{
     // The official order stays; its entries take the racers' new figures.
     for (std::size_t i = 0; i < m_officialList.GetCount(); ++i) {
         const POSITION racer = m_racers.FindPosition(m_officialList[i].m_txId);
         if (racer)
             m_officialList[i] = m_racers.GetAt(racer);
     }
-    RebuildQualifyingOrder();
 }
 
 void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)

@@ -315,6 +315,12 @@ bool CResultsFiles::ReadResultsFile(bool merge)
         } else {
             m_race.m_assignments.clear();
             m_race.Reset();
+            // A results file keeps no track length: the session read is given the one a new
+            // session gets, unless the file names its own (a recovery file does), so that its
+            // speeds are not 0 on the screen and in every export.
+            m_race.m_trackLength = parsed.marks && parsed.marks->parameters
+                                       ? parsed.marks->parameters->trackLength
+                                       : m_race.m_defaultTrackLength.load();
         }
         m_page.ClearPlaceGrid();
         m_page.ClearCrossingGrids();

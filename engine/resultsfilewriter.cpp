@@ -575,3 +575,12 @@ std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::s
     }
     return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), std::move(outcome)));
 }
+
+bool CResultsFiles::FileHoldsSession(const std::string &path)
+{
+    std::string written;
+    if (path.empty() || ReadWholeFile(ResolvePathNoCase(path), written) != 0)
+        return false;
+    std::lock_guard lock(m_race.Mutex());
+    return BuildResultsText(m_race, m_page.DecoderType()) == written;
+}

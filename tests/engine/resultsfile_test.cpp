@@ -739,7 +739,8 @@ TEST_F(ResultsFileTest, FailingRecoveryFileIsReportedOnceAndRetried)
         page.sequence = seq;
         files.WriteRecoveryFile();
     }
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Recovery File - The file could not be located."});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Recovery File - The file could not be located.\n\"recovery.csv\" "
+                                                      "in the data folder was not brought up to date."});
     EXPECT_EQ(race.m_recoverToSeq, 0u);
 
     // The folder is back: the next tick writes without waiting for another crossing.
