@@ -7,7 +7,8 @@
 //     commands: the time the window waits for its command, and the time until the results file
 //     and its XML copy for the upload (each written on a thread of its own) are on the disk;
 //   - the lap-times files of a full session, every racer's, as CSV files and as HTML pages,
-//     into a new folder and over the files of the set before.
+//     into a new folder and over the files of the set before, and into a folder in memory
+//     beside the floor of writing the same bytes there.
 // Each reports the bytes it wrote.
 
 #include "bench/benchrace.h"
@@ -29,10 +30,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -241,5 +245,81 @@ void BM_HtmlSessionPages(benchmark::State &state)
     });
 }
 BENCHMARK(BM_HtmlSessionPages)->Apply(SetSizes);
+
+// The bytes of every file in a folder, by name.
+std::vector<std::pair<std::string, std::string>> FolderFiles(const std::string &folder)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        std::string bytes;
+        ReadWholeFile(entry.path().string(), bytes);
+        files.emplace_back(entry.path().filename().string(), std::move(bytes));
+    }
+    return files;
+}
+
+// The floor of a set: its bytes written as they stand, a plain write a file, into a new folder.
+double MsToWriteFiles(const std::filesystem::path &parent, const std::vector<std::pair<std::string, std::string>> &files)
+{
+    BenchFolder folder(parent);
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto &[name, bytes] : files) {
+        std::FILE *file = std::fopen((folder.Path() + "/" + name).c_str(), "wb");
+        if (!file)
+            return -1;
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A set written into a new folder in memory (/dev/shm), beside the floor of the same bytes
+// written there as they stand: floor_ms, and x_floor the set's time over it.
+template<class WriteSet>
+void TimeSetOverFloor(benchmark::State &state, WriteSet writeSet)
+{
+    const std::filesystem::path shm = "/dev/shm";
+    double setMs = 0, floorMs = 0, bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<BenchFolder>(shm);
+        int files = 0;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!writeSet(folder->Path(), files))
+            state.SkipWithError("the files were not written");
+        setMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        WaitForLaterRemovals();
+        const auto written = FolderFiles(folder->Path());
+        bytes = 0;
+        for (const auto &file : written)
+            bytes += static_cast<double>(file.second.size());
+        folder.reset();
+        floorMs += MsToWriteFiles(shm, written);
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = bytes;
+    state.counters["floor_ms"] = floorMs / static_cast<double>(state.iterations());
+    state.counters["x_floor"] = floorMs > 0 ? setMs / floorMs : 0;
+}
+
+void BM_CsvLapTimesOverShmFloor(benchmark::State &state)
+{
+    CRaceData &race = RaceOf(state);
+    TimeSetOverFloor(state, [&race](const std::string &folder, int &files) {
+        return WriteCsvSessionLapTimes(folder + "/session.csv", race, &files);
+    });
+}
+BENCHMARK(BM_CsvLapTimesOverShmFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_HtmlPagesOverShmFloor(benchmark::State &state)
+{
+    CRaceData &race = RaceOf(state);
+    TimeSetOverFloor(state, [&race](const std::string &folder, int &pages) {
+        return WriteHtmlFullSession(folder + "/session.htm", race, &pages);
+    });
+}
+BENCHMARK(BM_HtmlPagesOverShmFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
