@@ -5,46 +5,70 @@
 #include "platform/messagebox.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-// Whether any of the eight bytes of the word is a line end.
-bool HoldsLineEnd(std::uint64_t word)
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+
+// The high bit of each byte of the word that is a line end, and no other bit.
+std::uint64_t LineEnds(std::uint64_t word)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    const std::uint64_t ends = word ^ (kOnes * '\n');
-    return ((ends - kOnes) & ~ends & (kOnes << 7)) != 0;
+    const std::uint64_t others = word ^ (0x0101010101010101ull * '\n');
+    return ~(((others & kLowBits) + kLowBits) | others | kLowBits);
+}
+
+std::uint64_t LoadWord(const char *at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+std::size_t CountLineEnds(std::string_view text)
+{
+    std::size_t count = 0, at = 0;
+    for (; at + 8 <= text.size(); at += 8)
+        count += static_cast<std::size_t>(std::popcount(LineEnds(LoadWord(text.data() + at))));
+    return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
 }
 
 // The bytes of a text written in text mode into the string given, whose room is used again:
-// sized once for its line ends, then filled eight bytes at a time, a byte at a time only in
-// the words that hold a line end (a CR written before each byte, kept only before a LF).
+// sized once for its line ends, then filled eight bytes at a time. A word is stored whole, and
+// at each line end in it the rest of the word is stored again one byte further on, after its CR.
+// The stores reach up to 16 bytes past what a word gives, so the last words go a byte at a time.
 void TextModeBytesInto(std::string_view text, std::string &bytes)
 {
-    bytes.resize(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    bytes.resize(text.size() + CountLineEnds(text));
     char *out = bytes.data();
     const char *at = text.data();
     const char *const end = at + text.size();
-    const auto copyBytes = [&out](const char *from, const char *to) {
-        for (; from < to; ++from) {
-            *out = '\r';
-            out += *from == '\n';
-            *out++ = *from;
+    for (; end - at >= 24; at += 8) {
+        std::uint64_t word = LoadWord(at);
+        std::uint64_t ends = LineEnds(word);
+        int left = 8;
+        while (ends != 0) {
+            const int lineEnd = std::countr_zero(ends) / 8;
+            std::memcpy(out, &word, 8);
+            out += lineEnd;
+            *out++ = '\r';
+            *out++ = '\n';
+            left -= lineEnd + 1;
+            const int shift = 8 * (lineEnd + 1);
+            word = shift < 64 ? word >> shift : 0;
+            ends = shift < 64 ? ends >> shift : 0;
         }
-    };
-    for (; end - at >= 8; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        if (HoldsLineEnd(word)) {
-            copyBytes(at, at + 8);
-        } else {
-            std::memcpy(out, at, 8);
-            out += 8;
-        }
+        std::memcpy(out, &word, 8);
+        out += left;
     }
-    copyBytes(at, end);
+    for (; at < end; ++at) {
+        *out = '\r';
+        out += *at == '\n';
+        *out++ = *at;
+    }
 }
 
 } // namespace
