@@ -15,6 +15,7 @@
 #include "bench/benchsupport.h"
 #include "core/resultsfilecommands.h"
 #include "engine/resultsfiles.h"
+#include "engine/resultsfiletext.h"
 #include "platform/files.h"
 #include "platform/laterremovals.h"
 #include "reports/csvexports.h"
@@ -29,12 +30,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -171,6 +175,65 @@ BENCHMARK(BM_SaveResults)
     ->ArgNames({"crossings", "as", "written"})
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// Save Results again and again while the session is timed, with the recovery file rewritten
+// once a second beside it as the program's timer does (after a new crossing, on a thread of its
+// own, the room of the save's copy kept). Each save is the window's time for the command; the
+// saves are a second and a half apart, each after the one before is on the disk. first_ms is
+// the process's first save of the size, later_max_ms the longest of the others.
+void BM_SavesBesideRecoveryRewrites(benchmark::State &state)
+{
+    SavingSession saving(state);
+    Session &session = saving.session;
+    CRaceData &race = session.Race();
+    CResultsFileCommands &commands = session.FileCommands();
+    race.m_bTiming = 1;
+    std::atomic<bool> done{false};
+    std::thread rewrites([&] {
+        while (!done) {
+            session.Files().RewriteRecoveryFile();
+            std::size_t logged = 0;
+            {
+                std::lock_guard lock(race.Mutex());
+                logged = race.m_crossings.size();
+            }
+            KeepRoomForResultsCopy(logged);
+            for (int tenth = 0; tenth < 10 && !done; ++tenth)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // The race was timed with the rewrites beside it: the first save comes after some.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    saving.chooser.Choose({saving.ResultsPath()});
+    double firstMs = -1, laterMax = 0, laterSum = 0;
+    int later = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool saved = firstMs < 0 ? commands.OnSaveResultsAs() : commands.OnSaveResults();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!saved)
+            state.SkipWithError("the save failed");
+        if (firstMs < 0) {
+            firstMs = ms;
+        } else {
+            laterMax = std::max(laterMax, ms);
+            laterSum += ms;
+            ++later;
+        }
+        state.PauseTiming();
+        if (!commands.FinishSave() || !session.WaitForXmlCopies(std::chrono::minutes(2)))
+            state.SkipWithError("the files were not written");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        state.ResumeTiming();
+    }
+    done = true;
+    rewrites.join();
+    race.m_bTiming = 0;
+    state.counters["first_ms"] = firstMs;
+    state.counters["later_max_ms"] = laterMax;
+    state.counters["later_mean_ms"] = later > 0 ? laterSum / later : 0;
+}
+BENCHMARK(BM_SavesBesideRecoveryRewrites)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // A set of files written again and again into a folder: arg 2 is 0 for a new folder each time
 // (the one before removed outside the time), 1 for the folder of the set before, its files
