@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,23 @@ void AppendRecoveryHead(std::string &text, const CRaceData &race, int decoderTyp
                         std::uint32_t firstSequence);
 void AppendRecoveryRows(std::string &text, const CRaceData &race, std::size_t from, std::size_t to);
 void AppendRecoveryTail(std::string &text, const CRaceData &race);
+
+// What the recovery file's crossing rows take of the log, copied while the race data is held
+// (Take), so that the rows of a whole file are made after it is let go.
+class RecoveryRows
+{
+public:
+    RecoveryRows();
+    ~RecoveryRows();
+    void Take(const CRaceData &race);
+    std::size_t Count() const;
+    // The rows of the copy's entries from one index to another, appended.
+    void Append(std::string &text, std::size_t from, std::size_t to) const;
+
+private:
+    struct Copy;
+    std::unique_ptr<Copy> m_copy;
+};
 
 // Makes room ahead of time, off the window's thread, for what a save copies of a log of that
 // many crossings (see StartResultsFile), so that the save at STOP fills memory the process has

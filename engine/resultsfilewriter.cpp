@@ -338,7 +338,8 @@ struct RowCrossing
 // What the crossing rows of a results file take of the race data, copied while it is held so
 // that the rows are made after it has been let go: the crossings' fields, the racers (whose
 // misc fields the rows carry) and the lap numbering.
-struct RowsOfRace
+template<typename Allocator>
+struct RowsOfRaceIn
 {
     void Take(const CRaceData &race)
     {
@@ -349,10 +350,13 @@ struct RowsOfRace
             m_crossings.emplace_back(crossing);
     }
 
-    std::vector<RowCrossing, LargeCopyAllocator<RowCrossing>> m_crossings;
+    std::vector<RowCrossing, Allocator> m_crossings;
     std::uint8_t m_bCountFirstCross = 0;
     RacerList m_racers;
 };
+
+// A save's copy lies in the room kept for it.
+using RowsOfRace = RowsOfRaceIn<LargeCopyAllocator<RowCrossing>>;
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
 // would break the file's line structure, so it becomes a comma too; a comma of the note's own
@@ -467,6 +471,31 @@ void AppendRecoveryRows(std::string &text, const CRaceData &race, std::size_t fr
 void AppendRecoveryTail(std::string &text, const CRaceData &race)
 {
     TailText(text, race);
+}
+
+// The recovery file's copy takes memory of its own: the room kept is the save's.
+struct RecoveryRows::Copy : RowsOfRaceIn<std::allocator<RowCrossing>>
+{
+};
+
+RecoveryRows::RecoveryRows() = default;
+RecoveryRows::~RecoveryRows() = default;
+
+void RecoveryRows::Take(const CRaceData &race)
+{
+    m_copy = std::make_unique<Copy>();
+    m_copy->Take(race);
+}
+
+std::size_t RecoveryRows::Count() const
+{
+    return m_copy ? m_copy->m_crossings.size() : 0;
+}
+
+void RecoveryRows::Append(std::string &text, std::size_t from, std::size_t to) const
+{
+    if (m_copy)
+        CrossingRowWriter(*m_copy, Variant::Recovery).Append(text, from, to);
 }
 
 void KeepRoomForResultsCopy(std::size_t crossings)

@@ -292,8 +292,8 @@ void CDlgResultsGrid::PrintResults()
         printer.m_strSession = race.m_strClass;
         printer.m_strDocName = ResultsPrintDocName(race.m_strClass, qualify, race.m_bSortByMisc != 0);
     }
-    printer.Print(qualify ? kPrintQualifyOverall
-                          : (g_ShowDns != 0 ? kPrintPlaceOverallAll : kPrintPlaceOverallStarted));
+    printer.PrintApart(qualify ? kPrintQualifyOverall
+                               : (g_ShowDns != 0 ? kPrintPlaceOverallAll : kPrintPlaceOverallStarted));
 }
 
 void CDlgResultsGrid::SaveColumnWidths()
