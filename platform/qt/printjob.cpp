@@ -5,10 +5,13 @@
 #include "platform/messagebox.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <string>
 #include <string_view>
@@ -52,8 +55,22 @@ int PrintToFile(QPrinter &printer, const DrawDocument &draw)
 
 } // namespace
 
+QString ProposedPdfFile(const QString &docName)
+{
+    // The data folder is the working directory. A name with a '/' would name a folder.
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("Printouts"));
+    MakeFolder(QFile::encodeName(folder).toStdString());
+    QString name = docName.trimmed();
+    name.replace(u'/', u'-');
+    return folder + u'/' + (name.isEmpty() ? QStringLiteral("print") : name) + QStringLiteral(".pdf");
+}
+
 bool ChoosePrinter(QPrinter &printer, QWidget *parent)
 {
+    // A desk without a printer prints to a file: the dialog proposes one in the data folder's
+    // place for printouts (a printer's desk keeps its printer chosen first).
+    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFileName(ProposedPdfFile(printer.docName()));
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
