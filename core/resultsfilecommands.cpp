@@ -174,7 +174,7 @@ bool CResultsFileCommands::OpenOrMerge(bool merge)
         m_page.SetLabelText(label, "---");
 
     const FileChooserAnswer answer =
-        ChooseFile(ChooserKind::OpenFile, StartFolder(g_OpenPath), ".csv", FC_FILEMUSTEXIST,
+        ChooseFile(ChooserKind::OpenFile, StartFolder(g_OpenPath), "", FC_FILEMUSTEXIST,
                    m_page.ChooserOwner());
     if (!answer.chosen)
         return false;
