@@ -141,8 +141,9 @@ bool RemoveNewestFinishMarker(CRaceData &race)
     for (auto entry = log.end(); entry != log.begin();) {
         --entry;
         if (entry->m_txId == kFinishMarkerTx) {
-            race.LogChangedFrom(static_cast<std::size_t>(entry - log.begin()));
+            const auto at = static_cast<std::size_t>(entry - log.begin());
             log.erase(entry);
+            race.LogRemoved(at);
             return true;
         }
     }

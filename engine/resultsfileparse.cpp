@@ -6,6 +6,8 @@
 
 #include "engine/resultsfileparse.h"
 
+#include "engine/resultsfiletext.h"
+
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
 #include "platform/files.h"
@@ -365,6 +367,7 @@ private:
     // racer's is counted and left out.
     template <typename Add>
     void RacerRows(std::initializer_list<const char *> ends, Add add);
+    void SetAsideRow(Fields &row);
 
     Lines m_lines;
     ParsedResultsFile &m_parsed;
@@ -485,6 +488,10 @@ void Parser::Crossings()
         }
         Fields row(line);
         const std::string_view txText = row.Take();
+        if (txText == kSetAsideRowKey) {
+            SetAsideRow(row);
+            continue;
+        }
         const auto txId = TransponderOf(txText);
         if (!txId) {
             // The crossing rows end at the notes header "Car,ID,Notes", whatever text a misc
@@ -506,6 +513,25 @@ void Parser::Crossings()
         m_parsed.complete = SameWord(FirstField(m_lines.Current()), "Car");
         m_lines.Advance();
     }
+}
+
+void Parser::SetAsideRow(Fields &row)
+{
+    const long long before = row.Number();
+    const auto racerTx = row.Transponder();
+    const auto txId = row.Transponder();
+    if (!racerTx || !txId || before < 0) {
+        ++m_parsed.refusedRows;
+        return;
+    }
+    CrossingNumbers numbers;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = row.Number(kMissingNumbers[i]);
+    CrossingRecord crossing = CrossingOf(*txId, numbers);
+    crossing.m_lap = static_cast<std::uint32_t>(row.Number(0));
+    crossing.m_seq = static_cast<std::uint32_t>(row.Number(0));
+    crossing.ScoreUnder(*racerTx);
+    m_parsed.setAside.push_back({crossing, static_cast<std::size_t>(before)});
 }
 
 void Parser::Notes()
