@@ -27,6 +27,8 @@ using std::chrono::milliseconds;
 constexpr int kPollIntervalMs = 20;
 constexpr int kIdleDemoPollMs = 250;
 constexpr int kReadTimeoutMs = 100;
+// Writes asked of the reader at most before it has run them.
+constexpr std::size_t kMostAskedWrites = 16;
 constexpr auto kCloseWait = milliseconds(3000);
 constexpr auto kReopenWait = milliseconds(5000);
 // A port that opened but does not answer for its settings within this time is not taken.
@@ -380,6 +382,7 @@ void CDecoderLink::ReaderLoop(Reader &reader)
         if (protocol)
             protocol->BeginReaderThread();
     while (!reader.exit.IsSet()) {
+        RunAskedWrites();
         if (g_DemoMode.load()) {
             GenerateDemoCrossings();
         } else if (DecoderProtocol *protocol = Protocol(m_decoderType.load())) {
@@ -516,20 +519,53 @@ void CDecoderLink::PollDecoder()
 {
     if (g_DemoMode.load())
         return;
-    if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
-        protocol->Poll();
-    if (m_readBack.Poll())
-        ReportSequenceGap();
+    WriteOnReaderThread([this] {
+        if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
+            protocol->Poll();
+        if (m_readBack.Poll())
+            ReportSequenceGap();
+    });
 }
 
 void CDecoderLink::RequestZarnRange()
 {
-    if (DecoderProtocol *protocol = Protocol(DecoderZarn))
-        protocol->RequestStoredRange();
+    WriteOnReaderThread([this] {
+        if (DecoderProtocol *protocol = Protocol(DecoderZarn))
+            protocol->RequestStoredRange();
+    });
 }
 
 void CDecoderLink::RequestZarnResend(std::uint32_t sequence)
 {
-    if (DecoderProtocol *protocol = Protocol(DecoderZarn))
-        protocol->RequestStoredCrossing(sequence);
+    WriteOnReaderThread([this, sequence] {
+        if (DecoderProtocol *protocol = Protocol(DecoderZarn))
+            protocol->RequestStoredCrossing(sequence);
+    });
+}
+
+void CDecoderLink::WriteOnReaderThread(std::function<void()> write)
+{
+    if (!t_readerStop) {
+        std::lock_guard lock(m_readerMutex);
+        if (m_hReader && !m_hReader->done.IsSet()) {
+            std::lock_guard asked(m_askedMutex);
+            // A reader that cannot get to them (a connect still under way) is not asked for
+            // more than a few; the decoder is asked again at the next poll.
+            if (m_askedWrites.size() < kMostAskedWrites)
+                m_askedWrites.push_back(std::move(write));
+            return;
+        }
+    }
+    write();
+}
+
+void CDecoderLink::RunAskedWrites()
+{
+    std::vector<std::function<void()>> writes;
+    {
+        std::lock_guard asked(m_askedMutex);
+        writes.swap(m_askedWrites);
+    }
+    for (const std::function<void()> &write : writes)
+        write();
 }

@@ -33,8 +33,10 @@ void CDecoderLink::StopTiming(bool sessionSaved)
     m_readBack.End();
     m_engine.m_bRecovering = 0;
     if (!g_DemoMode.load() && m_decoderType.load() == DecoderHxa) {
-        if (DecoderProtocol *protocol = Protocol(DecoderHxa))
-            protocol->StopTiming();
+        WriteOnReaderThread([this] {
+            if (DecoderProtocol *protocol = Protocol(DecoderHxa))
+                protocol->StopTiming();
+        });
     }
     g_BusState = kBusStateStopped;
     if (sessionSaved)
