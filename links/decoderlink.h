@@ -208,6 +208,8 @@ private:
     void WriteOnReaderThread(std::function<void()> write);
     // The writes other threads asked for, on the reader's thread.
     void RunAskedWrites();
+    // Ends the reader's pause between passes.
+    void WakeReader();
 
     CRaceEngine &m_engine;
     CRaceData &m_race;
@@ -236,4 +238,6 @@ private:
     std::array<char, 4096> m_received{};
     std::size_t m_receivedAt = 0;
     std::size_t m_receivedEnd = 0;
+    // Bytes the reader has taken from the channel, on the reader thread.
+    std::uint64_t m_bytesRead = 0;
 };
