@@ -11,6 +11,7 @@
 #include "platform/sockets.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <system_error>
 #include <thread>
 
@@ -25,8 +26,12 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int kPollIntervalMs = 20;
-constexpr int kIdleDemoPollMs = 250;
+// With no session timed and nothing coming in, the reader looks a few times a second; a
+// write the window asks for wakes it.
+constexpr int kIdlePollMs = 250;
 constexpr int kReadTimeoutMs = 100;
+// Writes asked of the reader at most before it has run them.
+constexpr std::size_t kMostAskedWrites = 16;
 constexpr auto kCloseWait = milliseconds(3000);
 constexpr auto kReopenWait = milliseconds(5000);
 // A port that opened but does not answer for its settings within this time is not taken.
@@ -81,7 +86,27 @@ struct CDecoderLink::Reader
     {
         stop = true;
         exit.Set();
+        Wake();
     }
+    // Ends the reader's pause between passes early.
+    void Wake()
+    {
+        std::lock_guard lock(wakeMutex);
+        woken = true;
+        wake.notify_all();
+    }
+    // The pause between passes: true when the reader is to stop.
+    bool Pause(int ms)
+    {
+        std::unique_lock lock(wakeMutex);
+        wake.wait_for(lock, milliseconds(ms), [this] { return woken || stop.load(); });
+        woken = false;
+        return exit.IsSet();
+    }
+
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool woken = false;
 
     std::atomic<bool> stop{false};
     std::shared_ptr<NamedEvent> exitEvent;
@@ -380,6 +405,8 @@ void CDecoderLink::ReaderLoop(Reader &reader)
         if (protocol)
             protocol->BeginReaderThread();
     while (!reader.exit.IsSet()) {
+        RunAskedWrites();
+        const std::uint64_t bytesBefore = m_bytesRead;
         if (g_DemoMode.load()) {
             GenerateDemoCrossings();
         } else if (DecoderProtocol *protocol = Protocol(m_decoderType.load())) {
@@ -387,10 +414,10 @@ void CDecoderLink::ReaderLoop(Reader &reader)
             // What a poll gave up, or asked to ask again, goes on after the pass.
             ContinueReadBack();
         }
-        // The demo decoder with no session timed has nothing to hand over: it looks again a
-        // few times a second instead of at every poll.
-        const bool idleDemo = g_DemoMode.load() && !m_race.m_bTiming.load();
-        if (reader.exit.Wait(milliseconds(idleDemo ? kIdleDemoPollMs : kPollIntervalMs)))
+        // With no session timed, a decoder that sent nothing (the demo decoder has nothing to
+        // hand over) is looked at again a few times a second instead of at every poll.
+        const bool idle = !m_race.m_bTiming.load() && m_bytesRead == bytesBefore;
+        if (reader.Pause(idle ? kIdlePollMs : kPollIntervalMs))
             break;
     }
     t_readerStop = nullptr;
@@ -421,11 +448,15 @@ int CDecoderLink::ReadByteWithin(char *byte, int timeoutMs)
     switch (m_channel.load()) {
     case 0: {
         CSerialLine *line = g_pDecoderLine.load();
-        return line && line->IsAlive() && line->Read(byte, 1) == 1 ? 1 : 0;
+        if (!line || !line->IsAlive() || line->Read(byte, 1) != 1)
+            return 0;
+        ++m_bytesRead;
+        return 1;
     }
     case 1: {
         if (m_receivedAt < m_receivedEnd) {
             *byte = m_received[m_receivedAt++];
+            ++m_bytesRead;
             return 1;
         }
         if (!m_socket.IsOpen())
@@ -436,6 +467,7 @@ int CDecoderLink::ReadByteWithin(char *byte, int timeoutMs)
             m_receivedAt = 1;
             m_receivedEnd = static_cast<std::size_t>(got);
             *byte = m_received[0];
+            ++m_bytesRead;
             return 1;
         }
         if (got == -1 || (got == 0 && DecoderFellSilent())) {
@@ -516,20 +548,63 @@ void CDecoderLink::PollDecoder()
 {
     if (g_DemoMode.load())
         return;
-    if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
-        protocol->Poll();
-    if (m_readBack.Poll())
-        ReportSequenceGap();
+    WriteOnReaderThread([this] {
+        if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
+            protocol->Poll();
+        if (m_readBack.Poll())
+            ReportSequenceGap();
+    });
 }
 
 void CDecoderLink::RequestZarnRange()
 {
-    if (DecoderProtocol *protocol = Protocol(DecoderZarn))
-        protocol->RequestStoredRange();
+    WriteOnReaderThread([this] {
+        if (DecoderProtocol *protocol = Protocol(DecoderZarn))
+            protocol->RequestStoredRange();
+    });
 }
 
 void CDecoderLink::RequestZarnResend(std::uint32_t sequence)
 {
-    if (DecoderProtocol *protocol = Protocol(DecoderZarn))
-        protocol->RequestStoredCrossing(sequence);
+    WriteOnReaderThread([this, sequence] {
+        if (DecoderProtocol *protocol = Protocol(DecoderZarn))
+            protocol->RequestStoredCrossing(sequence);
+    });
+}
+
+void CDecoderLink::WriteOnReaderThread(std::function<void()> write)
+{
+    if (!t_readerStop) {
+        std::lock_guard lock(m_readerMutex);
+        if (m_hReader && !m_hReader->done.IsSet()) {
+            {
+                std::lock_guard asked(m_askedMutex);
+                // A reader that cannot get to them (a connect still under way) is not asked
+                // for more than a few; the decoder is asked again at the next poll.
+                if (m_askedWrites.size() < kMostAskedWrites)
+                    m_askedWrites.push_back(std::move(write));
+            }
+            m_hReader->Wake();
+            return;
+        }
+    }
+    write();
+}
+
+void CDecoderLink::WakeReader()
+{
+    std::lock_guard lock(m_readerMutex);
+    if (m_hReader)
+        m_hReader->Wake();
+}
+
+void CDecoderLink::RunAskedWrites()
+{
+    std::vector<std::function<void()>> writes;
+    {
+        std::lock_guard asked(m_askedMutex);
+        writes.swap(m_askedWrites);
+    }
+    for (const std::function<void()> &write : writes)
+        write();
 }

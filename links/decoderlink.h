@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -108,6 +109,9 @@ public:
     // on. It belongs with the link, which is what asks the decoder for them.
     void StartRecovery();
     // What the Timing page's one-second timer asks of the decoder (nothing in demo mode).
+    // This, the ZARN requests and the bus decoder's stop are written by the reader's thread,
+    // at its next pass, whoever asks: the window never waits for the decoder's line. With no
+    // reader running they are written by the caller.
     void PollDecoder();
     // The re-send requests of a ZARN recovery.
     void RequestZarnRange();
@@ -199,6 +203,13 @@ private:
     void ContinueReadBack();
     void AdvanceRecovery();
     int ReadByteWithin(char *byte, int timeoutMs);
+    // Runs the write on the reader's thread: at once when the caller is the reader, at the
+    // reader's next pass when another thread asks, on the caller's thread when no reader runs.
+    void WriteOnReaderThread(std::function<void()> write);
+    // The writes other threads asked for, on the reader's thread.
+    void RunAskedWrites();
+    // Ends the reader's pause between passes.
+    void WakeReader();
 
     CRaceEngine &m_engine;
     CRaceData &m_race;
@@ -211,6 +222,8 @@ private:
     std::unique_ptr<Reader> m_hReader;
     std::vector<std::unique_ptr<Reader>> m_staleReaders;
     int m_readerCount = 0;
+    std::mutex m_askedMutex;
+    std::vector<std::function<void()>> m_askedWrites;
     // The operator is told once that "CurSeqNum.DAT" cannot be written, again only after a
     // write that worked.
     FailureNotice m_sequenceFileNotice;
@@ -225,4 +238,6 @@ private:
     std::array<char, 4096> m_received{};
     std::size_t m_receivedAt = 0;
     std::size_t m_receivedEnd = 0;
+    // Bytes the reader has taken from the channel, on the reader thread.
+    std::uint64_t m_bytesRead = 0;
 };
