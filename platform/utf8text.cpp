@@ -35,7 +35,11 @@ char32_t TakeUtf8CodePoint(std::string_view &text)
     return point;
 }
 
-std::string Utf8ToLatin1(std::string_view utf8)
+namespace {
+
+// Each character of the text in Latin-1; one beyond it, or a byte that is not UTF-8, becomes
+// the replacement, or without one ends the conversion with nothing.
+std::optional<std::string> ToLatin1(std::string_view utf8, std::optional<char> replacement)
 {
     std::string latin1;
     latin1.reserve(utf8.size());
@@ -45,9 +49,21 @@ std::string Utf8ToLatin1(std::string_view utf8)
         const char32_t point = TakeUtf8CodePoint(utf8);
         // A lone byte of 0x80 or more was not UTF-8, whatever its value.
         const bool decoded = ascii || before - utf8.size() > 1;
-        latin1 += decoded && point <= 0xFF ? static_cast<char>(point) : '?';
+        if (decoded && point <= 0xFF)
+            latin1 += static_cast<char>(point);
+        else if (replacement)
+            latin1 += *replacement;
+        else
+            return std::nullopt;
     }
     return latin1;
+}
+
+} // namespace
+
+std::string Utf8ToLatin1(std::string_view utf8)
+{
+    return *ToLatin1(utf8, '?');
 }
 
 std::string Latin1ToUtf8(std::string_view latin1)
@@ -68,15 +84,5 @@ std::string Latin1ToUtf8(std::string_view latin1)
 
 std::optional<std::string> Latin1OfUtf8(std::string_view utf8)
 {
-    std::string latin1;
-    latin1.reserve(utf8.size());
-    while (!utf8.empty()) {
-        const bool ascii = static_cast<unsigned char>(utf8.front()) < 0x80;
-        const std::size_t before = utf8.size();
-        const char32_t point = TakeUtf8CodePoint(utf8);
-        if ((!ascii && before - utf8.size() == 1) || point > 0xFF)
-            return std::nullopt;
-        latin1 += static_cast<char>(point);
-    }
-    return latin1;
+    return ToLatin1(utf8, std::nullopt);
 }
