@@ -46,6 +46,9 @@ constexpr int kUnacknowledgedLimitMs = 10000;
 // The decoder types that are asked something every second answer at once; one that is asked
 // and sends nothing at all for several of those seconds is as good as gone.
 constexpr std::int64_t kSilenceLimitNs = 5'000'000'000;
+// A TCP decoder that does not answer is tried again this often: one switched on after the
+// desk, or back after it was lost, is found within a few seconds.
+constexpr auto kRetryInterval = milliseconds(3000);
 
 // Numbers the readers of the process, for the names of their stop and done events.
 std::atomic<int> g_readerNumber{0};
@@ -117,6 +120,8 @@ struct CDecoderLink::Reader
     // Set when the reader is to make the TCP connection before it reads.
     std::string connectHost;
     int connectPort = 0;
+    // The operator knows the decoder does not answer: its failures are not told again.
+    bool told = false;
 };
 
 CDecoderLink::CDecoderLink(CRaceEngine &engine) : CDecoderLink(engine, nullptr) {}
@@ -213,6 +218,7 @@ bool CDecoderLink::OpenChannel(int kind, int port, const std::string &address,
                                const std::string &localAddress)
 {
     RetireReaderForOpen();
+    m_retrying = false;
 
     if (kind != 0) {
         m_socket.SetServerMode(0);
@@ -251,6 +257,7 @@ bool CDecoderLink::OpenChannel(int kind, int port, const std::string &address,
 void CDecoderLink::Close()
 {
     CloseChannel(m_channel.exchange(-1));
+    m_retrying = false;
 }
 
 void CDecoderLink::CloseChannel(int kind)
@@ -347,12 +354,34 @@ int CDecoderLink::StartReaderThread(std::unique_ptr<Reader> reader)
 
 int CDecoderLink::StartTcpReader(const std::string &address, int port)
 {
+    m_tcpAddress = address;
+    m_tcpPort = port;
+    return StartTcpReaderThread(address, port, false);
+}
+
+int CDecoderLink::ReconnectTcp()
+{
+    if (IsOpen() || g_DemoMode.load() || m_tcpAddress.empty())
+        return -1;
+    // Retrying from the start: the status says so before the first attempt has ended.
+    m_retrying = true;
+    const int started = StartTcpReaderThread(m_tcpAddress, m_tcpPort, true);
+    if (started != 0)
+        m_retrying = false;
+    return started;
+}
+
+int CDecoderLink::StartTcpReaderThread(const std::string &address, int port, bool told)
+{
     RetireReaderForOpen();
     m_socket.SetServerMode(0);
     m_socket.SetAddressPrefix(0);
     auto reader = std::make_unique<Reader>(++g_readerNumber);
     reader->connectHost = address;
     reader->connectPort = port;
+    reader->told = told;
+    if (!told)
+        m_retrying = false;
     std::lock_guard lock(m_readerMutex);
     // Open as far as the rest of the program is concerned: requests wait for the connection
     // (they send nothing until it is made) and Close ends the attempt.
@@ -374,21 +403,31 @@ int CDecoderLink::StartTcpReader(const std::string &address, int port)
 
 bool CDecoderLink::ConnectForReader(Reader &reader)
 {
-    if (m_socket.Connect(reader.connectHost.c_str(), FormatC("%i", reader.connectPort).c_str(),
-                         kFamilyIPv4, kSocketStream, nullptr, &reader.stop)) {
-        BeginTcpConnection();
-        if (!reader.stop.load())
+    const std::string port = FormatC("%i", reader.connectPort);
+    for (;;) {
+        if (m_socket.Connect(reader.connectHost.c_str(), port.c_str(), kFamilyIPv4,
+                             kSocketStream, nullptr, &reader.stop)) {
+            BeginTcpConnection();
+            if (reader.stop.load())
+                return false;
+            if (m_retrying.exchange(false))
+                PostNotice(WM_DECODER_STATUS);
             return true;
+        }
+        if (reader.stop.load())
+            return false;
+        // The channel stays open while the reader tries again: requests send nothing until
+        // the connection is made, and Close ends the attempts.
+        if (!reader.told) {
+            reader.told = true;
+            PostMessageBox(ConnectFailedText(reader.connectHost, reader.connectPort), "Tavrick",
+                           MB_OK, MB_ICONWARNING);
+        }
+        if (!m_retrying.exchange(true))
+            PostNotice(WM_DECODER_STATUS);
+        if (reader.exit.Wait(kRetryInterval))
+            return false;
     }
-    if (reader.stop.load())
-        return false;
-    int expected = 1;
-    if (m_channel.compare_exchange_strong(expected, -1)) {
-        CloseChannel(1);
-        PostMessageBox(ConnectFailedText(reader.connectHost, reader.connectPort), "Tavrick",
-                       MB_OK, MB_ICONWARNING);
-    }
-    return false;
 }
 
 void CDecoderLink::ReaderLoop(Reader &reader)

@@ -67,6 +67,13 @@ public:
     // cannot be made closes the channel and tells the operator once, in a box the reader does
     // not wait on. 0 when the reader started, -1 as for StartReader.
     int StartTcpReader(const std::string &address, int port);
+    // The TCP connection StartTcpReader was last asked for, made again after the link was
+    // lost, once the operator has been told: the reader tries every few seconds and says
+    // nothing more. Nothing while the link is open, in demo mode, or without such a
+    // connection. 0 when the reader started.
+    int ReconnectTcp();
+    // A TCP reader is trying again and again to reach a decoder that does not answer.
+    bool IsRetrying() const { return m_retrying.load(); }
     // How long a TCP connection to the decoder is waited for (20 s unless set).
     void SetConnectTimeout(std::chrono::milliseconds timeout);
     // The text of the box for a connection that could not be made.
@@ -175,10 +182,11 @@ private:
     struct Reader;
 
     void ReaderLoop(Reader &reader);
-    // The connection the reader was started to make, on the reader's thread; false when it
-    // could not be made (the link is then closed and the operator told) or the reader was
-    // told to stop.
+    // The connection the reader was started to make, on the reader's thread: tried again every
+    // few seconds until it is made (the operator is told of the first failure, unless he was
+    // told the decoder was lost) or the reader is told to stop; false then.
     bool ConnectForReader(Reader &reader);
+    int StartTcpReaderThread(const std::string &address, int port, bool told);
     int StartReaderThread(std::unique_ptr<Reader> reader);
     // Hands the previous reader over to be joined and closes the socket, before a new open.
     void RetireReaderForOpen();
@@ -234,6 +242,10 @@ private:
     // Monotonic nanoseconds of the first request written to the TCP decoder since it last sent
     // a byte; 0 when none is waiting for an answer.
     std::atomic<std::int64_t> m_unansweredSince{0};
+    // The TCP decoder StartTcpReader was last asked for, on the user-interface thread.
+    std::string m_tcpAddress;
+    int m_tcpPort = 0;
+    std::atomic<bool> m_retrying{false};
     // The TCP bytes received and not yet read, on the reader thread.
     std::array<char, 4096> m_received{};
     std::size_t m_receivedAt = 0;
