@@ -3,6 +3,7 @@
 // copy. Measured: pages to a PDF file per second, the longest a reader waits for the mutex while
 // the print runs, the time the copy holds it, and the window's share of a long printout.
 
+#include "bench/benchrace.h"
 #include "bench/benchsupport.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
@@ -34,15 +35,7 @@ void RunRace(CRaceData &race, CRaceEngine &engine, int racers, int crossings)
 {
     g_TicksPerSecond = 65536;
     race.m_bCountFirstCross = 1;
-    for (int r = 0; r < racers; ++r) {
-        TxAssignment assignment;
-        assignment.m_txId = 1000 + r;
-        assignment.m_carNo = std::to_string(r + 1);
-        assignment.m_firstName = "First" + std::to_string(r);
-        assignment.m_lastName = "Lastname" + std::to_string(r);
-        assignment.m_misc = "Pro";
-        race.m_assignments.push_back(assignment);
-    }
+    AddBenchField(race, racers);
     race.SetFlagState(FlagState::Green);
     std::uint32_t seq = 0;
     for (int lap = 0; lap < crossings; ++lap) {

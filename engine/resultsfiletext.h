@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+
+// The first field of a row of a crossing set aside, among the crossing rows after the log's.
+inline constexpr std::string_view kSetAsideRowKey = "Set Aside";
 
 // The text of the results file and of the recovery file; the caller holds the race-data mutex.
 // The results text builds the official list when it is empty.

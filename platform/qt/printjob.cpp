@@ -6,10 +6,13 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <condition_variable>
 #include <memory>
@@ -130,8 +133,22 @@ private:
 
 } // namespace
 
+QString ProposedPdfFile(const QString &docName)
+{
+    // The data folder is the working directory. A name with a '/' would name a folder.
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("Printouts"));
+    MakeFolder(QFile::encodeName(folder).toStdString());
+    QString name = docName.trimmed();
+    name.replace(u'/', u'-');
+    return folder + u'/' + (name.isEmpty() ? QStringLiteral("print") : name) + QStringLiteral(".pdf");
+}
+
 bool ChoosePrinter(QPrinter &printer, QWidget *parent)
 {
+    // A desk without a printer prints to a file: the dialog proposes one in the data folder's
+    // place for printouts (a printer's desk keeps its printer chosen first).
+    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFileName(ProposedPdfFile(printer.docName()));
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
