@@ -61,8 +61,9 @@ public:
     // Where the session's parts post their notices (WM_DECODER_PASSINGS and the others of
     // engine/windowmessages.h), from any thread.
     MessageTarget &NoticeTarget() { return m_noticeTarget; }
-    // What follows new crossings, as after WM_DECODER_PASSINGS: for crossings handed to the
-    // engine on the loop's own thread, which no decoder announces.
+    // What follows new crossings, as after WM_DECODER_PASSINGS, at the pace the notice view
+    // gives it: for crossings handed to the engine on the loop's own thread, which no decoder
+    // announces, and after an option that rescores the log.
     void FollowNewCrossings();
 
     SessionCommands &Commands() { return m_commands; }

@@ -97,7 +97,7 @@ public:
     void Start(std::function<void()> job)
     {
         std::lock_guard lock(m_mutex);
-        if (!m_quitFollowed) {
+        if (!m_quitFollowed && QCoreApplication::instance()) {
             // Qt's painting and its fonts must not outlive the application object.
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                              [] { Instance().WaitForAll(); });
