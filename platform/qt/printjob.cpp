@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -58,24 +59,33 @@ int PrintToFile(QPrinter &printer, const DrawDocument &draw)
 QString ProposedPdfFile(const QString &docName)
 {
     // The data folder is the working directory. A name with a '/' would name a folder.
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("Printouts"));
-    MakeFolder(QFile::encodeName(folder).toStdString());
     QString name = docName.trimmed();
     name.replace(u'/', u'-');
-    return folder + u'/' + (name.isEmpty() ? QStringLiteral("print") : name) + QStringLiteral(".pdf");
+    return QDir::current().absoluteFilePath(QStringLiteral("Printouts/") +
+                                            (name.isEmpty() ? QStringLiteral("print") : name) +
+                                            QStringLiteral(".pdf"));
 }
 
 bool ChoosePrinter(QPrinter &printer, QWidget *parent)
 {
     // A desk without a printer prints to a file: the dialog proposes one in the data folder's
-    // place for printouts (a printer's desk keeps its printer chosen first).
-    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty())
-        printer.setOutputFileName(ProposedPdfFile(printer.docName()));
+    // place for printouts (a printer's desk keeps its printer chosen first), which is made
+    // when the file is chosen there.
+    QString proposed;
+    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        proposed = ProposedPdfFile(printer.docName());
+        printer.setOutputFileName(proposed);
+    }
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QFileInfo chosen(printer.outputFileName());
+    if (!proposed.isEmpty() && chosen.absolutePath() == QFileInfo(proposed).absolutePath())
+        MakeFolder(QFile::encodeName(chosen.absolutePath()).toStdString());
+    return true;
 }
 
 int PrintDocument(QPrinter &printer, const DrawDocument &draw)
