@@ -231,7 +231,8 @@ TEST_F(WholeTexts, NarrowStoredWidthsCutNoHeadingOrResult)
     OpenAt(QSize(1366, 768));
     NameTheDemoRacers();
     ClickTab(*window->Tabs(), 2);
-    LookAtTheStoppedRace(QSize(1366, 768), {});
+    // The crossings share the laptop's page with the whole place grid, as on a first start.
+    LookAtTheStoppedRace(QSize(1366, 768), {page->AllPane().Grid(), page->SinglePane().Grid()});
 }
 
 TEST_F(WholeTexts, EveryFloatingWindow)
@@ -561,7 +562,7 @@ TEST_F(WholeTexts, ThePlaceGridAndTheCrossingsShareThePageByWhatTheirColumnsNeed
                     ADD_FAILURE() << what << ", place grid: " << fault;
                 const int placeColumns = ColumnsWidth(places, 0, places.GetColumnCount() - 1);
                 for (const std::string &fault : GridCellFaults(crossings))
-                    for (const char *column : {", column 0 ", ", column 1 ", ", column 2 ", ", column 3 "})
+                    for (const char *column : {", column 0 ", ", column 1 ", ", column 2 ", ", column 3 ", ", column 8 "})
                         if (fault.find(column) != std::string::npos)
                             ADD_FAILURE() << what << ", crossings: " << fault;
                 const int identity = ColumnsWidth(crossings, 0, 3);
