@@ -69,23 +69,18 @@ QString ProposedPdfFile(const QString &docName)
 bool ChoosePrinter(QPrinter &printer, QWidget *parent)
 {
     // A desk without a printer prints to a file: the dialog proposes one in the data folder's
-    // place for printouts (a printer's desk keeps its printer chosen first), which is made
-    // when the file is chosen there.
-    QString proposed;
+    // place for printouts, made for it (the dialog takes only a file in a folder there is; a
+    // printer's desk keeps its printer chosen first).
     if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        proposed = ProposedPdfFile(printer.docName());
+        const QString proposed = ProposedPdfFile(printer.docName());
+        MakeFolder(QFile::encodeName(QFileInfo(proposed).absolutePath()).toStdString());
         printer.setOutputFileName(proposed);
     }
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QFileInfo chosen(printer.outputFileName());
-    if (!proposed.isEmpty() && chosen.absolutePath() == QFileInfo(proposed).absolutePath())
-        MakeFolder(QFile::encodeName(chosen.absolutePath()).toStdString());
-    return true;
+    return dialog.exec() == QDialog::Accepted;
 }
 
 int PrintDocument(QPrinter &printer, const DrawDocument &draw)

@@ -16,8 +16,8 @@ class QWidget;
 QString ProposedPdfFile(const QString &docName);
 
 // The print dialog: the system's printers and "Print to File (PDF)", the whole document (no
-// page range, no selection); on a desk without printers the file proposed above, whose folder
-// is made when the operator keeps it. True when the operator confirmed it.
+// page range, no selection); on a desk without printers the file proposed above, its folder
+// made for it. True when the operator confirmed it.
 bool ChoosePrinter(QPrinter &printer, QWidget *parent);
 
 // Draws a document: the painter is open on its first page, newPage starts the next one (false

@@ -34,10 +34,10 @@ TEST(PrintJob, TheDialogProposesAFileInTheDataFoldersPrintouts)
     const QString unnamed = ProposedPdfFile(QStringLiteral("  "));
     QDir::setCurrent(before);
     EXPECT_EQ(proposed, QString::fromStdString(data.Path()) + "/Printouts/Lineup - 06-01-24 14:35:00.pdf");
-    EXPECT_FALSE(QFileInfo(QString::fromStdString(data.File("Printouts"))).exists()) << "nothing kept, nothing made";
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(data.File("Printouts"))).isDir()) << "the dialog takes a file in a folder there is";
     EXPECT_EQ(unnamed.section(u'/', -1), QStringLiteral("print.pdf"));
 
-    // Kept, the file goes into the folder, which is made for it.
+    // Kept, the file goes there.
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(data.Path())));
     QPrinter kept(QPrinter::HighResolution);
     kept.setDocName(QStringLiteral("Session - xxxx - Place"));
@@ -48,5 +48,4 @@ TEST(PrintJob, TheDialogProposesAFileInTheDataFoldersPrintouts)
     EXPECT_TRUE(ChoosePrinter(kept, nullptr));
     QDir::setCurrent(before);
     EXPECT_EQ(kept.outputFileName(), QString::fromStdString(data.File("Printouts/Session - xxxx - Place.pdf")));
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(data.File("Printouts"))).isDir());
 }
