@@ -20,8 +20,7 @@
 #include "platform/sockets.h"
 #include "tests/peers/unansweringhost.h"
 #include "tests/peers/zarndecoderpeer.h"
-#include "tests/support/messageboxrecorder.h"
-#include "tests/support/messagerecorder.h"
+#include "tests/support/linksetup.h"
 #include "tests/support/netnamespaces.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/tempdir.h"
@@ -75,47 +74,7 @@ private:
     int m_count = 0;
 };
 
-// A data root, a settings store, a main window that records what it gets and a decoder link,
-// with the process-wide values put back afterwards.
-class LinkBench
-{
-public:
-    LinkBench() : m_store(m_dir.File("tavrick.QSX"))
-    {
-        SetSettingsStore(&m_store);
-        m_savedWorkingDir = g_WorkingDir;
-        g_WorkingDir = m_dir.Path();
-        link.SetNoticeTarget(&window);
-        engine.SetCrossingTarget(&window);
-        g_DemoMode = 0;
-        g_Sound = 0;
-        g_TicksPerSecond = 65536;
-    }
-    ~LinkBench()
-    {
-        link.Close();
-        g_WorkingDir = m_savedWorkingDir;
-        g_DemoMode = 0;
-        SetSettingsStore(nullptr);
-    }
-
-    bool Logged()
-    {
-        std::lock_guard lock(race.Mutex());
-        return !race.m_crossings.empty();
-    }
-
-    TempDir m_dir;
-    CSettingsStore m_store;
-    MessageBoxRecorder boxes;
-    MessageRecorder window;
-    CRaceData race;
-    CRaceEngine engine{race};
-    CDecoderLink link{engine, MakeNullToneSink()};
-
-private:
-    std::string m_savedWorkingDir;
-};
+using LinkBench = LinkSetup;
 
 // The window connects a TCP decoder that never answers, polls it, and closes the link while
 // the connection is still being made.
@@ -413,7 +372,7 @@ void BM_PulledCableIsReported(benchmark::State &state)
         crossing.seconds = 760000021;
         decoder->SendCrossing(crossing);
         const auto until = Clock::now() + 30s;
-        while (!bench.Logged() && Clock::now() < until)
+        while (bench.Logged().empty() && Clock::now() < until)
             std::this_thread::sleep_for(5ms);
         spaces.SetLinkUp(track, false);
         const auto pulled = Clock::now();

@@ -246,13 +246,21 @@ ScoredCrossing CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::ato
 
 bool CRaceEngine::TakeIntoLog(CrossingRecord &crossing)
 {
+    // A passing the session has, resent or read back, changes nothing and counts for nothing.
+    if (m_race.HasPassing(crossing)) {
+        crossing.m_bCounted = 0;
+        return false;
+    }
+    const bool late = m_race.IsLate(crossing);
     ScoreCrossing(crossing);
-    if (crossing.m_bBackupDup) {
+    // Only a crossing in time order is judged a duplicate as it comes; a late one goes into
+    // the log by its time for the rescore to judge, as it would the same crossings in order.
+    if (crossing.m_bBackupDup && !late) {
         m_race.SetAsideDuplicate(crossing);
         return false;
     }
     const LogPlace place = InsertCrossing(crossing);
-    if (place == LogPlace::ChangesLater || place == LogPlace::AlreadyLogged) {
+    if (crossing.m_bBackupDup || place == LogPlace::ChangesLater || place == LogPlace::AlreadyLogged) {
         // Live scoring judged the crossing after the later ones and the later ones without it;
         // only a rescore of the log in time order scores both as they happened.
         m_race.Rescore(false);

@@ -66,10 +66,11 @@ public:
 
     // The decoder link's hand-off of one crossing: score it; unless it is a backup duplicate,
     // log it, clear the counted-since-leader marks when it completed a lap first, and publish
-    // it when it counted or was made during pre-start. A crossing logged before later entries
-    // (a stored crossing fetched back, one delivered out of order) that live scoring may have
-    // judged otherwise than in time order, and a passing sent again, have the whole log
-    // rescored; a passing logged already is not published again. All of it happens in one hold
+    // it when it counted or was made during pre-start. A passing the session has (logged or set
+    // aside) changes nothing. A crossing logged before later entries (a stored crossing fetched
+    // back, one delivered out of order) that live scoring may have judged otherwise than in
+    // time order, or that it took for a backup duplicate, has the whole log rescored, which
+    // keeps it aside when it is a duplicate in time order. All of it happens in one hold
     // of the race data, which ends before the crossing is published. Call it without the
     // race-data mutex. Returns the crossing as scored, or as the rescore left it, with its
     // racer's figures.

@@ -90,8 +90,3 @@ void CDlgTiming::SaveQualifyGridWidths()
 {
     m_places->SaveWidths(true);
 }
-
-int CDlgTiming::LoadQualifyGridWidths()
-{
-    return m_places->LoadWidths(true);
-}
