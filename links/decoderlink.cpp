@@ -385,7 +385,7 @@ void CDecoderLink::ReaderLoop(Reader &reader)
         } else if (DecoderProtocol *protocol = Protocol(m_decoderType.load())) {
             protocol->ReadPass();
             // What a poll gave up, or asked to ask again, goes on after the pass.
-            ContinueReadBack();
+            ContinueReadBack(true);
         }
         // The demo decoder with no session timed has nothing to hand over: it looks again a
         // few times a second instead of at every poll.

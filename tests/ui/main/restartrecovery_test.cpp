@@ -142,22 +142,16 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
     EXPECT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
     EXPECT_FALSE(page->Button(SessionCommand::Caution)->isEnabled());
 
-    // The read-back ends: the next tick writes the file, which keeps the flag.
-    std::filesystem::remove(Data("recovery.csv"));
+    // While the crossings come back a flag key rewrites the file as at any time, its counter
+    // the last crossing before those still to come.
     page->ShownSession().Commands().OnOneSecond();
-    EXPECT_FALSE(FileExists(Data("recovery.csv"))) << "not while the crossings come back";
-    Engine().m_bRecovering = 0;
-    page->ShownSession().Commands().OnOneSecond();
-    ASSERT_TRUE(page->ShownSession().Commands().WaitForRecoveryFile(kPatience));
-    ASSERT_TRUE(FileExists(Data("recovery.csv")));
-    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find("\r\nSEQ_NUM,30,FIRST,21,FLAGS,C," + parameters + "\r\n"),
-              std::string::npos);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
 
     // A flag changed while timing is in the file at once (written off the window's thread).
     page->ShownSession().Commands().Start();
     ASSERT_TRUE(page->ShownSession().Commands().WaitForRecoveryFile(kPatience));
-    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find(",FLAGS,-,LAPS,30,"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find("\r\nSEQ_NUM,30,FIRST,21,FLAGS,-,LAPS,30,"),
+              std::string::npos);
 }
 
 // Which recovery file is the session's: one that names the session's first crossing, or none
