@@ -155,6 +155,8 @@ void SessionCommands::RecoverSession()
     // The crossings fetched back are scored under the flag that was out when they were taken:
     // the one in force when the program stopped.
     m_firstMissingSequence = 0;
+    // The transponder check shows the racers the session came back with, not the lists of none.
+    m_view->ResetTransponderCheck();
     m_link.StartRecovery();
     // The RMonitor clients are told the session brought back, and follow its live crossings
     // while the stored ones come back.
@@ -288,6 +290,7 @@ void SessionCommands::FinishReadBack()
     if (!told.empty())
         ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING);
     KeepRecoveryFileCurrent();
+    m_view->RefreshTransponderCheck();
     // While the crossings came back RMonitor sent nothing, and a client that joined before
     // (the program's start, the recovery question) was told of no session: now it is told the
     // one that came back, its class, track length and racers, as at a new session's start.

@@ -7,6 +7,8 @@
 #include "tests/support/filechooserrecorder.h"
 #include "tests/support/patience.h"
 #include "tests/ui/uifixture.h"
+#include "grid/gridctrl.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 
@@ -135,6 +137,9 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
         EXPECT_TRUE(race.FindAssignment(22, assignment));
     }
     EXPECT_EQ(Logged(), 3u);
+    // The transponder check shows the racers the session came back with.
+    ASSERT_NE(page->TransponderCheckWindow(), nullptr);
+    EXPECT_GT(page->TransponderCheckWindow()->m_detectedGrid->GetRowCount(), 1);
     EXPECT_EQ(race.GetFlagState(), FlagState::Caution);
     EXPECT_EQ(race.m_nextSeq.load(), 31u);
     EXPECT_EQ(Engine().m_bRecovering.load(), 1);
