@@ -7,6 +7,7 @@
 // Reported: the time of each call alone (mean and longest of the run), and for the give-ups how
 // long after its time each came.
 
+#include "bench/linkbench.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -73,48 +74,6 @@ private:
     double m_sum = 0;
     double m_longest = 0;
     int m_count = 0;
-};
-
-// A data root, a settings store, a main window that records what it gets and a decoder link,
-// with the process-wide values put back afterwards.
-class LinkBench
-{
-public:
-    LinkBench() : m_store(m_dir.File("tavrick.QSX"))
-    {
-        SetSettingsStore(&m_store);
-        m_savedWorkingDir = g_WorkingDir;
-        g_WorkingDir = m_dir.Path();
-        link.SetNoticeTarget(&window);
-        engine.SetCrossingTarget(&window);
-        g_DemoMode = 0;
-        g_Sound = 0;
-        g_TicksPerSecond = 65536;
-    }
-    ~LinkBench()
-    {
-        link.Close();
-        g_WorkingDir = m_savedWorkingDir;
-        g_DemoMode = 0;
-        SetSettingsStore(nullptr);
-    }
-
-    bool Logged()
-    {
-        std::lock_guard lock(race.Mutex());
-        return !race.m_crossings.empty();
-    }
-
-    TempDir m_dir;
-    CSettingsStore m_store;
-    MessageBoxRecorder boxes;
-    MessageRecorder window;
-    CRaceData race;
-    CRaceEngine engine{race};
-    CDecoderLink link{engine, MakeNullToneSink()};
-
-private:
-    std::string m_savedWorkingDir;
 };
 
 // The window connects a TCP decoder that never answers, polls it, and closes the link while

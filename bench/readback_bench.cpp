@@ -4,6 +4,7 @@
 // fetched a second, how long after its sending a live crossing was in the log at the worst while
 // the stored ones came back, and the stored crossings missing or doubled at the end (0 and 0).
 
+#include "bench/linkbench.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -51,46 +52,13 @@ CrossingRecord Logged(std::uint32_t sequence)
     return crossing;
 }
 
-class ReadBackBench
-{
-public:
-    ReadBackBench() : m_store(m_dir.File("tavrick.QSX"))
-    {
-        SetSettingsStore(&m_store);
-        m_savedWorkingDir = g_WorkingDir;
-        g_WorkingDir = m_dir.Path();
-        link.SetNoticeTarget(&window);
-        engine.SetCrossingTarget(&window);
-        g_DemoMode = 0;
-        g_Sound = 0;
-        g_TicksPerSecond = 65536;
-    }
-    ~ReadBackBench()
-    {
-        link.Close();
-        g_WorkingDir = m_savedWorkingDir;
-        SetSettingsStore(nullptr);
-    }
-
-    TempDir m_dir;
-    CSettingsStore m_store;
-    MessageBoxRecorder boxes;
-    MessageRecorder window;
-    CRaceData race;
-    CRaceEngine engine{race};
-    CDecoderLink link{engine, MakeNullToneSink()};
-
-private:
-    std::string m_savedWorkingDir;
-};
-
 // Args: stored crossings, crossings the log holds before.
 void BM_ReadBackWhileTheDecoderTimesOn(benchmark::State &state)
 {
     const auto stored = static_cast<std::uint32_t>(state.range(0));
     const auto logged = static_cast<std::uint32_t>(state.range(1));
     for (auto _ : state) {
-        ReadBackBench bench;
+        LinkBench bench;
         {
             std::lock_guard lock(bench.race.Mutex());
             for (std::uint32_t sequence = 1; sequence <= logged; ++sequence)

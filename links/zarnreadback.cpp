@@ -92,6 +92,8 @@ ZarnReadBack::Sorted ZarnReadBack::Sort(const CrossingWords &crossing, bool rese
         return Sorted::Dropped;
     m_came.insert(sequence);
     m_inFlight.erase(sequence);
+    if (m_gathered.empty())
+        m_gatheredSince = std::chrono::steady_clock::now();
     m_gathered.push_back(crossing);
     ++m_outcome.counts.cameIn;
     m_cameSinceGiveUp = true;
@@ -132,10 +134,15 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
     Work work;
     if (m_phase == Phase::Off)
         return work;
-    // A batch goes in when it is full, when the reader's pass ends, and when nothing more is
-    // awaited.
-    if (m_gathered.size() >= kBatch || wholeBatch || m_inFlight.empty())
+    // A batch goes in when it is full, when nothing more is awaited, and at the end of a
+    // reader's pass once its first crossing has waited a while: each batch costs a rescore of
+    // the log, which a long one makes dear.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_gathered.size() >= kBatch || m_inFlight.empty() ||
+        (wholeBatch && !m_gathered.empty() && now - m_gatheredSince >= kBatchAge)) {
         work.stored.swap(m_gathered);
+        m_gatheredSince = now;
+    }
     if (m_phase == Phase::AwaitingRange) {
         work.askRange = std::exchange(m_askRange, false);
         return work;

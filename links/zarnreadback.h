@@ -44,8 +44,10 @@ public:
     static constexpr int kAsksBeforeGivingUp = 3;
     // Re-sends asked and not yet come at any time.
     static constexpr std::size_t kInFlight = 256;
-    // Stored crossings gathered before a batch goes in without waiting for the reader's pass.
-    static constexpr std::size_t kBatch = 2048;
+    // Stored crossings gathered before a batch goes in at once, and how long the first of a
+    // smaller one waits for the end of a reader's pass.
+    static constexpr std::size_t kBatch = 4096;
+    static constexpr std::chrono::milliseconds kBatchAge{250};
 
     // What a crossing from the decoder is to the link.
     enum class Sorted {
@@ -102,8 +104,8 @@ public:
     Sorted Sort(const CrossingWords &crossing, bool resent);
     // The range reply: `count` crossings held, the first of them `first`.
     void TakeRange(std::uint32_t count, std::uint32_t first);
-    // What to do now. `wholeBatch`: the stored crossings gathered go in however few they are
-    // (the reader's pass ended).
+    // What to do now. `wholeBatch`: the reader's pass ended, and the stored crossings gathered
+    // go in however few they are once the first has waited kBatchAge.
     Work Next(bool wholeBatch);
     // The one-second poll. True when it gave up crossings asked for, which are then missing.
     bool Poll();
@@ -147,6 +149,7 @@ private:
     std::set<std::uint32_t> m_inFlight;
     std::vector<std::uint32_t> m_askAgain;
     std::vector<CrossingWords> m_gathered;
+    std::chrono::steady_clock::time_point m_gatheredSince;
     int m_pollsUnanswered = 0;
     int m_asks = 0;
     bool m_cameSinceGiveUp = false;

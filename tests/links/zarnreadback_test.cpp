@@ -43,7 +43,8 @@ void LetEveryAskGo(ZarnReadBack &readBack)
 } // namespace
 
 // Several re-sends are asked at once, live crossings are taken as they come and never asked
-// for, and stored ones are gathered for a batch that goes in when the reader's pass ends.
+// for, and stored ones are gathered for a batch that goes in once nothing more is awaited (or
+// the batch is full, or has waited a while at a reader's pass end).
 TEST(ZarnReadBack, AsksSeveralAtOnceAndTakesLiveCrossingsAtOnce)
 {
     ZarnReadBack readBack;
@@ -58,15 +59,15 @@ TEST(ZarnReadBack, AsksSeveralAtOnceAndTakesLiveCrossingsAtOnce)
         EXPECT_EQ(readBack.Sort(Crossing(sequence), true), Sorted::Stored);
     EXPECT_EQ(readBack.Sort(Crossing(5), true), Sorted::Dropped) << "sent twice";
     EXPECT_EQ(readBack.Sort(Crossing(11), false), Sorted::Live);
-    work = readBack.Next(true);
-    EXPECT_EQ(work.stored.size(), 3u);
+    work = readBack.Next(false);
+    EXPECT_TRUE(work.stored.empty()) << "6 and 9 are awaited";
     EXPECT_TRUE(work.asks.empty());
     EXPECT_FALSE(work.finished);
     EXPECT_EQ(readBack.SessionHasBefore(), 6u);
     readBack.Sort(Crossing(6), true);
     readBack.Sort(Crossing(9), true);
-    work = readBack.Next(true);
-    EXPECT_EQ(work.stored.size(), 2u);
+    work = readBack.Next(false);
+    EXPECT_EQ(work.stored.size(), 5u);
     EXPECT_TRUE(work.finished);
     EXPECT_FALSE(readBack.Running());
     const auto outcome = readBack.TakeOutcome();
