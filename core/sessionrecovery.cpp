@@ -252,7 +252,8 @@ void SessionCommands::FinishRecoveryWrites()
     // send stays for the next start ("CurSeqNum.DAT" still names the session), without a box
     // that would hold up the program's end.
     m_link.CloseReadBack();
-    TakeReadBackOutcome();
+    if (TakeReadBackOutcome())
+        KeepRecoveryFileCurrent();
     m_recoveryRewrites.WaitUntilDone(kLastRecoveryWriteWait);
     m_recoveryWrites.WaitUntilDone(kLastRecoveryWriteWait);
     if (m_files && m_race.m_bTiming) {

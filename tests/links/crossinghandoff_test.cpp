@@ -252,7 +252,7 @@ TEST_F(HandOff, ZarnRecoveryAsksForEachStoredCrossing)
 
     // The range reply (3 to 10 held) asks from 8 on, all at once.
     link.ReportStoredRange(8, 3);
-    EXPECT_EQ(race.m_recoverToSeq.load(), 10u);
+    EXPECT_EQ(race.m_recoverToSeq.load(), 0u) << "the recovery file's counter, not the range";
     EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{8, 9, 10}));
     Resent(9, 7, 40, 200);
     Resent(8, 7, 40, 100);

@@ -327,7 +327,7 @@ TEST_F(Zarn, StoredRangeEndsARecoveryWithNothingToFetch)
     Play(*zarn, Frame(257, std::string("\x14\x00\x00\x00\xE9\x03\x00\x00", 8))); // 20 from 1001
     EXPECT_EQ(link.m_zarnStoredCount.load(), 20u);
     EXPECT_EQ(link.m_zarnFirstStored.load(), 1001u);
-    EXPECT_EQ(race.m_recoverToSeq.load(), 1020u);
+    EXPECT_EQ(race.m_recoverToSeq.load(), 0u) << "the recovery file's counter, not the range";
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
 }
 
