@@ -16,6 +16,20 @@
 #include <string>
 #include <vector>
 
+// The field of the benchmarks: racer r carries transponder 1000 + r and car number r + 1.
+inline void AddBenchField(CRaceData &race, int racers)
+{
+    for (int r = 0; r < racers; ++r) {
+        TxAssignment assignment;
+        assignment.m_txId = 1000 + r;
+        assignment.m_carNo = std::to_string(r + 1);
+        assignment.m_firstName = "First" + std::to_string(r);
+        assignment.m_lastName = "Lastname" + std::to_string(r);
+        assignment.m_misc = "Pro";
+        race.m_assignments.push_back(assignment);
+    }
+}
+
 inline void RunBenchRace(CRaceData &race, CRaceEngine &engine, int racers, int laps, int retired = 0)
 {
     constexpr int kRetiredLaps = 10;
@@ -31,14 +45,8 @@ inline void RunBenchRace(CRaceData &race, CRaceEngine &engine, int racers, int l
         std::int32_t tx;
     };
     std::vector<Passing> passings;
+    AddBenchField(race, racers);
     for (int r = 0; r < racers; ++r) {
-        TxAssignment assignment;
-        assignment.m_txId = 1000 + r;
-        assignment.m_carNo = std::to_string(r + 1);
-        assignment.m_firstName = "First" + std::to_string(r);
-        assignment.m_lastName = "Lastname" + std::to_string(r);
-        assignment.m_misc = "Pro";
-        race.m_assignments.push_back(assignment);
         double t = 100.0 + r * 0.05;
         const double pace = 60.0 + r * 0.02;
         const int ownLaps = r >= racers - retired ? std::min(laps, kRetiredLaps) : laps;

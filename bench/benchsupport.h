@@ -37,7 +37,9 @@ public:
 class BenchFolder
 {
 public:
-    BenchFolder() : m_path((std::filesystem::temp_directory_path() / "tavrick-bench-XXXXXX").string())
+    BenchFolder() : BenchFolder(std::filesystem::temp_directory_path()) {}
+    // Under the folder given (/dev/shm for a floor without a disk).
+    explicit BenchFolder(const std::filesystem::path &parent) : m_path((parent / "tavrick-bench-XXXXXX").string())
     {
         if (!mkdtemp(m_path.data()))
             m_path.clear();

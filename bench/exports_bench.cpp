@@ -7,13 +7,15 @@
 //     commands: the time the window waits for its command, and the time until the results file
 //     and its XML copy for the upload (each written on a thread of its own) are on the disk;
 //   - the lap-times files of a full session, every racer's, as CSV files and as HTML pages,
-//     into a new folder and over the files of the set before.
+//     into a new folder and over the files of the set before, and into a folder in memory
+//     beside the floor of writing the same bytes there.
 // Each reports the bytes it wrote.
 
 #include "bench/benchrace.h"
 #include "bench/benchsupport.h"
 #include "core/resultsfilecommands.h"
 #include "engine/resultsfiles.h"
+#include "engine/resultsfiletext.h"
 #include "platform/files.h"
 #include "platform/laterremovals.h"
 #include "reports/csvexports.h"
@@ -28,11 +30,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -168,6 +176,65 @@ BENCHMARK(BM_SaveResults)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// Save Results again and again while the session is timed, with the recovery file rewritten
+// once a second beside it as the program's timer does (after a new crossing, on a thread of its
+// own, the room of the save's copy kept). Each save is the window's time for the command; the
+// saves are a second and a half apart, each after the one before is on the disk. first_ms is
+// the process's first save of the size, later_max_ms the longest of the others.
+void BM_SavesBesideRecoveryRewrites(benchmark::State &state)
+{
+    SavingSession saving(state);
+    Session &session = saving.session;
+    CRaceData &race = session.Race();
+    CResultsFileCommands &commands = session.FileCommands();
+    race.m_bTiming = 1;
+    std::atomic<bool> done{false};
+    std::thread rewrites([&] {
+        while (!done) {
+            session.Files().RewriteRecoveryFile();
+            std::size_t logged = 0;
+            {
+                std::lock_guard lock(race.Mutex());
+                logged = race.m_crossings.size();
+            }
+            KeepRoomForResultsCopy(logged);
+            for (int tenth = 0; tenth < 10 && !done; ++tenth)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // The race was timed with the rewrites beside it: the first save comes after some.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    saving.chooser.Choose({saving.ResultsPath()});
+    double firstMs = -1, laterMax = 0, laterSum = 0;
+    int later = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool saved = firstMs < 0 ? commands.OnSaveResultsAs() : commands.OnSaveResults();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!saved)
+            state.SkipWithError("the save failed");
+        if (firstMs < 0) {
+            firstMs = ms;
+        } else {
+            laterMax = std::max(laterMax, ms);
+            laterSum += ms;
+            ++later;
+        }
+        state.PauseTiming();
+        if (!commands.FinishSave() || !session.WaitForXmlCopies(std::chrono::minutes(2)))
+            state.SkipWithError("the files were not written");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        state.ResumeTiming();
+    }
+    done = true;
+    rewrites.join();
+    race.m_bTiming = 0;
+    state.counters["first_ms"] = firstMs;
+    state.counters["later_max_ms"] = laterMax;
+    state.counters["later_mean_ms"] = later > 0 ? laterSum / later : 0;
+}
+BENCHMARK(BM_SavesBesideRecoveryRewrites)->Arg(1000000)->Iterations(8)->Unit(benchmark::kMillisecond);
+
 // A set of files written again and again into a folder: arg 2 is 0 for a new folder each time
 // (the one before removed outside the time), 1 for the folder of the set before, its files
 // written again with the same bytes, 2 the same with other bytes in every file (the class
@@ -241,5 +308,81 @@ void BM_HtmlSessionPages(benchmark::State &state)
     });
 }
 BENCHMARK(BM_HtmlSessionPages)->Apply(SetSizes);
+
+// The bytes of every file in a folder, by name.
+std::vector<std::pair<std::string, std::string>> FolderFiles(const std::string &folder)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        std::string bytes;
+        ReadWholeFile(entry.path().string(), bytes);
+        files.emplace_back(entry.path().filename().string(), std::move(bytes));
+    }
+    return files;
+}
+
+// The floor of a set: its bytes written as they stand, a plain write a file, into a new folder.
+double MsToWriteFiles(const std::filesystem::path &parent, const std::vector<std::pair<std::string, std::string>> &files)
+{
+    BenchFolder folder(parent);
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto &[name, bytes] : files) {
+        std::FILE *file = std::fopen((folder.Path() + "/" + name).c_str(), "wb");
+        if (!file)
+            return -1;
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A set written into a new folder in memory (/dev/shm), beside the floor of the same bytes
+// written there as they stand: floor_ms, and x_floor the set's time over it.
+template<class WriteSet>
+void TimeSetOverFloor(benchmark::State &state, WriteSet writeSet)
+{
+    const std::filesystem::path shm = "/dev/shm";
+    double setMs = 0, floorMs = 0, bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<BenchFolder>(shm);
+        int files = 0;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!writeSet(folder->Path(), files))
+            state.SkipWithError("the files were not written");
+        setMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        WaitForLaterRemovals();
+        const auto written = FolderFiles(folder->Path());
+        bytes = 0;
+        for (const auto &file : written)
+            bytes += static_cast<double>(file.second.size());
+        folder.reset();
+        floorMs += MsToWriteFiles(shm, written);
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = bytes;
+    state.counters["floor_ms"] = floorMs / static_cast<double>(state.iterations());
+    state.counters["x_floor"] = floorMs > 0 ? setMs / floorMs : 0;
+}
+
+void BM_CsvLapTimesOverShmFloor(benchmark::State &state)
+{
+    CRaceData &race = RaceOf(state);
+    TimeSetOverFloor(state, [&race](const std::string &folder, int &files) {
+        return WriteCsvSessionLapTimes(folder + "/session.csv", race, &files);
+    });
+}
+BENCHMARK(BM_CsvLapTimesOverShmFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_HtmlPagesOverShmFloor(benchmark::State &state)
+{
+    CRaceData &race = RaceOf(state);
+    TimeSetOverFloor(state, [&race](const std::string &folder, int &pages) {
+        return WriteHtmlFullSession(folder + "/session.htm", race, &pages);
+    });
+}
+BENCHMARK(BM_HtmlPagesOverShmFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,7 +7,6 @@
 // Reported: the time of each call alone (mean and longest of the run), and for the give-ups how
 // long after its time each came.
 
-#include "bench/linkbench.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -21,8 +20,7 @@
 #include "platform/sockets.h"
 #include "tests/peers/unansweringhost.h"
 #include "tests/peers/zarndecoderpeer.h"
-#include "tests/support/messageboxrecorder.h"
-#include "tests/support/messagerecorder.h"
+#include "tests/support/linksetup.h"
 #include "tests/support/netnamespaces.h"
 #include "tests/support/ptypair.h"
 #include "tests/support/tempdir.h"
@@ -75,6 +73,8 @@ private:
     double m_longest = 0;
     int m_count = 0;
 };
+
+using LinkBench = LinkSetup;
 
 // The window connects a TCP decoder that never answers, polls it, and closes the link while
 // the connection is still being made.
@@ -372,7 +372,7 @@ void BM_PulledCableIsReported(benchmark::State &state)
         crossing.seconds = 760000021;
         decoder->SendCrossing(crossing);
         const auto until = Clock::now() + 30s;
-        while (!bench.Logged() && Clock::now() < until)
+        while (bench.Logged().empty() && Clock::now() < until)
             std::this_thread::sleep_for(5ms);
         spaces.SetLinkUp(track, false);
         const auto pulled = Clock::now();

@@ -1,17 +1,21 @@
-// A printout runs on the user-interface thread while the decoder's reader keeps scoring: it must
-// print quickly and hold the race-data mutex only while it copies the lists. Measured: pages to
-// a PDF file per second, the longest a reader waits for the mutex while the print runs, and the
-// time the copy holds it.
+// A printout runs beside the decoder's reader, which keeps scoring: it must print quickly and
+// hold the race-data mutex only while it copies the lists, and hold the window only for that
+// copy. Measured: pages to a PDF file per second, the longest a reader waits for the mutex while
+// the print runs, the time the copy holds it, and the window's share of a long printout.
 
+#include "bench/benchrace.h"
 #include "bench/benchsupport.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
+#include "platform/qt/printjob.h"
 #include "print/pdfprinter.h"
 #include "print/printsnapshot.h"
 #include "print/resultsprinter.h"
+#include "tests/support/messageboxrecorder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QPrinter>
 
 #include <algorithm>
@@ -31,15 +35,7 @@ void RunRace(CRaceData &race, CRaceEngine &engine, int racers, int crossings)
 {
     g_TicksPerSecond = 65536;
     race.m_bCountFirstCross = 1;
-    for (int r = 0; r < racers; ++r) {
-        TxAssignment assignment;
-        assignment.m_txId = 1000 + r;
-        assignment.m_carNo = std::to_string(r + 1);
-        assignment.m_firstName = "First" + std::to_string(r);
-        assignment.m_lastName = "Lastname" + std::to_string(r);
-        assignment.m_misc = "Pro";
-        race.m_assignments.push_back(assignment);
-    }
+    AddBenchField(race, racers);
     race.SetFlagState(FlagState::Green);
     std::uint32_t seq = 0;
     for (int lap = 0; lap < crossings; ++lap) {
@@ -110,5 +106,43 @@ BENCHMARK(BM_CopyUnderTheMutex)->Unit(benchmark::kMillisecond);
 // The lap chart of a 60-lap race of 30 cars.
 void BM_LapChartToPdf(benchmark::State &state) { PrintToPdf(state, 30, 60, 9); }
 BENCHMARK(BM_LapChartToPdf)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The window's share of Print of ALL (Crossings - All, every crossing) of a 100 000-crossing
+// session, 200 racers of 500 crossings: arg 0 printed in place on the window's thread, 1 apart
+// (the copy on the window's thread, the pages on a thread of their own). window_ms is the time
+// the window is held, written_ms until the PDF file is whole.
+void BM_PrintAllWindowShare(benchmark::State &state)
+{
+    CRaceData race;
+    CRaceEngine engine(race);
+    RunRace(race, engine, 200, 500);
+    const bool apart = state.range(0) != 0;
+    const std::string path = (std::filesystem::temp_directory_path() / "tavrick-print-share.pdf").string();
+    const auto previous = CResultsPrinter::SetPrintSetupHook([&path](QPrinter &printer) {
+        SetUpPdfPrinter(printer, path);
+        return true;
+    });
+    MessageBoxRecorder boxes;
+    double windowMs = 0, writtenMs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        CResultsPrinter printer(race);
+        printer.m_strSession = "Bench";
+        if (apart)
+            printer.PrintApart(4);
+        else
+            printer.Print(4);
+        windowMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        WaitForPrintJobs();
+        writtenMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        QCoreApplication::processEvents();
+    }
+    CResultsPrinter::SetPrintSetupHook(previous);
+    std::filesystem::remove(path);
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = windowMs / runs;
+    state.counters["written_ms"] = writtenMs / runs;
+}
+BENCHMARK(BM_PrintAllWindowShare)->ArgName("apart")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace

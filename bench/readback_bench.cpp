@@ -4,17 +4,12 @@
 // fetched a second, how long after its sending a live crossing was in the log at the worst while
 // the stored ones came back, and the stored crossings missing or doubled at the end (0 and 0).
 
-#include "bench/linkbench.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
-#include "engine/settingsstore.h"
 #include "links/decoderconnect.h"
 #include "links/decoderlink.h"
-#include "links/tonequeue.h"
 #include "tests/peers/zarndecoderpeer.h"
-#include "tests/support/messageboxrecorder.h"
-#include "tests/support/messagerecorder.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/linksetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +53,7 @@ void BM_ReadBackWhileTheDecoderTimesOn(benchmark::State &state)
     const auto stored = static_cast<std::uint32_t>(state.range(0));
     const auto logged = static_cast<std::uint32_t>(state.range(1));
     for (auto _ : state) {
-        LinkBench bench;
+        LinkSetup bench;
         {
             std::lock_guard lock(bench.race.Mutex());
             for (std::uint32_t sequence = 1; sequence <= logged; ++sequence)

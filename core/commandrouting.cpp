@@ -10,11 +10,9 @@ namespace {
 
 // The Assign page's grid menu: "&Delete Row", "&Copy", "&Paste".
 constexpr int kAssignCommands[] = {32799, 32836, 32837};
-// The Timing page's: the crossing grid's menu, the place grid's and the qualifying grid's, and
-// "&Close".
+// The Timing page's: the crossing grid's menu, the place grid's and the qualifying grid's.
 constexpr int kTimingCommands[] = {32788, 32791, 32796, 32801, 32803, 32804, 32805, 32806, 32821,
-                                   32822, 32823, 32825, 32832, 32833, 32835, 32843,
-                                   ID_FILE_CLOSE_RESULTS};
+                                   32822, 32823, 32825, 32832, 32833, 32835, 32843};
 
 template<std::size_t N>
 bool Holds(const int (&ids)[N], int id)
@@ -27,7 +25,9 @@ bool Holds(const int (&ids)[N], int id)
 CommandRoute RouteCommand(int shownPage, int commandId)
 {
     if (commandId == ID_FILE_OPEN_RESULTS || commandId == ID_FILE_MERGE_RESULTS)
-        return {PageHost::kTimingPage, shownPage != PageHost::kTimingPage};
+        return {CommandRoute::kNoPage, shownPage != PageHost::kTimingPage};
+    if (commandId == ID_FILE_CLOSE_RESULTS && shownPage != PageHost::kTimingPage)
+        return {CommandRoute::kNoPage, false, true};
     if (shownPage == PageHost::kAssignPage && Holds(kAssignCommands, commandId))
         return {PageHost::kAssignPage, false};
     if (shownPage == PageHost::kTimingPage && Holds(kTimingCommands, commandId))

@@ -97,7 +97,7 @@ std::size_t InsertMarkerAt(CRaceData &race, std::size_t index, std::int64_t time
     CrossingRecord marker = MakeMarker(kCounterMarkerTx, time);
     CopyStateBytes(marker, log[std::min(index, log.size() - 1)]);
     log.insert(log.begin() + static_cast<std::ptrdiff_t>(index), marker);
-    race.LogChangedFrom(index);
+    race.LogInserted(index);
     return index;
 }
 
@@ -146,6 +146,7 @@ bool AddManualLap(CRaceData &race, std::int32_t txId)
         return false;
     race.m_crossings.push_back(
         ManualCrossing(txId, newest->m_time + g_TicksPerSecond / 16, *newest, race));
+    race.LogInserted(race.m_crossings.size() - 1);
     return true;
 }
 
@@ -178,7 +179,7 @@ std::optional<std::size_t> InsertManualCrossing(CRaceData &race, int row, std::i
     if (place->index == log.size())
         crossing.m_markerOffset = 0;
     log.insert(log.begin() + static_cast<std::ptrdiff_t>(place->index), crossing);
-    race.LogChangedFrom(place->index);
+    race.LogInserted(place->index);
     return place->index;
 }
 
@@ -191,11 +192,12 @@ DeleteResult DeleteCrossing(CRaceData &race, std::size_t index)
     CrossingRecord &entry = log[index];
     if (entry.IsMarker())
         return DeleteResult::IsMarker;
-    race.LogChangedFrom(index);
     if (entry.m_bManual) {
         log.erase(log.begin() + static_cast<std::ptrdiff_t>(index));
+        race.LogRemoved(index);
         return DeleteResult::Removed;
     }
+    race.LogChangedFrom(index);
     entry.m_bPreStart = entry.m_bCaution = entry.m_bCautionScore = entry.m_bRestart = 0;
     entry.m_bDeleted = 1;
     // The operator's deletion from now on, whatever the finish does.
@@ -248,7 +250,7 @@ std::size_t DeleteLaps(CRaceData &race, int first, int last)
         const auto entry = log.begin() + i;
         if (entry->m_txId == kCounterMarkerTx && entry->m_bManual) {
             log.erase(entry);
-            race.LogChangedFrom(static_cast<std::size_t>(i));
+            race.LogRemoved(static_cast<std::size_t>(i));
             ++removed;
         }
     }
@@ -267,9 +269,11 @@ std::optional<int> MoveFinishMarker(CRaceData &race, int fromRow, int toRow)
         return std::nullopt;
     const CrossingRecord flag = log[static_cast<std::size_t>(fromRow - 1)];
     log.erase(log.begin() + (fromRow - 1));
+    race.LogRemoved(static_cast<std::size_t>(fromRow - 1));
     // Taken out first, the flag goes before the crossing that showed on toRow.
     const int index = fromRow > toRow ? toRow - 1 : toRow - 2;
     log.insert(log.begin() + index, flag);
+    race.LogInserted(static_cast<std::size_t>(index));
     race.LogChangedFrom(static_cast<std::size_t>(std::min(fromRow - 1, index)));
     // Which racers have finished follows from the crossings after the flag.
     for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i)
@@ -301,6 +305,7 @@ FinishFlagResult InsertFinishFlag(CRaceData &race, int row)
     }
     const int index = row >= n ? n : row - 1;
     log.insert(log.begin() + index, MakeMarker(kFinishMarkerTx));
+    race.LogInserted(static_cast<std::size_t>(index));
     race.LogChangedFrom(static_cast<std::size_t>(index));
     return {FinishFlagEdit::Inserted, 0, index + 1};
 }
@@ -319,7 +324,7 @@ RowsEdit DeleteFinishFlag(CRaceData &race, int first, int last)
             continue;
         // The racers' finish and what it deleted are taken back by the rescore.
         log.erase(log.begin() + i);
-        race.LogChangedFrom(static_cast<std::size_t>(i));
+        race.LogRemoved(static_cast<std::size_t>(i));
         if (race.m_bTiming) {
             race.m_finishTime = 0.0;
             race.m_bFinish = 0;

@@ -45,6 +45,34 @@ private:
     std::optional<std::size_t> m_oldest;
 };
 
+// Walks back from the newest crossing over the racers' crossings as far as the lap leader's,
+// handing each to tag (with whether it is the leader's) until tag says to stop: true, but for
+// a walk that met the start or a restart before the leader's lap, which gives whether it
+// tagged any.
+template <typename Tag>
+bool TagBackToLapLeader(CRaceData &race, Tag tag)
+{
+    CrossingArray &log = race.m_crossings;
+    bool tagged = false;
+    TaggedFrom taggedFrom(race);
+    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
+        if (!RacerOf(race, *entry))
+            continue;
+        // The start or restart comes before the leader's lap: the crossings since are tagged,
+        // and the standings must follow them.
+        if (entry->m_bRestart || entry->m_bPreStart)
+            return tagged;
+        taggedFrom.Note(entry);
+        const bool leads = race.IsLapLeaderCrossing(*entry);
+        if (!tag(*entry, leads))
+            break;
+        tagged = true;
+        if (leads)
+            break;
+    }
+    return true;
+}
+
 } // namespace
 
 void ResetRacersForGreen(CRaceData &race)
@@ -116,8 +144,9 @@ bool RemoveNewestFinishMarker(CRaceData &race)
     for (auto entry = log.end(); entry != log.begin();) {
         --entry;
         if (entry->m_txId == kFinishMarkerTx) {
-            race.LogChangedFrom(static_cast<std::size_t>(entry - log.begin()));
+            const auto at = static_cast<std::size_t>(entry - log.begin());
             log.erase(entry);
+            race.LogRemoved(at);
             return true;
         }
     }
@@ -132,27 +161,14 @@ bool TagCautionLaps(CRaceData &race)
         return true;
     if (log.back().m_bCaution || log.back().m_bRestart)
         return false;
-    bool tagged = false;
-    TaggedFrom taggedFrom(race);
-    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
-        if (!RacerOf(race, *entry))
-            continue;
-        // The start or restart comes before the leader's lap: the crossings since are tagged,
-        // and the standings must follow them.
-        if (entry->m_bRestart || entry->m_bPreStart)
-            return tagged;
-        taggedFrom.Note(entry);
-        if (race.IsLapLeaderCrossing(*entry)) {
-            TagCaution(*entry);
-            break;
-        }
-        if (entry->m_bCaution)
-            break;
-        TagCaution(*entry);
-        entry->m_bCautionScore = 0;
-        tagged = true;
-    }
-    return true;
+    return TagBackToLapLeader(race, [](CrossingRecord &entry, bool leads) {
+        if (!leads && entry.m_bCaution)
+            return false;
+        TagCaution(entry);
+        if (!leads)
+            entry.m_bCautionScore = 0;
+        return true;
+    });
 }
 
 bool TagRedFlagLaps(CRaceData &race)
@@ -164,19 +180,8 @@ bool TagRedFlagLaps(CRaceData &race)
     const CrossingRecord &newest = log.back();
     if (newest.m_bRestart || newest.m_bCaution || newest.m_bPreStart)
         return false;
-    bool tagged = false;
-    TaggedFrom taggedFrom(race);
-    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
-        if (!RacerOf(race, *entry))
-            continue;
-        if (entry->m_bRestart || entry->m_bPreStart)
-            return tagged;
-        taggedFrom.Note(entry);
-        const bool leads = race.IsLapLeaderCrossing(*entry);
-        entry->m_bRestart = 1;
-        tagged = true;
-        if (leads)
-            break;
-    }
-    return true;
+    return TagBackToLapLeader(race, [](CrossingRecord &entry, bool) {
+        entry.m_bRestart = 1;
+        return true;
+    });
 }

@@ -117,11 +117,35 @@ void GroupOfficialListByMisc(CRaceData &race, bool qualify)
         if (!qualify || racer.m_validCrossings > 0)
             racers.push_back(racer);
     const auto compare = qualify ? CompareQualifyByMisc : CompareRaceByMisc;
-    std::sort(racers.begin(), racers.end(),
+    // Stable, so that the computed order is one order and a list compares equal to it.
+    std::stable_sort(racers.begin(), racers.end(),
               [compare](const RacerRecord &a, const RacerRecord &b) { return compare(a, b) < 0; });
     race.m_officialList.RemoveAll();
     for (const RacerRecord &racer : racers)
         race.m_officialList.AddTail(racer);
+}
+
+void RestoreComputedOrder(CRaceData &race, bool sortByMisc)
+{
+    std::lock_guard lock(race.Mutex());
+    race.BuildOfficialList(g_ShowDns != 0);
+    if (sortByMisc)
+        GroupOfficialListByMisc(race, race.m_bQualify != 0);
+}
+
+bool OfficialOrderDiffersFromComputed(CRaceData &race, bool sortByMisc)
+{
+    std::lock_guard lock(race.Mutex());
+    const RacerList official = race.m_officialList;
+    RestoreComputedOrder(race, sortByMisc);
+    const RacerList computed = race.m_officialList;
+    race.m_officialList = official;
+    if (official.GetCount() != computed.GetCount())
+        return true;
+    for (std::size_t i = 0; i < official.GetCount(); ++i)
+        if (official[i].m_txId != computed[i].m_txId)
+            return true;
+    return false;
 }
 
 int MoveOfficialEntry(CRaceData &race, ListMove move, int row)

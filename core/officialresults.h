@@ -33,6 +33,15 @@ int CompareQualifyByMisc(const RacerRecord &a, const RacerRecord &b);
 // qualifying order keeps only the racers with a valid crossing. Takes the mutex.
 void GroupOfficialListByMisc(CRaceData &race, bool qualify);
 
+// "Reset": the official list in the order computed from the standings (in qualifying by best
+// lap), grouped by misc text when "Sort by Misc" is on; manual moves are lost. Takes the mutex.
+void RestoreComputedOrder(CRaceData &race, bool sortByMisc);
+// Whether the official list stands in another order than the one computed: racers moved by
+// hand, or a penalty given since the list was made that moved a racer in the standings. The
+// results files and the upload take the official order, so the operator is shown this before
+// a save. Takes the mutex.
+bool OfficialOrderDiffersFromComputed(CRaceData &race, bool sortByMisc);
+
 // A move of the official entry shown in the row: the row it reached, 0 when nothing moved.
 // Takes the mutex.
 int MoveOfficialEntry(CRaceData &race, ListMove move, int row);

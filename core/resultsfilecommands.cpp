@@ -174,7 +174,7 @@ bool CResultsFileCommands::OpenOrMerge(bool merge)
         m_page.SetLabelText(label, "---");
 
     const FileChooserAnswer answer =
-        ChooseFile(ChooserKind::OpenFile, StartFolder(g_OpenPath), ".csv", FC_FILEMUSTEXIST,
+        ChooseFile(ChooserKind::OpenFile, StartFolder(g_OpenPath), "", FC_FILEMUSTEXIST,
                    m_page.ChooserOwner());
     if (!answer.chosen)
         return false;
@@ -186,6 +186,8 @@ bool CResultsFileCommands::OpenOrMerge(bool merge)
     m_xmlCopyOf = FileExists(XmlCopyPath()) ? path : std::string();
 
     const bool read = ReadResultsFile(merge);
+    // A merge holds more than its file.
+    m_lastWritten = read && !merge ? path : std::string();
     m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, true);
     if (merge)
         m_page.SetupResultsPane();
@@ -286,6 +288,7 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
     FinishAutoSave();
     FinishSave();
     std::shared_future<int> copy = WriteXmlCopy();
+    m_lastWritten = files.m_strResultsPath;
     m_save = files.StartResultsFile(files.m_strResultsPath,
                                     TellSaveOutcome(files.m_strResultsPath, XmlCopyPath(), std::move(copy)));
     return true;
@@ -442,6 +445,7 @@ void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
     // its text. A failure of it is told as it comes, over the chooser, and the save named
     // there goes on only once the copy's outcome is known.
     std::shared_future<int> copy = WriteXmlCopy();
+    m_lastWritten = files.m_strResultsPath;
     m_autoSave = files.StartResultsFile(
         files.m_strResultsPath,
         TellSaveOutcome(files.m_strResultsPath, XmlCopyPath(), std::move(copy), std::move(onAutoSaved)));
@@ -455,4 +459,26 @@ void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
     WriteResultsFile(false);
     FinishSave();
     FinishAutoSave();
+}
+
+void CResultsFileCommands::KeepUnsavedSession()
+{
+    // The last save is compared once it is on the disk.
+    FinishAutoSave();
+    FinishSave();
+    std::string className;
+    {
+        std::lock_guard lock(m_race.Mutex());
+        if (m_race.m_crossings.empty())
+            return;
+        className = m_race.m_strClass;
+    }
+    CResultsFiles &files = m_page.ResultsFiles();
+    if (files.FileHoldsSession(m_lastWritten))
+        return;
+    const std::string folder = DataFolder("AutoSave");
+    const std::string path = JoinPath(folder, AutoSaveName(folder, className));
+    m_lastWritten = path;
+    // On the disk before the new session begins: the copy is then the session's only home.
+    files.StartResultsFile(path, TellSaveOutcome(path, {}, {}))->Finish();
 }

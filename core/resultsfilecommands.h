@@ -92,6 +92,12 @@ public:
     // the disk.
     void SaveAtStop(std::function<void()> onAutoSaved = {});
 
+    // Before a new session replaces the one in memory: when the session holds what neither
+    // its last save nor the file it was read from holds (a penalty given after STOP), it is
+    // kept in an autosave copy in "AutoSave", as STOP makes one. Nothing for a session without
+    // crossings.
+    void KeepUnsavedSession();
+
     // What the "Session Name" label shows: the file in hand up to its first ".", or without one
     // the class of the session in memory (the one timed, or brought back by a recovery), and
     // with no class there the one the Assign page's list gives the next session.
@@ -118,6 +124,8 @@ private:
     Clock m_clock;
     // The results file whose XML copy the upload sends, empty for none.
     std::string m_xmlCopyOf;
+    // The file the session was last saved to or read from, empty for none.
+    std::string m_lastWritten;
     std::unique_ptr<PendingResultsFile> m_autoSave;
     std::unique_ptr<PendingResultsFile> m_save;
 };

@@ -118,6 +118,7 @@ void SessionCommands::PreStart()
     if (!MayBeginNewSession())
         return;
 
+    KeepUnsavedSession();
     m_view->EnableResultsTab(false);
     m_race.m_bFinish = 0;
     ClearResultsNames();
@@ -140,6 +141,7 @@ void SessionCommands::Start()
     m_view->HideLineupWindow();
 
     if (!m_race.m_bTiming) {
+        KeepUnsavedSession();
         m_race.m_bFinish = 0;
         m_race.m_raceDuration = g_SessionDuration.load();
         m_view->ForgetSingleRacer();
@@ -332,6 +334,13 @@ void SessionCommands::Stop()
     // The recovery file is written whole at every tick of the session: nothing stays open.
 }
 
+void SessionCommands::KeepUnsavedSession()
+{
+    // Before anything of the new session (its date) touches the one in memory.
+    if (m_fileCommands)
+        m_fileCommands->KeepUnsavedSession();
+}
+
 void SessionCommands::SaveStoppedSession()
 {
     // A session that lacks crossings the decoder may still hold stays named for the next start.
@@ -417,7 +426,7 @@ void SessionCommands::AnnounceNewSession()
     m_view->StartSessionTimer();
     m_view->UpdateFtpControls();
     m_outputs.SetFtpUploadPending(false);
-    m_view->ResetTransponderCheck();
+    m_view->ShowTransponderCheck(true);
 }
 
 void SessionCommands::AnnounceFlagState()

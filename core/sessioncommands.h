@@ -164,6 +164,8 @@ private:
     // STOP's autosave copy and save chooser; once the copy is on the disk, "CurSeqNum.DAT" lets
     // the session go.
     void SaveStoppedSession();
+    // A new session from stopped keeps what the last save did not write of the one before.
+    void KeepUnsavedSession();
     void StartNewSession();
     void AnnounceNewSession();
     void AnnounceGreen();

@@ -117,7 +117,7 @@ void SessionCommands::PublishRetag(RowsEdit edit, bool preStart)
     Rescore();
     if (preStart) {
         m_view->RedrawAllCrossings();
-        m_view->FitPlaceGridRows();
+        m_view->ResizePlaceGridRows();
         m_view->RefillSingleRacer();
         std::lock_guard lock(m_race.Mutex());
         m_sign.ClearBoard();
@@ -231,6 +231,6 @@ bool SessionCommands::StoreRacerNotes(std::int32_t txId, std::int32_t adjust, co
 {
     if (!AdjustRacerLaps(m_race, m_engine, txId, adjust, note))
         return false;
-    m_view->FitPlaceGridRows();
+    m_view->ResizePlaceGridRows();
     return true;
 }

@@ -156,7 +156,7 @@ void SessionCommands::RecoverSession()
     // the one in force when the program stopped.
     m_firstMissingSequence = 0;
     // The transponder check shows the racers the session came back with, not the lists of none.
-    m_view->ResetTransponderCheck();
+    m_view->ShowTransponderCheck(true);
     m_link.StartRecovery();
     // The RMonitor clients are told the session brought back, and follow its live crossings
     // while the stored ones come back.

@@ -39,7 +39,6 @@ public:
     virtual void StopSessionTimer() {}
     // The Setup page's FTP controls follow the session.
     virtual void UpdateFtpControls() {}
-    virtual void ResetTransponderCheck() {}
     virtual void RefreshTransponderCheck() {}
     // The all-crossings pane refilled from the log.
     virtual void RefillCrossings() {}
@@ -53,13 +52,12 @@ public:
     // What the crossing edits change: the all-crossings pane redrawn (its hidden rows taken
     // again from the log), one of its rows changed, its rows grown to hold the log, the finish
     // flag moved from one of its rows to another; the single pane filled again for its racer;
-    // the place grid's rows fitted to the standings, or one row of it selected.
+    // one row of the place grid selected.
     virtual void RedrawAllCrossings() {}
     virtual void CrossingRowChanged(int row) {}
     virtual void GrowAllCrossings(std::size_t crossings) {}
     virtual void ShowFinishFlagMoved(int fromRow, int flagRow) {}
     virtual void RefillSingleRacer() {}
-    virtual void FitPlaceGridRows() {}
     virtual void SelectPlaceGridRow(int row) {}
     virtual void ShowLineupWindow(bool rebuild) {}
     // The line-up of a caution or red flag has served once the race is green again (or a new
@@ -104,11 +102,13 @@ public:
     virtual void ClearCrossingGrids() {}
     // Under the mutex: room in the all-crossings grid for the crossings read.
     virtual void GrowAllCrossingsGrid(std::size_t crossingsRead) {}
+    // The place grid's rows fitted to the standings.
     virtual void ResizePlaceGridRows() {}
     virtual void SetupCrossingPanes() {}
     // The window the open chooser belongs to.
     virtual const void *ChooserOwner() const { return nullptr; }
     // The Recovery dialog run modally (CResultsCommandPage::RunRecoveryDialog).
     virtual int RunRecoveryDialog() { return CResultsCommandPage::kRecoveryCancelled; }
+    // The transponder check window shown; reset: started again from the working assignments.
     virtual void ShowTransponderCheck(bool reset) {}
 };

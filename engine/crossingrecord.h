@@ -55,6 +55,15 @@ struct CrossingRecord
         m_txId = primaryTx;
     }
     bool ReadFromBackup() const { return m_readTxId != 0 && m_readTxId != m_txId; }
+    // The transponder the decoder read, whichever racer the crossing is scored under.
+    std::int32_t ReadTxId() const { return m_readTxId != 0 ? m_readTxId : m_txId; }
+    // The same passing as the other: the same transponder read at the same time. A sequence
+    // number alone is not enough: a decoder started again numbers its passings anew.
+    bool SamePassing(const CrossingRecord &other) const
+    {
+        return ReadTxId() == other.ReadTxId() && m_time == other.m_time && !m_bManual &&
+               !other.m_bManual;
+    }
     bool operator==(const CrossingRecord &) const = default;
 };
 

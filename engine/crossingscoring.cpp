@@ -38,8 +38,23 @@ void CRaceEngine::ScoreCrossing(CrossingRecord &crossing)
         racer.TakeAssignment(*assignment);
     else
         racer.m_txId = crossing.m_txId;
+    // A crossing earlier than the racer's newest one is scored again by the rescore that its
+    // place in the log calls for; what only live scoring marks on him (the race to the
+    // yellow, a lap since the leader's) stays as his later crossings left it, and the crossing
+    // keeps the flags it was stamped with.
+    const bool late = position && racer.m_lastRawTime > crossing.m_time;
+    const auto raceToYellowSeen = racer.m_bRaceToYellowSeen;
+    const auto countedSinceLeaderLap = racer.m_bCountedSinceLeaderLap;
+    const auto caution = crossing.m_bCaution;
+    const auto cautionScore = crossing.m_bCautionScore;
     const bool lapsChanged =
         m_race.CountCrossing(crossing, racer, hasBackup != 0, CRaceData::ScoringPass::Live());
+    if (late) {
+        racer.m_bRaceToYellowSeen = raceToYellowSeen;
+        racer.m_bCountedSinceLeaderLap = countedSinceLeaderLap;
+        crossing.m_bCaution = caution;
+        crossing.m_bCautionScore = cautionScore;
+    }
 
     if (!racer.m_bBatterySeen)
         racer.m_bBatterySeen = crossing.m_bBattery;

@@ -137,6 +137,9 @@ public:
     void BuildDisplayList(int mode);
     // Takes the mutex.
     void BuildOfficialList(bool continuePastUntimed);
+    // The official entries are copies of the racers: each takes his racer's figures again
+    // (laps, adjustment, times), in the order the list has. The caller holds the mutex.
+    void RefreshOfficialList();
     // Takes the mutex. The racer's position, appending an empty racer when there is none; the
     // 1-based place is written only for a racer that was found.
     POSITION FindOrAddRacer(std::int32_t txId, int *place = nullptr);
@@ -221,9 +224,21 @@ public:
     void PlaceInStandings(POSITION position, bool fromOwnPlace = false);
     // An entry was inserted into the log at the index by an edit that does not rescore.
     void LogInserted(std::size_t at);
+    // The entry at the index was taken out of the log.
+    void LogRemoved(std::size_t at);
     // A decoder crossing that live scoring took for a backup duplicate: not logged, but kept
     // for the next rescore to judge again (SetAsideCrossings).
     void SetAsideDuplicate(const CrossingRecord &crossing);
+    // A crossing set aside as a file keeps it, before the log's entry at the index; one the
+    // session has already is not kept twice.
+    void KeepAside(const CrossingRecord &crossing, std::size_t before);
+    const std::vector<SetAsideCrossings::Entry> &SetAsideEntries() const { return m_setAside.Entries(); }
+    // Whether the session has the passing, logged or set aside: handed off again (resent, read
+    // back from the decoder) it changes nothing.
+    bool HasPassing(const CrossingRecord &passing) const;
+    // Whether a decoder crossing is earlier than the newest one the session has, logged or set
+    // aside: live scoring cannot judge it, only a rescore of the log in time order can.
+    bool IsLate(const CrossingRecord &crossing) const;
     // The log changed from the entry at the index on: entries put in or taken out there, or
     // flags changed there or after it. Every edit of logged entries tells it; entries added
     // after the newest one are no change. The rescore tells the first entry it changed.

@@ -247,12 +247,25 @@ ScoredCrossing CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::ato
 
 std::optional<CRaceEngine::LogPlace> CRaceEngine::ScoreAndLog(CrossingRecord &crossing)
 {
+    // A passing the session has, resent or read back, changes nothing and counts for nothing.
+    if (m_race.HasPassing(crossing)) {
+        crossing.m_bCounted = 0;
+        return std::nullopt;
+    }
+    const bool late = m_race.IsLate(crossing);
     ScoreCrossing(crossing);
-    if (crossing.m_bBackupDup) {
+    // Only a crossing in time order is judged a duplicate as it comes; a late one goes into
+    // the log by its time for the rescore to judge, as it would the same crossings in order.
+    if (crossing.m_bBackupDup && !late) {
         m_race.SetAsideDuplicate(crossing);
         return std::nullopt;
     }
     return InsertCrossing(crossing);
+}
+
+bool CRaceEngine::NeedsRescore(const CrossingRecord &crossing, LogPlace place)
+{
+    return crossing.m_bBackupDup || place == LogPlace::ChangesLater || place == LogPlace::AlreadyLogged;
 }
 
 bool CRaceEngine::TakeIntoLog(CrossingRecord &crossing)
@@ -261,7 +274,7 @@ bool CRaceEngine::TakeIntoLog(CrossingRecord &crossing)
     if (!logged)
         return false;
     const LogPlace place = *logged;
-    if (place == LogPlace::ChangesLater || place == LogPlace::AlreadyLogged) {
+    if (NeedsRescore(crossing, place)) {
         // Live scoring judged the crossing after the later ones and the later ones without it;
         // only a rescore of the log in time order scores both as they happened.
         m_race.Rescore(false);
@@ -317,7 +330,7 @@ void CRaceEngine::TakeStoredCrossings(std::vector<CrossingRecord> crossings, con
     bool rescore = false;
     for (CrossingRecord &crossing : crossings) {
         const std::optional<LogPlace> place = ScoreAndLog(crossing);
-        rescore = rescore || (place && (*place == LogPlace::ChangesLater || *place == LogPlace::AlreadyLogged));
+        rescore = rescore || (place && NeedsRescore(crossing, *place));
     }
     SetFlags(now);
     if (rescore)

@@ -66,10 +66,11 @@ public:
 
     // The decoder link's hand-off of one crossing: score it; unless it is a backup duplicate,
     // log it, clear the counted-since-leader marks when it completed a lap first, and publish
-    // it when it counted or was made during pre-start. A crossing logged before later entries
-    // (a stored crossing fetched back, one delivered out of order) that live scoring may have
-    // judged otherwise than in time order, and a passing sent again, have the whole log
-    // rescored; a passing logged already is not published again. All of it happens in one hold
+    // it when it counted or was made during pre-start. A passing the session has (logged or set
+    // aside) changes nothing. A crossing logged before later entries (a stored crossing fetched
+    // back, one delivered out of order) that live scoring may have judged otherwise than in
+    // time order, or that it took for a backup duplicate, has the whole log rescored, which
+    // keeps it aside when it is a duplicate in time order. All of it happens in one hold
     // of the race data, which ends before the crossing is published. Call it without the
     // race-data mutex. Returns the crossing as scored, or as the rescore left it, with its
     // racer's figures.
@@ -165,8 +166,11 @@ private:
     std::optional<CrossingRecord> LoggedEntryOf(const CrossingRecord &crossing) const;
     // TakeCrossing's work in its hold; whether the crossing is to be published.
     bool TakeIntoLog(CrossingRecord &crossing);
-    // Scored and, unless a backup duplicate (set aside), logged; nothing when it was set aside.
+    // Scored and logged by the rules of one crossing; nothing when it was not logged (a passing
+    // the session has, a duplicate set aside).
     std::optional<LogPlace> ScoreAndLog(CrossingRecord &crossing);
+    // Whether the log is to be rescored for a crossing logged there.
+    static bool NeedsRescore(const CrossingRecord &crossing, LogPlace place);
     void SetFlags(const FlagBytes &flags);
 
     CRaceData &m_race;

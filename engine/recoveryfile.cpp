@@ -90,7 +90,9 @@ void CResultsFiles::WriteNow(std::uint32_t sequence, std::uint32_t lastWritten)
     }
     // The next tick tries again, whether or not more crossings arrive.
     m_race.m_recoverToSeq = lastWritten;
-    m_recoveryNotice.Failed("Recovery File - " + FileErrorText(error));
+    // Named, as every box of a file is: at STOP this one stands beside those of the saves.
+    m_recoveryNotice.Failed("Recovery File - " + FileErrorText(error) + "\n\"" + PathFileName(path) +
+                            "\" in the data folder was not brought up to date.");
 }
 
 std::optional<RecoveryFileHead> ReadRecoveryFileHead(const std::string &path)

@@ -21,30 +21,35 @@ int RecoveryFileWriter::WriteWhole(const CRaceData &race, const std::string &pat
     m_written = false;
     m_blockStarts.clear();
     FileReplacement file(path, 0644, true);
+    // Only the copy is made while the race data is held: the million rows of a long log are
+    // made after it is let go, so that neither the decoder reader nor a save waits for them.
     std::string text;
-    std::uint64_t rowsBytes = 0;
+    std::string tail;
+    RecoveryRows rows;
     {
         std::lock_guard lock(race.Mutex());
         AppendRecoveryHead(text, race, stamp.decoderType, stamp.sequence, stamp.firstSequence);
-        m_headBytes = text.size();
-        m_fileBytes = 0;
-        const std::size_t rows = race.m_crossings.size();
-        for (std::size_t block = 0; block * m_blockRows < rows; ++block) {
-            m_blockStarts.push_back(rowsBytes);
-            const std::size_t before = text.size();
-            AppendRecoveryRows(text, race, block * m_blockRows, std::min(rows, (block + 1) * m_blockRows));
-            rowsBytes += text.size() - before;
-            if (text.size() >= kPiece) {
-                file.Write(text);
-                m_fileBytes += text.size();
-                text.clear();
-            }
-        }
-        AppendRecoveryTail(text, race);
-        m_rows = rows;
+        rows.Take(race);
+        AppendRecoveryTail(tail, race);
         m_countFirstCross = race.m_bCountFirstCross != 0;
         m_logChanges = race.LogChanges();
     }
+    m_headBytes = text.size();
+    m_fileBytes = 0;
+    m_rows = rows.Count();
+    std::uint64_t rowsBytes = 0;
+    for (std::size_t block = 0; block * m_blockRows < m_rows; ++block) {
+        m_blockStarts.push_back(rowsBytes);
+        const std::size_t before = text.size();
+        rows.Append(text, block * m_blockRows, std::min(m_rows, (block + 1) * m_blockRows));
+        rowsBytes += text.size() - before;
+        if (text.size() >= kPiece) {
+            file.Write(text);
+            m_fileBytes += text.size();
+            text.clear();
+        }
+    }
+    text += tail;
     file.Write(text);
     m_fileBytes += text.size();
     m_bytesWritten = m_fileBytes;

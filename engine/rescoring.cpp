@@ -274,13 +274,18 @@ void CRaceData::Rescore(bool clearNames)
     // Counted also when nothing changed: a view may show the standings as the rescore left them.
     LogChangedFrom(std::min(firstChanged, m_crossings.size()));
 
+    RefreshOfficialList();
+    RebuildQualifyingOrder();
+}
+
+void CRaceData::RefreshOfficialList()
+{
     // The official order stays; its entries take the racers' new figures.
     for (std::size_t i = 0; i < m_officialList.GetCount(); ++i) {
         const POSITION racer = m_racers.FindPosition(m_officialList[i].m_txId);
         if (racer)
             m_officialList[i] = m_racers.GetAt(racer);
     }
-    RebuildQualifyingOrder();
 }
 
 void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
@@ -301,6 +306,10 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         m_trail->latestTime = std::max(m_trail->latestTime, crossing.m_time);
     }
 
+    // Scored by the transponder read, under the racer it belongs to now: a backup taken away
+    // gives its reads back to its own racer.
+    crossing.m_txId = crossing.ReadTxId();
+    crossing.m_readTxId = 0;
     bool hasBackup = false;
     const TxAssignment *assignment = AssignmentOf(crossing.m_txId, hasBackup);
     if (assignment && hasBackup)

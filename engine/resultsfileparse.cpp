@@ -6,6 +6,8 @@
 
 #include "engine/resultsfileparse.h"
 
+#include "engine/resultsfiletext.h"
+
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
 #include "platform/files.h"
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <strings.h>
 
 namespace {
@@ -358,6 +361,14 @@ public:
     void Notes();
 
 private:
+    // Reads the rows up to the line of a section that ends them, handing to add each row's
+    // racer columns, which a standings row and an official row begin with (as a standings row
+    // holds them), with the row for what follows them; a row whose transponder can be no
+    // racer's is counted and left out.
+    template <typename Add>
+    void RacerRows(std::initializer_list<const char *> ends, Add add);
+    void SetAsideRow(Fields &row);
+
     Lines m_lines;
     ParsedResultsFile &m_parsed;
 };
@@ -405,58 +416,58 @@ void Parser::Headers()
 
 void Parser::Standings()
 {
-    for (; !m_lines.AtEnd(); m_lines.Advance()) {
-        const std::string_view line = m_lines.Current();
-        if (IsSectionLine(line, "Crossing Records") || IsSectionLine(line, "Official Results"))
-            return;
-        if (line.empty())
-            continue;
-        Fields row(line);
-        row.Take();
-        ParsedResultsFile::StandingsRow entry;
-        entry.carNo = row.Text();
-        const auto txId = row.Transponder();
-        if (!txId) {
-            ++m_parsed.refusedRows;
-            continue;
-        }
-        entry.txId = *txId;
-        entry.lastName = row.Text();
-        entry.firstName = row.Text();
-        entry.adjust = static_cast<std::int32_t>(row.Number());
-        entry.misc = row.Text();
-        entry.qualifyTime = static_cast<std::int32_t>(row.Number(0));
-        m_parsed.standings.push_back(std::move(entry));
-    }
+    RacerRows({"Crossing Records", "Official Results"},
+              [this](ParsedResultsFile::StandingsRow entry, Fields &row) {
+                  entry.qualifyTime = static_cast<std::int32_t>(row.Number(0));
+                  m_parsed.standings.push_back(std::move(entry));
+              });
 }
 
 void Parser::Official()
 {
     if (m_lines.AtEnd() || !IsSectionLine(m_lines.Current(), "Official Results"))
         return;
-    m_lines.Advance(); // the header
-    for (m_lines.Advance(); !m_lines.AtEnd(); m_lines.Advance()) {
+    // Past the section line and the header.
+    m_lines.Advance();
+    m_lines.Advance();
+    RacerRows({"Crossing Records"}, [this](ParsedResultsFile::StandingsRow columns, Fields &) {
+        ParsedResultsFile::OfficialRow entry;
+        entry.carNo = std::move(columns.carNo);
+        entry.txId = columns.txId;
+        entry.fullName = (columns.firstName.empty() ? std::string() : columns.firstName + " ") +
+                         columns.lastName;
+        entry.adjust = columns.adjust;
+        entry.misc = std::move(columns.misc);
+        m_parsed.official.push_back(std::move(entry));
+    });
+}
+
+template <typename Add>
+void Parser::RacerRows(std::initializer_list<const char *> ends, Add add)
+{
+    for (; !m_lines.AtEnd(); m_lines.Advance()) {
         const std::string_view line = m_lines.Current();
-        if (IsSectionLine(line, "Crossing Records"))
-            return;
+        for (const char *end : ends) {
+            if (IsSectionLine(line, end))
+                return;
+        }
         if (line.empty())
             continue;
         Fields row(line);
         row.Take();
-        ParsedResultsFile::OfficialRow entry;
-        entry.carNo = row.Text();
+        ParsedResultsFile::StandingsRow columns;
+        columns.carNo = row.Text();
         const auto txId = row.Transponder();
         if (!txId) {
             ++m_parsed.refusedRows;
             continue;
         }
-        entry.txId = *txId;
-        const std::string lastName = row.Text();
-        const std::string firstName = row.Text();
-        entry.fullName = (firstName.empty() ? std::string() : firstName + " ") + lastName;
-        entry.adjust = static_cast<std::int32_t>(row.Number());
-        entry.misc = row.Text();
-        m_parsed.official.push_back(std::move(entry));
+        columns.txId = *txId;
+        columns.lastName = row.Text();
+        columns.firstName = row.Text();
+        columns.adjust = static_cast<std::int32_t>(row.Number());
+        columns.misc = row.Text();
+        add(std::move(columns), row);
     }
 }
 
@@ -477,6 +488,10 @@ void Parser::Crossings()
         }
         Fields row(line);
         const std::string_view txText = row.Take();
+        if (txText == kSetAsideRowKey) {
+            SetAsideRow(row);
+            continue;
+        }
         const auto txId = TransponderOf(txText);
         if (!txId) {
             // The crossing rows end at the notes header "Car,ID,Notes", whatever text a misc
@@ -498,6 +513,25 @@ void Parser::Crossings()
         m_parsed.complete = SameWord(FirstField(m_lines.Current()), "Car");
         m_lines.Advance();
     }
+}
+
+void Parser::SetAsideRow(Fields &row)
+{
+    const long long before = row.Number();
+    const auto racerTx = row.Transponder();
+    const auto txId = row.Transponder();
+    if (!racerTx || !txId || before < 0) {
+        ++m_parsed.refusedRows;
+        return;
+    }
+    CrossingNumbers numbers;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = row.Number(kMissingNumbers[i]);
+    CrossingRecord crossing = CrossingOf(*txId, numbers);
+    crossing.m_lap = static_cast<std::uint32_t>(row.Number(0));
+    crossing.m_seq = static_cast<std::uint32_t>(row.Number(0));
+    crossing.ScoreUnder(*racerTx);
+    m_parsed.setAside.push_back({crossing, static_cast<std::size_t>(before)});
 }
 
 void Parser::Notes()

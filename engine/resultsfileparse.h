@@ -59,6 +59,8 @@ struct ParsedResultsFile
     std::vector<StandingsRow> standings;
     std::vector<OfficialRow> official;
     CrossingArray crossings;
+    // The crossings set aside, each with the index of the log's entry it would stand before.
+    std::vector<SetAsideCrossings::Entry> setAside;
     std::vector<NotesRow> notes;
     // The file reached the notes header, as every file the system writes does; a file cut
     // short before it is read as far as it goes (its last line only when it is whole).

@@ -67,6 +67,9 @@ public:
     void Standings();
     void Official();
     void Crossings(std::size_t alreadyLogged);
+    // After the crossings: those set aside, in their places of the file's log, or by their
+    // times among the merged ones.
+    void SetAside(bool merge);
     void Notes();
 
     std::size_t CrossingsRead() const { return m_crossingsRead; }
@@ -228,6 +231,29 @@ void ResultsApplier::Logged(std::int64_t time, std::int32_t txId)
         m_atLatest.Insert(txId);
 }
 
+void ResultsApplier::SetAside(bool merge)
+{
+    const CrossingArray &log = m_race.m_crossings;
+    std::size_t place = 0;
+    for (const SetAsideCrossings::Entry &entry : m_parsed.setAside) {
+        // The racer's rows do not name his backup: a crossing set aside as its read does.
+        if (entry.crossing.ReadFromBackup())
+            for (TxAssignment &assignment : m_race.m_assignments)
+                if (assignment.m_txId == entry.crossing.m_txId && assignment.m_backupTxId == 0)
+                    assignment.m_backupTxId = entry.crossing.m_readTxId;
+        if (!merge) {
+            m_race.KeepAside(entry.crossing, std::min(entry.before, log.size()));
+            continue;
+        }
+        // The rows come in time order: one walk of the log places them all.
+        const std::int64_t time = entry.crossing.m_time;
+        while (place < log.size() &&
+               (log[place].m_txId == kFinishMarkerTx || log[place].m_time <= time))
+            ++place;
+        m_race.KeepAside(entry.crossing, place);
+    }
+}
+
 void ResultsApplier::Notes()
 {
     for (const ParsedResultsFile::NotesRow &row : m_parsed.notes) {
@@ -289,6 +315,12 @@ bool CResultsFiles::ReadResultsFile(bool merge)
         } else {
             m_race.m_assignments.clear();
             m_race.Reset();
+            // A results file keeps no track length: the session read is given the one a new
+            // session gets, unless the file names its own (a recovery file does), so that its
+            // speeds are not 0 on the screen and in every export.
+            m_race.m_trackLength = parsed.marks && parsed.marks->parameters
+                                       ? parsed.marks->parameters->trackLength
+                                       : m_race.m_defaultTrackLength.load();
         }
         m_page.ClearPlaceGrid();
         m_page.ClearCrossingGrids();
@@ -299,6 +331,7 @@ bool CResultsFiles::ReadResultsFile(bool merge)
         reader.Standings();
         reader.Official();
         reader.Crossings(alreadyLogged);
+        reader.SetAside(merge);
         reader.Notes();
         m_page.GrowAllCrossingsGrid(reader.CrossingsRead());
     }

@@ -121,6 +121,10 @@ public:
     // function given does as soon as it is known (Finish then shows no box).
     std::unique_ptr<PendingResultsFile> StartResultsFile(const std::string &path,
                                                          PendingResultsFile::Outcome outcome = {});
+    // Whether the file at the path holds the session byte for byte as a save would write it
+    // now: false when it cannot be read, or something changed since it was written. Takes the
+    // race-data mutex.
+    bool FileHoldsSession(const std::string &path);
     // The timer's rewrite of the recovery file while a session is timed: only after new
     // crossings arrived. A failure is reported once (in a box it does not wait for) until a
     // rewrite succeeds again or timing stops, and the next tick tries again. Takes the

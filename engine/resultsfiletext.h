@@ -4,7 +4,12 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
+
+// The first field of a row of a crossing set aside, among the crossing rows after the log's.
+inline constexpr std::string_view kSetAsideRowKey = "Set Aside";
 
 // The text of the results file and of the recovery file; the caller holds the race-data mutex.
 // The results text builds the official list when it is empty.
@@ -20,6 +25,23 @@ void AppendRecoveryHead(std::string &text, const CRaceData &race, int decoderTyp
                         std::uint32_t firstSequence);
 void AppendRecoveryRows(std::string &text, const CRaceData &race, std::size_t from, std::size_t to);
 void AppendRecoveryTail(std::string &text, const CRaceData &race);
+
+// What the recovery file's crossing rows take of the log, copied while the race data is held
+// (Take), so that the rows of a whole file are made after it is let go.
+class RecoveryRows
+{
+public:
+    RecoveryRows();
+    ~RecoveryRows();
+    void Take(const CRaceData &race);
+    std::size_t Count() const;
+    // The rows of the copy's entries from one index to another, appended.
+    void Append(std::string &text, std::size_t from, std::size_t to) const;
+
+private:
+    struct Copy;
+    std::unique_ptr<Copy> m_copy;
+};
 
 // Makes room ahead of time, off the window's thread, for what a save copies of a log of that
 // many crossings (see StartResultsFile), so that the save at STOP fills memory the process has

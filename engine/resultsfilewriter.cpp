@@ -338,7 +338,8 @@ struct RowCrossing
 // What the crossing rows of a results file take of the race data, copied while it is held so
 // that the rows are made after it has been let go: the crossings' fields, the racers (whose
 // misc fields the rows carry) and the lap numbering.
-struct RowsOfRace
+template<typename Allocator>
+struct RowsOfRaceIn
 {
     void Take(const CRaceData &race)
     {
@@ -349,10 +350,13 @@ struct RowsOfRace
             m_crossings.emplace_back(crossing);
     }
 
-    std::vector<RowCrossing, LargeCopyAllocator<RowCrossing>> m_crossings;
+    std::vector<RowCrossing, Allocator> m_crossings;
     std::uint8_t m_bCountFirstCross = 0;
     RacerList m_racers;
 };
+
+// A save's copy lies in the room kept for it.
+using RowsOfRace = RowsOfRaceIn<LargeCopyAllocator<RowCrossing>>;
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
 // would break the file's line structure, so it becomes a comma too; a comma of the note's own
@@ -390,10 +394,36 @@ void HeadText(std::string &text, const Race &race, Variant variant, int decoderT
     Line(text, kCrossingHeader);
 }
 
-// Everything after the crossing rows.
-template<typename Race>
-void TailText(std::string &text, const Race &race)
+// The crossings set aside (backup duplicates an option change may bring back), after the
+// crossing rows: each row begins with "Set Aside", which no reader takes for a transponder, so
+// none counts them, and the index in the log of the entry it would stand before; then the
+// racer's transponder, the transponder read (his backup), and the numbers of a crossing row,
+// its lap and sequence.
+void SetAsideRows(std::string &text, const CRaceData &race)
 {
+    for (const SetAsideCrossings::Entry &entry : race.SetAsideEntries()) {
+        const CrossingRecord &crossing = entry.crossing;
+        Row row(text);
+        row.Text(kSetAsideRowKey)
+            .Number(static_cast<long long>(entry.before))
+            .Number(crossing.m_txId)
+            .Number(crossing.ReadTxId())
+            .Number(crossing.m_time)
+            .Number(crossing.m_hits)
+            .Number(crossing.PowerByte());
+        for (const std::uint8_t flag :
+             {crossing.m_bCaution, crossing.m_bMinTimeOk, crossing.m_bMinPowerOk, crossing.m_bRestart,
+              crossing.m_bManual, crossing.m_bPreStart, crossing.m_bCautionScore, crossing.m_bDeleted,
+              crossing.m_bBattery, crossing.m_bForceCount})
+            row.Number(flag != 0);
+        row.Number(crossing.m_loop).Number(crossing.m_lap).Number(crossing.m_seq);
+    }
+}
+
+// Everything after the crossing rows.
+void TailText(std::string &text, const CRaceData &race)
+{
+    SetAsideRows(text, race);
     Line(text, "");
     Line(text, "Car,ID,Notes");
     for (const RacerRecord &racer : race.m_racers)
@@ -441,6 +471,31 @@ void AppendRecoveryRows(std::string &text, const CRaceData &race, std::size_t fr
 void AppendRecoveryTail(std::string &text, const CRaceData &race)
 {
     TailText(text, race);
+}
+
+// The recovery file's copy takes memory of its own: the room kept is the save's.
+struct RecoveryRows::Copy : RowsOfRaceIn<std::allocator<RowCrossing>>
+{
+};
+
+RecoveryRows::RecoveryRows() = default;
+RecoveryRows::~RecoveryRows() = default;
+
+void RecoveryRows::Take(const CRaceData &race)
+{
+    m_copy = std::make_unique<Copy>();
+    m_copy->Take(race);
+}
+
+std::size_t RecoveryRows::Count() const
+{
+    return m_copy ? m_copy->m_crossings.size() : 0;
+}
+
+void RecoveryRows::Append(std::string &text, std::size_t from, std::size_t to) const
+{
+    if (m_copy)
+        CrossingRowWriter(*m_copy, Variant::Recovery).Append(text, from, to);
 }
 
 void KeepRoomForResultsCopy(std::size_t crossings)
@@ -548,4 +603,13 @@ std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::s
         writing->Take(m_race, m_page.DecoderType());
     }
     return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), std::move(outcome)));
+}
+
+bool CResultsFiles::FileHoldsSession(const std::string &path)
+{
+    std::string written;
+    if (path.empty() || ReadWholeFile(ResolvePathNoCase(path), written) != 0)
+        return false;
+    std::lock_guard lock(m_race.Mutex());
+    return BuildResultsText(m_race, m_page.DecoderType()) == written;
 }

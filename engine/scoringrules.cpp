@@ -53,14 +53,59 @@ const LogIndex &CRaceData::IndexOfLog(std::int32_t txId) const
 void CRaceData::LogInserted(std::size_t at)
 {
     m_logIndex.Inserted(m_crossings, at);
-    m_setAside.Inserted(at);
+    m_setAside.Inserted(at, m_crossings[at]);
     if (at + 1 < m_crossings.size())
         LogChangedFrom(at);
+}
+
+void CRaceData::LogRemoved(std::size_t at)
+{
+    m_setAside.Removed(at);
+    LogChangedFrom(at);
 }
 
 void CRaceData::SetAsideDuplicate(const CrossingRecord &crossing)
 {
     m_setAside.Add(crossing, m_crossings.size());
+}
+
+void CRaceData::KeepAside(const CrossingRecord &crossing, std::size_t before)
+{
+    // Logged, the same passing would stand among the entries of its time right before.
+    for (std::size_t i = std::min(before, m_crossings.size()); i-- > 0;) {
+        const CrossingRecord &entry = m_crossings[i];
+        if (entry.IsMarker())
+            continue;
+        if (entry.m_time < crossing.m_time)
+            break;
+        if (entry.SamePassing(crossing))
+            return;
+    }
+    if (!m_setAside.Has(crossing))
+        m_setAside.Add(crossing, before);
+}
+
+bool CRaceData::HasPassing(const CrossingRecord &passing) const
+{
+    // Only entries of its time or later can be it: a passing sent again as it comes is matched
+    // against the few entries at the log's end.
+    for (auto entry = m_crossings.rbegin(); entry != m_crossings.rend(); ++entry) {
+        if (entry->IsMarker())
+            continue;
+        if (entry->m_time < passing.m_time)
+            break;
+        if (entry->SamePassing(passing))
+            return true;
+    }
+    return m_setAside.Has(passing);
+}
+
+bool CRaceData::IsLate(const CrossingRecord &crossing) const
+{
+    for (auto entry = m_crossings.rbegin(); entry != m_crossings.rend(); ++entry)
+        if (!entry->IsMarker())
+            return entry->m_time > crossing.m_time || m_setAside.NewestTime() > crossing.m_time;
+    return m_setAside.NewestTime() > crossing.m_time;
 }
 
 void CRaceData::LogChangedFrom(std::size_t index)

@@ -21,26 +21,48 @@ std::size_t PlaceInTimeOrder(const CrossingArray &log, std::size_t place, std::i
 void SetAsideCrossings::Clear()
 {
     m_entries.clear();
+    m_passings.clear();
+    m_newestTime = 0;
 }
 
 void SetAsideCrossings::Add(const CrossingRecord &crossing, std::size_t before)
 {
-    // The same passing sent twice: the entries come in time order but where the decoder
-    // delivered out of order, so only the newest few can be it.
-    for (auto entry = m_entries.rbegin(); entry != m_entries.rend() && entry->crossing.m_time >= crossing.m_time;
-         ++entry)
-        if (entry->crossing.m_time == crossing.m_time && entry->crossing.m_txId == crossing.m_txId)
+    // Decoder crossings only: the same passing is kept once. The rescore sets aside in time
+    // order, so a key mostly goes at the end.
+    if (!crossing.m_bManual) {
+        const Passing key{crossing.m_time, crossing.ReadTxId()};
+        const auto at = m_passings.empty() || m_passings.back() < key
+                            ? m_passings.end()
+                            : std::lower_bound(m_passings.begin(), m_passings.end(), key);
+        if (at != m_passings.end() && *at == key)
             return;
+        m_passings.insert(at, key);
+    }
     // Places come in order: the rescore sets aside as it walks, the hand-off at the log's end.
     if (!m_entries.empty())
         before = std::max(before, m_entries.back().before);
     m_entries.push_back({crossing, before});
+    m_newestTime = std::max(m_newestTime, crossing.m_time);
 }
 
-void SetAsideCrossings::Inserted(std::size_t at)
+bool SetAsideCrossings::Has(const CrossingRecord &passing) const
+{
+    return !passing.m_bManual &&
+           std::binary_search(m_passings.begin(), m_passings.end(), Passing{passing.m_time, passing.ReadTxId()});
+}
+
+void SetAsideCrossings::Inserted(std::size_t at, const CrossingRecord &inserted)
+{
+    const bool timed = !(inserted.IsMarker() && inserted.m_time == 0);
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend() && entry->before >= at; ++entry)
+        if (entry->before > at || (timed && entry->crossing.m_time > inserted.m_time))
+            ++entry->before;
+}
+
+void SetAsideCrossings::Removed(std::size_t at)
 {
     for (auto entry = m_entries.rbegin(); entry != m_entries.rend() && entry->before > at; ++entry)
-        ++entry->before;
+        --entry->before;
 }
 
 std::vector<std::size_t> SetAsideCrossings::ReturnInto(CrossingArray &log)

@@ -30,7 +30,8 @@ constexpr unsigned kRotateBits = 1;
 std::atomic<CSettingsStore *> g_store{nullptr};
 // The accessors select a key and then act on it; this keeps two threads from interleaving.
 std::recursive_mutex g_accessorMutex;
-// The write batches alive (under g_accessorMutex): while there is one, writers save nothing.
+// Process-wide, as the store is: the write batches alive on any thread (under
+// g_accessorMutex); while there is one, writers save nothing.
 int g_writeBatches = 0;
 
 // A write saves the file at once, unless a batch saves it at its end.
@@ -151,16 +152,6 @@ int CSettingsStore::OpenKey(std::uint32_t root, const std::string &keyPath)
 {
     m_root = root;
     m_keyPath = keyPath;
-    return 0;
-}
-
-int CSettingsStore::CreateKey(std::uint32_t root, const std::string &keyPath)
-{
-    return OpenKey(root, keyPath);
-}
-
-int CSettingsStore::CloseKey()
-{
     return 0;
 }
 
@@ -298,13 +289,15 @@ bool CSettingsStore::KeepDamagedFile(const std::string &contents, bool isStore)
 bool CSettingsStore::HoldAgainstOtherWriters()
 {
     if (!m_hold)
-        m_hold = FileLock::TryHold(m_fileName);
+        m_hold = FileLock::TryHold(FollowLinks(m_fileName));
     return m_hold != nullptr;
 }
 
+// A store reached through a symbolic link is the file the link names: two copies, one started
+// on the link and one on the file, hold the same lock.
 int CSettingsStore::HeldBy(const std::string &fileName)
 {
-    return FileLock::Holder(fileName);
+    return FileLock::Holder(FollowLinks(fileName));
 }
 
 int CSettingsStore::Load()
@@ -316,12 +309,11 @@ int CSettingsStore::Load()
 
     // Read-only: a store on a disk that cannot be written is still the store whose values the
     // program must run on.
+    // A missing file is a new store, written by its first save: a copy that is refused (another
+    // holds its data folder) or writes nothing leaves no empty file behind.
     int fd = open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT)
-        // A new store, made now where its folder takes it (else it stays a store in memory).
-        fd = open(m_fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     const int openError = fd < 0 ? errno : 0;
-    const std::string folder = PathFolder(m_fileName);
+    const std::string folder = PathFolder(FollowLinks(m_fileName));
     const int folderError =
         access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
     m_writeError = folderError;
@@ -409,7 +401,8 @@ int CSettingsStore::Save()
     // Told already that nothing is saved.
     if (m_mustNotOverwrite)
         return EROFS;
-    const int error = WriteFileAtomically(m_fileName, file, 0600);
+    // Through a symbolic link the file it names is replaced, and the link stays.
+    const int error = WriteFileAtomically(FollowLinks(m_fileName), file, 0600);
     m_changesKept = error == 0;
     if (error == 0) {
         m_dirty = false;

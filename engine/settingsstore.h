@@ -40,8 +40,6 @@ public:
     CSettingsStore &operator=(const CSettingsStore &) = delete;
 
     int OpenKey(std::uint32_t root, const std::string &keyPath);
-    int CreateKey(std::uint32_t root, const std::string &keyPath);
-    int CloseKey();
 
     // 0 found, -1 missing.
     int QueryDword(std::uint32_t &number, const std::string &name) const;
@@ -87,8 +85,6 @@ public:
     bool HoldAgainstOtherWriters();
     // The process that holds the store file, or 0 (FileLock::Holder).
     static int HeldBy(const std::string &fileName);
-    // The name the copy of a damaged file got, empty when none was made.
-    const std::string &DamagedCopy() const { return m_damagedCopy; }
 
     const std::string &FileName() const { return m_fileName; }
     const std::vector<SettingsRecord> &Records() const { return m_records; }

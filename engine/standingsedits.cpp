@@ -42,6 +42,8 @@ void CRaceEngine::ResortRacer(std::int32_t txId)
     if (!placed)
         placed = standings.AddTail(racer);
     m_race.KeepInQualifyingOrder(placed);
+    // A penalty given after STOP reaches the results the session saves and uploads.
+    m_race.RefreshOfficialList();
 }
 
 void CRaceEngine::SetRacersStartFlag(std::int32_t value)

@@ -23,6 +23,16 @@ bool IsDigit(char c)
 
 // A number of at least two digits, as "%02lli" writes a value that is not negative; the time
 // texts are made by the thousand every second, so without a formatting call each.
+char *WriteTwoDigits(char *out, long long value)
+{
+    if (value >= 0 && value < 100) {
+        out[0] = static_cast<char>('0' + value / 10);
+        out[1] = static_cast<char>('0' + value % 10);
+        return out + 2;
+    }
+    return std::to_chars(out, out + 24, value).ptr;
+}
+
 void AppendTwoDigits(std::string &text, long long value)
 {
     char digits[24];
@@ -32,15 +42,81 @@ void AppendTwoDigits(std::string &text, long long value)
     text.append(digits, end);
 }
 
-// Room for any double in fixed notation with up to four decimals.
-constexpr std::size_t kFixedRoom = 330;
+constexpr std::size_t kFixedRoom = kNumberTextRoom;
 constexpr int kFixedDecimals = 4;
 
-// "%.*f" in the C locale for 0 to 4 decimals: the same digits and rounding, without a
-// formatting call.
+constexpr unsigned long long kTenPowers[kFixedDecimals + 1] = {1, 10, 100, 1000, 10000};
+
+// A value rounded to its decimals: the whole part and the decimals as a number.
+struct FixedParts
+{
+    unsigned long long whole = 0;
+    unsigned rest = 0;
+};
+
+template<unsigned Power>
+FixedParts SplitScaled(unsigned long long scaled)
+{
+    return {scaled / Power, static_cast<unsigned>(scaled % Power)};
+}
+
+// The magnitude rounded to the decimals as the exact decimal expansion of the double rounds,
+// when one multiplication by ten to the decimals tells that for sure: false for a product whose
+// fraction lies so near one half that the multiplication's own rounding could tip it (an exact
+// half among them, which the C library rounds to even), and for magnitudes past 2^31. Lap and
+// elapsed times are whole ticks, far from any half, so a long race's files take this way for
+// every time.
+bool RoundedFixed(double magnitude, int decimals, FixedParts &parts)
+{
+    if (!(magnitude >= 0.0 && magnitude < 0x1p31))
+        return false;
+    const double product = magnitude * static_cast<double>(kTenPowers[decimals]);
+    const double floor = std::floor(product);
+    const double fraction = product - floor;
+    // The product's error is at most half a unit of its last place, 2^-53 of it.
+    if (std::fabs(fraction - 0.5) <= product * 0x1p-50)
+        return false;
+    const auto scaled = static_cast<unsigned long long>(floor) + (fraction > 0.5 ? 1 : 0);
+    // Divisions by constants, which cost a multiplication each.
+    switch (decimals) {
+    case 0: parts = {scaled, 0}; break;
+    case 1: parts = SplitScaled<10>(scaled); break;
+    case 2: parts = SplitScaled<100>(scaled); break;
+    case 3: parts = SplitScaled<1000>(scaled); break;
+    default: parts = SplitScaled<10000>(scaled); break;
+    }
+    return true;
+}
+
+// "." and the decimals, zero-padded; nothing for none.
+char *WriteDecimals(char *at, unsigned rest, int decimals)
+{
+    if (decimals == 0)
+        return at;
+    *at++ = '.';
+    for (int place = decimals - 1; place >= 0; --place) {
+        at[place] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    return at + decimals;
+}
+
+// "%.*f" in the C locale for 0 to 4 decimals, written at out (kNumberTextRoom bytes): the same
+// digits and rounding, without a formatting call. The end of the text.
+char *FixedTextAt(char *out, double value, int decimals)
+{
+    FixedParts parts;
+    if (!RoundedFixed(std::fabs(value), decimals, parts))
+        return std::to_chars(out, out + kNumberTextRoom, value, std::chars_format::fixed, decimals).ptr;
+    if (std::signbit(value))
+        *out++ = '-';
+    out = std::to_chars(out, out + kNumberTextRoom, parts.whole).ptr;
+    return WriteDecimals(out, parts.rest, decimals);
+}
+
 std::string_view FixedText(char (&buffer)[kFixedRoom], double value, int decimals)
 {
-    const auto end = std::to_chars(buffer, buffer + kFixedRoom, value, std::chars_format::fixed, decimals).ptr;
+    const char *end = FixedTextAt(buffer, value, decimals);
     return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
 }
 
@@ -82,6 +158,16 @@ void SplitElapsed(double seconds, unsigned precision, ElapsedParts &parts)
 {
     const int decimals = precision <= 4 ? static_cast<int>(precision) : 3;
     parts.negative = seconds < 0.0;
+    FixedParts fixed;
+    if (RoundedFixed(std::fabs(seconds), decimals, fixed)) {
+        const unsigned long long whole = fixed.whole;
+        parts.hours = static_cast<long long>(whole / 3600);
+        parts.minutes = static_cast<int>((whole % 3600) / 60);
+        parts.seconds = static_cast<long long>(whole % 60);
+        const char *end = WriteDecimals(parts.room, fixed.rest, decimals);
+        parts.fraction = std::string_view(parts.room, static_cast<std::size_t>(end - parts.room));
+        return;
+    }
     const std::string_view rounded = FixedText(parts.room, std::fabs(seconds), decimals);
     const auto point = rounded.find('.');
     const long long whole = LeadingInteger(rounded.substr(0, point));
@@ -200,21 +286,29 @@ std::uint64_t ParseHex64(const std::string &text)
     return value;
 }
 
-void AppendElapsed(std::string &text, double seconds, unsigned precision)
+char *WriteElapsed(char *out, double seconds, unsigned precision)
 {
     ElapsedParts parts;
     SplitElapsed(seconds, precision, parts);
     if (parts.negative)
-        text += '-';
+        *out++ = '-';
     if (parts.hours > 0) {
-        AppendTwoDigits(text, parts.hours);
-        text += ':';
+        out = WriteTwoDigits(out, parts.hours);
+        *out++ = ':';
     }
     if (parts.minutes > 0 || parts.hours > 0) {
-        AppendTwoDigits(text, parts.minutes);
-        text += ':';
+        out = WriteTwoDigits(out, parts.minutes);
+        *out++ = ':';
     }
-    AppendSeconds(text, parts);
+    out = WriteTwoDigits(out, parts.seconds);
+    std::memcpy(out, parts.fraction.data(), parts.fraction.size());
+    return out + parts.fraction.size();
+}
+
+void AppendElapsed(std::string &text, double seconds, unsigned precision)
+{
+    char buffer[kNumberTextRoom];
+    text.append(buffer, WriteElapsed(buffer, seconds, precision));
 }
 
 std::string FormatElapsed(double seconds, unsigned precision)
@@ -311,6 +405,11 @@ double RoundToPrecision(double value, int precision)
         return 0.0;
     char buffer[kFixedRoom];
     return LeadingDouble(FixedText(buffer, value, precision));
+}
+
+char *WriteFixedText(char *out, double value, int decimals)
+{
+    return FixedTextAt(out, value, decimals);
 }
 
 void AppendFixed(std::string &text, double value, int decimals)

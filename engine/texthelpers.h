@@ -1,6 +1,9 @@
 #pragma once
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,6 +31,23 @@ std::uint64_t ParseHex64(const std::string &text);
 std::string FormatElapsed(double seconds, unsigned precision);
 // The same appended to a text, for the writers that put a million of them in one file.
 void AppendElapsed(std::string &text, double seconds, unsigned precision);
+// The room a number text written in place may take: any double in fixed notation with four
+// decimals, or an elapsed time.
+inline constexpr std::size_t kNumberTextRoom = 330;
+// The same written at out, which has kNumberTextRoom bytes; the end of the text.
+char *WriteElapsed(char *out, double seconds, unsigned precision);
+// A number and a literal text written in place (at least 24 bytes of room for the number), for
+// the lines made a million at a time; the end of the text.
+inline char *WriteNumber(char *out, unsigned long long number)
+{
+    return std::to_chars(out, out + 24, number).ptr;
+}
+template<std::size_t Size>
+char *WriteText(char *out, const char (&text)[Size])
+{
+    std::memcpy(out, text, Size - 1);
+    return out + Size - 1;
+}
 // Always hours and minutes: "00:01:05.25".
 std::string FormatElapsedHms(double seconds, unsigned precision);
 // The decoder's clock (seconds from 2000-01-01 00:00:00) as "(12:34:56.789)", with the race's
@@ -47,6 +67,8 @@ double RoundToPrecision(double value, int precision);
 // "%.*f" in the C locale, without a formatting call.
 std::string FormatFixed(double value, int decimals);
 void AppendFixed(std::string &text, double value, int decimals);
+// "%.*f" of 0 to 4 decimals written at out, which has kNumberTextRoom bytes; the end of the text.
+char *WriteFixedText(char *out, double value, int decimals);
 
 // Sort comparators; a and b point to two std::string elements of an array.
 int CompareTextAscending(const void *a, const void *b);

@@ -45,13 +45,6 @@ public:
     int GetRowSpan() const { return m_maxRow - m_minRow + 1; }
     int GetColSpan() const { return m_maxCol - m_minCol + 1; }
 
-    // May come out invalid when the two do not overlap.
-    CellRange Intersect(const CellRange &other) const
-    {
-        return CellRange(std::max(m_minRow, other.m_minRow), std::max(m_minCol, other.m_minCol),
-                         std::min(m_maxRow, other.m_maxRow), std::min(m_maxCol, other.m_maxCol));
-    }
-
     bool operator==(const CellRange &other) const
     {
         return m_minRow == other.m_minRow && m_minCol == other.m_minCol

@@ -78,8 +78,6 @@ public:
     virtual bool IsFixedCol() const { return (m_state & 0x40) != 0; }
     virtual bool IsFixedRow() const { return (m_state & 0x20) != 0; }
     virtual bool IsSelected() const { return (m_state & 0x02) != 0; }
-    virtual bool IsReadOnly() const { return (m_state & 0x08) != 0; }
-    virtual bool IsModified() const { return (m_state & 0x80) != 0; }
     virtual bool IsDropHighlighted() const { return (m_state & 0x04) != 0; }
 
     virtual void CopyFrom(const CGridCellBase &source);
@@ -100,9 +98,7 @@ public:
     virtual bool PrintCell(QPainter *painter, int row, int col, GridRect rect);
     virtual void OnEndEdit() {}
 
-    virtual void OnMouseEnter() {}
     virtual void OnMouseOver() {}
-    virtual void OnMouseLeave() {}
     virtual void OnClick(QPoint pointInCell) {}
     virtual void OnClickDown(QPoint pointInCell) {}
     virtual void OnRClick(QPoint pointInCell) {}

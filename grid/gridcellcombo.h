@@ -12,8 +12,6 @@ public:
     const char *GetClassName() const override { return ClassName; }
 
     void SetOptions(const QStringList &options) { m_options = options; }
-    const QStringList &GetOptions() const { return m_options; }
-    void SetStyle(unsigned style) { m_style = style; }
     unsigned GetStyle() const { return m_style; }
     int SelectOptionByText(const QString &text);
     int SelectOptionByIndex(int index);

@@ -11,10 +11,7 @@ CGridCellEditor::CGridCellEditor(CGridCtrl *grid, GridRect rect, Qt::Alignment a
                                  bool digitsOnly, int id, int row, int col,
                                  const QString &initialText, int firstCharacter)
     : QLineEdit(grid->viewport()),
-      m_grid(grid),
-      m_id(id),
-      m_row(row),
-      m_col(col),
+      CGridInPlaceEditor(this, grid, id, row, col),
       m_exitOnArrows(firstCharacter != VK_LBUTTON),
       m_initialText(initialText),
       m_rect(rect)
@@ -91,26 +88,8 @@ void CGridCellEditor::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void CGridCellEditor::FinishWith(unsigned key)
-{
-    m_lastKey = key;
-    m_grid->setFocus(Qt::OtherFocusReason);
-    EndEdit();
-}
-
 void CGridCellEditor::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     EndEdit();
-}
-
-void CGridCellEditor::EndEdit()
-{
-    if (m_ending)
-        return;
-    m_ending = true;
-    GridDispInfo info = EditorRecord(this, m_id, GN_ENDEDIT, m_row, m_col, text(), m_lastKey);
-    hide();
-    deleteLater();
-    m_grid->OnEndInPlaceEdit(&info);
 }

@@ -18,7 +18,6 @@ public:
     CGridCellEditor(CGridCtrl *grid, GridRect rect, Qt::Alignment alignment, bool digitsOnly,
                     int id, int row, int col, const QString &initialText, int firstCharacter);
 
-    void EndEdit() override;
     // Typing into a running edit: the character as if the edit box got it.
     void TypeCharacter(int character);
 
@@ -28,15 +27,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void FinishWith(unsigned key);
+    QString EditedText() const override { return text(); }
 
-    CGridCtrl *m_grid;
-    int m_id;
-    int m_row;
-    int m_col;
-    unsigned m_lastKey = 0;
     bool m_exitOnArrows;
     QString m_initialText;
     GridRect m_rect;
-    bool m_ending = false;
 };

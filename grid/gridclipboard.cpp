@@ -36,19 +36,6 @@ void CGridCtrl::CutSelectedText()
         ReplaceCellText(cell.row, cell.col, QString());
 }
 
-void CGridCtrl::ClearCells(const CellRange &range)
-{
-    for (int row = range.GetMinRow(); row <= range.GetMaxRow(); row++) {
-        if (GetRowHeight(row) <= 0)
-            continue;
-        for (int col = range.GetMinCol(); col <= range.GetMaxCol(); col++) {
-            if (GetColumnWidth(col) > 0)
-                ReplaceCellText(row, col, QString());
-        }
-    }
-    Refresh();
-}
-
 QMimeData *CGridCtrl::CopyTextFromGrid()
 {
     const CellRange range = GetSelectedCellRange();
@@ -168,22 +155,6 @@ void CGridCtrl::OnEditPaste()
     }
     if (const QMimeData *data = QApplication::clipboard()->mimeData())
         PasteTextToGrid(start, data, true);
-}
-
-bool CGridCtrl::CanEditCopy() const
-{
-    return GetSelectionSize() > 0;
-}
-
-bool CGridCtrl::CanEditCut() const
-{
-    return IsEditable() && GetSelectionSize() > 0;
-}
-
-bool CGridCtrl::CanEditPaste() const
-{
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    return IsValid(m_focusCell) && IsCellEditable(m_focusCell) && data && data->hasFormat(kTextFormat);
 }
 
 void CGridCtrl::OnBeginDrag()

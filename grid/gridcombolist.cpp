@@ -36,10 +36,7 @@ CGridComboList::CGridComboList(CGridCtrl *grid, GridRect rect, unsigned style, i
                                const QStringList &options, const QString &initialText,
                                int firstCharacter)
     : QComboBox(grid->viewport()),
-      m_grid(grid),
-      m_id(id),
-      m_row(row),
-      m_col(col),
+      CGridInPlaceEditor(this, grid, id, row, col),
       m_style(style),
       m_initialText(initialText),
       m_textColor(textColor),
@@ -136,19 +133,6 @@ void CGridComboList::focusOutEvent(QFocusEvent *event)
         EndEdit();
 }
 
-void CGridComboList::FinishWith(unsigned key)
-{
-    m_lastKey = key;
-    m_grid->setFocus(Qt::OtherFocusReason);
-    EndEdit();
-}
-
-GridDispInfo CGridComboList::Record(int code) const
-{
-    return EditorRecord(const_cast<CGridComboList *>(this), m_id, code, m_row, m_col, currentText(),
-                        m_lastKey);
-}
-
 void CGridComboList::OnSelectionChanged()
 {
     GridDispInfo change = Record(GN_COMBO_SELCHANGE);
@@ -157,15 +141,4 @@ void CGridComboList::OnSelectionChanged()
     m_grid->setFocus(Qt::OtherFocusReason);
     EndEdit();
     grid->OnNotify(&change.hdr);
-}
-
-void CGridComboList::EndEdit()
-{
-    if (m_ending)
-        return;
-    m_ending = true;
-    GridDispInfo info = Record(GN_ENDEDIT);
-    hide();
-    deleteLater();
-    m_grid->OnEndInPlaceEdit(&info);
 }

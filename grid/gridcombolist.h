@@ -40,7 +40,6 @@ public:
                    COLORREF textColor, COLORREF backColor, const QStringList &options,
                    const QString &initialText, int firstCharacter);
 
-    void EndEdit() override;
     // Handles a key that ends the edit; false for any other key.
     bool HandleEndKey(QKeyEvent *event);
 
@@ -52,17 +51,10 @@ protected:
 
 private:
     void OnSelectionChanged();
-    void FinishWith(unsigned key);
-    GridDispInfo Record(int code) const;
+    QString EditedText() const override { return currentText(); }
 
-    CGridCtrl *m_grid;
-    int m_id;
-    int m_row;
-    int m_col;
     unsigned m_style;
-    unsigned m_lastKey = 0;
     QString m_initialText;
     COLORREF m_textColor;
     COLORREF m_backColor;
-    bool m_ending = false;
 };

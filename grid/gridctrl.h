@@ -83,9 +83,7 @@ public:
 
     // The owner gets the notifications; the control id names the grid in them.
     void SetOwner(CGridOwner *owner) { m_owner = owner; }
-    CGridOwner *GetOwner() const { return m_owner; }
     void SetDlgCtrlID(int id) { m_controlId = id; }
-    int GetDlgCtrlID() const { return m_controlId; }
 
     // Counts and cells.
     bool SetRowCount(int nRows = 10);
@@ -109,13 +107,10 @@ public:
 
     // Virtual mode and notifications.
     void SetVirtualMode(bool virtualMode);
-    bool GetVirtualMode() const { return m_virtualMode; }
     void SetCellCallback(GridCellCallback callback, LPARAM param = 0);
-    GridCellCallback GetCellCallback() const { return m_callback; }
     LRESULT SendMessageToParent(int row, int col, int code) const;
     LRESULT SendDisplayRequestToParent(GridDispInfo *info) const;
     LRESULT SendCacheHintToParent(const CellRange &range) const;
-    void PostRightClickToOwner(int row, int col, int code);
     // A notification of one of the grid's own child windows (the in-place editors and lists).
     virtual LRESULT OnNotify(GridNotifyHeader *header);
 
@@ -124,9 +119,7 @@ public:
     int InsertColumn(const QString &heading, unsigned format = DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                      int position = -1);
     bool DeleteRow(int row);
-    bool DeleteColumn(int col);
     bool DeleteScrollingRows();
-    void FillWindowWithCells();
 
     bool SetItem(const GridItem &item);
     bool GetItem(GridItem &item) const;
@@ -141,14 +134,12 @@ public:
     bool SetItemState(int row, int col, unsigned state);
     unsigned GetItemState(int row, int col) const;
     bool SetItemFormat(int row, int col, unsigned format);
-    unsigned GetItemFormat(int row, int col) const;
     bool SetItemBackColor(int row, int col, COLORREF color = CLR_DEFAULT);
     COLORREF GetItemBackColor(int row, int col) const;
     bool SetItemTextColor(int row, int col, COLORREF color = CLR_DEFAULT);
     COLORREF GetItemTextColor(int row, int col) const;
     bool SetItemFont(int row, int col, const GridLogFont &font);
     const GridLogFont *GetItemFont(int row, int col) const;
-    bool IsCellEditing(int row, int col) const;
 
     // Options.
     CellId GetFocusCell() const { return m_focusCell; }
@@ -157,24 +148,16 @@ public:
     void SetGridLines(int whichLines = GL_BOTH);
     int GetGridLines() const { return m_gridLines; }
     void SetGridBkColor(COLORREF color) { m_gridBkColor = color; }
-    COLORREF GetGridBkColor() const { return m_gridBkColor; }
-    void SetBackgroundColor(COLORREF color) { SetGridBkColor(color); }
     void SetGridLineColor(COLORREF color) { m_gridLineColor = color; }
-    COLORREF GetGridLineColor() const { return m_gridLineColor; }
     void SetFixedBackColor(COLORREF color);
     void SetTitleTipBackColor(COLORREF color = CLR_DEFAULT) { m_titleTipBackColor = color; }
-    COLORREF GetTitleTipBackColor() const { return m_titleTipBackColor; }
     void SetTitleTipTextColor(COLORREF color = CLR_DEFAULT) { m_titleTipTextColor = color; }
-    COLORREF GetTitleTipTextColor() const { return m_titleTipTextColor; }
     void SetEditable(bool editable = true) { m_editable = editable; }
     bool IsEditable() const { return m_editable; }
     void SetListMode(bool listMode = true);
-    bool GetListMode() const { return m_listMode; }
     void LimitSelectionToOneRow(bool single = true) { m_singleRowSelection = single; }
     bool IsSingleRowListMode() const { return m_singleRowSelection && m_listMode; }
-    bool GetSingleColSelection() const { return m_singleColSelection; }
     void EnableSelection(bool enable = true);
-    bool IsSelectionEnabled() const { return m_enableSelection; }
     void SetHeadingSelectsRow(bool on = true) { m_headingSelectsRow = on; }
     bool GetHeadingSelectsRow() const { return m_headingSelectsRow; }
     void SetHeadingSelectsColumn(bool on = true) { m_headingSelectsColumn = on; }
@@ -182,29 +165,18 @@ public:
     void SetHeadingClickSort(bool on = true) { m_headingClickSort = on; }
     bool GetHeadingClickSort() const { return m_headingClickSort; }
     void SetDragDropAllowed(bool allowed = true) { m_dragDropAllowed = allowed; }
-    bool GetDragDropAllowed() const { return m_dragDropAllowed; }
     void SetCutOnDragMove(bool cut = true) { m_cutOnDragMove = cut; }
-    bool GetCutOnDragMove() const { return m_cutOnDragMove; }
     void SetAcceptDrops(bool accept = true);
-    bool GetAcceptDrops() const { return m_acceptDrops; }
     void AllowRowResize(bool allow = true) { m_allowRowResize = allow; }
-    void AllowColumnResize(bool allow = true) { m_allowColResize = allow; }
     void AllowHiddenColumnUnhide(bool allow = true) { m_hiddenColUnhide = allow; }
     void AllowHiddenRowUnhide(bool allow = true) { m_hiddenRowUnhide = allow; }
     void AllowColumnHide(bool allow = true) { m_allowColHide = allow; }
-    void AllowRowHide(bool allow = true) { m_allowRowHide = allow; }
     void SetFrameFocus(bool frame = true) { m_frameFocusCell = frame; }
     bool GetFrameFocusCell() const { return m_frameFocusCell; }
     bool GetTrackFocusCell() const { return m_trackFocusCell; }
     void SetAutoSizeStyle(int style = 3) { m_autoSizeStyle = style; }
     int GetAutoSizeStyle() const { return m_autoSizeStyle; }
-    void SetHandleTabKey(bool handle = true) { m_handleTabKey = handle; }
-    bool GetHandleTabKey() const { return m_handleTabKey; }
-    void SetDoubleBuffering(bool buffer = true) { m_doubleBuffer = buffer; }
-    void EnableTitleTips(bool enable = true) { m_titleTips = enable; }
-    bool GetTitleTips() const { return m_titleTips; }
     void SetWysiwygPrinting(bool wysiwyg = true) { m_wysiwygPrinting = wysiwyg; }
-    bool GetWysiwygPrinting() const { return m_wysiwygPrinting; }
     void SetShadedPrinting(bool shaded = true) { m_shadedPrinting = shaded; }
     bool GetShadedPrinting() const { return m_shadedPrinting; }
     int GetSelectionSize() const { return int(m_selectedCells.size()); }
@@ -212,7 +184,6 @@ public:
     bool IsVertScrollBarShown() const { return (m_scrollBarsShown & 2) != 0; }
     int GetSortColumn() const { return m_sortColumn; }
     bool GetSortAscending() const { return m_sortAscending; }
-    void SetSortAscending(bool ascending) { m_sortAscending = ascending; }
     GridMouseMode GetMouseMode() const { return m_mouseMode; }
 
     // Sizes.
@@ -229,10 +200,7 @@ public:
     bool AutoSizeRow(int row, bool resetScroll = true);
     void AutoSizeColumns(int autoSizeStyle = 0);
     void AutoSizeRows();
-    void AutoSizeAll(int autoSizeStyle = 0);
     void ExpandColumnsToFit(bool expandFixed = true);
-    void ExpandRowsToFit(bool expandFixed = true);
-    void ExpandToFit(bool expandFixed = true);
     void ExpandLastColumn();
 
     // Sorting.
@@ -241,7 +209,6 @@ public:
     bool SortByColumnWith(GridCompareFunction compare, int col, bool ascending, LPARAM data = 0);
     bool SortRowRange(GridCompareFunction compare, int col, bool ascending, LPARAM data, int low,
                       int high = -1);
-    void SetSortCompare(GridCompareFunction compare) { m_compareFunction = compare; }
     void SetSortColumn(int col);
     static int CompareTexts(const CGridCellBase *cell1, const CGridCellBase *cell2, LPARAM data);
     static int CompareNumbers(const CGridCellBase *cell1, const CGridCellBase *cell2, LPARAM data);
@@ -256,7 +223,6 @@ public:
     bool IsCellFixed(int row, int col) const;
     bool InvalidateCell(int row, int col);
     bool InvalidateCell(const CellId &cell) { return InvalidateCell(cell.row, cell.col); }
-    bool InvalidateRange(const CellRange &range);
     void EnsureVisible(int row, int col, bool byLines = false);
     void EnsureVisible(const CellId &cell, bool byLines = false) { EnsureVisible(cell.row, cell.col, byLines); }
     void SetModified(bool modified = true, int row = -1, int col = -1);
@@ -277,27 +243,21 @@ public:
     void ExtendSelection(const CellId &cell);
     void ResetSelectedRange();
     CellRange GetSelectedCellRange() const;
-    CellRange GetWholeRange() const { return CellRange(0, 0, m_rowCount - 1, m_colCount - 1); }
-    CellId FindNextCell(CellId start, unsigned flags) const;
 
     // Painting, geometry and scrolling.
     virtual void OnDraw(QPainter *painter);
     void FillBackground(QPainter *painter);
     bool RedrawCell(int row, int col, QPainter *painter = nullptr);
     bool RedrawRow(int row);
-    bool RedrawColumn(int col);
     void AllowDrawing(bool allow = true, bool updateScrollBars = true);
     CellId GetTopLeftScrolledCell(bool forceRecalculation = false) const;
     CellRange GetVisibleCellRange(GridRect *rect = nullptr, bool forceRecalculation = false) const;
-    CellRange GetFullyVisibleCellRange(GridRect *rect = nullptr, bool forceRecalculation = false) const;
     bool GetCellTopLeft(int row, int col, QPoint &point) const;
     bool GetCellRectangle(int row, int col, GridRect &rect) const;
     bool GetCellRectangle(const CellId &cell, GridRect &rect) const
     {
         return GetCellRectangle(cell.row, cell.col, rect);
     }
-    bool GetRangeRectangle(const CellRange &range, GridRect &rect) const;
-    bool GetCellTextRect(int row, int col, GridRect &rect) const;
     CellId CellFromPoint(QPoint point, bool allowFixedCells = true) const;
     bool IsOverRowDivider(QPoint point) const;
     bool IsOverColumnDivider(QPoint point) const;
@@ -307,7 +267,6 @@ public:
     void UpdateScrollBars();
     void OnHScroll(int code);
     void OnVScroll(int code);
-    int GetHScrollMax() const { return m_hScrollMax; }
     int GetVScrollMax() const { return m_vScrollMax; }
     // The client area: the part of the window inside the frame and scroll bars.
     GridRect GetClientRect() const;
@@ -316,9 +275,6 @@ public:
     void SetPrintTitle(const QString &title) { m_printTitle = title; }
     void SetPrintDocName(const QString &name) { m_printDocName = name; }
     void SetPrintHeaderRight(const QString &text) { m_printHeaderRight = text; }
-    void SetPrintMargins(int header, int footer, int left, int right, int top, int bottom, int gap);
-    void GetPrintMargins(int &header, int &footer, int &left, int &right, int &top, int &bottom,
-                         int &gap) const;
     // Prints on the printer given, or on one the print dialog (or the print hook) sets up: a
     // printer of the system's or a PDF file. A job that cannot start is told in a box.
     void PrintGrid(QPrinter *printer = nullptr);
@@ -363,16 +319,12 @@ public:
     // Cut, paste and drop change cell texts only through this one guarded path.
     bool ReplaceCellText(int row, int col, const QString &text);
     virtual void CutSelectedText();
-    void ClearCells(const CellRange &range);
     // A new text object of the selection (the caller owns it), or null without a selection.
     virtual QMimeData *CopyTextFromGrid();
     virtual bool PasteTextToGrid(const CellId &start, const QMimeData *data, bool selectPasted = true);
     virtual void OnEditCopy();
     virtual void OnEditCut();
     virtual void OnEditPaste();
-    bool CanEditCopy() const;
-    bool CanEditCut() const;
-    bool CanEditPaste() const;
     virtual void OnBeginDrag();
     virtual Qt::DropAction OnDragEnter(const QMimeData *data, Qt::KeyboardModifiers modifiers, QPoint point);
     virtual Qt::DropAction OnDragOver(const QMimeData *data, Qt::KeyboardModifiers modifiers, QPoint point);

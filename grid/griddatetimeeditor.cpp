@@ -10,10 +10,7 @@ CGridDateTimeEditor::CGridDateTimeEditor(CGridCtrl *grid, GridRect rect, unsigne
                                          int row, int col, COLORREF textColor, COLORREF backColor,
                                          std::time_t *time, int firstCharacter)
     : QDateTimeEdit(grid->viewport()),
-      m_grid(grid),
-      m_id(id),
-      m_row(row),
-      m_col(col),
+      CGridInPlaceEditor(this, grid, id, row, col),
       m_time(time),
       m_textColor(textColor),
       m_backColor(backColor)
@@ -56,21 +53,7 @@ void CGridDateTimeEditor::focusOutEvent(QFocusEvent *event)
     EndEdit();
 }
 
-void CGridDateTimeEditor::FinishWith(unsigned key)
+void CGridDateTimeEditor::OnEditEnding()
 {
-    m_lastKey = key;
-    m_grid->setFocus(Qt::OtherFocusReason);
-    EndEdit();
-}
-
-void CGridDateTimeEditor::EndEdit()
-{
-    if (m_ending)
-        return;
-    m_ending = true;
     *m_time = std::time_t(dateTime().toSecsSinceEpoch());
-    GridDispInfo info = EditorRecord(this, m_id, GN_ENDEDIT, m_row, m_col, text(), m_lastKey);
-    hide();
-    deleteLater();
-    m_grid->OnEndInPlaceEdit(&info);
 }

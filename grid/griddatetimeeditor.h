@@ -20,22 +20,15 @@ public:
                         COLORREF textColor, COLORREF backColor, std::time_t *time,
                         int firstCharacter);
 
-    void EndEdit() override;
-
 protected:
     bool event(QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void FinishWith(unsigned key);
+    QString EditedText() const override { return text(); }
+    void OnEditEnding() override;
 
-    CGridCtrl *m_grid;
-    int m_id;
-    int m_row;
-    int m_col;
-    unsigned m_lastKey = 0;
     std::time_t *m_time;
     COLORREF m_textColor;
     COLORREF m_backColor;
-    bool m_ending = false;
 };

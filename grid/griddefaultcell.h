@@ -16,11 +16,8 @@ public:
     const char *GetClassName() const override { return ClassName; }
 
     virtual int GetStyle() const { return m_style; }
-    virtual void SetStyle(int style) { m_style = style; }
     virtual int GetWidth() const { return m_size.width(); }
     virtual int GetHeight() const { return m_size.height(); }
-    virtual void SetWidth(int width) { m_size.setWidth(width); }
-    virtual void SetHeight(int height) { m_size.setHeight(height); }
 
     void SetData(LPARAM data) override {}
     void SetState(unsigned state) override {}

@@ -73,33 +73,6 @@ CellRange CGridCtrl::GetVisibleCellRange(GridRect *rect, bool forceRecalculation
     return CellRange(topLeft.row, topLeft.col, maxRow, maxCol);
 }
 
-CellRange CGridCtrl::GetFullyVisibleCellRange(GridRect *rect, bool forceRecalculation) const
-{
-    const GridRect client = GetClientRect();
-    const CellId topLeft = GetTopLeftScrolledCell(forceRecalculation);
-
-    int bottom = GetFixedRowsHeight();
-    int maxRow = topLeft.row;
-    for (int row = topLeft.row; row < m_rowCount; row++) {
-        if (bottom + GetRowHeight(row) > client.bottom)
-            break;
-        bottom += GetRowHeight(row);
-        maxRow = row;
-    }
-    int right = GetFixedColumnsWidth();
-    int maxCol = topLeft.col;
-    for (int col = topLeft.col; col < m_colCount; col++) {
-        if (right + GetColumnWidth(col) > client.right)
-            break;
-        right += GetColumnWidth(col);
-        maxCol = col;
-    }
-    if (rect)
-        *rect = GridRect(0, 0, right, bottom);
-    return CellRange(topLeft.row, topLeft.col, std::max(0, std::min(maxRow, m_rowCount - 1)),
-                     std::max(0, std::min(maxCol, m_colCount - 1)));
-}
-
 bool CGridCtrl::GetCellTopLeft(int row, int col, QPoint &point) const
 {
     if (!IsValid(row, col))
@@ -135,26 +108,6 @@ bool CGridCtrl::GetCellRectangle(int row, int col, GridRect &rect) const
     rect.right = rect.left + GetColumnWidth(col) - 1;
     rect.bottom = rect.top + GetRowHeight(row) - 1;
     return true;
-}
-
-bool CGridCtrl::GetRangeRectangle(const CellRange &range, GridRect &rect) const
-{
-    QPoint topLeft;
-    if (!GetCellTopLeft(range.GetMinRow(), range.GetMinCol(), topLeft))
-        return false;
-    GridRect last;
-    if (!GetCellRectangle(range.GetMaxRow(), range.GetMaxCol(), last))
-        return false;
-    rect = GridRect(topLeft.x(), topLeft.y(), last.right, last.bottom);
-    return true;
-}
-
-bool CGridCtrl::GetCellTextRect(int row, int col, GridRect &rect) const
-{
-    if (!GetCellRectangle(row, col, rect))
-        return false;
-    CGridCellBase *cell = GetCell(row, col);
-    return cell && cell->GetTextRect(rect);
 }
 
 CellId CGridCtrl::CellFromPoint(QPoint point, bool allowFixedCells) const

@@ -1,19 +1,45 @@
 #include "grid/gridinplaceeditor.h"
 
-#include <QKeyEvent>
+#include "grid/gridctrl.h"
 
-GridDispInfo EditorRecord(QWidget *editor, int id, int code, int row, int col, const QString &text,
-                          unsigned lastKey)
+#include <QKeyEvent>
+#include <QWidget>
+
+CGridInPlaceEditor::CGridInPlaceEditor(QWidget *editor, CGridCtrl *grid, int id, int row, int col)
+    : m_grid(grid), m_editor(editor), m_id(id), m_row(row), m_col(col)
+{
+}
+
+void CGridInPlaceEditor::EndEdit()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    OnEditEnding();
+    GridDispInfo info = Record(GN_ENDEDIT);
+    m_editor->hide();
+    m_editor->deleteLater();
+    m_grid->OnEndInPlaceEdit(&info);
+}
+
+void CGridInPlaceEditor::FinishWith(unsigned key)
+{
+    m_lastKey = key;
+    m_grid->setFocus(Qt::OtherFocusReason);
+    EndEdit();
+}
+
+GridDispInfo CGridInPlaceEditor::Record(int code) const
 {
     GridDispInfo info;
-    info.hdr.hwndFrom = editor;
-    info.hdr.idFrom = id;
+    info.hdr.hwndFrom = m_editor;
+    info.hdr.idFrom = m_id;
     info.hdr.code = code;
-    info.item.row = row;
-    info.item.col = col;
+    info.item.row = m_row;
+    info.item.col = m_col;
     info.item.mask = GIF_TEXT | GIF_PARAM;
-    info.item.text = text;
-    info.item.param = LPARAM(lastKey);
+    info.item.text = EditedText();
+    info.item.param = LPARAM(m_lastKey);
     return info;
 }
 

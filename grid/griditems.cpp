@@ -118,47 +118,12 @@ bool CGridCtrl::DeleteRow(int row)
     return true;
 }
 
-bool CGridCtrl::DeleteColumn(int col)
-{
-    if (col < 0 || col >= m_colCount)
-        return false;
-    ResetSelectedRange();
-    if (!m_virtualMode) {
-        for (int row = 0; row < m_rowCount; row++) {
-            DestroyCell(row, col);
-            m_rows[size_t(row)].erase(m_rows[size_t(row)].begin() + col);
-        }
-    }
-    m_colWidths.erase(m_colWidths.begin() + col);
-    m_colCount--;
-    if (col < m_fixedColCount)
-        m_fixedColCount--;
-    if (col == m_focusCell.col)
-        m_focusCell = CellId();
-    else if (col < m_focusCell.col)
-        m_focusCell.col--;
-    m_topLeftCell = CellId();
-    UpdateScrollBars();
-    SetModified();
-    return true;
-}
-
 bool CGridCtrl::DeleteScrollingRows()
 {
     ResetSelectedRange();
     for (int row = m_rowCount - 1; row >= m_fixedRowCount; row--)
         DeleteRow(row);
     return true;
-}
-
-void CGridCtrl::FillWindowWithCells()
-{
-    const GridRect client = GetClientRect();
-    SetColumnCount(client.Width() / std::max(1, m_cellDefault.GetWidth()) + 1);
-    SetRowCount(client.Height() / std::max(1, m_cellDefault.GetHeight()) + 1);
-    SetFixedRowCount(1);
-    SetFixedColumnCount(1);
-    ExpandToFit();
 }
 
 bool CGridCtrl::SetItem(const GridItem &item)
@@ -316,12 +281,6 @@ bool CGridCtrl::SetItemFormat(int row, int col, unsigned format)
     return true;
 }
 
-unsigned CGridCtrl::GetItemFormat(int row, int col) const
-{
-    const CGridCellBase *cell = GetCell(row, col);
-    return cell ? cell->GetFormat() : 0;
-}
-
 bool CGridCtrl::SetItemBackColor(int row, int col, COLORREF color)
 {
     if (m_virtualMode)
@@ -373,10 +332,4 @@ const GridLogFont *CGridCtrl::GetItemFont(int row, int col) const
     if (!cell)
         return GetDefaultCell(row < m_fixedRowCount, col < m_fixedColCount)->GetFont();
     return cell->GetFont();
-}
-
-bool CGridCtrl::IsCellEditing(int row, int col) const
-{
-    const CGridCellBase *cell = GetCell(row, col);
-    return cell && cell->IsEditing();
 }

@@ -70,6 +70,4 @@ public:
     virtual LRESULT OnGridNotify(int controlId, GridNotifyHeader *header) = 0;
     // Posted after a left button release whose press lay on a cell.
     virtual void OnGridCommand(int controlId, CGridCtrl *grid) {}
-    // Posted by PostRightClickToOwner: lParam = (row << 16) | col.
-    virtual void OnGridRightButtonUp(int controlId, LPARAM lParam) {}
 };

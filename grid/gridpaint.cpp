@@ -171,14 +171,6 @@ bool CGridCtrl::RedrawRow(int row)
     return all;
 }
 
-bool CGridCtrl::RedrawColumn(int col)
-{
-    bool all = true;
-    for (int row = 0; row < m_rowCount; row++)
-        all = RedrawCell(row, col) && all;
-    return all;
-}
-
 void CGridCtrl::AllowDrawing(bool allow, bool updateScrollBars)
 {
     if (allow && !m_allowDraw) {

@@ -92,25 +92,6 @@ void DrawCellText(QPainter *painter, const GridRect &rect, const QString &text, 
     painter->restore();
 }
 
-QSize MeasureCellText(QPainter *painter, const QString &text, unsigned format)
-{
-    const QFontMetrics metrics = painter->fontMetrics();
-    if (format & DT_SINGLELINE) {
-        QString line = text;
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return QSize(metrics.horizontalAdvance(line), metrics.height());
-    }
-    int widest = 0;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    if (!(format & DT_WORDBREAK))
-        return QSize(widest, metrics.height() * int(lines.size()));
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, widest + 1, 0),
-                                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-    return bounds.size();
-}
-
 bool IsPrinting(const QPainter *painter)
 {
     const QPaintDevice *device = painter ? painter->device() : nullptr;

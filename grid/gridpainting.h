@@ -17,8 +17,6 @@ void DrawGridLine(QPainter *painter, QPoint from, QPoint to, COLORREF color);
 // Draws the text with a cell's format flags (alignment, single line or word break, ellipsis).
 void DrawCellText(QPainter *painter, const GridRect &rect, const QString &text, unsigned format);
 
-// The size the text needs with the format, in the painter's font on its device.
-QSize MeasureCellText(QPainter *painter, const QString &text, unsigned format);
 
 // Whether the painter draws on a printer or a PDF rather than a screen.
 bool IsPrinting(const QPainter *painter);

@@ -31,30 +31,6 @@ CGridCtrl::PrintSetupHook CGridCtrl::SetPrintSetupHook(PrintSetupHook hook)
     return previous;
 }
 
-void CGridCtrl::SetPrintMargins(int header, int footer, int left, int right, int top, int bottom,
-                                int gap)
-{
-    for (auto [value, field] : {std::pair{header, &m_headerHeight}, std::pair{footer, &m_footerHeight},
-                                std::pair{left, &m_leftMargin}, std::pair{right, &m_rightMargin},
-                                std::pair{top, &m_topMargin}, std::pair{bottom, &m_bottomMargin},
-                                std::pair{gap, &m_gap}}) {
-        if (value >= 0)
-            *field = value;
-    }
-}
-
-void CGridCtrl::GetPrintMargins(int &header, int &footer, int &left, int &right, int &top,
-                                int &bottom, int &gap) const
-{
-    header = m_headerHeight;
-    footer = m_footerHeight;
-    left = m_leftMargin;
-    right = m_rightMargin;
-    top = m_topMargin;
-    bottom = m_bottomMargin;
-    gap = m_gap;
-}
-
 void CGridCtrl::PrintGrid(QPrinter *printer)
 {
     std::unique_ptr<QPrinter> own;

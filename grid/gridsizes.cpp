@@ -151,42 +151,6 @@ void CGridCtrl::AutoSizeRows()
     UpdateScrollBars();
 }
 
-void CGridCtrl::AutoSizeAll(int autoSizeStyle)
-{
-    const int style = autoSizeStyle ? autoSizeStyle : m_autoSizeStyle;
-    int first = 0, last = 0;
-    MeasuredRows(style, m_fixedRowCount, m_rowCount, first, last);
-    for (int row = first; row <= last; row++) {
-        if (m_rowHeights[size_t(row)] > 0)
-            m_rowHeights.Set(size_t(row), 1);
-    }
-    std::vector<bool> shownCols(static_cast<size_t>(m_colCount));
-    for (int col = 0; col < m_colCount; col++) {
-        shownCols[size_t(col)] = m_colWidths[size_t(col)] > 0;
-        if (shownCols[size_t(col)])
-            m_colWidths[size_t(col)] = 0;
-    }
-    if (m_virtualMode)
-        SendCacheHintToParent(CellRange(first, 0, last, m_colCount - 1));
-    for (int row = first; row <= last; row++) {
-        if (m_rowHeights[size_t(row)] <= 0)
-            continue;
-        for (int col = 0; col < m_colCount; col++) {
-            if (!shownCols[size_t(col)])
-                continue;
-            if (CGridCellBase *cell = GetCell(row, col)) {
-                const QSize size = cell->GetCellExtent(nullptr);
-                m_colWidths[size_t(col)] = std::max(m_colWidths[size_t(col)], size.width());
-                m_rowHeights.Set(size_t(row), std::max(m_rowHeights[size_t(row)], size.height()));
-            }
-        }
-    }
-    if (m_virtualMode)
-        SendCacheHintToParent(CellRange(-1, -1, -1, -1));
-    UpdateScrollBars();
-    Refresh();
-}
-
 // Spreads the difference between the window and the sizes over the shown entries from the
 // first on: each changes by difference / n, the first (|difference| mod n) by one more. No
 // entry shrinks below 1 pixel; what cannot be taken off stays for the scroll bar.
@@ -225,26 +189,6 @@ void CGridCtrl::ExpandColumnsToFit(bool expandFixed)
     SpreadDifference(m_colWidths, expandFixed ? 0 : m_fixedColCount, GetClientRect().Width());
     Refresh();
     UpdateScrollBars();
-}
-
-void CGridCtrl::ExpandRowsToFit(bool expandFixed)
-{
-    if (expandFixed ? m_rowCount <= 0 : m_rowCount <= m_fixedRowCount)
-        return;
-    ShowScrollBars(SB_VERT, false);
-    std::vector<int> heights = m_rowHeights.Sizes();
-    SpreadDifference(heights, expandFixed ? 0 : m_fixedRowCount, GetClientRect().Height());
-    m_rowHeights.Assign(std::move(heights));
-    Refresh();
-    UpdateScrollBars();
-}
-
-void CGridCtrl::ExpandToFit(bool expandFixed)
-{
-    ExpandColumnsToFit(expandFixed);
-    ExpandRowsToFit(expandFixed);
-    ExpandColumnsToFit(expandFixed);
-    Refresh();
 }
 
 void CGridCtrl::ExpandLastColumn()

@@ -81,20 +81,6 @@ bool CGridCtrl::InvalidateCell(int row, int col)
     return true;
 }
 
-bool CGridCtrl::InvalidateRange(const CellRange &range)
-{
-    if (!m_allowDraw || !IsValidRange(range))
-        return false;
-    const CellRange visible = GetVisibleCellRange().Intersect(range);
-    GridRect rect;
-    if (!GetRangeRectangle(visible, rect))
-        return false;
-    rect.right++;
-    rect.bottom++;
-    viewport()->update(rect.ToQRect());
-    return true;
-}
-
 void CGridCtrl::Refresh()
 {
     if (m_allowDraw)

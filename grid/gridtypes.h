@@ -103,14 +103,6 @@ struct GridRect
         return point.x() >= left && point.x() < right && point.y() >= top && point.y() < bottom;
     }
     QPoint TopLeft() const { return QPoint(left, top); }
-    QPoint BottomRight() const { return QPoint(right, bottom); }
-    void OffsetRect(int dx, int dy)
-    {
-        left += dx;
-        right += dx;
-        top += dy;
-        bottom += dy;
-    }
     void DeflateRect(int l, int t, int r, int b)
     {
         left += l;
@@ -118,7 +110,6 @@ struct GridRect
         right -= r;
         bottom -= b;
     }
-    void InflateRect(int dx, int dy) { DeflateRect(-dx, -dy, -dx, -dy); }
     // The pixels a fill of this rectangle covers.
     QRect ToQRect() const { return QRect(left, top, right - left, bottom - top); }
     static GridRect FromQRect(const QRect &rect)

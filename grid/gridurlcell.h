@@ -17,8 +17,6 @@ public:
     CGridURLCell();
     const char *GetClassName() const override { return ClassName; }
 
-    bool GetAutoLaunch() const { return m_autoLaunch; }
-    void SetAutoLaunch(bool launch) { m_autoLaunch = launch; }
     // The link word under a point relative to the cell, empty when there is none.
     QString LinkAt(QPoint pointInCell) const;
 

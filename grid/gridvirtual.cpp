@@ -42,21 +42,6 @@ LRESULT CGridCtrl::SendCacheHintToParent(const CellRange &range) const
     return m_owner->OnGridNotify(m_controlId, &hint.hdr);
 }
 
-void CGridCtrl::PostRightClickToOwner(int row, int col, int code)
-{
-    if (!m_owner)
-        return;
-    const LPARAM lParam = (LPARAM(row) << 16) | LPARAM(col);
-    QPointer<CGridCtrl> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, lParam] {
-            if (self && self->m_owner)
-                self->m_owner->OnGridRightButtonUp(self->m_controlId, lParam);
-        },
-        Qt::QueuedConnection);
-}
-
 LRESULT CGridCtrl::OnNotify(GridNotifyHeader *header)
 {
     if (header && header->code == GN_COMBO_SELCHANGE && m_owner)

@@ -107,12 +107,6 @@ bool CLapReceiverPort::HasPort() const
     return m_pLine != nullptr;
 }
 
-void CLapReceiverPort::DeletePort()
-{
-    std::lock_guard lock(m_mutex);
-    m_pLine.reset();
-}
-
 std::size_t CLapReceiverPort::QueuedCount() const
 {
     std::lock_guard lock(m_mutex);

@@ -45,7 +45,6 @@ public:
 
     bool IsRunning() const;
     bool HasPort() const;
-    void DeletePort();
 
     // Lines waiting to be sent.
     std::size_t QueuedCount() const;

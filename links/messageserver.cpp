@@ -101,13 +101,6 @@ bool CMessageServer::SendToAll(const CNDKMessage &message)
     return SendToAllExceptUsers({}, message);
 }
 
-bool CMessageServer::SendToUsers(const std::vector<int> &userIds, const CNDKMessage &message)
-{
-    for (int userId : userIds)
-        SendToUser(userId, message);
-    return true;
-}
-
 bool CMessageServer::SendToAllExcept(int userId, const CNDKMessage &message)
 {
     return SendToAllExceptUsers({userId}, message);
@@ -148,11 +141,6 @@ void CMessageServer::DisconnectAll()
 void CMessageServer::PingUser(int userId)
 {
     SendToUser(userId, PingMessage());
-}
-
-void CMessageServer::PingAll()
-{
-    SendToAll(PingMessage());
 }
 
 void CMessageServer::DropUser(int userId, ViewerDisconnectReason reason)

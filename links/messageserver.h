@@ -56,14 +56,12 @@ public:
 
     bool SendToUser(int userId, const CNDKMessage &message);
     bool SendToAll(const CNDKMessage &message);
-    bool SendToUsers(const std::vector<int> &userIds, const CNDKMessage &message);
     bool SendToAllExcept(int userId, const CNDKMessage &message);
     bool SendToAllExceptUsers(const std::vector<int> &userIds, const CNDKMessage &message);
     bool DisconnectUser(int userId);
     // Tells every viewer it is disconnected and removes them all, without reporting them.
     void DisconnectAll();
     void PingUser(int userId);
-    void PingAll();
 
     // Accepts, reads, writes and times out whatever is due, waiting up to the given time for
     // the network when nothing is.

@@ -18,7 +18,6 @@ public:
     explicit CNDKMessage(int id) : m_id(id) {}
 
     int GetId() const { return m_id; }
-    void SetId(int id) { m_id = id; }
     int GetElementCount() const { return static_cast<int>(m_elements.size()); }
     // 10 (string) for an index out of range.
     int GetElementType(int index) const;

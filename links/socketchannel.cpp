@@ -405,19 +405,6 @@ bool CSocketChannel::GetAddress(int (*query)(SocketHandle, std::uint32_t *, std:
     return true;
 }
 
-void CSocketChannel::AddPeer(const SocketAddress &address)
-{
-    std::lock_guard lock(m_hPeersMutex);
-    m_peers.erase(std::remove(m_peers.begin(), m_peers.end(), address), m_peers.end());
-    m_peers.push_back(address);
-}
-
-void CSocketChannel::RemovePeer(const SocketAddress &address)
-{
-    std::lock_guard lock(m_hPeersMutex);
-    m_peers.erase(std::remove(m_peers.begin(), m_peers.end(), address), m_peers.end());
-}
-
 std::vector<SocketAddress> CSocketChannel::Peers() const
 {
     std::lock_guard lock(m_hPeersMutex);

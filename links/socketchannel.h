@@ -93,8 +93,6 @@ public:
     bool GetPeerName(SocketAddress &address) const;
     bool GetSockName(SocketAddress &address) const;
 
-    void AddPeer(const SocketAddress &address);
-    void RemovePeer(const SocketAddress &address);
     std::vector<SocketAddress> Peers() const;
 
 protected:

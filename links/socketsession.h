@@ -28,7 +28,6 @@ public:
 
     // Not owned; null (the default) for a session that reports nothing.
     void SetOwner(MessageTarget *owner) { m_pOwner = owner; }
-    MessageTarget *Owner() const { return m_pOwner.load(); }
 
     // The text for an event code, empty for codes outside the table.
     static std::string EventText(int code);

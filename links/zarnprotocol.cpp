@@ -129,12 +129,6 @@ void ZarnProtocol::Poll()
         RequestZarnStatus();
 }
 
-int ZarnProtocol::ReadZarnFrame()
-{
-    std::size_t bytesLeft = kMaxBytesPerPass;
-    return ReadFrameWithin(bytesLeft, m_source);
-}
-
 int ZarnProtocol::ReadFrameWithin(std::size_t &bytesLeft, const DecoderByteSource &source)
 {
     const int extension = m_link.HeaderExtensionLength();

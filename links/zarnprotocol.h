@@ -50,9 +50,6 @@ public:
     static constexpr std::size_t kMaxFramesPerPass = 4096;
     static constexpr std::size_t kMaxBytesPerPass = 256 * 1024;
 
-    // Reads until a frame is complete or no byte waits (or the pass has read its bytes): the
-    // length of its id and payload when its CRC was good, else 0.
-    int ReadZarnFrame();
     void HandleZarnMessage(int length);
 
     void RequestZarnStatus();
@@ -63,7 +60,8 @@ public:
     std::size_t BufferedBytes() const { return m_frames.BufferedBytes(); }
 
 private:
-    // ReadZarnFrame from the source, reading at most the bytes left, which it counts down.
+    // Reads until a frame is complete or no byte waits, reading at most the bytes left, which
+    // it counts down: the length of its id and payload when its CRC was good, else 0.
     int ReadFrameWithin(std::size_t &bytesLeft, const DecoderByteSource &source);
     void SendRequest(std::uint16_t id, const std::string &payload = {});
     void CheckForStoredSession();

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <functional>
-
-// The system's short alert sound (a crossing taken with sound on). The user interface installs
-// the sound it makes; without one the beep is silent.
+// The system's short alert sound (a crossing taken with sound on), where the decoders ask for
+// it. No sound is bound to it, so it is silent; the desk's tones go through the tone queue.
 void SystemBeep();
-std::function<void()> SetBeepHook(std::function<void()> hook);

@@ -345,6 +345,26 @@ static int ReplaceWholeFile(const std::string &path, std::string_view contents, 
     return file.Commit();
 }
 
+std::string FollowLinks(const std::string &path)
+{
+    // As many links as the system follows itself before it gives up on a loop.
+    constexpr int kMostLinks = 40;
+    std::string file = path;
+    for (int followed = 0; followed < kMostLinks; ++followed) {
+        struct stat entry {};
+        if (lstat(file.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+            return file;
+        std::string target(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : 255) + 1, '\0');
+        const ssize_t length = readlink(file.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            return file;
+        target.resize(static_cast<std::size_t>(length));
+        const std::string folder = PathFolder(file);
+        file = target.front() == '/' || folder.empty() ? target : JoinPath(folder, target);
+    }
+    return file;
+}
+
 int WriteFileAtomically(const std::string &path, std::string_view contents, unsigned mode)
 {
     return ReplaceWholeFile(path, contents, mode, true);

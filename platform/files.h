@@ -35,6 +35,11 @@ std::vector<std::string> ListFilesWithExtension(const std::string &folder,
 // Like FindFileNoCase for a full path: only the last component is matched without case.
 std::string ResolvePathNoCase(std::string_view path);
 
+// The file a path names through its symbolic links, followed to the end (a link's relative
+// target is taken from the link's folder); the path itself when it is no link. A file written
+// or locked there keeps the links that lead to it.
+std::string FollowLinks(const std::string &path);
+
 // Reads a regular file whole. Something else is refused without waiting on it: a folder with
 // EISDIR, a pipe, a socket or a device with kNotRegularFile.
 int ReadWholeFile(const std::string &path, std::string &contents);

@@ -50,7 +50,8 @@ struct KeptRooms
     Room lent;
 };
 
-// Never destroyed: a copy may be freed while the process ends.
+// Process-wide, one kept room for every copy of the process; never destroyed: a copy may be
+// freed while the process ends.
 KeptRooms &Rooms()
 {
     static KeptRooms *const rooms = new KeptRooms;

@@ -7,8 +7,8 @@
 // them, in large pages, so that filling it does not take a page fault for every four kilobytes.
 // The first use of memory the process has not had before is what costs there (in a virtual
 // machine a few milliseconds a megabyte, more than the copy itself): the larger of the rooms
-// freed is kept for the next copy that fits in it, and KeepLargeCopyRoom makes one ahead of
-// time. Small rooms come from the heap. Out of memory throws std::bad_alloc.
+// freed is kept (one room for the whole process) for the next copy that fits in it, and
+// KeepLargeCopyRoom makes one ahead of time. Small rooms come from the heap. Out of memory throws std::bad_alloc.
 void *AllocateLargeCopy(std::size_t bytes);
 // The room and the bytes it was asked with.
 void FreeLargeCopy(void *room, std::size_t bytes);

@@ -67,6 +67,8 @@ private:
     std::thread m_thread;
 };
 
+// Process-wide: one queue and one removing thread for the whole process, the thread made at the
+// first file handed over and joined as the process ends.
 LaterRemovals &Removals()
 {
     static LaterRemovals removals;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// Files to be removed on a thread of their own. Removing a file whose blocks are on the disk
+// Files to be removed on a thread of their own, one for the whole process. Removing a file whose blocks are on the disk
 // frees them, which on some file systems costs a millisecond or more a file; a writer that
 // replaces many files (an export set) hands the old ones here rather than waiting for that.
 // The process removes what is still queued before it ends; after a crash such a file stays

@@ -30,7 +30,6 @@ public:
     // user's key (another user's, or damaged); the output is then empty.
     bool Reveal(std::string_view stored, std::string &plain) const;
 
-    const std::string &KeyPath() const { return m_keyPath; }
 
 private:
     // False when there is no key to read; `missing` says whether the file is simply absent.

@@ -191,16 +191,6 @@ int SetSocketUserTimeout(SocketHandle socket, int timeoutMs)
     return SetOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, timeoutMs);
 }
 
-int SetSocketSendBuffer(SocketHandle socket, int bytes)
-{
-    return SetOption(socket, SOL_SOCKET, SO_SNDBUF, bytes);
-}
-
-int SetSocketNoDelay(SocketHandle socket, bool on)
-{
-    return SetOption(socket, IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0);
-}
-
 int SetSocketAbortiveClose(SocketHandle socket)
 {
     const linger now{1, 0};

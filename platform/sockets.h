@@ -40,8 +40,6 @@ int ConnectSocket(SocketHandle socket, std::uint32_t address, std::uint16_t port
 // peer has not acknowledged within the user time-out fail it as well.
 int SetSocketKeepAlive(SocketHandle socket, int idleSeconds, int intervalSeconds, int count);
 int SetSocketUserTimeout(SocketHandle socket, int timeoutMs);
-int SetSocketSendBuffer(SocketHandle socket, int bytes);
-int SetSocketNoDelay(SocketHandle socket, bool on);
 // The next close resets the connection and discards what is still unsent.
 int SetSocketAbortiveClose(SocketHandle socket);
 

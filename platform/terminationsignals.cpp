@@ -12,9 +12,10 @@ constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
 // The byte that tells the watching thread to stop; a signal is told by its number.
 constexpr char kStop = 0;
 
-// The pipe from the handler to the watching thread. It stays open for the process's life: a
-// handler still running on some thread as the signals are given back must find a pipe there,
-// never a descriptor that meanwhile names a file.
+// Process-wide, as signal handlers are: the pipe from the handler to the watching thread, one
+// for the whole process. It stays open for the process's life: a handler still running on some
+// thread as the signals are given back must find a pipe there, never a descriptor that
+// meanwhile names a file.
 int g_pipe[2] = {-1, -1};
 struct sigaction g_earlier[kSignals.size()];
 bool g_installed[kSignals.size()] = {};

@@ -105,6 +105,31 @@ CTablePrintout::CTablePrintout(CPrintDC &dc, CReportPage &page, const PrintSnaps
 
 CTablePrintout::~CTablePrintout() = default;
 
+void CTablePrintout::FitColumns(const std::vector<std::vector<std::string>> &rows, const std::vector<int> &sizes)
+{
+    // A cell's text stands a little inside its rules.
+    constexpr double kCellPadding = 0.1;
+    constexpr int kHeadingSize = 10;
+    std::vector<double> needs;
+    double needed = 0.0;
+    double given = 0.0;
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        double need = m_page.TextWidth(m_columns[c].heading, kHeadingSize, TF_BOLD);
+        for (const std::vector<std::string> &row : rows)
+            if (c < row.size())
+                need = std::max(need, m_page.TextWidth(row[c], c < sizes.size() ? sizes[c] : kHeadingSize, 0));
+        needs.push_back(need + kCellPadding);
+        needed += needs.back();
+        given += m_columns[c].width;
+    }
+    if (needed <= 0.0 || given <= 0.0)
+        return;
+    const double spare = m_right - needed;
+    for (std::size_t c = 0; c < m_columns.size(); ++c)
+        m_columns[c].width = spare >= 0.0 ? needs[c] + spare * m_columns[c].width / given
+                                          : needs[c] * m_right / needed;
+}
+
 std::unique_ptr<ReportTableSpec> CTablePrintout::PrintGrid(double top, int rows, double right)
 {
     auto spec = std::make_unique<ReportTableSpec>();

@@ -54,6 +54,11 @@ public:
                    std::vector<TableColumn> columns, double narrowingStep);
     ~CTablePrintout();
 
+    // The columns sized to the texts they are to show (each row's cells at their sizes, the
+    // headings bold at the table's size), within the table's width: the room left over goes
+    // to the columns in the proportion of their widths as given; where the texts need more
+    // than the width, each column is narrowed in that proportion to its need.
+    void FitColumns(const std::vector<std::vector<std::string>> &rows, const std::vector<int> &sizes);
     // Fits the table at the top, works out the rows per page for count rows and prints the
     // first page's empty grid.
     void Start(double top, std::size_t count);

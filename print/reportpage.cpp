@@ -3,8 +3,12 @@
 #include "print/printbitmapfile.h"
 #include "print/printdc.h"
 #include "print/reportflags.h"
+#include "print/reportpainter.h"
 #include "print/reportregion.h"
 #include "print/reporttable.h"
+
+#include <QFontMetrics>
+#include <QPainter>
 
 namespace {
 
@@ -72,6 +76,17 @@ double CReportPage::DeviceToInches(int units, int axis) const
     if (units <= 0 || perInch <= 0)
         return 0.0;
     return static_cast<double>(units) / perInch;
+}
+
+double CReportPage::TextWidth(const std::string &text, int size, int flags) const
+{
+    if (!m_context.dc)
+        return 0.0;
+    ReportContext measured = m_context;
+    measured.pointSize = size;
+    measured.flags = flags;
+    const QFontMetrics metrics(ReportFont(measured), m_context.dc->Painter().device());
+    return DeviceToInches(metrics.horizontalAdvance(QString::fromLatin1(text.c_str())), HORZRES);
 }
 
 int CReportPage::PrintText(const std::string &text, int x, int flags, int size)

@@ -40,6 +40,8 @@ public:
     // The axis is HORZRES or VERTRES. Values of 0 or less convert to 0.
     int InchesToDevice(double inches, int axis) const;
     double DeviceToInches(int units, int axis) const;
+    // The width in inches the text takes in the page's face at the size and with the flags.
+    double TextWidth(const std::string &text, int size, int flags) const;
 
     // Prints the text into the context's box from (x, y) to the right and bottom limits: x -1
     // continues where the last text ended, flags kFormatKeep keep the current flags, a size of

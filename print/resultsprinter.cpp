@@ -33,16 +33,19 @@ CResultsPrinter::PrintSetupHook CResultsPrinter::SetPrintSetupHook(PrintSetupHoo
     return previous;
 }
 
+bool CResultsPrinter::SetUpPrinter(QPrinter &printer) const
+{
+    printer.setDocName(QString::fromLatin1(m_strDocName.empty() ? "Session - xxxx" : m_strDocName.c_str()));
+    if (const PrintSetupHook &hook = CurrentPrintSetupHook())
+        return hook(printer);
+    return ChoosePrinter(printer, nullptr);
+}
+
 int CResultsPrinter::Print(int kind)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromLatin1(m_strDocName.empty() ? "Session - xxxx" : m_strDocName.c_str()));
-    if (const PrintSetupHook &hook = CurrentPrintSetupHook()) {
-        if (!hook(printer))
-            return -1;
-    } else if (!ChoosePrinter(printer, nullptr)) {
+    if (!SetUpPrinter(printer))
         return -1;
-    }
     return PrintDocument(printer, [this, &printer, kind](QPainter &painter, const std::function<bool()> &newPage) {
         CPrintDC dc(painter, newPage, PrinterOrientation(printer));
         Print(dc, kind);
@@ -50,10 +53,37 @@ int CResultsPrinter::Print(int kind)
     });
 }
 
+bool CResultsPrinter::PrintApart(int kind)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!SetUpPrinter(*printer))
+        return false;
+    // The race data is copied here, on the caller's thread; the pages are laid out from the
+    // copy by a printer of the job's own.
+    auto job = std::make_shared<CResultsPrinter>(m_race);
+    job->m_selectedTx = m_selectedTx;
+    job->m_strSession = m_strSession;
+    job->m_strDocName = m_strDocName;
+    auto data = std::make_shared<std::unique_ptr<PrintSnapshot>>(
+        std::make_unique<PrintSnapshot>(TakePrintSnapshot(m_race, kind)));
+    const int orientation = PrinterOrientation(*printer);
+    PrintDocumentApart(std::move(printer), [job, data, kind, orientation](QPainter &painter, const std::function<bool()> &newPage) {
+        CPrintDC dc(painter, newPage, orientation);
+        job->PrintCopy(dc, kind, std::move(*data));
+        return true;
+    });
+    return true;
+}
+
 void CResultsPrinter::Print(CPrintDC &dc, int kind)
 {
+    PrintCopy(dc, kind, std::make_unique<PrintSnapshot>(TakePrintSnapshot(m_race, kind)));
+}
+
+void CResultsPrinter::PrintCopy(CPrintDC &dc, int kind, std::unique_ptr<PrintSnapshot> data)
+{
     m_layout = Layout();
-    m_data = std::make_unique<PrintSnapshot>(TakePrintSnapshot(m_race, kind));
+    m_data = std::move(data);
     CReportPage page(0, 0, dc.HorzRes(), dc.VertRes(), dc);
     switch (kind) {
     case 1:

@@ -36,6 +36,10 @@ public:
     // tells why; the file there before stays as it was), else 0, also for a kind outside 1 to
     // 10, which gives an empty document.
     int Print(int kind);
+    // The same with the pages laid out and written on a thread of their own (the window goes
+    // on meanwhile): the race data is copied at once, and the operator is told in a box when
+    // the file or the printer has the printout, or why not. False when the dialog was cancelled.
+    bool PrintApart(int kind);
     // Prints the kind on a device whose first page is open.
     void Print(CPrintDC &dc, int kind);
 
@@ -55,6 +59,8 @@ public:
     static PrintSetupHook SetPrintSetupHook(PrintSetupHook hook);
 
 private:
+    bool SetUpPrinter(QPrinter &printer) const;
+    void PrintCopy(CPrintDC &dc, int kind, std::unique_ptr<PrintSnapshot> data);
     void PrintPlace(CPrintDC &dc, CReportPage &page, bool all);
     void PrintQualify(CPrintDC &dc, CReportPage &page, bool all);
     void PrintPlaceOverall(CPrintDC &dc, CReportPage &page, bool all);

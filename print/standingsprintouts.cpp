@@ -9,6 +9,7 @@
 #include "print/printsnapshot.h"
 #include "print/reportflags.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -27,16 +28,20 @@ void PrintStandings(CPrintDC &dc, CReportPage &page, const PrintSnapshot &data,
                     bool all, const RowTexts &texts, CResultsPrinter::Layout &layout)
 {
     const double top = DrawPageFrame(dc, page, data, session, title, titleX);
+    // The rows printed: up to the first racer without a valid crossing unless every entry is
+    // asked for.
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < list.size() && (all || list[i]->m_validCrossings >= 1); ++i)
+        rows.push_back(texts(i, *list[i]));
+    std::vector<int> sizes(columns.size(), kCellSize);
+    sizes.front() = kPlaceSize;
     CTablePrintout table(dc, page, data, std::move(columns), 0.1);
+    table.FitColumns(rows, sizes);
     table.Start(top, list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        // Checked before the page break, so that no empty page follows the last row.
-        if (!all && list[i]->m_validCrossings < 1)
-            break;
+    for (const std::vector<std::string> &cells : rows) {
         const int row = table.NextRow();
-        const std::vector<std::string> cells = texts(i, *list[i]);
         for (std::size_t c = 0; c < cells.size(); ++c)
-            table.Cell(row, static_cast<int>(c), c == 0 ? kPlaceSize : kCellSize, TF_CENTER, cells[c]);
+            table.Cell(row, static_cast<int>(c), sizes[std::min(c, sizes.size() - 1)], TF_CENTER, cells[c]);
     }
     table.Finish();
     layout.rowsFirst = table.RowsFirst();

@@ -8,7 +8,6 @@
 #include "reports/sessiontexts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 namespace {
@@ -75,13 +74,6 @@ std::string LapTimesHead(const CRaceData &race, const RacerRecord &racer, bool s
 // The bytes of a lap's line, about.
 constexpr std::size_t kLapLineBytes = 40;
 
-// "%u" of the number, without a formatting call: a long race's files have a million lines.
-void AppendNumber(std::string &text, unsigned long long number)
-{
-    char digits[24];
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-}
-
 } // namespace
 
 std::string BuildCsvPlaceFile(const CRaceData &race)
@@ -137,22 +129,24 @@ std::vector<std::string> BuildCsvLapTimesFiles(const CRaceData &race,
     }
     std::vector<std::size_t> written(racers.size(), 0);
     WalkListedLaps(race, racers, [&](std::size_t racer, std::size_t logPosition, const CrossingRecord &crossing) {
-        std::string &file = files[racer];
-        AppendNumber(file, single ? ++written[racer] : logPosition);
+        // The line made in place and appended whole: a long race's files have a million.
+        char line[3 * kNumberTextRoom];
+        char *out = WriteNumber(line, single ? ++written[racer] : logPosition);
         if (crossing.m_bCautionScore)
-            file += " - Y-Score";
-        file += ',';
-        AppendNumber(file, countFirstCross ? crossing.m_lap : crossing.m_lap - 1);
-        file += ',';
+            out = WriteText(out, " - Y-Score");
+        *out++ = ',';
+        out = WriteNumber(out, countFirstCross ? crossing.m_lap : crossing.m_lap - 1);
+        *out++ = ',';
         if (single && crossing.m_bManual) {
-            file += "Manual,Manual\n";
-            return;
+            out = WriteText(out, "Manual,Manual");
+        } else {
+            const double lapSeconds = LapSeconds(crossing);
+            out = WriteElapsed(out, lapSeconds, 3);
+            *out++ = ',';
+            out = WriteSingleSpeedText(out, trackLength, static_cast<float>(lapSeconds));
         }
-        const double lapSeconds = LapSeconds(crossing);
-        AppendElapsed(file, lapSeconds, 3);
-        file += ',';
-        file += SingleSpeedText(trackLength, static_cast<float>(lapSeconds));
-        file += '\n';
+        *out++ = '\n';
+        files[racer].append(line, out);
     });
     return files;
 }

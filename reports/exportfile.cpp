@@ -5,16 +5,78 @@
 #include "platform/messagebox.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+
+// The high bit of each byte of the word that is a line end, and no other bit.
+std::uint64_t LineEnds(std::uint64_t word)
+{
+    const std::uint64_t others = word ^ (0x0101010101010101ull * '\n');
+    return ~(((others & kLowBits) + kLowBits) | others | kLowBits);
+}
+
+std::uint64_t LoadWord(const char *at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+std::size_t CountLineEnds(std::string_view text)
+{
+    std::size_t count = 0, at = 0;
+    for (; at + 8 <= text.size(); at += 8)
+        count += static_cast<std::size_t>(std::popcount(LineEnds(LoadWord(text.data() + at))));
+    return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
+}
+
+// The bytes of a text written in text mode into the string given, whose room is used again:
+// sized once for its line ends, then filled eight bytes at a time. A word is stored whole, and
+// at each line end in it the rest of the word is stored again one byte further on, after its CR.
+// The stores reach up to 16 bytes past what a word gives, so the last words go a byte at a time.
+void TextModeBytesInto(std::string_view text, std::string &bytes)
+{
+    bytes.resize(text.size() + CountLineEnds(text));
+    char *out = bytes.data();
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    for (; end - at >= 24; at += 8) {
+        std::uint64_t word = LoadWord(at);
+        std::uint64_t ends = LineEnds(word);
+        int left = 8;
+        while (ends != 0) {
+            const int lineEnd = std::countr_zero(ends) / 8;
+            std::memcpy(out, &word, 8);
+            out += lineEnd;
+            *out++ = '\r';
+            *out++ = '\n';
+            left -= lineEnd + 1;
+            const int shift = 8 * (lineEnd + 1);
+            word = shift < 64 ? word >> shift : 0;
+            ends = shift < 64 ? ends >> shift : 0;
+        }
+        std::memcpy(out, &word, 8);
+        out += left;
+    }
+    for (; at < end; ++at) {
+        *out = '\r';
+        out += *at == '\n';
+        *out++ = *at;
+    }
+}
+
+} // namespace
 
 std::string TextModeBytes(std::string_view text)
 {
     std::string bytes;
-    bytes.reserve(text.size() + text.size() / 16);
-    for (const char character : text) {
-        if (character == '\n')
-            bytes += '\r';
-        bytes += character;
-    }
+    TextModeBytesInto(text, bytes);
     return bytes;
 }
 
@@ -38,7 +100,7 @@ bool EachTextModePiece(std::string_view text, Take take)
     constexpr std::size_t kPiece = 64 * 1024;
     std::string bytes;
     for (std::size_t at = 0; at < text.size(); at += kPiece) {
-        bytes = TextModeBytes(text.substr(at, kPiece));
+        TextModeBytesInto(text.substr(at, kPiece), bytes);
         if (!take(std::string_view(bytes)))
             return false;
     }
@@ -52,9 +114,11 @@ bool EachTextModePiece(std::string_view text, Take take)
 bool HoldsTextModeBytes(const std::string &path, std::string_view text)
 {
     FileStamp stamp;
+    if (!GetFileStamp(path, stamp))
+        return false;
     const auto size = static_cast<long long>(text.size() + std::count(text.begin(), text.end(), '\n'));
     std::string held;
-    if (!GetFileStamp(path, stamp) || stamp.size != size || ReadWholeFile(path, held) != 0 ||
+    if (stamp.size != size || ReadWholeFile(path, held) != 0 ||
         static_cast<long long>(held.size()) != size)
         return false;
     std::size_t at = 0;

@@ -6,7 +6,6 @@
 #include "reports/markuptext.h"
 #include "reports/sessiontexts.h"
 
-#include <charconv>
 
 namespace {
 
@@ -174,21 +173,22 @@ std::string LapTimesPageStart(const CRaceData &race, const RacerRecord &racer)
     return page;
 }
 
-// The row of a lap the page lists, numbered as given; without a formatting call, for a long
-// race's pages have a million rows.
+// The row of a lap the page lists, numbered as given; made in place and appended whole, for a
+// long race's pages have a million rows.
 void AppendLapRow(std::string &page, const CRaceData &race, const CrossingRecord &crossing, int index)
 {
-    char digits[24];
-    page += "<tr>\n<td><b>";
-    page.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+    char row[2 * kNumberTextRoom];
+    char *out = WriteText(row, "<tr>\n<td><b>");
+    out = WriteNumber(out, static_cast<unsigned>(index));
     if (crossing.m_bCautionScore)
-        page += " - Y-Score";
-    page += "</b></td>\n<td>";
+        out = WriteText(out, " - Y-Score");
+    out = WriteText(out, "</b></td>\n<td>");
     const std::uint32_t lap = race.m_bCountFirstCross ? crossing.m_lap : crossing.m_lap - 1;
-    page.append(digits, std::to_chars(digits, digits + sizeof digits, lap).ptr);
-    page += "</td>\n<td>";
-    AppendElapsed(page, LapSeconds(crossing), 3);
-    page += "</td>\n</tr>\n";
+    out = WriteNumber(out, lap);
+    out = WriteText(out, "</td>\n<td>");
+    out = WriteElapsed(out, LapSeconds(crossing), 3);
+    out = WriteText(out, "</td>\n</tr>\n");
+    page.append(row, out);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
 
+#include <cstring>
 #include <ctime>
 
 double TicksToSeconds(std::int64_t ticks)
@@ -33,10 +34,18 @@ void AppendSpeedText(std::string &text, double trackLength, double lapSeconds)
 
 std::string SingleSpeedText(float trackLength, float lapSeconds)
 {
-    if (lapSeconds == 0.0f)
-        return "---";
+    char buffer[kNumberTextRoom];
+    return std::string(buffer, WriteSingleSpeedText(buffer, trackLength, lapSeconds));
+}
+
+char *WriteSingleSpeedText(char *out, float trackLength, float lapSeconds)
+{
+    if (lapSeconds == 0.0f) {
+        std::memcpy(out, "---", 3);
+        return out + 3;
+    }
     const float speed = trackLength / (lapSeconds / 3600.0f);
-    return FormatFixed(static_cast<double>(speed), 3);
+    return WriteFixedText(out, static_cast<double>(speed), 3);
 }
 
 std::uint32_t ShownLaps(std::uint32_t laps, bool countFirstCross)

@@ -20,6 +20,8 @@ std::string SpeedText(double trackLength, double lapSeconds);
 void AppendSpeedText(std::string &text, double trackLength, double lapSeconds);
 // The same computed in single precision, as the CSV files give it.
 std::string SingleSpeedText(float trackLength, float lapSeconds);
+// The same written at out, which has kNumberTextRoom bytes; the end of the text.
+char *WriteSingleSpeedText(char *out, float trackLength, float lapSeconds);
 
 // The laps a racer is shown with: his laps when the first crossing counts, else one less
 // (0 for none).

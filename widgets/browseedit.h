@@ -49,34 +49,21 @@ public:
     std::uint32_t GetBrowseStyle() const { return m_style; }
     void ModifyBrowseStyle(std::uint32_t remove, std::uint32_t add);
     void SetNotifyMessage(std::uint32_t message) { m_notifyMessage = message; }
-    std::uint32_t GetNotifyMessage() const { return m_notifyMessage; }
     // Stored with the explorer-style flag always added.
     void SetFileDialogFlags(std::uint32_t flags);
     std::uint32_t GetFileDialogFlags() const { return m_fileFlags; }
     // Pairs of description and pattern, each part ended by '|'.
     void SetFilter(const QString &filter) { m_filter = filter; }
-    QString GetFilter() const { return m_filter; }
     // Shown and stored as the chosen path; the chosen count stays as it was.
     void SetPathName(const QString &path);
     // The typed text when the operator changed the path, else the first chosen path.
     QString GetPathName() const;
 
-    void SetToolTipText(const QString &text) { m_toolTipText = text; }
-    QString GetToolTipText() const { return m_toolTipText; }
     void SetButtonText(const QString &text);
     QString GetButtonText() const { return m_caption; }
     // Copies at most size - 1 characters and a terminator; the count copied.
     int GetButtonText(char *buffer, int size) const;
     void SetDialogTitle(const QString &title) { m_dialogTitle = title; }
-    QString GetDialogTitle() const { return m_dialogTitle; }
-    void SetFolderPrompt(const QString &prompt) { m_folderPrompt = prompt; }
-    QString GetFolderPrompt() const { return m_folderPrompt; }
-    void SetFolderOptions(std::uint32_t flags) { m_folderFlags = flags; }
-    std::uint32_t GetFolderOptions() const { return m_folderFlags; }
-    void SetOpenMode(bool open) { m_openMode = open; }
-    bool GetOpenMode() const { return m_openMode; }
-    void SetDefaultExt(const QString &ext) { m_defaultExt = ext; }
-    QString GetDefaultExt() const { return m_defaultExt; }
 
     bool IsReadOnlyChosen() const { return m_readOnlyChosen; }
     int GetSelectedCount() const { return m_count; }
@@ -105,7 +92,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool IsButtonPressed() const { return m_pressed; }
-    bool IsButtonHovered() const { return m_hovered; }
 
 protected:
     bool event(QEvent *event) override;

@@ -198,27 +198,6 @@ bool CColorTabCtrl::SelectAdjacentTab(bool forward)
     return false;
 }
 
-void CColorTabCtrl::SetSelectedColor(COLORREF colour)
-{
-    m_selectedColor = colour;
-    m_selectedColorSet = true;
-    UpdateTabColors();
-}
-
-void CColorTabCtrl::SetNormalColor(COLORREF colour)
-{
-    m_normalColor = colour;
-    m_normalColorSet = true;
-    UpdateTabColors();
-}
-
-void CColorTabCtrl::SetDisabledColor(COLORREF colour)
-{
-    m_disabledColor = colour;
-    m_disabledColorSet = true;
-    UpdateTabColors();
-}
-
 void CColorTabCtrl::SetHoverColor(COLORREF colour)
 {
     m_hoverColor = colour;

@@ -39,11 +39,7 @@ public:
     bool SelectTabByText(const QString &caption);
     // Selects the nearest enabled tab in the direction; false at either end (no wrap-around).
     bool SelectAdjacentTab(bool forward);
-    void SetPageOrigin(int x, int y) { m_pageOrigin = QPoint(x, y); }
 
-    void SetSelectedColor(COLORREF colour);
-    void SetNormalColor(COLORREF colour);
-    void SetDisabledColor(COLORREF colour);
     // Only with a hover colour does the control follow the cursor.
     void SetHoverColor(COLORREF colour);
 

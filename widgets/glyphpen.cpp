@@ -19,11 +19,6 @@ void CGlyphPen::MoveTo(int dx, int dy)
     m_current = m_origin + QPoint(dx, dy);
 }
 
-void CGlyphPen::MoveBy(int dx, int dy)
-{
-    m_current += QPoint(dx, dy);
-}
-
 void CGlyphPen::LineBy(int dx, int dy)
 {
     const QPoint end = m_current + QPoint(dx, dy);

@@ -12,7 +12,6 @@ public:
     void Begin(QPainter *painter, QPoint origin);
     void SetColor(const QColor &colour);
     void MoveTo(int dx, int dy);
-    void MoveBy(int dx, int dy);
     // A line from the current point to the current point plus the offset, which becomes current.
     void LineBy(int dx, int dy);
 

@@ -28,12 +28,6 @@ void PlaySound(const QString &sound, bool asynchronous)
 
 } // namespace
 
-ButtonSoundPlayer SetButtonSoundPlayer(ButtonSoundPlayer player)
-{
-    std::swap(SoundPlayer(), player);
-    return player;
-}
-
 CIconButton::CIconButton(QWidget *parent) : CIconButton(QString(), parent)
 {
 }
@@ -230,37 +224,6 @@ int CIconButton::SetCheck(int value)
     return 0;
 }
 
-int CIconButton::SetHoverWhenInactive(bool hover)
-{
-    m_hoverWhenInactive = hover;
-    return BTNST_OK;
-}
-
-int CIconButton::SetFlatEdge(bool edge, bool redraw)
-{
-    m_flatEdge = edge;
-    Redraw(redraw);
-    return BTNST_OK;
-}
-
-int CIconButton::SetFlatFocusFrame(bool frame, bool redraw)
-{
-    m_flatFocusFrame = frame;
-    Redraw(redraw);
-    return BTNST_OK;
-}
-
-int CIconButton::SetHoverCursor(std::optional<QCursor> cursor, bool redraw)
-{
-    m_hoverCursor = std::move(cursor);
-    if (m_hoverCursor)
-        setCursor(*m_hoverCursor);
-    else
-        unsetCursor();
-    Redraw(redraw);
-    return BTNST_OK;
-}
-
 int CIconButton::SetDropMenu(QMenu *menu, MessageTarget *menuOwner, bool redraw)
 {
     m_menu.reset(menu);
@@ -284,31 +247,6 @@ int CIconButton::SetLink(const QString &link)
     return BTNST_OK;
 }
 
-int CIconButton::SetButtonSound(const QString &sound, int which, bool asynchronous)
-{
-    Sound &entry = m_sounds[which == 0 ? 0 : 1];
-    entry.name = sound.left(kMaxLinkLength);
-    entry.asynchronous = !sound.isEmpty() && asynchronous;
-    return BTNST_OK;
-}
-
-int CIconButton::SetToolTip(const QString &text, bool activate)
-{
-    if (text.isEmpty())
-        return BTNST_OK;
-    m_toolTipText = text;
-    return EnableToolTip(activate);
-}
-
-int CIconButton::EnableToolTip(bool enable)
-{
-    if (m_toolTipText.isEmpty())
-        return BTNST_OK;
-    m_toolTipActive = enable;
-    setToolTip(enable ? m_toolTipText : QString());
-    return BTNST_OK;
-}
-
 int CIconButton::UseParentBackground(bool redraw)
 {
     m_parentBackground = true;
@@ -323,18 +261,6 @@ int CIconButton::CaptureParentBackground(const QPixmap *parentPicture)
         return BTNST_BADPARAM;
     m_backgroundCache = parentPicture->copy(geometry());
     return BTNST_OK;
-}
-
-void CIconButton::FitToImage()
-{
-    QSize size = m_icons[0].pixmap.size();
-    if (m_icons[0].pixmap.isNull())
-        size = m_bitmaps[0].pixmap.size();
-    if (size.isEmpty())
-        return;
-    m_marginX = 0;
-    m_marginY = 0;
-    resize(size);
 }
 
 void CIconButton::mouseMoveEvent(QMouseEvent *event)

@@ -47,7 +47,6 @@ inline constexpr int kGreySecondIcon = -2;
 
 // Plays a named sound of a button (hover or click); without a player no sound is made.
 using ButtonSoundPlayer = std::function<void(const QString &sound, bool asynchronous)>;
-ButtonSoundPlayer SetButtonSoundPlayer(ButtonSoundPlayer player);
 
 // A push button that paints itself with an icon or a bitmap beside (or above) its caption, in a
 // raised or a flat look; a flat button highlights itself while the mouse is over it. It keeps
@@ -90,23 +89,14 @@ public:
     // Values 1 and 2 mean checked; check-box mode only.
     int SetCheck(int value);
     int GetCheck() const { return isChecked() ? 1 : 0; }
-    int SetHoverWhenInactive(bool hover);
-    int SetFlatEdge(bool edge, bool redraw = true);
-    int SetFlatFocusFrame(bool frame, bool redraw = true);
-    int SetHoverCursor(std::optional<QCursor> cursor, bool redraw = true);
     // The button owns the menu; a chosen action's data() is the command posted to the owner.
     int SetDropMenu(QMenu *menu, MessageTarget *menuOwner, bool redraw = true);
     // Sent just before the menu opens, with the menu as wParam.
     int SetMenuNotify(MessageTarget *target, std::uint32_t message, LPARAM lParam);
     int SetLink(const QString &link);
-    // which: 0 hover, other values click; an empty sound clears the entry.
-    int SetButtonSound(const QString &sound, int which, bool asynchronous);
-    int SetToolTip(const QString &text, bool activate = true);
-    int EnableToolTip(bool enable);
     int UseParentBackground(bool redraw = true);
     // The parent's picture (as its client area looks without its children).
     int CaptureParentBackground(const QPixmap *parentPicture);
-    void FitToImage();
 
     // How the caption is laid out: word-wrapped and centred in the caption's area, which is the
     // button less its image and the image's margin.
@@ -118,7 +108,6 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     bool IsHovered() const { return m_hovered; }
-    QSize ImageMargins() const { return QSize(m_marginX, m_marginY); }
 
     // The grey copy: every pixel that is not black becomes its luminance, alpha kept.
     static QPixmap MakeGreyIcon(const QPixmap &icon);

@@ -123,13 +123,6 @@ CStyledLabel &CStyledLabel::SetSunkenEdge(bool sunken)
     return *this;
 }
 
-CStyledLabel &CStyledLabel::SetThinBorder(bool border)
-{
-    m_thinBorder = border;
-    UpdateFrame();
-    return *this;
-}
-
 CStyledLabel &CStyledLabel::SetTransparentBack(bool transparent)
 {
     m_transparent = transparent;
@@ -149,18 +142,6 @@ CStyledLabel &CStyledLabel::SetTextFlash(bool flash)
     return *this;
 }
 
-CStyledLabel &CStyledLabel::SetBackgroundFlash(bool flash)
-{
-    if (flash) {
-        StartFlash(BackgroundFlash);
-    } else {
-        m_flashTimer.stop();
-        m_flashPhase = 1;
-        RedrawNow();
-    }
-    return *this;
-}
-
 CStyledLabel &CStyledLabel::SetUrlLink(bool link, bool notifyOnClick)
 {
     SetLinkMode(link ? Link : NoLink, notifyOnClick);
@@ -176,44 +157,6 @@ CStyledLabel &CStyledLabel::SetMailLink(bool link, bool notifyOnClick)
 CStyledLabel &CStyledLabel::SetLinkTarget(const QString &target)
 {
     m_linkTarget = target;
-    return *this;
-}
-
-CStyledLabel &CStyledLabel::SetHoverCursor(const QCursor &cursor)
-{
-    setCursor(cursor);
-    return *this;
-}
-
-CStyledLabel &CStyledLabel::SetEmbossedText(bool embossed, int direction)
-{
-    m_embossed = embossed;
-    m_embossDirection = direction;
-    RedrawNow();
-    return *this;
-}
-
-CStyledLabel &CStyledLabel::SetTextAngle(int degrees, bool rotated)
-{
-    m_angleTenths = degrees * 10;
-    m_rotated = rotated;
-    RebuildFont();
-    RedrawNow();
-    return *this;
-}
-
-CStyledLabel &CStyledLabel::SetEmbossColor(COLORREF colour)
-{
-    m_embossColor = colour;
-    RedrawNow();
-    return *this;
-}
-
-CStyledLabel &CStyledLabel::SetLogFont(const QFont &font)
-{
-    m_logFont = font;
-    RebuildFont();
-    RedrawNow();
     return *this;
 }
 

@@ -29,7 +29,6 @@ public:
     void SetWindowText(const QString &text);
     QString GetWindowText() const { return m_windowText; }
     void SetStaticStyle(std::uint32_t style);
-    std::uint32_t GetStaticStyle() const { return m_style; }
 
     // Colour, the gradient's end colour at the right edge, and whether it is a gradient.
     virtual CStyledLabel &SetBackground(COLORREF colour, COLORREF gradientEnd = 0,
@@ -45,17 +44,9 @@ public:
     virtual CStyledLabel &SetFontItalic(bool italic);
     virtual CStyledLabel &SetFontSize(int points);
     virtual CStyledLabel &SetSunkenEdge(bool sunken);
-    virtual CStyledLabel &SetThinBorder(bool border);
     virtual CStyledLabel &SetTransparentBack(bool transparent);
     virtual CStyledLabel &SetTextFlash(bool flash);
-    virtual CStyledLabel &SetBackgroundFlash(bool flash);
     virtual CStyledLabel &SetUrlLink(bool link, bool notifyOnClick);
-    virtual CStyledLabel &SetHoverCursor(const QCursor &cursor);
-    // direction 0: the second pass one pixel up-left; otherwise down-right.
-    virtual CStyledLabel &SetEmbossedText(bool embossed, int direction);
-    virtual CStyledLabel &SetTextAngle(int degrees, bool rotated);
-    virtual CStyledLabel &SetEmbossColor(COLORREF colour);
-    virtual CStyledLabel &SetLogFont(const QFont &font);
     virtual CStyledLabel &SetMailLink(bool link, bool notifyOnClick);
     virtual CStyledLabel &SetLinkTarget(const QString &target);
 

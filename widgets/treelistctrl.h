@@ -36,8 +36,6 @@ public:
     int InsertColumn(int column, const QString &heading, Qt::Alignment alignment = Qt::AlignLeft,
                      int width = -1);
     void SetCheckBoxes(bool checkBoxes);
-    bool HasCheckBoxes() const { return m_checkBoxes; }
-    void SetAutoExpand(bool autoExpand) { m_autoExpand = autoExpand; }
 
     CTreeListItem *InsertItem(const QStringList &texts);
     // Appended to the row's children; shown at once when the row is expanded.

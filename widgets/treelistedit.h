@@ -14,7 +14,6 @@ public:
 
     CTreeListItem *Item() const { return m_item; }
     int Column() const { return m_column; }
-    const QString &InitialText() const { return m_initialText; }
     // Tells the list's owner and, unless cancelled, gives the row the new text; then goes.
     void Finish(bool cancelled);
 

@@ -42,11 +42,6 @@ void CTreeListItem::SetImage(int image, int selectedImage)
     m_selectedImage = selectedImage;
 }
 
-void CTreeListItem::SetDropDown(int column, bool dropDown)
-{
-    m_dropDowns[column] = dropDown;
-}
-
 bool CTreeListItem::HasDropDown(int column) const
 {
     const auto found = m_dropDowns.find(column);

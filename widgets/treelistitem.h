@@ -24,9 +24,6 @@ public:
     void SetCheck(bool checked) { setCheckState(0, checked ? Qt::Checked : Qt::Unchecked); }
     void SetImage(int image, int selectedImage);
     int GetImage() const { return m_image; }
-    int GetSelectedImage() const { return m_selectedImage; }
-    // A cell marked for it shows a drop-down glyph at its right.
-    void SetDropDown(int column, bool dropDown);
     bool HasDropDown(int column) const;
 
 private:

@@ -23,8 +23,6 @@ public:
     void StepUp() { Step(m_upper >= m_lower ? 1 : -1); }
     void StepDown() { Step(m_upper >= m_lower ? -1 : 1); }
 
-    QToolButton *UpButton() const { return m_up; }
-    QToolButton *DownButton() const { return m_down; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+#include <QString>
 
 class QPainter;
 class QPrinter;
@@ -9,8 +12,14 @@ class QWidget;
 // A print job on the platform's printers, or on a PDF file in their place: a desk without a
 // printer always has the file.
 
+// The file a printout to PDF is proposed to go to: the job's name (without the blanks at its
+// ends; "print" for none) in the folder "Printouts" of the data folder, which is made when it
+// is missing.
+QString ProposedPdfFile(const QString &docName);
+
 // The print dialog: the system's printers and "Print to File (PDF)", the whole document (no
-// page range, no selection). True when the operator confirmed it.
+// page range, no selection); on a desk without printers the file proposed above. True when
+// the operator confirmed it.
 bool ChoosePrinter(QPrinter &printer, QWidget *parent);
 
 // Draws a document: the painter is open on its first page, newPage starts the next one (false
@@ -22,3 +31,13 @@ using DrawDocument = std::function<bool(QPainter &painter, const std::function<b
 // file there before as it was. A job that cannot start, or a file that cannot be written, is
 // told in a box. 0 when the document was printed, -1 otherwise.
 int PrintDocument(QPrinter &printer, const DrawDocument &draw);
+
+// The same on a thread of its own, so that the window goes on while the pages are laid out and
+// written: the caller's thread is back at once. When the file or the printer has the document
+// the operator is told in a box (or why not), on the thread of the application's loop, and done
+// is called there with what PrintDocument would return. The draw reads only what it was given.
+void PrintDocumentApart(std::unique_ptr<QPrinter> printer, DrawDocument draw, std::function<void(int)> done = {});
+
+// Waits until every printout started apart has been drawn and written (its box and done are
+// then waiting on the application's loop); the application's loop does so before it ends.
+void WaitForPrintJobs();

@@ -64,7 +64,6 @@ public:
     bool HasConnection() const { return m_pConnection != nullptr; }
     bool HasSession() const { return m_pSession != nullptr; }
     FtpClient *Connection() const { return m_pConnection.get(); }
-    const CFtpSite &Site() const { return m_site; }
 
 private:
     const FtpCancel *m_cancel;

@@ -37,9 +37,10 @@ bool CUploadServer::ConnectUploadServer()
     FtpFailure failure;
     const FtpConnectResult result =
         m_upload.Connect(ReadFtpServerSettings(kUploadServerOptions), m_port, m_timeouts, failure);
+    m_noServer = result == FtpConnectResult::NoServer;
     if (result == FtpConnectResult::Connected)
         return true;
-    if (result == FtpConnectResult::NoServer)
+    if (m_noServer)
         ShowMessageBox("No upload settings! Please use File->Upload Settings to enter credentials.",
                        "Tavrick", MB_OK, MB_ICONWARNING);
     const std::string box = ConnectResultMessage(result, failure);
@@ -81,7 +82,8 @@ void CUploadServer::OnUploadResults(bool timing, const std::function<void()> &ru
         return;
     }
     if (!connected) {
-        ShowMessageBox("Unable to establish connection with server.");
+        if (!m_noServer)
+            ShowMessageBox("Unable to establish connection with server.");
         return;
     }
     if (timing)

@@ -39,7 +39,8 @@ public:
     using ConnectRunner = std::function<bool(const std::function<bool()> &connect)>;
 
     // The Upload Results command: connects ("Unable to establish connection with server."
-    // when that fails), through the runner when one is given; while a session is timed the
+    // when that fails; without upload settings no connection is tried and the box of the
+    // connect is the only one), through the runner when one is given; while a session is timed the
     // connection is kept and nothing more happens; otherwise the event management runs and
     // the connection and the session are closed after it. A connect given up ends the command
     // without a word.
@@ -69,6 +70,8 @@ private:
     FtpServerConnection m_upload;
     int m_port = 21;
     std::string m_reconnectFailure;
+    // The last connect found no server to try: its own box says so, and nothing failed.
+    std::atomic<bool> m_noServer{false};
     FtpTimeouts m_timeouts{CUploadSession::kTimeoutMs, CUploadSession::kTimeoutMs,
                            CUploadSession::kTimeoutMs};
 };

@@ -28,7 +28,6 @@ public:
     static bool CanOpen();
 
     void SetTimeouts(const FtpTimeouts &timeouts) { m_timeouts = timeouts; }
-    const FtpTimeouts &Timeouts() const { return m_timeouts; }
 
     // A connection logged in to the server, trying up to `attempts` times; null with the
     // failure of the last try.

@@ -19,15 +19,15 @@ TEST(CommandRouting, ByTheTabShownAndTheCommand)
         int command;
         CommandRoute route;
     } cases[] = {
-        // Open and Merge always go to the Timing page, brought forward from another tab.
-        {kSetup, ID_FILE_OPEN_RESULTS, {kTiming, true}},
-        {kAssign, ID_FILE_OPEN_RESULTS, {kTiming, true}},
-        {kTiming, ID_FILE_OPEN_RESULTS, {kTiming, false}},
-        {kAssign, ID_FILE_MERGE_RESULTS, {kTiming, true}},
+        // Open and Merge are the window's, the Timing page brought forward from another tab.
+        {kSetup, ID_FILE_OPEN_RESULTS, {kNone, true}},
+        {kAssign, ID_FILE_OPEN_RESULTS, {kNone, true}},
+        {kTiming, ID_FILE_OPEN_RESULTS, {kNone, false}},
+        {kAssign, ID_FILE_MERGE_RESULTS, {kNone, true}},
         // Close only while the Timing tab is shown.
-        {kSetup, ID_FILE_CLOSE_RESULTS, {kNone, false}},
-        {kAssign, ID_FILE_CLOSE_RESULTS, {kNone, false}},
-        {kTiming, ID_FILE_CLOSE_RESULTS, {kTiming, false}},
+        {kSetup, ID_FILE_CLOSE_RESULTS, {kNone, false, true}},
+        {kAssign, ID_FILE_CLOSE_RESULTS, {kNone, false, true}},
+        {kTiming, ID_FILE_CLOSE_RESULTS, {kNone, false}},
         // The crossing grid's "Set &Green" and "Add Driver", the place grid's and the
         // qualifying grid's "Assign".
         {kTiming, 32806, {kTiming, false}},

@@ -299,7 +299,7 @@ TEST_F(ResultsCommandsTest, OpenStartsInResultsWhenTheLastFolderIsGone)
     ASSERT_EQ(Requests().size(), 1u);
     const FileChooserRequest request = Requests()[0];
     EXPECT_EQ(request.kind, ChooserKind::OpenFile);
-    EXPECT_EQ(request.initialPath, Data("Results/.csv"));
+    EXPECT_EQ(request.initialPath, Data("Results")) << "the folder, no name proposed";
     EXPECT_TRUE(request.flags & FC_FILEMUSTEXIST);
     EXPECT_EQ(request.owner, &m_page);
     EXPECT_TRUE(FileExists(Data("Results")));
@@ -317,7 +317,7 @@ TEST_F(ResultsCommandsTest, OpenReadsTheFileAndShowsIt)
     m_choosers.Choose({path});
     m_commands.OnOpenResults();
 
-    EXPECT_EQ(Requests()[0].initialPath, Data("last/.csv"));
+    EXPECT_EQ(Requests()[0].initialPath, Data("last"));
     EXPECT_EQ(Racers(), 1u);
     EXPECT_EQ(m_commands.m_strResultsFile, "Heat 3.final.csv");
     EXPECT_EQ(m_page.ResultsFiles().m_strResultsPath, path);

@@ -146,7 +146,8 @@ TEST_F(RecoveryJournal, AFillingDiskLeavesTheFileAtAStateTheSessionPassedThrough
         }
         EXPECT_LE(boxes.Texts().size(), 1u);
         for (const std::string &text : boxes.Texts())
-            EXPECT_EQ(text, "Recovery File - File Open Error.");
+            EXPECT_EQ(text, "Recovery File - File Open Error.\n\"recovery.csv\" in the data folder was not "
+                            "brought up to date.");
 
         std::filesystem::remove(filler);
         Lap(race, page);

@@ -510,6 +510,30 @@ const ReaderCase kReaderCases[] = {
          ASSERT_EQ(race.m_crossings.size(), 41u);
          EXPECT_EQ(race.m_crossings.back().m_txId, 41);
      }},
+    // A crossing kept aside (a backup transponder's read of the same passing) is in no
+    // standing and no log: it waits for an option change that lets it in. Its row names the
+    // racer's backup, which his own row does not.
+    {"a row of a crossing set aside is kept aside, not logged",
+     std::string("Place\r\n1,5,21,Smith,Al,0,Pro\r\n") + kCrossingHead +
+         "21,16000,9,80,0,1,1,0,0,0,0,0,0,0,1,1\r\n21,976000,9,80,0,1,1,0,0,0,0,0,0,0,1,2\r\n"
+         "Set Aside,1,21,31,16800,9,80,0,1,1,0,0,0,0,0,0,0,1,1,7\r\n\r\nCar,ID,Notes\r\n",
+     [](CRaceData &race, CResultsFiles &) {
+         race.m_backupIntervalSec = 1;
+         race.Rescore(false);
+         EXPECT_EQ(race.m_crossings.size(), 2u);
+         ASSERT_EQ(race.SetAsideEntries().size(), 1u);
+         const CrossingRecord &aside = race.SetAsideEntries()[0].crossing;
+         EXPECT_EQ(aside.m_txId, 21);
+         EXPECT_EQ(aside.m_readTxId, 31);
+         EXPECT_EQ(aside.m_time, 16800);
+         EXPECT_EQ(aside.m_seq, 7u);
+         EXPECT_EQ(race.m_racers.At(race.m_racers.FindPosition(21)).m_countedLaps, 2u);
+         race.m_backupIntervalSec = 0;
+         race.Rescore(false);
+         ASSERT_EQ(race.m_crossings.size(), 3u);
+         EXPECT_EQ(race.m_crossings[1].m_time, 16800);
+         EXPECT_TRUE(race.SetAsideEntries().empty());
+     }},
     {"no date line leaves the date invalid", "Time,02:35PM\r\nPlace\r\n",
      [](CRaceData &race, CResultsFiles &) { EXPECT_FALSE(race.m_raceDate.m_valid); }},
 };
@@ -715,7 +739,8 @@ TEST_F(ResultsFileTest, FailingRecoveryFileIsReportedOnceAndRetried)
         page.sequence = seq;
         files.WriteRecoveryFile();
     }
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Recovery File - The file could not be located."});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Recovery File - The file could not be located.\n\"recovery.csv\" "
+                                                      "in the data folder was not brought up to date."});
     EXPECT_EQ(race.m_recoverToSeq, 0u);
 
     // The folder is back: the next tick writes without waiting for another crossing.

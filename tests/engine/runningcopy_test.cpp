@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -87,4 +88,52 @@ TEST(RunningCopy, AReadOnlyFolderIsHeldByNobody)
     CSettingsStore settings(dir.File("tavrick.QSX"));
     RunningCopy copy;
     EXPECT_TRUE(copy.Hold(settings, disk.Path()));
+}
+
+// A copy refused for its data folder writes nothing: its settings file is not made, empty, on
+// the way. The first value written makes it.
+TEST(RunningCopy, ACopyRefusedForItsFolderMakesNoSettingsFile)
+{
+    TempDir dir;
+    const std::string folder = dir.File("data");
+    std::filesystem::create_directories(folder);
+    CSettingsStore settings(dir.File("tavrick.QSX"));
+    RunningCopy first;
+    ASSERT_TRUE(first.Hold(settings, folder));
+
+    const std::string secondFile = dir.File("second.QSX");
+    {
+        CSettingsStore secondSettings(secondFile);
+        RunningCopy second;
+        EXPECT_FALSE(second.Hold(secondSettings, folder));
+    }
+    EXPECT_FALSE(FileExists(secondFile));
+
+    CSettingsStore later(secondFile);
+    later.OpenKey(kSettingsRoot, "Miscl");
+    later.SetDword(5, "MinTime");
+    EXPECT_EQ(later.Save(), 0);
+    EXPECT_TRUE(FileExists(secondFile));
+}
+
+// A settings file reached through a symbolic link is the file it names: a copy started on the
+// link is refused while another holds the file, and the other way round.
+TEST(RunningCopy, ASettingsFileThroughALinkIsHeldAsTheFileItNames)
+{
+    TempDir dir;
+    const std::string file = dir.File("tavrick.QSX");
+    const std::string link = dir.File("link.QSX");
+    std::filesystem::create_symlink("tavrick.QSX", link);
+    std::filesystem::create_directories(dir.File("one"));
+    std::filesystem::create_directories(dir.File("two"));
+    for (const auto &[held, second] : {std::pair{file, link}, std::pair{link, file}}) {
+        SCOPED_TRACE(held);
+        CSettingsStore firstSettings(held);
+        RunningCopy first;
+        ASSERT_TRUE(first.Hold(firstSettings, dir.File("one")));
+        CSettingsStore secondSettings(second);
+        RunningCopy copy;
+        EXPECT_FALSE(copy.Hold(secondSettings, dir.File("two")));
+        EXPECT_EQ(copy.Refusal(), Named("with the settings file \"" + second + "\"", "settings"));
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 namespace {
@@ -171,4 +173,28 @@ TEST(SettingsStoreName, ProgramExtensionIsReplacedInTheFileNameOnly)
     ASSERT_GE(name.size(), 4u);
     EXPECT_EQ(name.substr(name.size() - 4), ".QSX");
     EXPECT_NE(name.find("engine_tests.QSX"), std::string::npos);
+}
+
+// Written through a symbolic link, the store replaces the file the link names and keeps the
+// link (a settings file kept on another disk, or shared by two program folders).
+TEST_F(SettingsStoreTest, AStoreThroughALinkWritesTheFileItNamesAndKeepsTheLink)
+{
+    const std::string real = dir.File("settings/real.QSX");
+    std::filesystem::create_directories(dir.File("settings"));
+    std::filesystem::create_symlink("settings/real.QSX", path);
+    {
+        auto store = Open();
+        WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 5);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    ASSERT_TRUE(std::filesystem::is_regular_file(real));
+    CSettingsStore reread(real);
+    reread.OpenKey(kSettingsRoot, "Miscl");
+    std::uint32_t stored = 0;
+    ASSERT_EQ(reread.QueryDword(stored, "MinTime"), 0);
+    EXPECT_EQ(stored, 5u);
+
+    auto again = Open();
+    WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 6);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
 }

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,31 @@ TEST_P(TextHelpersTest, ElapsedTexts)
     for (const auto &c : cases) {
         EXPECT_EQ(FormatElapsed(c.seconds, c.precision), c.elapsed) << c.seconds << "/" << c.precision;
         EXPECT_EQ(FormatElapsedHms(c.seconds, c.precision), c.hms) << c.seconds << "/" << c.precision;
+    }
+}
+
+// The fixed-point texts of "%.*f" in the C library, digit for digit: values near and at a half
+// of the last decimal, whole ticks, negatives, and values past the range of whole ticks.
+TEST_P(TextHelpersTest, FixedTextsAreThoseOfTheCLibrary)
+{
+    std::vector<double> values = {0.0, -0.0, 0.0005, 0.0015, 1.0005, 2.675, 0.125, 0.375, 2.5, 3.5,
+                                  -2.5, -0.0004, 1e9 + 0.5, 2147483647.9999, 2147483648.5, 1e20,
+                                  -1e300, 123.4565, 9.99995, 59.9995, 0x1p-60};
+    // Whole milliseconds as a decoder's ticks give them, and a spread of values of every size.
+    for (long long ticks = 0; ticks < 200000; ticks += 7)
+        values.push_back(static_cast<double>(ticks) / 1000.0);
+    std::uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        values.push_back(static_cast<double>(state % 100000000) / static_cast<double>(1 + state % 9973));
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    for (const double value : values) {
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            char expected[400];
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+            ASSERT_EQ(FormatFixed(value, decimals), expected) << value << "/" << decimals;
+        }
     }
 }
 

@@ -1,14 +1,9 @@
 #pragma once
 
-#include "engine/options.h"
-#include "engine/raceengine.h"
-#include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
 #include "links/decoderlink.h"
-#include "tests/support/messageboxrecorder.h"
-#include "tests/support/messagerecorder.h"
+#include "tests/support/linksetup.h"
 #include "tests/support/patience.h"
-#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -52,32 +47,10 @@ private:
     Pass m_pass;
 };
 
-// A data root, a settings store, a main window that records what it gets, and a race engine
-// with its decoder link (no sound device), with the process-wide values put back afterwards.
-class LinkFixture : public ::testing::Test
+// The links' setup as a test fixture.
+class LinkFixture : public ::testing::Test, public LinkSetup
 {
 protected:
-    LinkFixture() : m_store(m_dir.File("tavrick.QSX"))
-    {
-        SetSettingsStore(&m_store);
-        m_savedWorkingDir = g_WorkingDir;
-        g_WorkingDir = m_dir.Path();
-        link.SetNoticeTarget(&window);
-        engine.SetCrossingTarget(&window);
-        g_DemoMode = 0;
-        g_Sound = 0;
-        g_DecoderSeq = 0;
-        g_BusState = 0;
-        g_TicksPerSecond = 65536;
-    }
-    ~LinkFixture() override
-    {
-        link.Close();
-        g_WorkingDir = m_savedWorkingDir;
-        g_DemoMode = 0;
-        SetSettingsStore(nullptr);
-    }
-
     StandInProtocol &StandIn(int decoderType, StandInProtocol::Pass pass = {})
     {
         auto protocol = std::make_unique<StandInProtocol>(link, std::move(pass));
@@ -99,22 +72,5 @@ protected:
         return true;
     }
 
-    std::vector<CrossingRecord> Logged()
-    {
-        std::lock_guard lock(race.Mutex());
-        return {race.m_crossings.begin(), race.m_crossings.end()};
-    }
-
     std::string SequenceFile() { return ReadFileBytes(m_dir.File("CurSeqNum.DAT")); }
-
-    TempDir m_dir;
-    CSettingsStore m_store;
-    MessageBoxRecorder boxes;
-    MessageRecorder window;
-    CRaceData race;
-    CRaceEngine engine{race};
-    CDecoderLink link{engine, MakeNullToneSink()};
-
-private:
-    std::string m_savedWorkingDir;
 };

@@ -1,13 +1,22 @@
 // Printouts into a PDF file go in place of the file only once they are whole: into a disk
 // that fills up, the printout is told of and the PDF that stood there is kept as it was.
 
+#include "platform/qt/printjob.h"
 #include "tests/print/printoutfixture.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/smallfilesystem.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPainter>
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -62,4 +71,68 @@ TEST_F(PrintToFileTest, APrintIntoAFullDiskIsToldAndKeepsTheEarlierPdf)
     std::filesystem::remove(disk.File("filler"));
     EXPECT_EQ(PrintInto(path, 4), 0);
     EXPECT_GT(ReadPdf(path).pages, 1);
+}
+
+// A printout laid out apart leaves the window's loop free: the pages are drawn only once the
+// window has answered a call posted to it while they wait, which a printout on the window's
+// own thread could never see. The file is whole when the operator is told.
+TEST_F(PrintToFileTest, APrintoutDoesNotHoldTheWindow)
+{
+    const std::string path = m_dir.File("apart.pdf");
+    auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    SetUpPdfPrinter(*pdf, path);
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool windowAnswered = false;
+    int result = 1;
+    QEventLoop loop;
+    PrintDocumentApart(
+        std::move(pdf),
+        [&](QPainter &painter, const std::function<bool()> &) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
+                std::lock_guard lock(mutex);
+                windowAnswered = true;
+                answered.notify_all();
+            }, Qt::QueuedConnection);
+            std::unique_lock lock(mutex);
+            // The give-up only ends a printout that holds the window, so that the test fails
+            // rather than hangs.
+            if (!answered.wait_for(lock, std::chrono::minutes(1), [&] { return windowAnswered; }))
+                return false;
+            painter.drawText(100, 100, QStringLiteral("drawn apart"));
+            return true;
+        },
+        [&](int printed) {
+            result = printed;
+            loop.quit();
+        });
+    loop.exec();
+    EXPECT_TRUE(windowAnswered);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The printout is in " + path + "."});
+    EXPECT_NE(ReadPdf(path).AllText().find("drawn apart"), std::string::npos);
+}
+
+// The results printer apart prints the race as it stood when asked: crossings that come in
+// while its pages are laid out are not in them, and the pages are those it prints in place.
+TEST_F(PrintToFileTest, AResultsPrintoutApartPrintsTheRaceAsItWasAsked)
+{
+    Race(20, 12);
+    const std::string inPlace = m_dir.File("inplace.pdf"), apart = m_dir.File("apart.pdf");
+    ASSERT_EQ(PrintInto(inPlace, 4), 0);
+    CResultsPrinter printer(race);
+    printer.m_strSession = "Heat 1";
+    const auto previous = CResultsPrinter::SetPrintSetupHook([&apart](QPrinter &pdf) {
+        SetUpPdfPrinter(pdf, apart);
+        return true;
+    });
+    ASSERT_TRUE(printer.PrintApart(4));
+    CResultsPrinter::SetPrintSetupHook(previous);
+    Cross(100, 5000.0);
+    WaitForPrintJobs();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The printout is in " + apart + "."});
+    const PdfFile printed = ReadPdf(apart), expected = ReadPdf(inPlace);
+    EXPECT_EQ(printed.pages, expected.pages);
+    EXPECT_EQ(printed.pageTexts, expected.pageTexts);
 }

@@ -201,3 +201,27 @@ TEST_F(StandingsPrintouts, CancelledPrintDialogPrintsNothing)
 }
 
 } // namespace
+
+// Long names with accents, in a field timed past the hour: the PLACE printout shows each name
+// whole, its columns sized to their texts within the page.
+TEST_F(StandingsPrintouts, PlaceShowsLongNamesWholeWithinThePage)
+{
+    const char *const names[][2] = {{"Vandenberghe-Moreau", "Anastasia"},
+                                    {"M\xfcller-L\xfc" "denscheidt", "J\xfcrgen"},
+                                    {"Rennfahrer-\xc5ngstr\xf6m 000", "Zo\xeb-Fran\xe7oise"}};
+    for (int r = 0; r < 3; ++r)
+        Assign(100 + r, 0, std::to_string(100 + r), names[r][1], names[r][0]);
+    race.SetFlagState(FlagState::Green);
+    for (int lap = 0; lap < 4; ++lap)
+        for (int r = 0; r < 3; ++r)
+            Cross(100 + r, 10.0 + lap * 1500.0 + r * 70.0);
+    const PdfFile pdf = Print(2);
+    EXPECT_EQ(pdf.pages, 1);
+    const std::string text = pdf.AllText();
+    // Each on its row's line, apart from the car number before it and the transponder after.
+    const char *const rows[] = {"100 +Vandenberghe-Moreau, Anastasia +100 ",
+                                "101 +M\xc3\xbcller-L\xc3\xbc" "denscheidt, J\xc3\xbcrgen +101 ",
+                                "102 +Rennfahrer-\xc3\x85ngstr\xc3\xb6m 000, Zo\xc3\xab-Fran\xc3\xa7oise +102 "};
+    for (const char *row : rows)
+        EXPECT_TRUE(std::regex_search(text, std::regex(row))) << row << " in\n" << text;
+}

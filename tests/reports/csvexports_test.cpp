@@ -143,6 +143,30 @@ TEST_F(CsvExportTest, LineRules)
     EXPECT_TRUE(single.ends_with("3,3,00.000,---\n"));
 }
 
+// Every line end of a text in text mode gets its CR, wherever it falls in the eight-byte words
+// the copy takes at a time, and a CR of the text's own stays one.
+TEST(TextModeBytes, EveryLineEndGetsItsCarriageReturn)
+{
+    const struct { const char *text; const char *bytes; } cases[] = {
+        {"", ""},
+        {"\n", "\r\n"},
+        {"ab", "ab"},
+        {"\n\n\n", "\r\n\r\n\r\n"},
+        {"1234567\n", "1234567\r\n"},
+        {"12345678\n", "12345678\r\n"},
+        {"12345678123456781234\nend", "12345678123456781234\r\nend"},
+        {"a\r\nb\n\nlast line without end", "a\r\r\nb\r\n\r\nlast line without end"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextModeBytes(c.text), c.bytes) << c.text;
+    std::string lines, expected;
+    for (int i = 0; i < 5000; ++i) {
+        lines += std::string(static_cast<std::size_t>(i % 19), 'x') + "\n";
+        expected += std::string(static_cast<std::size_t>(i % 19), 'x') + "\r\n";
+    }
+    EXPECT_EQ(TextModeBytes(lines), expected);
+}
+
 TEST_F(CsvExportTest, NoRacerTimedGivesTheHeaderLinesAlone)
 {
     race.m_racers.AddTail(Racer(5, "", "", "", "", 0, 0, 0, 0, 0, 0, 0));

@@ -195,19 +195,7 @@ TEST_F(SessionCommandsTest, CrossingEditsRescoreAndSendTheNewStandings)
 // holds the session's standings.
 TEST_F(SessionCommandsTest, StopWritesTheAutoSaveCopyTheChosenFileAndItsUploadCopy)
 {
-    {
-        std::lock_guard lock(Race().Mutex());
-        Race().m_strSavedClass = "Heat 3";
-        for (const auto &[tx, car, first, last] :
-             {std::tuple{1, "7", "Ann", "Lee"}, std::tuple{2, "12", "Bo", "Ray"}, std::tuple{3, "5", "Cy", "Dee"}}) {
-            TxAssignment assignment;
-            assignment.m_txId = tx;
-            assignment.m_carNo = car;
-            assignment.m_firstName = first;
-            assignment.m_lastName = last;
-            Race().m_savedAssignments.push_back(assignment);
-        }
-    }
+    UseAssignments("Heat 3", {{1, "7", "Ann", "Lee"}, {2, "12", "Bo", "Ray"}, {3, "5", "Cy", "Dee"}});
     const std::string chosen = g_WorkingDir + "/final heat.csv";
     m_choosers.Choose({chosen});
     Run(SessionCommand::Start);

@@ -233,7 +233,8 @@ TEST_F(SessionOnASmallDisk, EachSaveTellsInOneBoxWhatItCouldNotWrite)
 }
 
 // STOP on a full disk with its chooser answered: one box for the autosave copy, over the
-// chooser, and one for the file chosen with its copy; each names its files.
+// chooser, and one for the file chosen with its copy; the recovery file's last rewrite, when
+// it cannot be written either, has one of its own. Each names its file.
 TEST_F(SessionOnASmallDisk, AStopOnAFullDiskTellsItsTwoSavesOnce)
 {
     ASSERT_TRUE(Commands().WaitForRecoveryFile(kPatience));
@@ -245,7 +246,12 @@ TEST_F(SessionOnASmallDisk, AStopOnAFullDiskTellsItsTwoSavesOnce)
     for (const std::string &text : m_boxes.Texts())
         if (text.rfind("Recovery File - ", 0) != 0)
             saves.push_back(text);
+        else
+            EXPECT_NE(text.find("\n\"recovery.csv\" in the data folder was not brought up to date."),
+                      std::string::npos)
+                << text;
     ASSERT_EQ(saves.size(), 2u) << ::testing::PrintToString(m_boxes.Texts());
+    EXPECT_LE(m_boxes.Texts().size(), 3u) << ::testing::PrintToString(m_boxes.Texts());
     EXPECT_EQ(saves[0].rfind("File Open Error.\n\"AutoSave/", 0), 0u) << saves[0];
     EXPECT_EQ(saves[1], kNothingOfTheSave);
 }

@@ -18,7 +18,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -59,6 +62,23 @@ protected:
     ScoredCrossing Cross(std::int32_t tx, double seconds, int power = 100)
     {
         return Engine().TakeCrossing(Passing(tx, seconds, power));
+    }
+
+    // The Assign page's list for the next session: its class, and each racer's transponder,
+    // car number, first and last name.
+    using Entrant = std::tuple<std::int32_t, const char *, const char *, const char *>;
+    void UseAssignments(const std::string &className, std::initializer_list<Entrant> entrants)
+    {
+        std::lock_guard lock(Race().Mutex());
+        Race().m_strSavedClass = className;
+        for (const auto &[tx, car, first, last] : entrants) {
+            TxAssignment assignment;
+            assignment.m_txId = tx;
+            assignment.m_carNo = car;
+            assignment.m_firstName = first;
+            assignment.m_lastName = last;
+            Race().m_savedAssignments.push_back(assignment);
+        }
     }
 
     // Each racer's transponder and laps, in the order of the standings.

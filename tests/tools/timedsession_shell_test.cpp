@@ -39,7 +39,7 @@ TEST(TimedSessionShell, OpenAndRecoverReplaceNoTimedSession)
         "END",
         // Stopped, the file opens as the session.
         "CHOOSER kind=save path=./Results/Heat",
-        "CHOOSER kind=open path=./Results/.csv",
+        "CHOOSER kind=open path=./Results",
         "OPENED read=1 file=heat1.csv",
         "P1 tx=11 laps=3 counted=3 best=30.000 second=30.000 slowest=30.000 total=60.000 fin=0",
         "END",

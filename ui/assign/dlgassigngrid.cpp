@@ -223,6 +223,7 @@ void CDlgAssign::OnPrintLineup()
 {
     StopRefreshTimer();
     m_grid->SetPrintTitle(Latin1(m_model.Name()));
+    m_grid->SetPrintDocName(Latin1(m_model.Name()));
     m_grid->SetWysiwygPrinting(true);
     m_grid->SetShadedPrinting(false);
     m_grid->PrintGrid();

@@ -108,8 +108,6 @@ public:
     void ShowTransponderCheck(bool reset) override;
     void ResendRMonitorHeader() override;
     void EnableRecoverCommand(bool enable) override;
-    // What the Setup page last set for "Recover" (the menu item, when there is one, follows).
-    bool IsRecoverCommandEnabled() const { return m_recoverEnabled; }
     bool StartRMonitorServer() override;
     void StopRMonitorServer() override;
     void StopSession() override;
@@ -134,8 +132,6 @@ public:
     QMenuBar *MenuBar() const { return m_menuBar; }
 
     // The menu's handlers.
-    void OnFileSaveResults();
-    void OnFileSaveResultsAs();
     void OnFileRecover();
     void OnFileClearUploadDirectory();
     void OnFileUploadResults();

@@ -71,14 +71,21 @@ void CDlgMain::BuildMenuCommands()
         };
     };
     const auto own = [this](void (CDlgMain::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    // A results file command of the session, which shows in the Timing page: none while the
+    // page is not there.
+    const auto results = [this](auto command) {
+        return [this, command] {
+            if (m_pTiming)
+                (m_session.FileCommands().*command)();
+        };
+    };
     m_menuCommands = std::make_unique<CommandTable>(this, std::vector<CommandRow>{
-        // Open, Merge and Close have no handler of the window's: the routing takes them to the
-        // Timing page.
-        {ID_FILE_OPEN_RESULTS, "&Open Results", {}, 0, nullptr, nullptr},
-        {ID_FILE_MERGE_RESULTS, "Merge Results", {}, 0, nullptr, nullptr},
-        {ID_FILE_CLOSE_RESULTS, "&Close", {}, 0, nullptr, nullptr},
-        {ID_FILE_SAVE_RESULTS, "Save &Results", {}, 0, own(&CDlgMain::OnFileSaveResults), nullptr},
-        {ID_FILE_SAVE_RESULTS_AS, "Save Results &As", {}, 0, own(&CDlgMain::OnFileSaveResultsAs), nullptr},
+        {ID_FILE_OPEN_RESULTS, "&Open Results", {}, 0, results(&CResultsFileCommands::OnOpenResults), nullptr},
+        {ID_FILE_MERGE_RESULTS, "Merge Results", {}, 0, results(&CResultsFileCommands::OnMergeResults), nullptr},
+        {ID_FILE_CLOSE_RESULTS, "&Close", {}, 0, results(&CResultsFileCommands::OnCloseResults), nullptr},
+        {ID_FILE_SAVE_RESULTS, "Save &Results", {}, 0, results(&CResultsFileCommands::OnSaveResults), nullptr},
+        {ID_FILE_SAVE_RESULTS_AS, "Save Results &As", {}, 0, results(&CResultsFileCommands::OnSaveResultsAs),
+         nullptr},
         // Nothing to recover from the demo decoder, nor while the Setup page has it off.
         {ID_FILE_RECOVER, "Recover", {}, 0, own(&CDlgMain::OnFileRecover),
          [this] { return g_DemoMode == 0 && m_recoverEnabled; }},
@@ -156,11 +163,14 @@ bool CDlgMain::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = static_cast<int>(wParam & 0xFFFF);
     const CommandRoute route = RouteCommand(m_tabCtrl->GetCurSel(), id);
-    if (route.page != CommandRoute::kNoPage) {
-        if (route.selectTimingTab)
-            m_tabCtrl->SelectTab(kTimingPage);
-        PostAppMessage(QtMessageTarget::Of(Page(route.page)), WM_COMMAND, wParam, lParam);
+    if (route.dropped) {
+        m_menuCommands->Refresh();
+        return true;
     }
+    if (route.selectTimingTab)
+        m_tabCtrl->SelectTab(kTimingPage);
+    if (route.page != CommandRoute::kNoPage)
+        PostAppMessage(QtMessageTarget::Of(Page(route.page)), WM_COMMAND, wParam, lParam);
     m_menuCommands->Refresh();
     m_menuCommands->Execute(id);
     return true;
@@ -169,18 +179,6 @@ bool CDlgMain::OnCommand(WPARAM wParam, LPARAM lParam)
 void CDlgMain::PostMenuCommand(int commandId)
 {
     PostAppMessage(m_target, WM_COMMAND, MakeCommandParam(static_cast<std::uint32_t>(commandId)), 0);
-}
-
-void CDlgMain::OnFileSaveResults()
-{
-    if (m_pTiming)
-        m_pTiming->ResultsCommands().WriteResultsFile(false);
-}
-
-void CDlgMain::OnFileSaveResultsAs()
-{
-    if (m_pTiming)
-        m_pTiming->OnSaveResultsAs();
 }
 
 void CDlgMain::OnFileRecover()

@@ -251,24 +251,27 @@ void CDlgAllCrossings::FitNames()
         for (const RacerRecord &racer : m_race.m_racers)
             names.push_back(racer.m_firstName + " " + racer.m_lastName);
     }
-    // A pane that shows every column keeps them in view, the names taking no room from them;
-    // one that is scrolled sideways anyway shows the names whole. Measured bold: the lap
-    // leaders' rows are.
-    const CGridCtrl &grid = *m_grid;
-    int columns = 0;
-    for (int col = 0; col < grid.GetColumnCount(); ++col)
-        columns += std::max(grid.GetColumnWidth(col), 0);
-    if (columns > grid.viewport()->width())
-        WidenColumnToTexts(*m_grid, kNameColumn, names, kBoldWeight);
+    // Measured bold: the lap leaders' rows are.
+    WidenColumnToTexts(*m_grid, kNameColumn, names, kBoldWeight);
 }
 
 int CDlgAllCrossings::WidthForIdentity() const
+{
+    return WidthForColumns(kTransponderColumn);
+}
+
+int CDlgAllCrossings::WidthForAllColumns() const
+{
+    return WidthForColumns(m_grid->GetColumnCount() - 1);
+}
+
+int CDlgAllCrossings::WidthForColumns(int last) const
 {
     const CGridCtrl &grid = *m_grid;
     const QMargins margins = layout()->contentsMargins();
     int width = margins.left() + margins.right() + 2 * grid.frameWidth() +
                 grid.verticalScrollBar()->sizeHint().width();
-    for (int col = 0; col <= kTransponderColumn && col < grid.GetColumnCount(); ++col)
+    for (int col = 0; col <= last && col < grid.GetColumnCount(); ++col)
         width += std::max(grid.GetColumnWidth(col), 0);
     return width;
 }

@@ -64,14 +64,16 @@ public:
     void MakeRowAfterLog(std::size_t crossings);
     // The rows of m_selection selected again, up to column 1.
     void ReselectRows();
-    // In a pane scrolled sideways, the Name column made as wide as the names of the session's
-    // racers, so that none is cut (a name corrected by the operator included); a pane that
-    // shows every column keeps them all in view instead. A wider column stays so.
+    // The Name column made as wide as the names of the session's racers in bold, as a lap
+    // leader's row draws them, so that none is cut (a name corrected by the operator
+    // included). A wider column stays so.
     void FitNames();
     // The width at which the pane shows what tells a crossing apart, without scrolling: its
     // index, car, name and transponder (with the pane's margins, the grid's frame and its
     // scroll bar).
     int WidthForIdentity() const;
+    // The width at which it shows every column.
+    int WidthForAllColumns() const;
 
     // The finish flag moved by a drag or by the page's command (the page rescores and
     // publishes); then OnFinishFlagMoved with the flag's new row, 0 when it did not move: the
@@ -91,6 +93,9 @@ public:
     CellRange m_selection{-1, -1, -1, -1};
 
 private:
+    // The width of the columns up to the last, with the pane's margins, the grid's frame and
+    // its scroll bar.
+    int WidthForColumns(int last) const;
     LRESULT OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam);
     void OnCrossingsChanged(int row);
     void OnSelChanging(int row, int col);

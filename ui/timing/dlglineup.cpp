@@ -15,9 +15,11 @@
 #include "widgets/windowplace.h"
 
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -179,12 +181,35 @@ void CDlgLineup::SetupModifiedGrid()
 void CDlgLineup::KeepAllColumnsShown(CGridCtrl &grid, OperatorColumnWidths &widths)
 {
     // The window is never narrower than its grids' columns: Lap and Lag are read at a glance.
-    // Then the columns fill the grid when it has the room (they are never narrowed to it); the
-    // room they are stretched by is the window's, not a width of theirs to keep.
     widths.Take(grid);
     grid.setMinimumWidth(WidthForAllColumns(grid));
-    if (grid.GetClientRect().Width() > grid.GetTotalWidth())
-        widths.Give(grid, [&grid] { grid.ExpandColumnsToFit(); });
+    FillGrid(grid, widths);
+}
+
+void CDlgLineup::FillGrid(CGridCtrl &grid, OperatorColumnWidths &widths)
+{
+    // The columns fill the grid at the size it has now when it has the room (they are never
+    // narrowed to it), the room beside a scroll bar, shown or not yet, so that a list that
+    // comes to scroll hides no heading behind its bar. The room they are stretched by is the
+    // window's, not a width of theirs to keep.
+    widths.GiveBack(grid);
+    const int scrollBar = grid.IsVertScrollBarShown() ? 0 : grid.verticalScrollBar()->sizeHint().width();
+    if (grid.GetClientRect().Width() - scrollBar <= grid.GetTotalWidth())
+        return;
+    widths.Give(grid, [&grid, scrollBar] {
+        const int last = grid.GetColumnCount() - 1;
+        grid.ExpandColumnsToFit();
+        grid.SetColumnWidth(last, grid.GetColumnWidth(last) - scrollBar);
+    });
+}
+
+void CDlgLineup::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (!m_gridOriginal || !m_gridModified)
+        return;
+    FillGrid(*m_gridOriginal, m_originalWidths);
+    FillGrid(*m_gridModified, m_modifiedWidths);
 }
 
 void CDlgLineup::LoadColumnWidths(CGridCtrl &grid, const char *keyPath)

@@ -76,6 +76,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void OnInitDialog();
@@ -83,14 +84,15 @@ private:
     void SetUpGrid(CGridCtrl &grid, bool selectable);
     void LoadColumnWidths(CGridCtrl &grid, const char *keyPath);
     static void KeepAllColumnsShown(CGridCtrl &grid, OperatorColumnWidths &widths);
+    static void FillGrid(CGridCtrl &grid, OperatorColumnWidths &widths);
     // Columns 0 to 3 of every place of the order. The caller holds the race-data mutex.
     void WriteRows(CGridCtrl &grid, const std::vector<RacerRecord> &order, int firstCol);
 
     CRaceData &m_race;
     LineupOutputs m_outputs;
     CLineup m_lineup;
-    CGridCtrl *m_gridOriginal;
-    CGridCtrl *m_gridModified;
+    CGridCtrl *m_gridOriginal = nullptr;
+    CGridCtrl *m_gridModified = nullptr;
     // Stored are the operator's widths, not those the grids are stretched to.
     OperatorColumnWidths m_originalWidths;
     OperatorColumnWidths m_modifiedWidths;

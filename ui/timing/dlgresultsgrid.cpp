@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -31,6 +32,9 @@ namespace {
 
 constexpr const char *kWidthsKey = "TRaceResultsGrid";
 constexpr const char *kUndoQuestion = "This will undo your modifications.  Continue?";
+constexpr const char *kOrderNotice =
+    "The official order is not the order computed from the standings: Save, the printouts and "
+    "the upload take the order shown here.";
 constexpr int kBorder = 5;
 constexpr int kExtraRows = 10;
 // The widest text each column of a view shows at once.
@@ -81,7 +85,10 @@ CDlgResultsGrid::CDlgResultsGrid(ResultsPaneHost &host, CRaceData &race, QWidget
       m_btnDown(new CIconButton(QStringLiteral("Down"), this)),
       m_btnBottom(new CIconButton(QStringLiteral("Bottom"), this)),
       m_btnReset(new CIconButton(QStringLiteral("Reset"), this)),
-      m_btnRefreshNetwork(new QPushButton(QStringLiteral("Refresh Network"), this))
+      m_btnRefreshNetwork(new QPushButton(QStringLiteral("Refresh Network"), this)),
+      m_orderNotice(new QWidget(this)),
+      m_orderNoticeText(new QLabel(QString::fromLatin1(kOrderNotice), m_orderNotice)),
+      m_btnRestoreOrder(new QPushButton(QStringLiteral("Restore Computed Order"), m_orderNotice))
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -107,6 +114,7 @@ void CDlgResultsGrid::OnInitDialog()
         {m_chkSortByMisc, kSortByMiscId, &CDlgResultsGrid::OnSortByMisc},
         {m_chkShowDns, kShowDnsId, &CDlgResultsGrid::OnShowDns},
         {m_btnRefreshNetwork, kRefreshNetworkId, &CDlgResultsGrid::OnRefreshNetwork},
+        {m_btnRestoreOrder, kRestoreOrderId, &CDlgResultsGrid::OnReset},
     };
     std::vector<CommandRow> rows;
     for (const auto &control : controls)
@@ -119,7 +127,18 @@ void CDlgResultsGrid::OnInitDialog()
     m_grid->SetDlgCtrlID(kGridId);
     m_grid->SetOwner(this);
 
-    auto *root = new QHBoxLayout(this);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    m_orderNotice->setObjectName(QStringLiteral("orderNotice"));
+    auto *notice = new QHBoxLayout(m_orderNotice);
+    notice->setContentsMargins(kBorder, kBorder, kBorder, 0);
+    m_orderNoticeText->setWordWrap(true);
+    notice->addWidget(m_orderNoticeText, 1);
+    notice->addWidget(m_btnRestoreOrder, 0, Qt::AlignVCenter);
+    m_orderNotice->hide();
+    page->addWidget(m_orderNotice);
+    auto *root = new QHBoxLayout;
+    page->addLayout(root, 1);
     root->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     root->addWidget(m_grid, 1);
     auto *column = new QVBoxLayout;
@@ -153,6 +172,7 @@ QAbstractButton *CDlgResultsGrid::Button(int id) const
 LRESULT CDlgResultsGrid::OnMessage(std::uint32_t message, WPARAM, LPARAM)
 {
     switch (message) {
+    case WM_PAGE_SHOWN: UpdateOrderNotice(); return 0;
     case WM_PAGE_HIDDEN: SaveColumnWidths(); return 0;
     default: return 0;
     }
@@ -195,6 +215,7 @@ void CDlgResultsGrid::SetupGrid()
     // The official results are read whole: no name or misc text is cut, whatever widths an
     // earlier, emptier list left.
     WidenShownColumns(*m_grid, OfficialCount(m_race));
+    UpdateOrderNotice();
 }
 
 void CDlgResultsGrid::ResizeRows()
@@ -204,6 +225,21 @@ void CDlgResultsGrid::ResizeRows()
     m_grid->SetFocusCell(1, 1);
     m_grid->Refresh();
     m_grid->EnsureVisible(1, 1);
+    UpdateOrderNotice();
+}
+
+void CDlgResultsGrid::ShowOfficialChanges()
+{
+    m_grid->Refresh();
+    UpdateOrderNotice();
+}
+
+void CDlgResultsGrid::UpdateOrderNotice()
+{
+    // While a session is timed the list is not the results yet.
+    const bool differs =
+        !m_race.m_bTiming && OfficialOrderDiffersFromComputed(m_race, m_chkSortByMisc->isChecked());
+    m_orderNotice->setVisible(differs);
 }
 
 void CDlgResultsGrid::Refill()
@@ -213,6 +249,7 @@ void CDlgResultsGrid::Refill()
     else
         m_race.BuildOfficialList(g_ShowDns != 0);
     m_grid->Refresh();
+    UpdateOrderNotice();
 }
 
 bool CDlgResultsGrid::RaceCallback(GridDispInfo *info, LPARAM param)
@@ -255,8 +292,8 @@ void CDlgResultsGrid::PrintResults()
         printer.m_strSession = race.m_strClass;
         printer.m_strDocName = ResultsPrintDocName(race.m_strClass, qualify, race.m_bSortByMisc != 0);
     }
-    printer.Print(qualify ? kPrintQualifyOverall
-                          : (g_ShowDns != 0 ? kPrintPlaceOverallAll : kPrintPlaceOverallStarted));
+    printer.PrintApart(qualify ? kPrintQualifyOverall
+                               : (g_ShowDns != 0 ? kPrintPlaceOverallAll : kPrintPlaceOverallStarted));
 }
 
 void CDlgResultsGrid::SaveColumnWidths()
@@ -282,14 +319,14 @@ void CDlgResultsGrid::Move(ListMove move)
         return;
     m_grid->Refresh();
     m_grid->SetSelectedRange(CellRange(row, 0, row, kRaceResultsColumnCount - 1), true);
+    UpdateOrderNotice();
 }
 
 void CDlgResultsGrid::OnReset()
 {
-    m_race.BuildOfficialList(g_ShowDns != 0);
-    if (m_chkSortByMisc->isChecked())
-        GroupByMisc();
+    RestoreComputedOrder(m_race, m_chkSortByMisc->isChecked());
     m_grid->Refresh();
+    UpdateOrderNotice();
 }
 
 void CDlgResultsGrid::OnSortByMisc()
@@ -307,6 +344,7 @@ void CDlgResultsGrid::OnSortByMisc()
         race.BuildOfficialList(g_ShowDns != 0);
     race.m_bSortByMisc = sort ? 1 : 0;
     m_grid->Refresh();
+    UpdateOrderNotice();
 }
 
 void CDlgResultsGrid::OnShowDns()
@@ -319,6 +357,7 @@ void CDlgResultsGrid::OnShowDns()
     Option::ShowDNS.SetOn(m_chkShowDns->isChecked());
     m_race.BuildOfficialList(g_ShowDns != 0);
     m_grid->Refresh();
+    UpdateOrderNotice();
 }
 
 void CDlgResultsGrid::OnRefreshNetwork()

@@ -15,6 +15,7 @@ class CommandTable;
 class CIconButton;
 class QAbstractButton;
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 // What the results pane asks of the Timing page that holds it.
@@ -51,6 +52,8 @@ public:
     static constexpr int kRefreshNetworkId = 1182;
     static constexpr int kSortByMiscId = 1237;
     static constexpr int kPaneTab = 2;
+    // The notice's button, which does what "Reset" does.
+    static constexpr int kRestoreOrderId = 1183;
 
     CDlgResultsGrid(ResultsPaneHost &host, CRaceData &race, QWidget *parent = nullptr);
     ~CDlgResultsGrid() override;
@@ -63,6 +66,9 @@ public:
     void SetupGrid();
     // One row per official placing.
     void ResizeRows();
+    // The official entries changed outside the pane (a penalty, a crossing edit): the rows
+    // drawn again, and the notice of an order other than the computed one brought up to date.
+    void ShowOfficialChanges();
     // The order shown derived again: grouped by misc when "Sort by Misc" is checked, else the
     // standings'.
     void Refill();
@@ -95,6 +101,9 @@ private:
     void GroupByMisc();
     void OnDoubleClick();
     int SelectedRow() const;
+    // What is saved and uploaded is the official order: when it is not the computed one (moved
+    // by hand, or a penalty has moved a racer since), the pane says so and offers it back.
+    void UpdateOrderNotice();
 
     ResultsPaneHost &m_host;
     CRaceData &m_race;
@@ -107,6 +116,9 @@ private:
     CIconButton *m_btnBottom;
     CIconButton *m_btnReset;
     QPushButton *m_btnRefreshNetwork;
+    QWidget *m_orderNotice;
+    QLabel *m_orderNoticeText;
+    QPushButton *m_btnRestoreOrder;
     // The buttons' and check boxes' commands, which find them by id.
     std::unique_ptr<CommandTable> m_commands;
 };

@@ -158,7 +158,6 @@ public:
     void SavePlaceGridWidths() override;
     int LoadPlaceGridWidths();
     void SaveQualifyGridWidths();
-    int LoadQualifyGridWidths();
 
     // The place grid, each cell from the callback of the view shown.
     void SetupPlaceGrid();
@@ -247,7 +246,6 @@ public:
     void OnAddDriver();
     void OnPlaceAssign();
     void OnQualifyAssign();
-    void OnSaveResultsAs();
     void OnFileRecover();
 
     // The Export menu, through the export commands, and the results XML file.
@@ -305,7 +303,6 @@ private:
     void SetUpGridsForNewSession() override;
     void StartSessionTimer() override;
     void StopSessionTimer() override;
-    void ResetTransponderCheck() override;
     void RefreshTransponderCheck() override;
     void RefillCrossings() override;
     void ShowNewCrossings() override;
@@ -337,7 +334,6 @@ private:
     void GrowAllCrossings(std::size_t crossings) override;
     void ShowFinishFlagMoved(int fromRow, int flagRow) override;
     void RefillSingleRacer() override;
-    void FitPlaceGridRows() override;
     void SelectPlaceGridRow(int row) override;
 
     // What the crossing panes need of the page.

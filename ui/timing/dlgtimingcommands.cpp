@@ -226,11 +226,6 @@ void CDlgTiming::EditRacerNames(std::int32_t txId)
     FitPlaceGridTexts();
 }
 
-void CDlgTiming::OnSaveResultsAs()
-{
-    m_resultsCommands.OnSaveResultsAs();
-}
-
 void CDlgTiming::OnFileRecover()
 {
     m_sessionCommands.FileRecover();

@@ -11,6 +11,7 @@
 #include "platform/qt/qtmessagetarget.h"
 #include "ui/timing/dialogs/dlgadjustlaps.h"
 #include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
 #include "ui/timing/placegrid.h"
 #include "widgets/colortabctrl.h"
@@ -138,6 +139,8 @@ void CDlgTiming::OnNotes()
             m_sessionCommands.StoreRacerNotes(racer->txId, dialog.m_adjust,
                                               dialog.m_strNote.toLatin1().toStdString()))
             FitPlaceGridTexts(); // the note follows the adjustment in its column
+        // The official entries take the penalty; the pane says when it moved a racer there.
+        m_pResultsPane->ShowOfficialChanges();
     }
     m_sessionCommands.SendRunningOrder();
 }
@@ -183,11 +186,6 @@ void CDlgTiming::ShowFinishFlagMoved(int fromRow, int flagRow)
 void CDlgTiming::RefillSingleRacer()
 {
     m_pSinglePane->FillRacerCrossings();
-}
-
-void CDlgTiming::FitPlaceGridRows()
-{
-    ResizePlaceGridRows();
 }
 
 void CDlgTiming::SelectPlaceGridRow(int row)

@@ -51,27 +51,27 @@ void CDlgTiming::ResizePlaceGridRows()
 
 void CDlgTiming::FitPlaceGridTexts()
 {
-    if (m_places->FitTexts())
-        GivePlaceGridItsColumns();
+    m_places->FitTexts();
+    // A name corrected shows, whole, beside its crossings too (in the rows of both panes that
+    // are drawn already), and the two sides share the page again for it.
+    GivePlaceGridItsColumns();
     m_places->Grid()->Refresh();
-    // A name corrected shows, whole, beside its crossings too: in the rows of both panes that
-    // are drawn already.
-    m_pAllPane->FitNames();
     m_pAllPane->Grid()->Refresh();
     m_pSinglePane->Grid()->Refresh();
 }
 
-// The standings are the page's first view: when their columns have grown to the racers'
-// texts, the splitter gives them the room before the panes (which scroll), and takes it back
-// when the columns of the view shown need less. The crossings keep what a crossing is told by,
-// its index, car, name and transponder, whole: the place grid scrolls sideways before it takes
-// that. A note is one session's text: its room stays inside the place grid.
+// The standings and the crossings share the page by what their columns need. The crossings
+// keep what a crossing is told by, its index, car, name and transponder, whole: the place
+// grid scrolls sideways before it takes that. A note is one session's text: its room stays
+// inside the place grid.
 void CDlgTiming::GivePlaceGridItsColumns()
 {
     if (!m_pAllPane)
         return; // the page is being made: its first layout places the splitter
+    m_pAllPane->FitNames();
     const int paneFrame = m_paneTabs->width() - m_paneTabs->GetDisplayArea().width();
-    m_splitter->FitLeft(m_places->WidthBesideThePanes(), paneFrame + m_pAllPane->WidthForIdentity());
+    m_splitter->FitColumns({m_places->WidthBesideThePanes(), paneFrame + m_pAllPane->WidthForIdentity(),
+                            paneFrame + m_pAllPane->WidthForAllColumns()});
 }
 
 void CDlgTiming::SavePlaceGridWidths()
@@ -89,9 +89,4 @@ int CDlgTiming::LoadPlaceGridWidths()
 void CDlgTiming::SaveQualifyGridWidths()
 {
     m_places->SaveWidths(true);
-}
-
-int CDlgTiming::LoadQualifyGridWidths()
-{
-    return m_places->LoadWidths(true);
 }

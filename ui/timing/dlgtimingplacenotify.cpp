@@ -109,9 +109,6 @@ LRESULT CDlgTiming::OnCommand(WPARAM wParam)
     case ID_PLACE_NOTES: OnNotes(); return 1;
     case ID_PLACE_ASSIGN: OnPlaceAssign(); return 1;
     case ID_QUALIFY_ASSIGN: OnQualifyAssign(); return 1;
-    case ID_FILE_OPEN_RESULTS: m_resultsCommands.OnOpenResults(); return 1;
-    case ID_FILE_MERGE_RESULTS: m_resultsCommands.OnMergeResults(); return 1;
-    case ID_FILE_CLOSE_RESULTS: m_resultsCommands.OnCloseResults(); return 1;
     // The all-crossings pane's menu, as the main window routes it here.
     default: return m_crossingCommands->Run(id) ? 1 : 0;
     }

@@ -77,7 +77,7 @@ void PrintResults(CRaceData &race, const std::string &session, const std::string
     printer.m_strSession = session;
     printer.m_strDocName = docName;
     printer.m_selectedTx = selectedTx;
-    printer.Print(kind);
+    printer.PrintApart(kind);
 }
 
 } // namespace

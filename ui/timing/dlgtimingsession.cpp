@@ -88,11 +88,6 @@ void CDlgTiming::StopSessionTimer()
     KillTimer(kTimerSession);
 }
 
-void CDlgTiming::ResetTransponderCheck()
-{
-    ShowTransponderCheck(true);
-}
-
 void CDlgTiming::RefreshTransponderCheck()
 {
     if (m_pTransponderCheck)
@@ -102,6 +97,8 @@ void CDlgTiming::RefreshTransponderCheck()
 void CDlgTiming::RefillCrossings()
 {
     m_pAllPane->Refill();
+    // An edit after STOP rescored the official entries' figures too.
+    m_pResultsPane->ShowOfficialChanges();
 }
 
 void CDlgTiming::ShowNewCrossings()

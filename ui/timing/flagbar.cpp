@@ -69,7 +69,7 @@ TimingFlagBar::TimingFlagBar(const CommandTable &commands, QWidget *parent)
     const struct {
         int id;
         std::vector<const char *> captions;
-    } printouts[] = {{kPrintPlaceId, {"PLACE", "Place", "Qualify"}}, {kPrintAllId, {"ALL", "SINGLE", "RESULTS"}}};
+    } printouts[] = {{kPrintPlaceId, {"PLACE", "Qualify"}}, {kPrintAllId, {"ALL", "SINGLE", "RESULTS"}}};
     for (const auto &printout : printouts) {
         const CommandRow *row = commands.Row(printout.id);
         auto *button = new QPushButton(print);
@@ -96,5 +96,5 @@ QAbstractButton *TimingFlagBar::Button(int id) const
 void TimingFlagBar::ShowPrintKind(bool qualify)
 {
     if (QAbstractButton *place = Button(kPrintPlaceId))
-        place->setText(qualify ? QStringLiteral("Qualify") : QStringLiteral("Place"));
+        place->setText(qualify ? QStringLiteral("Qualify") : QStringLiteral("PLACE"));
 }

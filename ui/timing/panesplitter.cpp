@@ -95,10 +95,8 @@ void PaneSplitter::Layout()
 
 void PaneSplitter::Move()
 {
-    // The operator's share, and the room the left side's columns were given beyond it.
-    int target = static_cast<int>(static_cast<float>(m_page->width()) * m_percent) / 100;
-    target += m_leftRoom;
-    target = std::max(std::min(target, m_bar->GetRangeMax()), m_bar->GetRangeMin());
+    const int share = static_cast<int>(static_cast<float>(m_page->width()) * m_percent) / 100;
+    const int target = std::max(std::min(Fitted(share), m_bar->GetRangeMax()), m_bar->GetRangeMin());
     const QRect mark = m_mark->geometry();
     m_band->Shift(target - mark.width() / 2 - mark.left());
     ResizeCurrentPane(m_right);
@@ -111,22 +109,32 @@ void PaneSplitter::OnSize()
         Move();
 }
 
-void PaneSplitter::FitLeft(int width, int rightKeeps)
+int PaneSplitter::Fitted(int target) const
 {
-    if (!m_laidOut || !m_bar)
+    if (!m_hasNeeds)
+        return target;
+    // The bar's centre for a width of the left side, and the widths both sides have together.
+    const int offset = m_left->geometry().left() + m_mark->width() / 2;
+    const int both = m_left->width() + m_right->width();
+    const ColumnNeeds &need = m_needs;
+    int left = target - offset;
+    if (need.left + need.rightAll <= both)
+        left = std::clamp(left, need.left, both - need.rightAll);
+    else if (need.left + need.rightLeast <= both)
+        left = need.left;
+    else
+        left = both - need.rightLeast;
+    return left + offset;
+}
+
+void PaneSplitter::FitColumns(const ColumnNeeds &needs)
+{
+    if (m_hasNeeds && needs == m_needs)
         return;
-    // Where the bar stands without the room given to the left side's columns, and how far it
-    // must move from there (within its range, and leaving the right side what it keeps) for
-    // them.
-    const QRect mark = m_mark->geometry();
-    const int centre = mark.left() + mark.width() / 2 - m_leftRoom;
-    const int spare = std::min(m_bar->GetRangeMax() - centre, m_right->width() + m_leftRoom - rightKeeps);
-    const int wanted = std::clamp(width - (m_left->width() - m_leftRoom), 0, std::max(spare, 0));
-    if (wanted == m_leftRoom)
-        return;
-    m_band->Shift(wanted - m_leftRoom);
-    m_leftRoom = wanted;
-    ResizeCurrentPane(m_right);
+    m_needs = needs;
+    m_hasNeeds = true;
+    if (m_laidOut && m_bar)
+        Move();
 }
 
 bool PaneSplitter::OnNotify(const NotifyHeader *header)
@@ -135,8 +143,6 @@ bool PaneSplitter::OnNotify(const NotifyHeader *header)
         return false;
     const auto *moved = reinterpret_cast<const SplitterNotify *>(header);
     m_band->Shift(moved->delta);
-    // Where the operator puts the bar is his share, the room for the columns included.
-    m_leftRoom = 0;
     ResizeCurrentPane(m_right);
     if (m_page->width() > 0)
         m_percent = static_cast<float>(m_bar->x() * 100.0 / m_page->width());
@@ -146,7 +152,6 @@ bool PaneSplitter::OnNotify(const NotifyHeader *header)
 void PaneSplitter::Reset()
 {
     m_percent = 50.0f;
-    m_leftRoom = 0;
 }
 
 int PaneSplitter::Shift() const

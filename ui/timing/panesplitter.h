@@ -27,11 +27,20 @@ public:
     void Move();
     // The page was resized.
     void OnSize();
-    // The room the left side's columns need beyond where the bar stands (the place grid's
-    // columns grown to show their texts): the bar moves right for it, as far as its range lets
-    // it and the right side keeps rightKeeps pixels, and back when the columns need less
-    // again; it stays where the operator drags it.
-    void FitLeft(int width, int rightKeeps);
+    // What the columns of each side need, in pixels: the left side's to show every column,
+    // the right side's to show what tells its rows apart (least) and every column (all).
+    struct ColumnNeeds
+    {
+        int left = 0;
+        int rightLeast = 0;
+        int rightAll = 0;
+        bool operator==(const ColumnNeeds &) const = default;
+    };
+    // The sides share the band by what their columns need: where both show every column, the
+    // bar keeps the operator's share as far as that lets it; where they cannot, neither keeps
+    // room it does not use while the other scrolls, and the right side keeps its least. The
+    // bar moves when the needs change or the page is resized; a drag holds until then.
+    void FitColumns(const ColumnNeeds &needs);
     // The bar was dragged: the band follows; true when the notification was the bar's.
     bool OnNotify(const NotifyHeader *header);
     // Half and half again.
@@ -51,8 +60,11 @@ private:
     QWidget *m_mark; // the hidden static the bar is laid over
     SplitBandLayout *m_band;
     CSplitterBar *m_bar = nullptr;
+    // Where the bar stands for the needs, from the one of the operator's share.
+    int Fitted(int target) const;
+
     float m_percent = 0.0f;
-    // The pixels the bar stands right of its share for the left side's columns.
-    int m_leftRoom = 0;
+    ColumnNeeds m_needs;
+    bool m_hasNeeds = false;
     bool m_laidOut = false;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -135,12 +136,10 @@ void TimingPlaceGrid::ResizeRows(int racers, int shown)
 
 bool TimingPlaceGrid::FitTexts()
 {
-    // The columns whose texts have no bound: the car number, the name, the transponder with
-    // its battery mark and, in the race view, the adjustment with its note. The others show
-    // numbers and times, which the first widths allow for.
-    static const std::vector<int> kRaceColumns = {1, 2, 3, kAdjustColumn};
-    static const std::vector<int> kQualifyColumns = {1, 2, 3};
-    const std::vector<int> &columns = m_qualifyView ? kQualifyColumns : kRaceColumns;
+    // Every column: names, car numbers and notes have no bound, and neither have the times (a
+    // lag past a minute, a race past an hour).
+    std::vector<int> columns(static_cast<std::size_t>(m_grid->GetColumnCount()));
+    std::iota(columns.begin(), columns.end(), 0);
     std::vector<std::vector<std::string>> texts(columns.size());
     {
         // One hold for every racer's texts: the reader scores on meanwhile.

@@ -147,6 +147,16 @@ TEST_F(UploadServerTest, FailuresTellTheOperatorOnce)
     EXPECT_EQ(box.find("wrong"), std::string::npos);
 }
 
+// Without upload settings no connection is tried: the box that says so is the only one.
+TEST_F(UploadServerTest, UploadResultsWithoutSettingsTellsOnlyThat)
+{
+    int runs = 0;
+    m_upload.OnUploadResults(false, [&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{
+                                   "No upload settings! Please use File->Upload Settings to enter credentials."});
+}
+
 TEST_F(UploadServerTest, UploadResultsRunsTheEventManagementOnlyWhenNotTiming)
 {
     StoreLogin("127.0.0.1", "timer", kPassword);

@@ -5,6 +5,7 @@
 #include "tests/ui/timingfixture.h"
 
 #include "core/resultsfilecommands.h"
+#include "platform/qt/printjob.h"
 #include "print/dlgprintnotes.h"
 #include "print/pdfprinter.h"
 #include "print/resultsprinter.h"
@@ -13,6 +14,7 @@
 #include "widgets/commandtable.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
 
@@ -193,6 +195,8 @@ TEST_F(MainMenu, ASessionFromStartToItsExportsAndPrintout)
     QTest::mouseClick(page->Button(CDlgTiming::kPrintPlaceId), Qt::LeftButton);
     CResultsPrinter::SetPrintSetupHook(previous);
     EXPECT_TRUE(answer.Answered());
+    WaitForPrintJobs();
+    QCoreApplication::processEvents();
     const PdfFile printed = ReadPdf(pdf);
     EXPECT_NE(printed.AllText().find(leader), std::string::npos) << printed.AllText();
     EXPECT_EQ(printed.title, "Session - xxxx - Place");

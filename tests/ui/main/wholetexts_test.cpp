@@ -176,10 +176,11 @@ protected:
 void WholeTexts::LookAtEveryPage(const QSize &size)
 {
     OpenAt(size);
-    // On the narrower screen the panes share the page with the whole place grid: their last
-    // columns are reached with the scroll bar.
+    // On the narrower screens the panes share the page with the whole place grid: their last
+    // columns are reached with the scroll bar (where the place grid has no room to spare, which
+    // ThePlaceGridAndTheCrossingsShareThePageByWhatTheirColumnsNeed sees to).
     std::vector<const QWidget *> mayScroll;
-    if (size.width() < 1366)
+    if (size.width() <= 1366)
         mayScroll = {page->AllPane().Grid(), page->SinglePane().Grid(), page->ResultsPane().Grid()};
     const char *const pages[] = {"Setup", "Assign", "Timing"};
     for (int tab = 0; tab < 3; ++tab) {
@@ -481,4 +482,120 @@ TEST_F(WholeTexts, TheWidthsOfTheLastMeetingStillGiveThePlaceGridItsRoom)
         for (const std::string &fault : GridCellFaults(*page->Places().Grid()))
             ADD_FAILURE() << "place grid" << what << At(m_opening) << ": " << fault;
     }
+}
+
+namespace {
+
+// A results file of a field with long names and accents (Latin-1, as the files carry them),
+// transponders from 1201, the leader first, five laps each.
+std::string LongNamesResults(int racers)
+{
+    static const char *const kFirst[] = {"Zoë-Françoise", "Jürgen", "Anastasia", "Ægir", "Björn",
+                                         "Ñuño", "Øystein", "Célestine", "Ladislao", "Joaquín"};
+    static const char *const kLast[] = {"Rennfahrer-Ångström", "Müller-Lüdenscheidt", "Vandenberghe-Moreau",
+                                        "Þórðarson", "Åkerlund-Sørensen", "García-Peñalosa", "Østergaard",
+                                        "Lefèvre-Dubois", "Kowalski", "Ibáñez de la Fuente"};
+    const auto latin1 = [](const std::string &utf8) { return QString::fromUtf8(utf8).toLatin1().toStdString(); };
+    std::string text = "DECODER_TYPE,ZARN\r\nClass,HEAT A,RACE\r\nDate,06/01/24\r\nTime,02:35PM\r\n"
+                       "Elapsed,600.000000\r\nStartTime,5.000000\r\nStartTimeDec,0.000000\r\n"
+                       "FinishTime,0.000000\r\nPlace,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\n";
+    const auto lastName = [&](int i) { return std::string(kLast[(i * 3) % 10]) + (i == 0 ? " 000" : ""); };
+    for (int i = 0; i < racers; ++i)
+        text += FormatC("%d,%d,%d,", i + 1, 100 + i, 1201 + i) + latin1(lastName(i)) + "," +
+                latin1(kFirst[i % 10]) + ",0," + (i % 3 == 0 ? "Kawasaki ZX-6R Team Blue" : "Open") + ",0\r\n";
+    text += "Official Results\r\nPlace,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nCrossing Records\r\n"
+            "Tx ID,Time,Hits,Power,Caution(1=True),MinTime(1=Greater than Min),MinPower(1=Greater "
+            "than Min),Restart(1=True),Manual(1=True),PreStart(1=TRUE),CautionScore(1=TRUE),"
+            "Delete(1=TRUE),Batt(1=TRUE),ForceCount(1=TRUE),Loop,Lap,Misc\r\n";
+    constexpr long long kSecond = 65536;
+    for (int lap = 0; lap <= 5; ++lap)
+        for (int i = 0; i < racers; ++i)
+            text += FormatC("%d,%lld,20,100,0,1,1,0,0,0,0,0,0,0,0,", 1201 + i,
+                            (5 + lap * 40) * kSecond + i * kSecond / 10 + lap * i * kSecond / 7) +
+                    (lap == 0 ? std::string("-") : std::to_string(lap)) + ",---\r\n";
+    text += "\r\nCar,ID,Notes\r\n";
+    for (int i = 0; i < racers; ++i)
+        text += FormatC("%d,%d,---\r\n", 100 + i, 1201 + i);
+    return text;
+}
+
+// The sum of the widths of the columns from first to last.
+int ColumnsWidth(const CGridCtrl &grid, int first, int last)
+{
+    int width = 0;
+    for (int col = first; col <= last && col < grid.GetColumnCount(); ++col)
+        width += std::max(grid.GetColumnWidth(col), 0);
+    return width;
+}
+
+} // namespace
+
+// A field's results opened at each of the three screen sizes, in the race view and in Qualify
+// View: the place grid and the crossings' pane share the page by what their columns need. At
+// the opening size the pane shows what tells a crossing apart (index, car, name, transponder)
+// whole and in view beside the whole place grid; wherever one grid keeps room it does not use,
+// the other shows every column.
+TEST_F(WholeTexts, ThePlaceGridAndTheCrossingsShareThePageByWhatTheirColumnsNeed)
+{
+    for (const int racers : {20, 120}) {
+        const std::string results = g_WorkingDir + "/field" + std::to_string(racers) + ".csv";
+        WriteFileBytes(results, LongNamesResults(racers));
+        for (const QSize size : {m_opening, QSize(1366, 768), QSize(1920, 1080)}) {
+            for (const bool qualify : {false, true}) {
+                const std::string what = std::to_string(racers) + " racers" + (qualify ? ", Qualify View" : "") + At(size);
+                OpenAt(size);
+                m_choosers.Choose({results});
+                page->ResultsCommands().OnOpenResults();
+                Pump();
+                if (qualify)
+                    page->Button(1107)->click();
+                PumpFor(std::chrono::milliseconds(20));
+                const CGridCtrl &places = *page->Places().Grid();
+                const CGridCtrl &crossings = *page->AllPane().Grid();
+                ASSERT_EQ(page->Places().Grid()->GetItemText(racers, 0), QString::number(racers)) << what;
+                for (const std::string &fault : GridCellFaults(places))
+                    ADD_FAILURE() << what << ", place grid: " << fault;
+                const int placeColumns = ColumnsWidth(places, 0, places.GetColumnCount() - 1);
+                for (const std::string &fault : GridCellFaults(crossings))
+                    for (const char *column : {", column 0 ", ", column 1 ", ", column 2 ", ", column 3 "})
+                        if (fault.find(column) != std::string::npos)
+                            ADD_FAILURE() << what << ", crossings: " << fault;
+                const int identity = ColumnsWidth(crossings, 0, 3);
+                EXPECT_LE(identity, crossings.viewport()->width()) << what << ": the crossings' transponder is out of view";
+                // The place grid scrolls only for the crossings' identity, and neither keeps
+                // room it does not use while the other scrolls.
+                const int paneColumns = ColumnsWidth(crossings, 0, crossings.GetColumnCount() - 1);
+                if (placeColumns > places.viewport()->width()) {
+                    EXPECT_LE(crossings.viewport()->width(), identity + 2)
+                        << what << ": the place grid scrolls, the crossings show more than their identity";
+                } else if (places.viewport()->width() > placeColumns + 2) {
+                    EXPECT_LE(paneColumns, crossings.viewport()->width())
+                        << what << ": the place grid keeps " << places.viewport()->width() - placeColumns
+                        << " px while the crossings scroll";
+                }
+                if (crossings.viewport()->width() > paneColumns + 2)
+                    EXPECT_LE(placeColumns, places.viewport()->width()) << what;
+                window->close();
+                window.reset();
+            }
+        }
+    }
+}
+
+// The line-up of a field of 120, whose list scrolls: its headings stay whole beside the scroll
+// bar, in the window as it opens and as the operator widens it.
+TEST_F(WholeTexts, TheLineUpOfALongFieldShowsItsHeadingsWhole)
+{
+    const std::string results = g_WorkingDir + "/field120.csv";
+    WriteFileBytes(results, LongNamesResults(120));
+    OpenAt(m_opening);
+    m_choosers.Choose({results});
+    page->ResultsCommands().OnOpenResults();
+    Pump();
+    page->ShowLineupWindow(true);
+    ASSERT_NE(page->LineupWindow(), nullptr);
+    CDlgLineup &lineup = *page->LineupWindow();
+    Look(lineup, "line-up window of 120");
+    lineup.resize(lineup.width() + 150, lineup.height());
+    Look(lineup, "line-up window of 120, widened");
 }

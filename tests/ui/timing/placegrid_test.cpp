@@ -193,4 +193,11 @@ TEST_F(PlaceGrid, QualifyViewAsksFirstWhenTheScoreboardIsOnAndNoKeepsTheRaceView
     // 101's 30 s lap is the best.
     EXPECT_EQ(grid.GetItemText(1, 3), "101");
     EXPECT_FALSE(SignRecords().empty()) << "the board starts over in time display";
+
+    // Back to the race view, the print button reads as it does at every start.
+    m_boxes.Answer(IDYES);
+    QTest::mouseClick(page->Clocks().QualifyView(), Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(race.m_bQualify, 0);
+    EXPECT_EQ(page->Button(CDlgTiming::kPrintPlaceId)->text(), "PLACE");
 }

@@ -7,6 +7,7 @@
 
 #include "ui/dialogs/dlgassignracer.h"
 #include "ui/dialogs/dlgquickadd.h"
+#include "ui/timing/dialogs/dlgadjustlaps.h"
 #include "grid/gridctrl.h"
 #include "ui/timing/dlgresultsgrid.h"
 #include "ui/timing/dlgsinglecrossings.h"
@@ -18,6 +19,7 @@
 #include "reports/csvfiles.h"
 #include "reports/htmlpages.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 
 #include <mutex>
@@ -235,4 +237,38 @@ TEST_F(RacerCommands, ADoubleClickOnTheResultsPaneAssignsTheRacerOfThatRow)
     pane.OnGridNotify(CDlgResultsGrid::kGridId, &notify.hdr);
     Pump();
     EXPECT_EQ(shown, 0);
+}
+
+// A penalty after STOP that moves the racer in the standings leaves the official order as it
+// was: the results pane says so above the list and gives the computed order back.
+TEST_F(RacerCommands, APenaltyAfterStopIsShownInTheResultsPaneWithTheComputedOrderOffered)
+{
+    page->ShownSession().Commands().Stop();
+    Pump();
+    CDlgResultsGrid &pane = page->ResultsPane();
+    auto *notice = pane.findChild<QWidget *>(QStringLiteral("orderNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isHidden());
+    ASSERT_EQ(pane.Grid()->GetItemText(1, 1).toStdString(), "1");
+
+    CDlgAdjustLaps::SetRunHook([](CDlgAdjustLaps &dialog) {
+        dialog.show();
+        dialog.m_editAdjust->setText("-2");
+        dialog.accept();
+        return dialog.result();
+    });
+    page->Places().SetSelection(CellRange(1, 1, 1, 8));
+    SendAppMessage(QtMessageTarget::Of(page), WM_COMMAND, 32796, 0);
+    CDlgAdjustLaps::SetRunHook(nullptr);
+    Pump();
+    EXPECT_EQ(Standing(101).m_laps + 2, Standing(101).m_countedLaps);
+    EXPECT_FALSE(notice->isHidden());
+    // The official row keeps its place and shows the penalty.
+    EXPECT_EQ(pane.Grid()->GetItemText(1, 1).toStdString(), "1");
+    EXPECT_TRUE(pane.Grid()->GetItemText(1, 3).endsWith('*'));
+
+    pane.Button(CDlgResultsGrid::kRestoreOrderId)->click();
+    Pump();
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_EQ(pane.Grid()->GetItemText(1, 1).toStdString(), "2");
 }

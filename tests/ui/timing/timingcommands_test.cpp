@@ -5,6 +5,7 @@
 #include "tests/ui/timingfixture.h"
 
 #include "grid/gridctrl.h"
+#include "platform/qt/printjob.h"
 #include "print/dlgprintnotes.h"
 #include "print/pdfprinter.h"
 #include "print/resultsprinter.h"
@@ -283,6 +284,10 @@ TEST_F(TimingCommands, ResultsPrintFromTheAllButtonOnTheResultsTab)
     QTest::mouseClick(page->Button(CDlgTiming::kPrintAllId), Qt::LeftButton);
     CResultsPrinter::SetPrintSetupHook(previous);
     EXPECT_TRUE(answer.Answered());
+    // The printout is written apart; the operator is told once the file has it.
+    WaitForPrintJobs();
+    Pump();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The printout is in " + pdf + "."});
     const std::string text = ReadPdf(pdf).AllText();
     EXPECT_NE(text.find("17"), std::string::npos) << text;
     EXPECT_NE(text.find("28"), std::string::npos) << text;

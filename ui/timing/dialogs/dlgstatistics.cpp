@@ -13,9 +13,13 @@
 
 namespace {
 
-QLabel *CentredText(DialogTemplate &dialog, QWidget *parent, int id, int y)
+// The widest recovery status the field shows: a count of five digits, recovery off, stopped.
+constexpr const char *kWidestRecoverStatus = "00000: Recovery Off, Stopped";
+
+// A sunken field of centred text, made wide enough for the widest text it is to show.
+QLabel *CentredText(DialogTemplate &dialog, QWidget *parent, int id, int y, const char *widest = "")
 {
-    auto *text = new QLabel(parent);
+    auto *text = new QLabel(QString::fromLatin1(widest), parent);
     text->setAlignment(Qt::AlignCenter);
     text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return dialog.Add(text, id, 118, y, 90, 12);
@@ -41,7 +45,7 @@ CDlgStatistics::CDlgStatistics(CDecoderLink &link, CRaceEngine &engine, CRaceDat
     rate->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), rate));
     dialog.AddText(QStringLiteral("Recover Status:"), 10, 66, 104, 12, right);
-    m_recoverStatus = CentredText(dialog, this, kRecoverStatus, 66);
+    m_recoverStatus = CentredText(dialog, this, kRecoverStatus, 66, kWidestRecoverStatus);
     auto *ok = dialog.Add(new QPushButton(QStringLiteral("OK"), this), 1, 84, 106, 50, 14);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CDlgStatistics::accept);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -68,4 +69,21 @@ TEST_F(StatisticsTest, AReadBackShowsWhatItAskedWhatCameAndWhatIsMissing)
     dialog.UpdateCounters();
     EXPECT_EQ(dialog.m_recoverStatus->text(), "1: Recovery On (asked 6, come in 1, missing 0), Race");
     m_link.StopTiming();
+}
+
+// The recovery status reads whole in its field, a long count and the race state after it.
+TEST_F(StatisticsTest, TheRecoverStatusIsNotCut)
+{
+    CDlgStatistics dialog(m_link, m_engine, m_race);
+    dialog.show();
+    for (const int count : {185, 99999})
+        for (const std::uint8_t timing : {1, 0}) {
+            m_engine.m_resentCount = count;
+            m_race.m_bTiming = timing;
+            dialog.UpdateCounters();
+            const QLabel &field = *dialog.m_recoverStatus;
+            EXPECT_LE(QFontMetrics(field.font()).horizontalAdvance(field.text()), field.contentsRect().width())
+                << field.text().toStdString();
+            EXPECT_LE(field.geometry().right(), dialog.width()) << field.text().toStdString();
+        }
 }

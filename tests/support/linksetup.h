@@ -4,20 +4,21 @@
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
 #include "links/decoderlink.h"
-#include "links/tonequeue.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/messagerecorder.h"
 #include "tests/support/tempdir.h"
 
 #include <mutex>
 #include <string>
+#include <vector>
 
-// A data root, a settings store, a main window that records what it gets and a decoder link,
-// with the process-wide values put back afterwards.
-class LinkBench
+// A data root, a settings store, a main window that records what it gets, and a race engine
+// with its decoder link (no sound device), with the process-wide values put back afterwards:
+// what the links' tests and benchmarks run a link in.
+class LinkSetup
 {
 public:
-    LinkBench() : m_store(m_dir.File("tavrick.QSX"))
+    LinkSetup() : m_store(m_dir.File("tavrick.QSX"))
     {
         SetSettingsStore(&m_store);
         m_savedWorkingDir = g_WorkingDir;
@@ -26,20 +27,24 @@ public:
         engine.SetCrossingTarget(&window);
         g_DemoMode = 0;
         g_Sound = 0;
+        g_DecoderSeq = 0;
+        g_BusState = 0;
         g_TicksPerSecond = 65536;
     }
-    ~LinkBench()
+    ~LinkSetup()
     {
         link.Close();
         g_WorkingDir = m_savedWorkingDir;
         g_DemoMode = 0;
         SetSettingsStore(nullptr);
     }
+    LinkSetup(const LinkSetup &) = delete;
+    LinkSetup &operator=(const LinkSetup &) = delete;
 
-    bool Logged()
+    std::vector<CrossingRecord> Logged()
     {
         std::lock_guard lock(race.Mutex());
-        return !race.m_crossings.empty();
+        return {race.m_crossings.begin(), race.m_crossings.end()};
     }
 
     TempDir m_dir;
@@ -53,4 +58,3 @@ public:
 private:
     std::string m_savedWorkingDir;
 };
-

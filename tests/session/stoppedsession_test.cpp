@@ -1,0 +1,201 @@
+// What goes out after the race is what the desk shows: a penalty given after STOP reaches the
+// official results of the saved file and of the upload's copy (the order stays the operator's,
+// and the core tells when it is not the computed one); the next START keeps an edit no save
+// wrote in "AutoSave"; a results file opened gives its speeds with the default track length.
+
+#include "tests/session/sessionfixture.h"
+
+#include "core/officialresults.h"
+#include "core/resultsfilecommands.h"
+#include "engine/resultsfiles.h"
+#include "platform/files.h"
+#include "reports/resultsxml.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+class StoppedSessionTest : public SessionFixture
+{
+protected:
+    StoppedSessionTest() { UseAssignments("Heat A", {{1, "7", "Ann", "Lee"}, {2, "12", "Bo", "Ray"}, {3, "77", "Rui", "Silva"}}); }
+
+    // A session of four crossings each, 3 always first, then 1, then 2; stopped.
+    void RaceAndStop(bool start = true)
+    {
+        if (start)
+            Run(SessionCommand::Start);
+        for (double at : {10.0, 70.0, 130.0, 190.0}) {
+            Cross(3, m_now + at);
+            Cross(1, m_now + at + 1);
+            Cross(2, m_now + at + 2);
+        }
+        m_now += 300;
+        Run(SessionCommand::Stop);
+        ASSERT_TRUE(TheSession().WaitForXmlCopies(kPatience));
+    }
+
+    std::vector<std::int32_t> Official()
+    {
+        std::lock_guard lock(Race().Mutex());
+        std::vector<std::int32_t> order;
+        for (const RacerRecord &racer : Race().m_officialList)
+            order.push_back(racer.m_txId);
+        return order;
+    }
+
+    static std::vector<std::string> AutoSaved()
+    {
+        std::vector<std::string> files;
+        if (std::filesystem::is_directory(g_WorkingDir + "/AutoSave"))
+            for (const auto &entry : std::filesystem::directory_iterator(g_WorkingDir + "/AutoSave"))
+                files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    // The rows of a section of a results file ("Place,..." rows after its title line).
+    static std::vector<std::string> SectionRows(const std::string &text, const std::string &title)
+    {
+        std::vector<std::string> rows;
+        std::size_t at = title.empty() ? text.find("\r\nPlace,") : text.find("\r\n" + title + "\r\n");
+        if (at == std::string::npos)
+            return rows;
+        if (!title.empty())
+            at = text.find("\r\nPlace,", at + 2);
+        for (at = text.find("\r\n", at + 2); at != std::string::npos;) {
+            const std::size_t end = text.find("\r\n", at + 2);
+            const std::string row = text.substr(at + 2, end - at - 2);
+            if (row.empty() || !std::isdigit(static_cast<unsigned char>(row[0])))
+                break;
+            rows.push_back(row);
+            at = end;
+        }
+        return rows;
+    }
+
+    // Each car's position, transponder, laps and speeds as an XML results file lists them.
+    static std::vector<std::string> XmlCars(const std::string &xml)
+    {
+        const std::regex car(R"(<CAR>\s*<POSITION>(\d+)</POSITION>[\s\S]*?<TXID>(\d+)</TXID>\s*<LAPS>(\d+)</LAPS>)");
+        std::vector<std::string> listed;
+        for (auto match = std::sregex_iterator(xml.begin(), xml.end(), car); match != std::sregex_iterator(); ++match)
+            listed.push_back((*match)[1].str() + " " + (*match)[2].str() + " " + (*match)[3].str());
+        return listed;
+    }
+    static std::vector<std::string> XmlSpeeds(const std::string &xml)
+    {
+        const std::regex speed(R"(<SPEED>([^<]*)</SPEED>)");
+        std::vector<std::string> speeds;
+        for (auto match = std::sregex_iterator(xml.begin(), xml.end(), speed); match != std::sregex_iterator(); ++match)
+            speeds.push_back((*match)[1].str());
+        return speeds;
+    }
+
+    double m_now = 0;
+};
+
+TEST_F(StoppedSessionTest, APenaltyAfterStopReachesTheOfficialResultsAndTheUploadCopy)
+{
+    const std::string chosen = g_WorkingDir + "/heat a.csv";
+    m_choosers.Choose({chosen});
+    RaceAndStop();
+    ASSERT_EQ(Official(), (std::vector<std::int32_t>{3, 1, 2}));
+    EXPECT_FALSE(OfficialOrderDiffersFromComputed(Race(), false));
+
+    // Notes on 3 with adjust -1: he is third in the standings, still first in the official
+    // order, which the operator is shown.
+    ASSERT_TRUE(Commands().StoreRacerNotes(3, -1, "jump start"));
+    EXPECT_EQ(Standings().back().first, 3);
+    ASSERT_EQ(Official(), (std::vector<std::int32_t>{3, 1, 2}));
+    EXPECT_TRUE(OfficialOrderDiffersFromComputed(Race(), false));
+
+    ASSERT_TRUE(TheSession().FileCommands().OnSaveResults());
+    ASSERT_TRUE(TheSession().FileCommands().FinishSave());
+    ASSERT_TRUE(TheSession().WaitForXmlCopies(kPatience));
+    const std::string saved = ReadFileBytes(chosen);
+    const std::vector<std::string> official = SectionRows(saved, "Official Results");
+    ASSERT_EQ(official.size(), 3u) << saved;
+    EXPECT_EQ(official[0].rfind("1,77,3,Silva,Rui,-1,", 0), 0u) << official[0];
+    EXPECT_EQ(official[1].rfind("2,7,1,Lee,Ann,0,", 0), 0u) << official[1];
+    EXPECT_EQ(SectionRows(saved, "")[2].rfind("3,77,3,Silva,Rui,-1,", 0), 0u);
+    // The upload's copy: the official order, each with his laps as the standings give them.
+    EXPECT_EQ(XmlCars(ReadFileBytes(g_WorkingDir + "/UploadXML/heat a.xml")),
+              (std::vector<std::string>{"1 3 2", "2 1 3", "3 2 3"}));
+
+    // The computed order back, the file and its copy follow at the next save.
+    RestoreComputedOrder(Race(), false);
+    EXPECT_EQ(Official(), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_FALSE(OfficialOrderDiffersFromComputed(Race(), false));
+    ASSERT_TRUE(TheSession().FileCommands().OnSaveResults());
+    ASSERT_TRUE(TheSession().FileCommands().FinishSave());
+    ASSERT_TRUE(TheSession().WaitForXmlCopies(kPatience));
+    EXPECT_EQ(XmlCars(ReadFileBytes(g_WorkingDir + "/UploadXML/heat a.xml")),
+              (std::vector<std::string>{"1 1 3", "2 2 3", "3 3 2"}));
+    EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
+}
+
+// The chooser of STOP cancelled: only the autosave copy holds the session. A START straight
+// after it loses nothing and writes nothing more; one after a penalty keeps it in a copy.
+TEST_F(StoppedSessionTest, StartAfterAnEditKeepsTheStoppedSessionInAutoSave)
+{
+    RaceAndStop();
+    ASSERT_EQ(AutoSaved().size(), 1u);
+    Run(SessionCommand::Start);
+    EXPECT_EQ(AutoSaved().size(), 1u) << "nothing was changed since the autosave";
+
+    RaceAndStop(false);
+    ASSERT_EQ(AutoSaved().size(), 2u);
+    const std::vector<std::string> before = AutoSaved();
+    ASSERT_TRUE(Commands().StoreRacerNotes(3, -1, "jump start"));
+    Run(SessionCommand::Start);
+    const std::vector<std::string> after = AutoSaved();
+    ASSERT_EQ(after.size(), 3u);
+    std::string kept;
+    for (const std::string &file : after)
+        if (std::find(before.begin(), before.end(), file) == before.end())
+            kept = ReadFileBytes(file);
+    const std::vector<std::string> standings = SectionRows(kept, "");
+    ASSERT_EQ(standings.size(), 3u) << kept;
+    EXPECT_EQ(standings[2].rfind("3,77,3,Silva,Rui,-1,", 0), 0u) << standings[2];
+    EXPECT_NE(kept.find("jump start"), std::string::npos);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
+}
+
+// The results file keeps no track length: opened, it is given the default of the Setup page,
+// and every output of the session read shows speeds again.
+TEST_F(StoppedSessionTest, AResultsFileOpenedTakesTheDefaultTrackLength)
+{
+    const std::string chosen = g_WorkingDir + "/heat a.csv";
+    m_choosers.Choose({chosen});
+    RaceAndStop();
+    TheSession().FileCommands().OnCloseResults();
+    Race().m_trackLength = 0.0f;
+    ASSERT_TRUE(Option::TrackLength.Set("0.5"));
+
+    m_choosers.Choose({chosen});
+    ASSERT_TRUE(TheSession().FileCommands().OnOpenResults());
+    EXPECT_FLOAT_EQ(Race().m_trackLength.load(), 0.5f);
+    // A lap of 60 seconds on half a mile.
+    std::string exported;
+    {
+        std::lock_guard lock(Race().Mutex());
+        exported = BuildResultsXml(Race(), true, false);
+    }
+    const std::vector<std::string> speeds = XmlSpeeds(exported);
+    ASSERT_FALSE(speeds.empty());
+    EXPECT_NE(std::find(speeds.begin(), speeds.end(), "30.000"), speeds.end()) << exported;
+    EXPECT_EQ(std::count(speeds.begin(), speeds.end(), "0.000"), 0) << exported;
+
+    ASSERT_TRUE(TheSession().FileCommands().OnSaveResults());
+    ASSERT_TRUE(TheSession().FileCommands().FinishSave());
+    ASSERT_TRUE(TheSession().WaitForXmlCopies(kPatience));
+    EXPECT_EQ(XmlSpeeds(ReadFileBytes(g_WorkingDir + "/UploadXML/heat a.xml")), speeds);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
+}
+
+} // namespace
