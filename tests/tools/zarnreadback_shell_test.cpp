@@ -41,15 +41,6 @@ struct Entry
     std::string flags;
 };
 
-std::string Field(const std::string &line, const std::string &name)
-{
-    const std::size_t at = line.find(" " + name + "=");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t start = at + name.size() + 2;
-    return line.substr(start, line.find(' ', start) - start);
-}
-
 class ZarnReadBackShell : public ::testing::Test
 {
 protected:
