@@ -75,6 +75,8 @@ reports/reports_concurrency_tests
 session/session_tests
 # The results upload's worker and the thread that lists, cancels and waits for it.
 upload/upload_tests
+# A printout laid out and written on a thread of its own while the window's loop goes on.
+print/print_tests --gtest_filter=PrintToFileTest.*
 # The viewer server's sender thread, which looks at what each viewer has taken, and the owner
 # that lets the one that took least give way; the RMonitor slots' workers likewise.
 links/idle_peer_tests

@@ -2,6 +2,7 @@
 // settings live in "tavrick.QSX" next to the program.
 
 #include "platform/qt/filechooserhook.h"
+#include "platform/qt/latin1input.h"
 #include "platform/qt/messageboxhook.h"
 #include "ui/main/programstart.h"
 
@@ -12,5 +13,6 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     InstallQtMessageBoxHook();
     InstallQtFileChooserHook();
+    Latin1InputGuard::Install(application);
     return RunTavrick();
 }

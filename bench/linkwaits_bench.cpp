@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <string>
@@ -174,6 +175,30 @@ void BM_SerialReadWithNothingWaiting(benchmark::State &state)
     SetSettingsStore(nullptr);
 }
 BENCHMARK(BM_SerialReadWithNothingWaiting);
+
+// A ZARN decoder on a serial line that sends nothing, no session timed: the processor time
+// the link's reader takes while the desk idles, as a share of one core.
+void BM_IdleZarnLinkWithNoSession(benchmark::State &state)
+{
+    LinkBench bench;
+    PtyPair far;
+    WriteSettingString(kSettingsRoot, "SerialPorts", "COM3", far.SlavePath());
+    bench.link.m_decoderType = DecoderZarn;
+    if (!bench.link.OpenChannel(0, 3, "", "") || bench.link.StartReader() != 0) {
+        state.SkipWithError("the link did not start");
+        return;
+    }
+    constexpr auto kIdle = 5s;
+    double share = 0;
+    for (auto _ : state) {
+        const std::clock_t before = std::clock();
+        std::this_thread::sleep_for(kIdle);
+        share += static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC /
+                 std::chrono::duration<double>(kIdle).count();
+    }
+    state.counters["core_percent"] = 100.0 * share / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IdleZarnLinkWithNoSession)->Iterations(2)->Unit(benchmark::kSecond);
 
 bool ConnectTo(CSocketChannel &client, const CSocketChannel &server)
 {

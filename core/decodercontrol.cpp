@@ -35,6 +35,16 @@ void LinkDecoderControl::GetStatusTexts(std::string &clock, std::string &id,
     m_link.GetStatusTexts(clock, id, version);
 }
 
+bool LinkDecoderControl::IsRetrying() const
+{
+    return m_link.IsRetrying();
+}
+
+const char *UnitNotFoundText(bool retrying)
+{
+    return retrying ? "Not Found, Retrying" : "Not Found";
+}
+
 std::optional<std::uint32_t> LinkDecoderControl::FindDeviceServer()
 {
     return ::FindDeviceServer();

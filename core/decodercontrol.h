@@ -7,6 +7,9 @@
 class CDecoderLink;
 class DiscoveryPage;
 
+// What the status of a unit that does not answer reads: it is still looked for, or not.
+const char *UnitNotFoundText(bool retrying);
+
 // What the Setup page does to the decoder link when the operator changes the decoder: stop
 // timing, close, open a serial line or a TCP connection, start the reader, read its status
 // texts, and find a decoder behind a device server. The program's is its session's decoder
@@ -27,6 +30,8 @@ public:
     virtual int StartTcpReader(const std::string &address, int port) = 0;
     virtual void GetStatusTexts(std::string &clock, std::string &id,
                                 std::string &version) const = 0;
+    // The link keeps trying to reach a decoder that does not answer.
+    virtual bool IsRetrying() const { return false; }
 
     // A device server answering on the local network, within the search's bounded wait.
     virtual std::optional<std::uint32_t> FindDeviceServer() = 0;
@@ -46,6 +51,7 @@ public:
     int StartReader() override;
     int StartTcpReader(const std::string &address, int port) override;
     void GetStatusTexts(std::string &clock, std::string &id, std::string &version) const override;
+    bool IsRetrying() const override;
     std::optional<std::uint32_t> FindDeviceServer() override;
     void UseDeviceServer(DiscoveryPage *page, std::uint32_t address) override;
 

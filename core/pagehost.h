@@ -50,7 +50,8 @@ public:
     // STOP, as the Timing page's button stops the timed session (with its autosave).
     virtual void StopSession() {}
     // The Timing page follows a rescore: the place grid's rows, the crossing panes with their
-    // hide filters, the views after new crossings.
+    // hide filters; and the session its crossings, by the step it takes after new ones, at the
+    // pace it takes that step (one route for a rescore and for the decoder's crossings).
     virtual void ResizePlaceGridRows() {}
     virtual void ApplyHideFilters() {}
     virtual void OnPassingsChanged() {}

@@ -29,16 +29,22 @@ std::string PlacePrintDocName(const std::string &className, bool qualify)
     return "Session - " + ClassOrXxxx(className) + (qualify ? " - Qual" : " - Place");
 }
 
-std::string PlacePrintTitle(const std::string &className, double elapsedSeconds,
+std::string PlacePrintTitle(const std::string &className, bool qualify, double elapsedSeconds,
                             double greenSeconds)
 {
-    return FormatC("Place - %s (Elapsed Time: %s, Elapsed Green: %s)", ClassOrXxxx(className).c_str(),
-                   FormatElapsedHms(elapsedSeconds, 0).c_str(), FormatElapsedHms(greenSeconds, 0).c_str());
+    return FormatC("%s - %s (Elapsed Time: %s, Elapsed Green: %s)", qualify ? "Qualify" : "Place",
+                   ClassOrXxxx(className).c_str(), FormatElapsedHms(elapsedSeconds, 0).c_str(),
+                   FormatElapsedHms(greenSeconds, 0).c_str());
 }
 
 std::string AllPrintName(const std::string &className)
 {
     return "Session " + ClassOrXxxx(className) + " - ";
+}
+
+std::string AllPrintTitle(const std::string &className)
+{
+    return "ALL - Session " + ClassOrXxxx(className);
 }
 
 std::string SinglePrintName(const std::string &className, const RacerRecord &racer)

@@ -16,6 +16,7 @@
 #include "platform/patchedfile.h"
 #include "options/optiontable.h"
 #include "core/resultscommandpage.h"
+#include "core/sessionview.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -171,11 +172,11 @@ bool CResultsFileCommands::OpenOrMerge(bool merge)
     for (int label : {CResultsCommandPage::kElapsedTotalLabel,
                       CResultsCommandPage::kElapsedGreenLabel,
                       CResultsCommandPage::kTimeRemainingLabel})
-        m_page.SetLabelText(label, "---");
+        m_page.View().SetLabelText(label, "---");
 
     const FileChooserAnswer answer =
         ChooseFile(ChooserKind::OpenFile, StartFolder(g_OpenPath), "", FC_FILEMUSTEXIST,
-                   m_page.ChooserOwner());
+                   m_page.View().ChooserOwner());
     if (!answer.chosen)
         return false;
     const std::string &path = answer.paths.front();
@@ -188,11 +189,11 @@ bool CResultsFileCommands::OpenOrMerge(bool merge)
     const bool read = ReadResultsFile(merge);
     // A merge holds more than its file.
     m_lastWritten = read && !merge ? path : std::string();
-    m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, true);
+    m_page.View().EnablePaneTab(CResultsCommandPage::kResultsTab, true);
     if (merge)
-        m_page.SetupResultsPane();
+        m_page.View().SetupResultsPane();
     else
-        m_page.ResizeResultsRows();
+        m_page.View().ResizeResultsRows();
     return read;
 }
 
@@ -202,24 +203,25 @@ bool CResultsFileCommands::ReadResultsFile(bool merge)
     CResultsFiles &files = m_page.ResultsFiles();
     if (!files.ReadResultsFile(merge))
         return false;
-    m_page.ResizePlaceGridRows();
+    m_page.View().ResizePlaceGridRows();
     m_page.UpdateLapsToGo();
     ShowFileName();
-    m_page.SetMainWindowTitle(WindowTitle(files.m_strResultsPath));
-    m_page.SetLabelText(CResultsCommandPage::kElapsedTotalLabel, ElapsedText(m_race.m_elapsed));
+    m_page.View().SetMainWindowTitle(WindowTitle(files.m_strResultsPath));
+    m_page.View().SetLabelText(CResultsCommandPage::kElapsedTotalLabel,
+                               ElapsedText(m_race.m_elapsed));
     const double finish = m_race.m_finishTime;
-    m_page.SetLabelText(CResultsCommandPage::kElapsedGreenLabel,
-                        finish > 0 ? FormatElapsedHms(finish - m_race.m_startTime, 0)
-                                   : std::string("---"));
+    m_page.View().SetLabelText(CResultsCommandPage::kElapsedGreenLabel,
+                               finish > 0 ? FormatElapsedHms(finish - m_race.m_startTime, 0)
+                                          : std::string("---"));
     return true;
 }
 
 void CResultsFileCommands::ShowFileName()
 {
     const std::string title = TitleOf(m_strResultsFile);
-    m_page.SetTitleEdit(title);
+    m_page.View().SetTitleEdit(title);
     m_strSessionTitle = title;
-    m_page.SetLabelText(CResultsCommandPage::kSessionNameLabel, SessionName());
+    m_page.View().SetLabelText(CResultsCommandPage::kSessionNameLabel, SessionName());
 }
 
 std::string CResultsFileCommands::SessionName() const
@@ -239,21 +241,21 @@ void CResultsFileCommands::OnCloseResults()
 
 void CResultsFileCommands::ClearSession()
 {
-    m_page.SetMainWindowTitle(kProgramTitle);
+    m_page.View().SetMainWindowTitle(kProgramTitle);
     m_race.Reset();
     {
         std::lock_guard lock(m_race.Mutex());
         m_race.RestoreAssignments();
     }
-    m_page.ClearPlaceGrid();
-    m_page.SetupCrossingPanes();
-    m_page.SetupResultsPane();
-    m_page.SetLabelText(CResultsCommandPage::kLapsLabel, "0");
+    m_page.View().ClearPlaceGrid();
+    m_page.View().SetupCrossingPanes();
+    m_page.View().SetupResultsPane();
+    m_page.View().SetLabelText(CResultsCommandPage::kLapsLabel, "0");
     m_strResultsFile.clear();
     m_strSessionTitle.clear();
-    m_page.EnablePaneTab(CResultsCommandPage::kResultsTab, false);
-    m_page.SelectPaneTab(CResultsCommandPage::kAllCrossingsTab);
-    m_page.SetLabelText(CResultsCommandPage::kSessionNameLabel, "");
+    m_page.View().EnablePaneTab(CResultsCommandPage::kResultsTab, false);
+    m_page.View().SelectPaneTab(CResultsCommandPage::kAllCrossingsTab);
+    m_page.View().SetLabelText(CResultsCommandPage::kSessionNameLabel, "");
 }
 
 // The file in hand is let go before the chooser opens: cancelled, Save Results then asks for a
@@ -280,7 +282,7 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
         g_OpenPath = PathFolder(path);
         Option::SavePath.Set(g_OpenPath);
         ShowFileName();
-        m_page.SetMainWindowTitle(WindowTitle(path));
+        m_page.View().SetMainWindowTitle(WindowTitle(path));
         m_xmlCopyOf = path;
     }
     // The autosave copy of a STOP is told before the file named after it is written, and two
@@ -398,17 +400,17 @@ CResultsFileCommands::RecoverChoice CResultsFileCommands::OnFileRecover(CDecoder
 {
     if (g_DemoMode != 0 || RefusedWhileTimed(m_race, "Recover"))
         return RecoverChoice::None;
-    const int recover = m_page.RunRecoveryDialog();
+    const int recover = m_page.View().RunRecoveryDialog();
     if (recover == CResultsCommandPage::kRecoveryCancelled)
         return RecoverChoice::None;
     if (recover != 1 || link.m_decoderType != DecoderZarn) {
         link.Engine().m_bRecoveryPromptPending = 1;
         return RecoverChoice::FromFile;
     }
-    m_page.ShowTransponderCheck(true);
+    m_page.View().ShowTransponderCheck(true);
     m_race.m_recoverToSeq = 0;
     link.StartRecovery();
-    m_page.UpdateFtpControls();
+    m_page.View().UpdateFtpControls();
     return RecoverChoice::FromDecoder;
 }
 

@@ -233,8 +233,9 @@ public:
     // session has already is not kept twice.
     void KeepAside(const CrossingRecord &crossing, std::size_t before);
     const std::vector<SetAsideCrossings::Entry> &SetAsideEntries() const { return m_setAside.Entries(); }
-    // Whether the session has the passing, logged or set aside: handed off again (resent, read
-    // back from the decoder) it changes nothing.
+    // Whether the session has the passing, logged or set aside (the same transponder read at
+    // the same time, or logged at its time or later with its sequence number): handed off
+    // again (resent, read back from the decoder) it changes nothing.
     bool HasPassing(const CrossingRecord &passing) const;
     // Whether a decoder crossing is earlier than the newest one the session has, logged or set
     // aside: live scoring cannot judge it, only a rescore of the log in time order can.

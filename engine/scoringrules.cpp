@@ -88,13 +88,17 @@ void CRaceData::KeepAside(const CrossingRecord &crossing, std::size_t before)
 bool CRaceData::HasPassing(const CrossingRecord &passing) const
 {
     // Only entries of its time or later can be it: a passing sent again as it comes is matched
-    // against the few entries at the log's end.
+    // against the few entries at the log's end. Among those, the transponder's entry with its
+    // decoder sequence number is it too (a decoder that numbers anew after a restart gives an
+    // old number only to a later passing, never met here).
     for (auto entry = m_crossings.rbegin(); entry != m_crossings.rend(); ++entry) {
         if (entry->IsMarker())
             continue;
         if (entry->m_time < passing.m_time)
             break;
-        if (entry->SamePassing(passing))
+        if (entry->SamePassing(passing) ||
+            (passing.m_seq != 0 && entry->m_seq == passing.m_seq && !entry->m_bManual &&
+             entry->ReadTxId() == passing.ReadTxId()))
             return true;
     }
     return m_setAside.Has(passing);

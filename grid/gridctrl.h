@@ -472,9 +472,12 @@ protected:
     QSize m_logicalPageSize;
     int m_pageHeight = 0;
     int m_pageWidth = 0;
-    int m_pageMultiplier = 1;
     int m_printRow = 0;
     int m_printCol = 0;
+    // What a print job lays out: each column as wide as its texts (never narrower than on
+    // screen), and the rows up to the last that holds a text.
+    std::vector<int> m_printColWidths;
+    int m_printRowEnd = 0;
 
 private:
     void ConnectScrollBars();
@@ -494,6 +497,10 @@ private:
     bool CommitCellText(int row, int col, const QString &oldText, const QString &text);
     // The lines of a printed cell: along its bottom (and its top in row 0), along its right
     // edge from one pixel higher when raiseTop, and down at leftLine when there is one.
+    // The print job's widths and rows (m_printColWidths, m_printRowEnd) from the cells.
+    void MeasureForPrinting();
+    int PrintColumnWidth(int col) const;
+    int PrintWidth(int firstCol, int endCol) const;
     void PrintCellLines(QPainter *painter, const GridRect &rect, int row, int col, bool raiseTop,
                         std::optional<int> leftLine);
 

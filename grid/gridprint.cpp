@@ -1,5 +1,5 @@
-// Printing: the rows laid out on pages (all columns scaled to the page width, or at screen
-// scale over several pages side by side), with a header, the headings and a page footer.
+// Printing: the rows laid out on pages, every column on the page's width (at screen scale when
+// they fit it, scaled down when they do not), with a header, the headings and a page footer.
 
 #include "grid/gridctrl.h"
 
@@ -78,10 +78,48 @@ static int PagesFor(const std::vector<int> &sizes, int first, int pageSize)
     return pages;
 }
 
+void CGridCtrl::MeasureForPrinting()
+{
+    m_printRowEnd = m_fixedRowCount;
+    m_printColWidths = m_colWidths;
+    if (m_virtualMode)
+        SendCacheHintToParent(CellRange(0, 0, m_rowCount - 1, m_colCount - 1));
+    for (int row = 0; row < m_rowCount; row++) {
+        bool texts = false;
+        for (int col = 0; col < m_colCount; col++) {
+            CGridCellBase *cell = GetCell(row, col);
+            if (!cell || cell->GetText().isEmpty() || m_colWidths[size_t(col)] <= 0)
+                continue;
+            texts = true;
+            int &width = m_printColWidths[size_t(col)];
+            width = std::max(width, cell->GetCellExtent(nullptr).width());
+        }
+        // The spare rows after the last one that holds a text are no part of the printout.
+        if (texts && row >= m_fixedRowCount)
+            m_printRowEnd = row + 1;
+    }
+    if (m_virtualMode)
+        SendCacheHintToParent(CellRange(-1, -1, -1, -1));
+}
+
+int CGridCtrl::PrintColumnWidth(int col) const
+{
+    return col >= 0 && size_t(col) < m_printColWidths.size() ? m_printColWidths[size_t(col)] : GetColumnWidth(col);
+}
+
+int CGridCtrl::PrintWidth(int firstCol, int endCol) const
+{
+    int width = 0;
+    for (int col = firstCol; col < endCol; col++)
+        width += PrintColumnWidth(col);
+    return width;
+}
+
 void CGridCtrl::OnBeginPrinting(QPainter *painter, PrintInfo &info)
 {
     if (!painter)
         return;
+    MeasureForPrinting();
     m_printFont = QFont(QStringLiteral("Arial"));
     m_printFont.setPixelSize(10);
     m_printFont.setWeight(QFont::Normal);
@@ -92,27 +130,33 @@ void CGridCtrl::OnBeginPrinting(QPainter *painter, PrintInfo &info)
     const int margins = (m_leftMargin + m_rightMargin) * m_charSize.width();
     QPaintDevice *device = painter->device();
     m_paperSize = QSize(device->width(), device->height());
+    // The columns all on the page's width: at screen scale when they fit it, scaled down to it
+    // when they do not, so that every page shows what orders its rows beside the names.
+    const int width = PrintWidth(0, m_colCount) + margins;
+    const int paperHeight = int((double(width) * m_paperSize.height()) / m_paperSize.width() + 0.5);
+    m_logicalPageSize = QSize(width, paperHeight);
     if (m_wysiwygPrinting) {
         const QScreen *screen = QGuiApplication::primaryScreen();
         const int screenX = screen ? int(screen->logicalDotsPerInchX()) : 96;
         const int screenY = screen ? int(screen->logicalDotsPerInchY()) : 96;
-        m_logicalPageSize = QSize(screenX * m_paperSize.width() / device->logicalDpiX() * 3 / 4,
-                                  screenY * m_paperSize.height() / device->logicalDpiY() * 3 / 4);
-    } else {
-        const int width = GetTotalWidth() + margins;
-        m_logicalPageSize = QSize(width, int((double(width) * m_paperSize.height()) / m_paperSize.width() + 0.5));
+        const QSize screenScale(screenX * m_paperSize.width() / device->logicalDpiX() * 3 / 4,
+                                screenY * m_paperSize.height() / device->logicalDpiY() * 3 / 4);
+        if (screenScale.width() >= width)
+            m_logicalPageSize = screenScale;
     }
     m_pageHeight = m_logicalPageSize.height() - GetFixedRowsHeight()
         - (m_headerHeight + m_footerHeight + 2 * m_gap) * m_charSize.height();
-    m_pageWidth = m_logicalPageSize.width() - GetFixedColumnsWidth() - margins;
-    m_pageMultiplier = m_wysiwygPrinting ? PagesFor(m_colWidths, m_fixedColCount, m_pageWidth) : 1;
-    info.lastPage = PagesFor(m_rowHeights.Sizes(), m_fixedRowCount, m_pageHeight) * m_pageMultiplier;
+    m_pageWidth = m_logicalPageSize.width() - PrintWidth(0, m_fixedColCount) - margins;
+    std::vector<int> rows = m_rowHeights.Sizes();
+    rows.resize(size_t(m_printRowEnd));
+    info.lastPage = PagesFor(rows, m_fixedRowCount, m_pageHeight);
     info.currentPage = 1;
 }
 
 void CGridCtrl::OnEndPrinting()
 {
     m_printFont = QFont();
+    m_printColWidths.clear();
 }
 
 void CGridCtrl::OnPrint(QPainter *painter, PrintInfo &info)
@@ -128,15 +172,12 @@ void CGridCtrl::OnPrint(QPainter *painter, PrintInfo &info)
 
     PrintHeader(painter, GridRect(0, 0, m_logicalPageSize.width() - margins, m_headerHeight * charHeight));
 
-    // Which band of rows and which slice of columns this page shows.
-    const int multiplier = m_pageMultiplier;
-    const int page = info.currentPage;
-    const int band = page / multiplier + (page % multiplier > 0 ? 1 : 0);
-    const int columnPage = (page % multiplier == 0 ? multiplier : page % multiplier) - 1;
+    // Which band of rows this page shows; every page shows every column.
+    const int band = info.currentPage;
     int row = m_fixedRowCount;
     int bandCount = 1;
     int total = 0;
-    while (row < m_rowCount && bandCount < band) {
+    while (row < m_printRowEnd && bandCount < band) {
         total += GetRowHeight(row);
         if (total > m_pageHeight && total != GetRowHeight(row)) {
             if (++bandCount == band)
@@ -146,20 +187,7 @@ void CGridCtrl::OnPrint(QPainter *painter, PrintInfo &info)
         row++;
     }
     m_printRow = row;
-    int col = m_fixedColCount;
-    for (int slice = 0; slice < columnPage; slice++) {
-        const int start = col;
-        total = 0;
-        while (col < m_colCount) {
-            total += GetColumnWidth(col);
-            if (total > m_pageWidth)
-                break;
-            col++;
-        }
-        if (col == start && col < m_colCount)
-            col++;
-    }
-    m_printCol = col;
+    m_printCol = m_fixedColCount;
 
     const int headingsTop = (m_headerHeight + m_gap) * charHeight;
     painter->save();
@@ -169,16 +197,16 @@ void CGridCtrl::OnPrint(QPainter *painter, PrintInfo &info)
 
     painter->save();
     painter->translate(0, headingsTop);
-    m_pageWidth += GetFixedColumnsWidth();
+    m_pageWidth += PrintWidth(0, m_fixedColCount);
     PrintColumnHeadings(painter, m_printCol == m_fixedColCount ? 0 : m_printCol);
-    m_pageWidth -= GetFixedColumnsWidth();
+    m_pageWidth -= PrintWidth(0, m_fixedColCount);
     painter->restore();
 
     painter->save();
-    painter->translate(GetFixedColumnsWidth(), headingsTop + GetFixedRowsHeight());
+    painter->translate(PrintWidth(0, m_fixedColCount), headingsTop + GetFixedRowsHeight());
     GridRect rect;
     rect.bottom = -1;
-    for (int r = m_printRow; r < m_rowCount; r++) {
+    for (int r = m_printRow; r < m_printRowEnd; r++) {
         rect.top = rect.bottom + 1;
         rect.bottom = rect.top + GetRowHeight(r) - 1;
         if (rect.bottom > m_pageHeight && r != m_printRow)
@@ -186,7 +214,7 @@ void CGridCtrl::OnPrint(QPainter *painter, PrintInfo &info)
         rect.right = -1;
         for (int c = m_printCol; c < m_colCount; c++) {
             rect.left = rect.right + 1;
-            rect.right = rect.left + GetColumnWidth(c) - 1;
+            rect.right = rect.left + PrintColumnWidth(c) - 1;
             if (rect.right > m_pageWidth && c != m_printCol)
                 break;
             if (CGridCellBase *cell = GetCell(r, c)) {
@@ -228,7 +256,7 @@ void CGridCtrl::PrintRowCells(int firstCol, int endCol, int row, GridRect &rect,
 {
     for (int col = firstCol; col < endCol; col++) {
         rect.left = rect.right + 1;
-        rect.right = rect.left + GetColumnWidth(col) - 1;
+        rect.right = rect.left + PrintColumnWidth(col) - 1;
         if (rect.right > m_pageWidth)
             break;
         if (CGridCellBase *cell = GetCell(row, col)) {
@@ -267,9 +295,9 @@ void CGridCtrl::PrintRowHeadings(QPainter *painter)
     bool firstCell = true;
     for (int col = 0; col < m_fixedColCount; col++) {
         rect.left = rect.right + 1;
-        rect.right = rect.left + GetColumnWidth(col) - 1;
+        rect.right = rect.left + PrintColumnWidth(col) - 1;
         rect.bottom = -1;
-        for (int row = m_printRow; row < m_rowCount; row++) {
+        for (int row = m_printRow; row < m_printRowEnd; row++) {
             rect.top = rect.bottom + 1;
             rect.bottom = rect.top + GetRowHeight(row) - 1;
             if (rect.bottom > m_pageHeight && row != m_printRow)

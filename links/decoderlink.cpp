@@ -11,6 +11,7 @@
 #include "platform/sockets.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <system_error>
 #include <thread>
 
@@ -25,8 +26,12 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int kPollIntervalMs = 20;
-constexpr int kIdleDemoPollMs = 250;
+// With no session timed and nothing coming in, the reader looks a few times a second; a
+// write the window asks for wakes it.
+constexpr int kIdlePollMs = 250;
 constexpr int kReadTimeoutMs = 100;
+// Writes asked of the reader at most before it has run them.
+constexpr std::size_t kMostAskedWrites = 16;
 constexpr auto kCloseWait = milliseconds(3000);
 constexpr auto kReopenWait = milliseconds(5000);
 // A port that opened but does not answer for its settings within this time is not taken.
@@ -41,6 +46,9 @@ constexpr int kUnacknowledgedLimitMs = 10000;
 // The decoder types that are asked something every second answer at once; one that is asked
 // and sends nothing at all for several of those seconds is as good as gone.
 constexpr std::int64_t kSilenceLimitNs = 5'000'000'000;
+// A TCP decoder that does not answer is tried again this often: one switched on after the
+// desk, or back after it was lost, is found within a few seconds.
+constexpr auto kRetryInterval = milliseconds(3000);
 
 // Numbers the readers of the process, for the names of their stop and done events.
 std::atomic<int> g_readerNumber{0};
@@ -81,7 +89,27 @@ struct CDecoderLink::Reader
     {
         stop = true;
         exit.Set();
+        Wake();
     }
+    // Ends the reader's pause between passes early.
+    void Wake()
+    {
+        std::lock_guard lock(wakeMutex);
+        woken = true;
+        wake.notify_all();
+    }
+    // The pause between passes: true when the reader is to stop.
+    bool Pause(int ms)
+    {
+        std::unique_lock lock(wakeMutex);
+        wake.wait_for(lock, milliseconds(ms), [this] { return woken || stop.load(); });
+        woken = false;
+        return exit.IsSet();
+    }
+
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool woken = false;
 
     std::atomic<bool> stop{false};
     std::shared_ptr<NamedEvent> exitEvent;
@@ -92,6 +120,8 @@ struct CDecoderLink::Reader
     // Set when the reader is to make the TCP connection before it reads.
     std::string connectHost;
     int connectPort = 0;
+    // The operator knows the decoder does not answer: its failures are not told again.
+    bool told = false;
 };
 
 CDecoderLink::CDecoderLink(CRaceEngine &engine) : CDecoderLink(engine, nullptr) {}
@@ -188,6 +218,7 @@ bool CDecoderLink::OpenChannel(int kind, int port, const std::string &address,
                                const std::string &localAddress)
 {
     RetireReaderForOpen();
+    m_retrying = false;
 
     if (kind != 0) {
         m_socket.SetServerMode(0);
@@ -226,6 +257,7 @@ bool CDecoderLink::OpenChannel(int kind, int port, const std::string &address,
 void CDecoderLink::Close()
 {
     CloseChannel(m_channel.exchange(-1));
+    m_retrying = false;
 }
 
 void CDecoderLink::CloseChannel(int kind)
@@ -322,12 +354,34 @@ int CDecoderLink::StartReaderThread(std::unique_ptr<Reader> reader)
 
 int CDecoderLink::StartTcpReader(const std::string &address, int port)
 {
+    m_tcpAddress = address;
+    m_tcpPort = port;
+    return StartTcpReaderThread(address, port, false);
+}
+
+int CDecoderLink::ReconnectTcp()
+{
+    if (IsOpen() || g_DemoMode.load() || m_tcpAddress.empty())
+        return -1;
+    // Retrying from the start: the status says so before the first attempt has ended.
+    m_retrying = true;
+    const int started = StartTcpReaderThread(m_tcpAddress, m_tcpPort, true);
+    if (started != 0)
+        m_retrying = false;
+    return started;
+}
+
+int CDecoderLink::StartTcpReaderThread(const std::string &address, int port, bool told)
+{
     RetireReaderForOpen();
     m_socket.SetServerMode(0);
     m_socket.SetAddressPrefix(0);
     auto reader = std::make_unique<Reader>(++g_readerNumber);
     reader->connectHost = address;
     reader->connectPort = port;
+    reader->told = told;
+    if (!told)
+        m_retrying = false;
     std::lock_guard lock(m_readerMutex);
     // Open as far as the rest of the program is concerned: requests wait for the connection
     // (they send nothing until it is made) and Close ends the attempt.
@@ -349,21 +403,31 @@ int CDecoderLink::StartTcpReader(const std::string &address, int port)
 
 bool CDecoderLink::ConnectForReader(Reader &reader)
 {
-    if (m_socket.Connect(reader.connectHost.c_str(), FormatC("%i", reader.connectPort).c_str(),
-                         kFamilyIPv4, kSocketStream, nullptr, &reader.stop)) {
-        BeginTcpConnection();
-        if (!reader.stop.load())
+    const std::string port = FormatC("%i", reader.connectPort);
+    for (;;) {
+        if (m_socket.Connect(reader.connectHost.c_str(), port.c_str(), kFamilyIPv4,
+                             kSocketStream, nullptr, &reader.stop)) {
+            BeginTcpConnection();
+            if (reader.stop.load())
+                return false;
+            if (m_retrying.exchange(false))
+                PostNotice(WM_DECODER_STATUS);
             return true;
+        }
+        if (reader.stop.load())
+            return false;
+        // The channel stays open while the reader tries again: requests send nothing until
+        // the connection is made, and Close ends the attempts.
+        if (!reader.told) {
+            reader.told = true;
+            PostMessageBox(ConnectFailedText(reader.connectHost, reader.connectPort), "Tavrick",
+                           MB_OK, MB_ICONWARNING);
+        }
+        if (!m_retrying.exchange(true))
+            PostNotice(WM_DECODER_STATUS);
+        if (reader.exit.Wait(kRetryInterval))
+            return false;
     }
-    if (reader.stop.load())
-        return false;
-    int expected = 1;
-    if (m_channel.compare_exchange_strong(expected, -1)) {
-        CloseChannel(1);
-        PostMessageBox(ConnectFailedText(reader.connectHost, reader.connectPort), "Tavrick",
-                       MB_OK, MB_ICONWARNING);
-    }
-    return false;
 }
 
 void CDecoderLink::ReaderLoop(Reader &reader)
@@ -380,6 +444,8 @@ void CDecoderLink::ReaderLoop(Reader &reader)
         if (protocol)
             protocol->BeginReaderThread();
     while (!reader.exit.IsSet()) {
+        RunAskedWrites();
+        const std::uint64_t bytesBefore = m_bytesRead;
         if (g_DemoMode.load()) {
             GenerateDemoCrossings();
         } else if (DecoderProtocol *protocol = Protocol(m_decoderType.load())) {
@@ -387,10 +453,10 @@ void CDecoderLink::ReaderLoop(Reader &reader)
             // What a poll gave up, or asked to ask again, goes on after the pass.
             ContinueReadBack(true);
         }
-        // The demo decoder with no session timed has nothing to hand over: it looks again a
-        // few times a second instead of at every poll.
-        const bool idleDemo = g_DemoMode.load() && !m_race.m_bTiming.load();
-        if (reader.exit.Wait(milliseconds(idleDemo ? kIdleDemoPollMs : kPollIntervalMs)))
+        // With no session timed, a decoder that sent nothing (the demo decoder has nothing to
+        // hand over) is looked at again a few times a second instead of at every poll.
+        const bool idle = !m_race.m_bTiming.load() && m_bytesRead == bytesBefore;
+        if (reader.Pause(idle ? kIdlePollMs : kPollIntervalMs))
             break;
     }
     t_readerStop = nullptr;
@@ -421,11 +487,15 @@ int CDecoderLink::ReadByteWithin(char *byte, int timeoutMs)
     switch (m_channel.load()) {
     case 0: {
         CSerialLine *line = g_pDecoderLine.load();
-        return line && line->IsAlive() && line->Read(byte, 1) == 1 ? 1 : 0;
+        if (!line || !line->IsAlive() || line->Read(byte, 1) != 1)
+            return 0;
+        ++m_bytesRead;
+        return 1;
     }
     case 1: {
         if (m_receivedAt < m_receivedEnd) {
             *byte = m_received[m_receivedAt++];
+            ++m_bytesRead;
             return 1;
         }
         if (!m_socket.IsOpen())
@@ -436,6 +506,7 @@ int CDecoderLink::ReadByteWithin(char *byte, int timeoutMs)
             m_receivedAt = 1;
             m_receivedEnd = static_cast<std::size_t>(got);
             *byte = m_received[0];
+            ++m_bytesRead;
             return 1;
         }
         if (got == -1 || (got == 0 && DecoderFellSilent())) {
@@ -516,20 +587,63 @@ void CDecoderLink::PollDecoder()
 {
     if (g_DemoMode.load())
         return;
-    if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
-        protocol->Poll();
-    if (m_readBack.Poll())
-        ReportSequenceGap();
+    WriteOnReaderThread([this] {
+        if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
+            protocol->Poll();
+        if (m_readBack.Poll())
+            ReportSequenceGap();
+    });
 }
 
 void CDecoderLink::RequestZarnRange()
 {
-    if (DecoderProtocol *protocol = Protocol(DecoderZarn))
-        protocol->RequestStoredRange();
+    WriteOnReaderThread([this] {
+        if (DecoderProtocol *protocol = Protocol(DecoderZarn))
+            protocol->RequestStoredRange();
+    });
 }
 
 void CDecoderLink::RequestZarnResend(std::uint32_t sequence)
 {
-    if (DecoderProtocol *protocol = Protocol(DecoderZarn))
-        protocol->RequestStoredCrossing(sequence);
+    WriteOnReaderThread([this, sequence] {
+        if (DecoderProtocol *protocol = Protocol(DecoderZarn))
+            protocol->RequestStoredCrossing(sequence);
+    });
+}
+
+void CDecoderLink::WriteOnReaderThread(std::function<void()> write)
+{
+    if (!t_readerStop) {
+        std::lock_guard lock(m_readerMutex);
+        if (m_hReader && !m_hReader->done.IsSet()) {
+            {
+                std::lock_guard asked(m_askedMutex);
+                // A reader that cannot get to them (a connect still under way) is not asked
+                // for more than a few; the decoder is asked again at the next poll.
+                if (m_askedWrites.size() < kMostAskedWrites)
+                    m_askedWrites.push_back(std::move(write));
+            }
+            m_hReader->Wake();
+            return;
+        }
+    }
+    write();
+}
+
+void CDecoderLink::WakeReader()
+{
+    std::lock_guard lock(m_readerMutex);
+    if (m_hReader)
+        m_hReader->Wake();
+}
+
+void CDecoderLink::RunAskedWrites()
+{
+    std::vector<std::function<void()>> writes;
+    {
+        std::lock_guard asked(m_askedMutex);
+        writes.swap(m_askedWrites);
+    }
+    for (const std::function<void()> &write : writes)
+        write();
 }

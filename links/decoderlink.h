@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,6 +69,13 @@ public:
     // cannot be made closes the channel and tells the operator once, in a box the reader does
     // not wait on. 0 when the reader started, -1 as for StartReader.
     int StartTcpReader(const std::string &address, int port);
+    // The TCP connection StartTcpReader was last asked for, made again after the link was
+    // lost, once the operator has been told: the reader tries every few seconds and says
+    // nothing more. Nothing while the link is open, in demo mode, or without such a
+    // connection. 0 when the reader started.
+    int ReconnectTcp();
+    // A TCP reader is trying again and again to reach a decoder that does not answer.
+    bool IsRetrying() const { return m_retrying.load(); }
     // How long a TCP connection to the decoder is waited for (20 s unless set).
     void SetConnectTimeout(std::chrono::milliseconds timeout);
     // The text of the box for a connection that could not be made.
@@ -120,6 +128,9 @@ public:
     // ask again and give up what the decoder does not send. On the user-interface thread.
     void CloseReadBack();
     // What the Timing page's one-second timer asks of the decoder (nothing in demo mode).
+    // This, the ZARN requests and the bus decoder's stop are written by the reader's thread,
+    // at its next pass, whoever asks: the window never waits for the decoder's line. With no
+    // reader running they are written by the caller.
     void PollDecoder();
     // The re-send requests of a ZARN recovery.
     void RequestZarnRange();
@@ -183,10 +194,11 @@ private:
     struct Reader;
 
     void ReaderLoop(Reader &reader);
-    // The connection the reader was started to make, on the reader's thread; false when it
-    // could not be made (the link is then closed and the operator told) or the reader was
-    // told to stop.
+    // The connection the reader was started to make, on the reader's thread: tried again every
+    // few seconds until it is made (the operator is told of the first failure, unless he was
+    // told the decoder was lost) or the reader is told to stop; false then.
     bool ConnectForReader(Reader &reader);
+    int StartTcpReaderThread(const std::string &address, int port, bool told);
     int StartReaderThread(std::unique_ptr<Reader> reader);
     // Hands the previous reader over to be joined and closes the socket, before a new open.
     void RetireReaderForOpen();
@@ -216,6 +228,13 @@ private:
     // The bus decoder's recovery ends once its memory is read up to where it began.
     void AdvanceBusRecovery();
     int ReadByteWithin(char *byte, int timeoutMs);
+    // Runs the write on the reader's thread: at once when the caller is the reader, at the
+    // reader's next pass when another thread asks, on the caller's thread when no reader runs.
+    void WriteOnReaderThread(std::function<void()> write);
+    // The writes other threads asked for, on the reader's thread.
+    void RunAskedWrites();
+    // Ends the reader's pause between passes.
+    void WakeReader();
 
     CRaceEngine &m_engine;
     CRaceData &m_race;
@@ -233,6 +252,8 @@ private:
     std::unique_ptr<Reader> m_hReader;
     std::vector<std::unique_ptr<Reader>> m_staleReaders;
     int m_readerCount = 0;
+    std::mutex m_askedMutex;
+    std::vector<std::function<void()>> m_askedWrites;
     // The operator is told once that "CurSeqNum.DAT" cannot be written, again only after a
     // write that worked.
     FailureNotice m_sequenceFileNotice;
@@ -243,8 +264,14 @@ private:
     // Monotonic nanoseconds of the first request written to the TCP decoder since it last sent
     // a byte; 0 when none is waiting for an answer.
     std::atomic<std::int64_t> m_unansweredSince{0};
+    // The TCP decoder StartTcpReader was last asked for, on the user-interface thread.
+    std::string m_tcpAddress;
+    int m_tcpPort = 0;
+    std::atomic<bool> m_retrying{false};
     // The TCP bytes received and not yet read, on the reader thread.
     std::array<char, 4096> m_received{};
     std::size_t m_receivedAt = 0;
     std::size_t m_receivedEnd = 0;
+    // Bytes the reader has taken from the channel, on the reader thread.
+    std::uint64_t m_bytesRead = 0;
 };

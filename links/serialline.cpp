@@ -71,6 +71,17 @@ int CSerialLine::Write(const void *data, int length)
     return 1;
 }
 
+int CSerialLine::WriteAvailable(const char *data, int length)
+{
+    if (length <= 0)
+        return 0;
+    int error = 0;
+    const int put = m_device.WriteAvailable(data, static_cast<std::size_t>(length), &error);
+    if (put < 0)
+        ReportError("Com Port Write Error\n", error);
+    return put;
+}
+
 int CSerialLine::Read(char *buffer, int single)
 {
     const int wanted = single ? 1 : 2;

@@ -20,6 +20,13 @@ public:
     int Open(int port, int baud);
     // 0 when no port is held, else 1 (a failed write goes to the debug output only).
     int Write(const void *data, int length);
+    // What the device takes now, without waiting: the count written, 0 when it has no room,
+    // -1 when the write failed.
+    int WriteAvailable(const char *data, int length);
+    // Until the device has room, at most the time given.
+    bool WaitWritable(int timeoutMs) const { return m_device.WaitWritable(timeoutMs); }
+    // Bytes written that the device has not sent yet, where its driver says.
+    int BytesUnsent() const { return m_device.BytesUnsent(); }
     // Reads one byte (single) or two, only when that many wait: the count read, else 0.
     int Read(char *buffer, int single);
     // Whether the device is still there.

@@ -58,3 +58,21 @@ std::string SignClockText(double seconds)
     // "hh:mm:ss.fff" without its hours and its fraction.
     return hms.substr(3, 5);
 }
+
+std::string_view SignRecordSlot(std::string_view record)
+{
+    for (const std::string_view whole : {"$F,", "#L,", "#T,", "#C,"})
+        if (record.starts_with(whole))
+            return whole;
+    for (const std::string_view rows : {"$SR,", "$SP,", "$G,", "#P,"}) {
+        if (!record.starts_with(rows))
+            continue;
+        std::size_t end = rows.size();
+        while (end < record.size() && record[end] >= '0' && record[end] <= '9')
+            ++end;
+        if (end == rows.size() || end == record.size() || record[end] != ',')
+            return {};
+        return record.substr(0, end + 1);
+    }
+    return {};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The texts that go into scoreboard records. Times are seconds.
 
@@ -19,3 +20,8 @@ std::string SignSecondsAndThousandths(double seconds);
 std::string SignHundredthsText(double seconds);
 // Five characters: "mm:ss" below an hour, minutes past 59 up to "99:59", then "hh:mm".
 std::string SignClockText(double seconds);
+
+// The place on the board a record fills, which a newer record for it takes over: a position
+// row ("$SR,3," "#P,3,"), the lap figure, the time, the clock, the flag-and-laps record. Empty
+// for a record that fills none (a reset, a flag, a display mode).
+std::string_view SignRecordSlot(std::string_view record);

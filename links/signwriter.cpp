@@ -10,6 +10,9 @@ namespace {
 constexpr int kSignBaud = 9600;
 // Time the scoreboard is given to show a new flag before anything else is sent to it.
 constexpr auto kFlagPause = std::chrono::milliseconds(250);
+// What may wait for the board: beyond the newest record of each of its places, some 17 s of
+// the line's resets, flags and prefixes.
+constexpr std::size_t kMostBytesWaiting = 16 * 1024;
 
 const char *const kSignTypeNames[CSignWriter::kSignTypeCount] = {
     "Daktronics",        "Generic",        "RaceAmerica",
@@ -34,10 +37,12 @@ const char *FlagText(int flagState)
 } // namespace
 
 CSignWriter::CSignWriter(CRaceData &race)
-    : m_race(race), m_line([this] {
-          m_bPortOpen = 0;
-          PostAppMessage(m_noticeTarget.load(), WM_SIGN_PORT_LOST, 0, 0);
-      })
+    : m_race(race), m_line({.name = "Scoreboard", .mostBytesWaiting = kMostBytesWaiting,
+                            .slotOf = SignRecordSlot},
+                           [this] {
+                               m_bPortOpen = 0;
+                               PostAppMessage(m_noticeTarget.load(), WM_SIGN_PORT_LOST, 0, 0);
+                           })
 {
 }
 

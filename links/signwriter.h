@@ -2,7 +2,7 @@
 
 #include "engine/racedata.h"
 #include "engine/stopwatch.h"
-#include "links/signlinewriter.h"
+#include "links/devicelinewriter.h"
 #include "links/signrow.h"
 #include "platform/appmessages.h"
 
@@ -19,10 +19,12 @@
 //
 // Every operation runs on the user-interface thread. The boards read the race data store, so
 // the caller of every refresh holds the race-data mutex. The records are made there, but sent
-// by the line's own writer thread, in order (SignLineWriter): no caller waits for the board,
-// and a board that takes its time holds nobody who waits for the race data. While the port is
-// closed nothing is sent and the board as remembered is left alone; the port operations, the
-// setters and the resets of ClearBoard work all the same.
+// by the line's own writer thread, in order (DeviceLineWriter): no caller waits for the board,
+// and a board that takes its time holds nobody who waits for the race data. A board that falls
+// behind gets the newest record of each of its places (a position row, the lap figure, the
+// flag-and-laps record, the clock), each whole: it is one refresh behind at most. While the
+// port is closed nothing is sent and the board as remembered is left alone; the port
+// operations, the setters and the resets of ClearBoard work all the same.
 class CSignWriter
 {
 public:
@@ -51,6 +53,9 @@ public:
     // Until the records queued so far are sent or dropped, at most the time given; true when
     // they are.
     bool WaitUntilSent(std::chrono::milliseconds timeout) { return m_line.WaitUntilSent(timeout); }
+    // The board has not taken what it was given: a newer record for a place on it replaces
+    // the one waiting.
+    bool LineBehind() const { return m_line.Behind(); }
 
     void SetSignType(int type);
     void SetLeadingZeros(int on);
@@ -137,6 +142,6 @@ private:
     CRaceData &m_race;
     std::atomic<MessageTarget *> m_noticeTarget{nullptr};
     // Last: its writer, which reports to the members above, has stopped before they go.
-    SignLineWriter m_line;
+    DeviceLineWriter m_line;
 };
 

@@ -19,6 +19,8 @@ void CDecoderLink::StartTiming(bool keepData)
     if (m_decoderType.load() != DecoderHxa)
         g_DecoderSeq = 0;
     g_TicksPerSecond = TicksPerSecondFor(static_cast<std::uint32_t>(m_decoderType.load()));
+    // A reader resting between the looks of an idle desk reads at the session's pace now.
+    WakeReader();
     // The decoder's crossings before this start are no part of the session. The bus decoder
     // begins its memory again at the session start, the others count from 0.
     const DecoderProtocol *protocol = Protocol(m_decoderType.load());
@@ -35,8 +37,10 @@ void CDecoderLink::StopTiming(bool sessionSaved)
     m_readBack.Abandon();
     m_engine.m_bRecovering = 0;
     if (!g_DemoMode.load() && m_decoderType.load() == DecoderHxa) {
-        if (DecoderProtocol *protocol = Protocol(DecoderHxa))
-            protocol->StopTiming();
+        WriteOnReaderThread([this] {
+            if (DecoderProtocol *protocol = Protocol(DecoderHxa))
+                protocol->StopTiming();
+        });
     }
     g_BusState = kBusStateStopped;
     if (sessionSaved)

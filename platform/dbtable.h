@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/utf8text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,16 +44,8 @@ public:
                             std::vector<DbTable> &tables, std::string &error) = 0;
 };
 
-// The engine's Latin-1 text of a UTF-8 text; a character beyond Latin-1 becomes '?', and so
-// does a byte that is not UTF-8.
-std::string Utf8ToLatin1(std::string_view utf8);
-std::string Latin1ToUtf8(std::string_view latin1);
-
 // A letter's small form, over ASCII and Latin-1; every other code point as it is.
 char32_t FoldLatinCase(char32_t point);
 // Two UTF-8 texts (names of tables and columns) equal without regard to letter case.
 bool EqualNoCase(std::string_view a, std::string_view b);
 
-// The code point at the front of a UTF-8 text, which is dropped from it; a byte that does not
-// begin a well-formed sequence stands for itself. 0 at the end of the text.
-char32_t TakeUtf8CodePoint(std::string_view &text);

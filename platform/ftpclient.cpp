@@ -1,6 +1,7 @@
 #include "platform/ftprequest.h"
 
 #include "platform/ftplisting.h"
+#include "platform/utf8text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,26 @@ bool IsValidHost(const std::string &host)
         return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ||
                c == '_' || c == ':';
     });
+}
+
+// A FEAT reply lists "UTF8" on a line of its own.
+bool OffersUtf8(const std::string &reply)
+{
+    if (reply.rfind("211", 0) != 0)
+        return false;
+    std::size_t start = 0;
+    while (start < reply.size()) {
+        const std::size_t end = std::min(reply.find("\r\n", start), reply.size());
+        std::string feature = reply.substr(start, end - start);
+        start = end + 2;
+        feature.erase(0, feature.find_first_not_of(' '));
+        feature.erase(feature.find_last_not_of(' ') + 1);
+        std::transform(feature.begin(), feature.end(), feature.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (feature == "UTF8")
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -108,6 +129,7 @@ bool FtpClient::Connect(const FtpEndpoint &endpoint, int attempts)
     Close();
     m_endpoint = endpoint;
     m_folder = "/";
+    m_utf8 = false;
     if (!CheckNames({&endpoint.user, &endpoint.password}))
         return false;
     if (!IsValidHost(endpoint.host))
@@ -117,12 +139,33 @@ bool FtpClient::Connect(const FtpEndpoint &endpoint, int attempts)
         login.login = true;
         if (Perform(login)) {
             m_connected = true;
+            AskNameEncoding();
             return true;
         }
         if (m_cancelled)
             break;
     }
     return false;
+}
+
+void FtpClient::AskNameEncoding()
+{
+    // A server that knows no FEAT refuses it, which ends nothing: it takes Latin-1.
+    Request features;
+    features.commands = {"*FEAT"};
+    if (!Perform(features) || !OffersUtf8(m_lastResponse))
+        return;
+    m_utf8 = true;
+    // The folder the login left the user in was named in the server's form.
+    m_folder = Latin1OfUtf8(m_folder).value_or("/");
+    // The request says "OPTS UTF8 ON" first, as every request from now on does.
+    Request utf8;
+    Perform(utf8);
+}
+
+std::string FtpClient::ToServer(const std::string &name) const
+{
+    return m_utf8 ? Latin1ToUtf8(name) : name;
 }
 
 bool FtpClient::GetCurrentDirectory(std::string &folder)
@@ -154,7 +197,7 @@ bool FtpClient::Quote(const std::string &command, const std::string &path)
     if (!CheckNames({&path}))
         return false;
     Request request;
-    request.commands = {command + " " + Resolve(path)};
+    request.commands = {command + " " + ToServer(Resolve(path))};
     return Perform(request);
 }
 
@@ -186,8 +229,21 @@ bool FtpClient::List(std::vector<FtpEntry> &entries, const std::string &folder)
     if (!Perform(request))
         return false;
     FtpListing listing = ParseFtpListing(text);
-    entries = std::move(listing.entries);
-    m_leftOut = std::move(listing.leftOut);
+    if (!m_utf8) {
+        entries = std::move(listing.entries);
+        m_leftOut = std::move(listing.leftOut);
+        return true;
+    }
+    for (FtpEntry &entry : listing.entries) {
+        if (std::optional<std::string> name = Latin1OfUtf8(entry.name)) {
+            entry.name = std::move(*name);
+            entries.push_back(std::move(entry));
+        } else {
+            m_leftOut.push_back(Utf8ToLatin1(entry.name));
+        }
+    }
+    for (const std::string &name : listing.leftOut)
+        m_leftOut.push_back(Utf8ToLatin1(name));
     return true;
 }
 

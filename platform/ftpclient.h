@@ -18,6 +18,11 @@
 // never written anywhere. A name (folder or file) holding CR, LF or NUL is refused before
 // anything is sent: it could end the command and start another one.
 //
+// Names are the program's Latin-1 text. A server whose FEAT offers "UTF8" is told "OPTS UTF8
+// ON" (on every connection the library makes to it) and gets them in UTF-8, and the names it
+// lists and replies with are read as UTF-8; any other server gets and gives Latin-1 bytes. A
+// listed name the program's text cannot hold is left out, as a name that is not plain is.
+//
 // One thread at a time uses a client. Every wait inside an operation is bounded by the
 // time-outs and ends at once when the cancel object given at construction is set.
 
@@ -92,6 +97,8 @@ public:
     // the tries). The current folder becomes the one the server starts the user in.
     bool Connect(const FtpEndpoint &endpoint, int attempts = 1);
     bool IsConnected() const { return m_connected; }
+    // The server offered UTF-8 names at the last connect.
+    bool NamesInUtf8() const { return m_utf8; }
     // Drops the connection without waiting for the server: nothing is sent that could hang.
     void Close();
 
@@ -151,12 +158,17 @@ private:
     // The absolute folder of a path relative to the current folder.
     std::string Resolve(const std::string &path) const;
     bool Quote(const std::string &command, const std::string &path);
+    // Asks the server whether it takes UTF-8 names, after the login.
+    void AskNameEncoding();
+    // A name as the server reads it.
+    std::string ToServer(const std::string &name) const;
 
     const FtpCancel *m_cancel;
     FtpTimeouts m_timeouts;
     FtpEndpoint m_endpoint;
     std::unique_ptr<Handles> m_handles;
     bool m_connected = false;
+    bool m_utf8 = false;
     std::string m_folder = "/";
     std::string m_lastResponse;
     std::string m_errorText;

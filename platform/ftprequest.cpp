@@ -1,5 +1,7 @@
 #include "platform/ftprequest.h"
 
+#include "platform/utf8text.h"
+
 #include <algorithm>
 
 namespace {
@@ -53,7 +55,7 @@ std::string FtpClient::Url(const Request &request) const
     // with its slash, asks for its listing.
     std::string url = "ftp://" + host + ":" + std::to_string(m_endpoint.port) + "/";
     if (!request.folder.empty())
-        url += "%2F" + Escape(request.folder.substr(1)) + "/" + Escape(request.file);
+        url += "%2F" + Escape(ToServer(request.folder.substr(1))) + "/" + Escape(ToServer(request.file));
     return url;
 }
 
@@ -153,6 +155,10 @@ bool FtpClient::Perform(Request &request)
         return Refuse("The FTP library could not be set up.");
 
     curl_slist *commands = nullptr;
+    // Said on every request, so that a connection the library had to make again takes the
+    // names in UTF-8 too; a server that speaks it anyway may refuse it.
+    if (m_utf8)
+        commands = curl_slist_append(commands, "*OPTS UTF8 ON");
     for (const std::string &command : request.commands)
         commands = curl_slist_append(commands, command.c_str());
     Configure(easy, request, Url(request), commands);
@@ -171,6 +177,9 @@ bool FtpClient::Perform(Request &request)
     curl_multi_remove_handle(m_handles->multi, easy);
     curl_easy_cleanup(easy);
     curl_slist_free_all(commands);
+    // The reply is shown to the operator, the names in it as the program writes them.
+    if (m_utf8)
+        m_lastResponse = Utf8ToLatin1(m_lastResponse);
 
     if (cancelled) {
         m_cancelled = true;

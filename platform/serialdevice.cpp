@@ -154,6 +154,44 @@ int SerialDevice::Write(const void *data, std::size_t length, int timeoutMs)
     return 0;
 }
 
+int SerialDevice::WriteAvailable(const void *data, std::size_t length, int *error)
+{
+    std::shared_lock lock(m_inUse);
+    if (m_fd < 0) {
+        *error = EBADF;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t put = ::write(m_fd, data, length);
+        if (put >= 0)
+            return static_cast<int>(put);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN)
+            return 0;
+        *error = errno;
+        return -1;
+    }
+}
+
+bool SerialDevice::WaitWritable(int timeoutMs) const
+{
+    std::shared_lock lock(m_inUse);
+    if (m_fd < 0)
+        return false;
+    pollfd wanted{m_fd, POLLOUT, 0};
+    return poll(&wanted, 1, timeoutMs) > 0 && (wanted.revents & POLLOUT) != 0;
+}
+
+int SerialDevice::BytesUnsent() const
+{
+    std::shared_lock lock(m_inUse);
+    int unsent = 0;
+    if (m_fd < 0 || ioctl(m_fd, TIOCOUTQ, &unsent) != 0)
+        return 0;
+    return unsent;
+}
+
 int SerialDevice::QuerySettings() const
 {
     std::shared_lock lock(m_inUse);

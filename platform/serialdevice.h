@@ -32,6 +32,14 @@ public:
     // Writes the whole buffer, waiting for room at most the time given. 0, or an errno value
     // (ETIMEDOUT when the time ran out).
     int Write(const void *data, std::size_t length, int timeoutMs);
+    // Writes what the device takes now without waiting: the count written (0 when it has no
+    // room), or -1 with *error set.
+    int WriteAvailable(const void *data, std::size_t length, int *error);
+    // Until the device has room for a write, at most the time given; true when it has.
+    bool WaitWritable(int timeoutMs) const;
+    // Bytes written that the device has not sent yet (0 where the driver does not say, as a
+    // pseudo-terminal's).
+    int BytesUnsent() const;
     // 0 while the device answers for its settings, else the errno of the failed query.
     int QuerySettings() const;
     // Drops whatever waits in both directions.

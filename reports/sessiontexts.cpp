@@ -32,12 +32,6 @@ void AppendSpeedText(std::string &text, double trackLength, double lapSeconds)
         AppendFixed(text, trackLength / (lapSeconds / 3600.0), 3);
 }
 
-std::string SingleSpeedText(float trackLength, float lapSeconds)
-{
-    char buffer[kNumberTextRoom];
-    return std::string(buffer, WriteSingleSpeedText(buffer, trackLength, lapSeconds));
-}
-
 char *WriteSingleSpeedText(char *out, float trackLength, float lapSeconds)
 {
     if (lapSeconds == 0.0f) {

@@ -18,9 +18,8 @@ double LapSeconds(const CrossingRecord &crossing);
 // The track length per hour of the lap, "%.3f"; "---" for a lap of no time, which has no speed.
 std::string SpeedText(double trackLength, double lapSeconds);
 void AppendSpeedText(std::string &text, double trackLength, double lapSeconds);
-// The same computed in single precision, as the CSV files give it.
-std::string SingleSpeedText(float trackLength, float lapSeconds);
-// The same written at out, which has kNumberTextRoom bytes; the end of the text.
+// The same computed in single precision, as the CSV files give it, written at out, which has
+// kNumberTextRoom bytes; the end of the text.
 char *WriteSingleSpeedText(char *out, float trackLength, float lapSeconds);
 
 // The laps a racer is shown with: his laps when the first crossing counts, else one less

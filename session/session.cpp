@@ -99,16 +99,4 @@ std::shared_future<int> Session::ExportXmlFile(const std::string &path)
 void Session::ClearPlaceGrid() { m_view->ClearPlaceGrid(); }
 void Session::ClearCrossingGrids() { m_view->ClearCrossingGrids(); }
 void Session::GrowAllCrossingsGrid(std::size_t crossingsRead) { m_view->GrowAllCrossingsGrid(crossingsRead); }
-void Session::SetLabelText(int labelId, const std::string &text) { m_view->SetLabelText(labelId, text); }
-void Session::SetTitleEdit(const std::string &text) { m_view->SetTitleEdit(text); }
-void Session::SetMainWindowTitle(const std::string &title) { m_view->SetMainWindowTitle(title); }
-void Session::EnablePaneTab(int index, bool enable) { m_view->EnablePaneTab(index, enable); }
-void Session::SelectPaneTab(int index) { m_view->SelectPaneTab(index); }
-void Session::ResizePlaceGridRows() { m_view->ResizePlaceGridRows(); }
-void Session::SetupCrossingPanes() { m_view->SetupCrossingPanes(); }
-void Session::SetupResultsPane() { m_view->SetupResultsPane(); }
-void Session::ResizeResultsRows() { m_view->ResizeResultsRows(); }
-const void *Session::ChooserOwner() const { return m_view->ChooserOwner(); }
-int Session::RunRecoveryDialog() { return m_view->RunRecoveryDialog(); }
-void Session::ShowTransponderCheck(bool reset) { m_view->ShowTransponderCheck(reset); }
-void Session::UpdateFtpControls() { m_view->UpdateFtpControls(); }
+

@@ -61,8 +61,9 @@ public:
     // Where the session's parts post their notices (WM_DECODER_PASSINGS and the others of
     // engine/windowmessages.h), from any thread.
     MessageTarget &NoticeTarget() { return m_noticeTarget; }
-    // What follows new crossings, as after WM_DECODER_PASSINGS: for crossings handed to the
-    // engine on the loop's own thread, which no decoder announces.
+    // What follows new crossings, as after WM_DECODER_PASSINGS, at the pace the notice view
+    // gives it: for crossings handed to the engine on the loop's own thread, which no decoder
+    // announces, and after an option that rescores the log.
     void FollowNewCrossings();
 
     SessionCommands &Commands() { return m_commands; }
@@ -107,23 +108,11 @@ private:
     void GrowAllCrossingsGrid(std::size_t crossingsRead) override;
     void RebuildQualifyingOrder() override;
 
-    // What the results file commands need, shown on the view.
+    // What the results file commands need; what they show goes to the view.
     CResultsFiles &ResultsFiles() override { return m_files; }
-    void SetLabelText(int labelId, const std::string &text) override;
-    void SetTitleEdit(const std::string &text) override;
-    void SetMainWindowTitle(const std::string &title) override;
-    void EnablePaneTab(int index, bool enable) override;
-    void SelectPaneTab(int index) override;
-    void ResizePlaceGridRows() override;
+    SessionView &View() override { return *m_view; }
     void UpdateLapsToGo() override;
-    void SetupCrossingPanes() override;
-    void SetupResultsPane() override;
-    void ResizeResultsRows() override;
     std::shared_future<int> ExportXmlFile(const std::string &path) override;
-    const void *ChooserOwner() const override;
-    int RunRecoveryDialog() override;
-    void ShowTransponderCheck(bool reset) override;
-    void UpdateFtpControls() override;
 
     CRaceData m_race;
     // Before the engine that sends through it, so that it goes after the engine.

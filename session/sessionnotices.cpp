@@ -47,6 +47,10 @@ LRESULT Session::OnNotice(std::uint32_t message, WPARAM wParam, LPARAM lParam)
         m_engine.m_interfaceSerial = 0;
         m_engine.m_decoderSerial = 0;
         m_engine.m_daisySerial = 0;
+        // The operator has seen it: the link goes on looking for the decoder by itself, so that
+        // one back on the network is timed with again, without a box for every attempt.
+        if (wParam != 0)
+            m_link.ReconnectTcp();
         m_noticeView->ShowDeviceStatus();
         break;
     case WM_SIGN_PORT_LOST:

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -97,7 +98,7 @@ public:
     void Start(std::function<void()> job)
     {
         std::lock_guard lock(m_mutex);
-        if (!m_quitFollowed) {
+        if (!m_quitFollowed && QCoreApplication::instance()) {
             // Qt's painting and its fonts must not outlive the application object.
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                              [] { Instance().WaitForAll(); });
@@ -136,19 +137,23 @@ private:
 QString ProposedPdfFile(const QString &docName)
 {
     // The data folder is the working directory. A name with a '/' would name a folder.
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("Printouts"));
-    MakeFolder(QFile::encodeName(folder).toStdString());
     QString name = docName.trimmed();
     name.replace(u'/', u'-');
-    return folder + u'/' + (name.isEmpty() ? QStringLiteral("print") : name) + QStringLiteral(".pdf");
+    return QDir::current().absoluteFilePath(QStringLiteral("Printouts/") +
+                                            (name.isEmpty() ? QStringLiteral("print") : name) +
+                                            QStringLiteral(".pdf"));
 }
 
 bool ChoosePrinter(QPrinter &printer, QWidget *parent)
 {
     // A desk without a printer prints to a file: the dialog proposes one in the data folder's
-    // place for printouts (a printer's desk keeps its printer chosen first).
-    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty())
-        printer.setOutputFileName(ProposedPdfFile(printer.docName()));
+    // place for printouts, made for it (the dialog takes only a file in a folder there is; a
+    // printer's desk keeps its printer chosen first).
+    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        const QString proposed = ProposedPdfFile(printer.docName());
+        MakeFolder(QFile::encodeName(QFileInfo(proposed).absolutePath()).toStdString());
+        printer.setOutputFileName(proposed);
+    }
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

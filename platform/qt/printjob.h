@@ -13,13 +13,12 @@ class QWidget;
 // printer always has the file.
 
 // The file a printout to PDF is proposed to go to: the job's name (without the blanks at its
-// ends; "print" for none) in the folder "Printouts" of the data folder, which is made when it
-// is missing.
+// ends; "print" for none) in the folder "Printouts" of the data folder.
 QString ProposedPdfFile(const QString &docName);
 
 // The print dialog: the system's printers and "Print to File (PDF)", the whole document (no
-// page range, no selection); on a desk without printers the file proposed above. True when
-// the operator confirmed it.
+// page range, no selection); on a desk without printers the file proposed above, its folder
+// made for it. True when the operator confirmed it.
 bool ChoosePrinter(QPrinter &printer, QWidget *parent);
 
 // Draws a document: the painter is open on its first page, newPage starts the next one (false

@@ -12,9 +12,12 @@ TEST(PrintNames, DocumentNamesWithAndWithoutAClass)
     EXPECT_EQ(PlacePrintDocName("", false), "Session - xxxx - Place");
     EXPECT_EQ(PlacePrintDocName("", true), "Session - xxxx - Qual");
     EXPECT_EQ(PlacePrintDocName("Pro", false), "Session - Pro - Place");
-    EXPECT_EQ(PlacePrintTitle("", 3725.0, 61.0),
+    EXPECT_EQ(PlacePrintTitle("", false, 3725.0, 61.0),
               "Place - xxxx (Elapsed Time: 01:02:05, Elapsed Green: 00:01:01)");
+    EXPECT_EQ(PlacePrintTitle("Pro", true, 3725.0, 61.0),
+              "Qualify - Pro (Elapsed Time: 01:02:05, Elapsed Green: 00:01:01)");
     EXPECT_EQ(AllPrintName("Pro") + "Lap Chart", "Session Pro - Lap Chart");
+    EXPECT_EQ(AllPrintTitle("HEAT A"), "ALL - Session HEAT A") << "no dash at its end";
     EXPECT_EQ(ResultsPrintDocName("", false, false), "Session xxxx - Results");
     EXPECT_EQ(ResultsPrintDocName("Pro", true, true), "Session Pro - Results Q - Sorted");
     EXPECT_EQ(ResultsPrintName("Pro", true), "Session Pro - Results Q");

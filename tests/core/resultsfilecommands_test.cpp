@@ -18,6 +18,7 @@
 #include "tests/support/tempdir.h"
 #include "core/resultscommandpage.h"
 #include "core/resultsfilecommands.h"
+#include "core/sessionview.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,13 @@ namespace {
 
 // The Timing page as the commands see it: what they set is kept, what they ask of the grids
 // and the export is listed in order.
-class FakeCommandPage : public CResultsCommandPage
+class FakeCommandPage : public CResultsCommandPage, public SessionView
 {
 public:
     explicit FakeCommandPage(CRaceData &race) : m_filePage(&race), m_files(m_filePage, race) {}
 
     CResultsFiles &ResultsFiles() override { return m_files; }
+    SessionView &View() override { return *this; }
     void SetLabelText(int labelId, const std::string &text) override { labels[labelId] = text; }
     void SetTitleEdit(const std::string &text) override { titleEdit = text; }
     void SetMainWindowTitle(const std::string &title) override { windowTitle = title; }

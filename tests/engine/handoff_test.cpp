@@ -116,6 +116,23 @@ TEST_F(HandOff, ResentPassingDoesNotCountAgain)
     EXPECT_EQ(Racer(1).m_countedLaps, 2u);
 }
 
+// A passing sent again with its sequence number, its time read a tick otherwise, is the passing
+// logged; another transponder's passing of that number is a passing of its own.
+TEST_F(HandOff, APassingSentAgainWithItsSequenceChangesNothing)
+{
+    race.SetFlagState(FlagState::Green);
+    Cross(1, 10);
+    CrossingRecord lap = Passing(1, 70);
+    engine.TakeCrossing(lap);
+    lap.m_time -= 1;
+    EXPECT_EQ(engine.TakeCrossing(lap).m_bCounted, 0);
+    EXPECT_EQ(race.m_crossings.size(), 2u);
+    lap.m_txId = 2;
+    engine.TakeCrossing(lap);
+    EXPECT_EQ(race.m_crossings.size(), 3u);
+    EXPECT_EQ(Racer(1).m_countedLaps, 2u);
+}
+
 // Racer 2's crossings of 70 s and 130 s reach the engine only after his one of 190 s, as
 // stored crossings fetched back from the decoder do: each is scored where it happened, and
 // published with the lap it has there. A passing sent again, or read late from his backup

@@ -9,6 +9,7 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <filesystem>
@@ -80,27 +81,56 @@ TEST(GridPrint, GridThatFitsPrintsOnePageWithItsFooterAndTitle)
     EXPECT_TRUE(PrintToPdf(grid, dir.File("titled.pdf")).text.contains("Results"));
 }
 
-TEST(GridPrint, WysiwygGridTwiceThePageWidthPrintsEachBandTwice)
+// A grid twice as wide as the page at screen scale is scaled onto the page's width: every page
+// shows every column beside the first, under the header and the headings.
+TEST(GridPrint, WysiwygGridTwiceThePageWidthIsScaledOntoIt)
 {
     TempDir dir;
     CGridCtrl grid;
     Fill(grid, 5, 9);
-    // A4 at screen scale is about 450 logical units wide: eight 100-unit columns need two pages.
+    // A4 at screen scale is about 450 logical units wide: eight 100-unit columns need twice that.
     for (int col = 1; col < 9; col++)
         grid.SetColumnWidth(col, 100);
     grid.SetColumnWidth(0, 60);
     grid.SetWysiwygPrinting(true);
     grid.SetShadedPrinting(false);
+    grid.SetPrintTitle("Wide");
     const PrintedPdf pdf = PrintToPdf(grid, dir.File("wide.pdf"));
-    EXPECT_GE(pdf.pages, 2);
-    for (int page = 1; page <= pdf.pages; page++)
-        EXPECT_TRUE(pdf.text.contains(QString("Page %1 of %2").arg(page).arg(pdf.pages)));
-    EXPECT_TRUE(pdf.text.contains("R4C1"));
-    EXPECT_TRUE(pdf.text.contains("R4C8"));
-    EXPECT_EQ(pdf.text.count("R0C0"), pdf.pages); // the corner on every page
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_TRUE(pdf.text.contains(QRegularExpression("R4C0 +R4C1 +R4C2 +R4C3 +R4C4 +R4C5 +R4C6 +R4C7 +R4C8")))
+        << pdf.text.toStdString();
+
+    Fill(grid, 300, 9);
+    const PrintedPdf longer = PrintToPdf(grid, dir.File("long.pdf"));
+    ASSERT_GE(longer.pages, 2);
+    for (int page = 1; page <= longer.pages; page++)
+        EXPECT_TRUE(longer.text.contains(QString("Page %1 of %2").arg(page).arg(longer.pages)));
+    EXPECT_EQ(longer.text.count("R0C0"), longer.pages) << "the headings on every page";
+    EXPECT_EQ(longer.text.count("R0C8"), longer.pages);
+    EXPECT_EQ(longer.text.count("Wide"), longer.pages) << "the title on every page";
 
     grid.SetWysiwygPrinting(false);
-    EXPECT_EQ(PrintToPdf(grid, dir.File("scaled.pdf")).pages, 1);
+    EXPECT_EQ(PrintToPdf(grid, dir.File("scaled.pdf")).pages, longer.pages);
+}
+
+// A column narrower on screen than its texts prints them whole, and the spare rows after the
+// last one with a text are not printed (no page of empty ruled rows).
+TEST(GridPrint, ColumnsPrintTheirTextsWholeAndSpareRowsAreLeftOut)
+{
+    TempDir dir;
+    CGridCtrl grid;
+    Fill(grid, 4, 3);
+    grid.SetItemText(2, 2, "Kawasaki ZX-6R Team Blue");
+    grid.SetColumnWidth(2, 12);
+    grid.SetWysiwygPrinting(true);
+    const PrintedPdf one = PrintToPdf(grid, dir.File("misc.pdf"));
+    EXPECT_TRUE(one.text.contains("Kawasaki ZX-6R Team Blue")) << one.text.toStdString();
+    const int lines = one.text.count('\n');
+
+    grid.SetRowCount(200);
+    const PrintedPdf spare = PrintToPdf(grid, dir.File("spare.pdf"));
+    EXPECT_EQ(spare.pages, 1);
+    EXPECT_EQ(spare.text.count('\n'), lines);
 }
 
 // A desk without a printer: the print dialog offers the PDF file in its place, and the grid is

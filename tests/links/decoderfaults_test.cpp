@@ -120,10 +120,58 @@ TEST_F(DecoderFaults, ConnectToAHostThatNeverAnswersKeepsTheWindowFreeAndTellsOn
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{CDecoderLink::ConnectFailedText("127.0.0.1", host.port)});
-    EXPECT_FALSE(link.IsOpen());
-    EXPECT_FALSE(link.IsReaderRunning());
+    // The link goes on trying, and the status can say so.
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_TRUE(link.IsReaderRunning());
+    EXPECT_TRUE(link.IsRetrying());
+    EXPECT_EQ(window.Count(WM_DECODER_STATUS), 1);
     EXPECT_EQ(window.Count(WM_DECODER_LINK_LOST), 0);
     EXPECT_EQ(window.Count(WM_DECODER_NOT_FOUND), 0);
+    link.Close();
+    EXPECT_FALSE(link.IsRetrying());
+    EXPECT_FALSE(link.IsReaderRunning());
+}
+
+// A club that switches the decoder on after the laptop: the link tells the operator once that
+// it cannot connect, tries again every few seconds without a word, and times with the decoder
+// as soon as it answers. So it does when told to connect again after the decoder was lost, this
+// time without a box at all.
+TEST_F(DecoderFaults, ADecoderSwitchedOnLaterIsFoundWithoutAnotherBox)
+{
+    const int port = DecoderPeerChannel::FreeTcpPort();
+    UseTcpDecoder("127.0.0.1", port);
+    link.m_headerExtLen = 0;
+    ConnectDecoder(link, m_endpoint);
+    ASSERT_TRUE(WaitUntil([&] { return window.Count(WM_DECODER_STATUS) == 1; }));
+    EXPECT_TRUE(link.IsRetrying());
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{CDecoderLink::ConnectFailedText("127.0.0.1", port)});
+
+    {
+        ZarnDecoderPeer decoder(Kind::Tcp, false, "127.0.0.1", port);
+        decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x2A1, 1, false, "07", "", ""));
+        ASSERT_TRUE(decoder.Channel().WaitForConnectionAfter(0));
+        decoder.SendCrossing(Crossing(21, 4001));
+        ASSERT_TRUE(WaitForLogged(1));
+        EXPECT_FALSE(link.IsRetrying());
+        EXPECT_GE(window.Count(WM_DECODER_STATUS), 2) << "the status is shown again once found";
+        EXPECT_EQ(boxes.Texts().size(), 1u);
+    }
+    // The decoder goes away: the link is lost (the session tells the operator), then told to
+    // connect again, it tries without a box until the decoder is back on the same port.
+    ASSERT_TRUE(WaitUntil([&] { return window.Count(WM_DECODER_LINK_LOST) == 1; }));
+    EXPECT_FALSE(link.IsOpen());
+    ASSERT_EQ(link.ReconnectTcp(), 0);
+    EXPECT_TRUE(link.IsRetrying());
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_EQ(link.ReconnectTcp(), -1) << "once is enough";
+    ZarnDecoderPeer decoder(Kind::Tcp, false, "127.0.0.1", port);
+    decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x2A1, 1, false, "07", "", ""));
+    ASSERT_TRUE(decoder.Channel().WaitForConnectionAfter(0));
+    decoder.SendCrossing(Crossing(22, 4001));
+    ASSERT_TRUE(WaitForLogged(2));
+    EXPECT_FALSE(link.IsRetrying());
+    EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 // The attempt would wait a minute; the close ends it, and the reader with it, rather than

@@ -324,3 +324,45 @@ TEST_F(DecoderLink, HundredOpensAndClosesWhileTheDemoRunsLeaveNoThread)
     EXPECT_GT(window.Count(WM_DECODER_PASSINGS), 0);
     EXPECT_TRUE(boxes.Texts().empty());
 }
+
+// What the window asks of the decoder (the status poll each second, the recovery's range
+// request, the bus decoder's stop) is written by the link's reader, never by the window.
+TEST_F(DecoderLink, WhatTheWindowAsksOfTheDecoderIsWrittenByTheReader)
+{
+    struct Case
+    {
+        int type;
+        std::function<void()> ask;
+        std::function<int(StandInProtocol &)> done;
+    };
+    const std::vector<Case> cases = {
+        {DecoderZarn, [&] { link.PollDecoder(); }, [](StandInProtocol &p) { return p.polls.load(); }},
+        {DecoderZarn, [&] { link.RequestZarnRange(); },
+         [](StandInProtocol &p) { return p.rangeRequests.load(); }},
+        {DecoderHxa, [&] { link.StopTiming(); }, [](StandInProtocol &p) { return p.stops.load(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        std::mutex readerMutex;
+        std::thread::id reader;
+        StandInProtocol &protocol = StandIn(c.type, [&](CDecoderLink &) {
+            std::lock_guard lock(readerMutex);
+            reader = std::this_thread::get_id();
+        });
+        TcpDecoder decoder;
+        ASSERT_TRUE(link.OpenChannel(1, decoder.port, "127.0.0.1", ""));
+        link.m_decoderType = c.type;
+        ASSERT_EQ(link.StartReader(), 0);
+        ASSERT_TRUE(WaitUntil([&] { return protocol.passes.load() > 0; }));
+        c.ask();
+        ASSERT_TRUE(WaitUntil([&] { return c.done(protocol) == 1; }));
+        const std::vector<std::thread::id> writers = protocol.Writers();
+        ASSERT_EQ(writers.size(), 1u);
+        {
+            std::lock_guard lock(readerMutex);
+            EXPECT_EQ(writers[0], reader);
+        }
+        EXPECT_NE(writers[0], std::this_thread::get_id());
+        link.Close();
+    }
+}

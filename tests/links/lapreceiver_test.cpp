@@ -179,3 +179,18 @@ TEST_F(LapReceiverTest, PortThatCannotOpenIsReported)
     EXPECT_FALSE(m_port.IsRunning());
     EXPECT_FALSE(m_port.HasPort());
 }
+
+// A receiver whose line is held by flow control costs the one who queues nothing, and keeps
+// its newest laps: the oldest go first, and what waits goes out once the line moves again.
+TEST_F(LapReceiverTest, HeldLineKeepsTheNewestLaps)
+{
+    m_receiver.Hold();
+    ASSERT_EQ(m_port.Open(kPort), 0);
+    const std::size_t laps = CLapReceiverPort::kQueueLimit + 40;
+    for (std::size_t i = 0; i < laps; ++i)
+        m_port.QueueLine(FormatLapReceiverLine(static_cast<std::int32_t>(i), 60.0));
+    EXPECT_EQ(m_port.QueuedCount(), CLapReceiverPort::kQueueLimit);
+    m_receiver.Release();
+    const std::string first = FormatLapReceiverLine(40, 60.0) + FormatLapReceiverLine(41, 60.0);
+    EXPECT_EQ(m_receiver.Read(first.size(), 30000), first);
+}

@@ -28,21 +28,50 @@ public:
         if (m_pass)
             m_pass(m_link);
     }
-    void StopTiming() override { ++stops; }
-    void RequestStoredRange() override { ++rangeRequests; }
+    void Poll() override
+    {
+        KeepWriter();
+        ++polls;
+    }
+    void StopTiming() override
+    {
+        KeepWriter();
+        ++stops;
+    }
+    void RequestStoredRange() override
+    {
+        KeepWriter();
+        ++rangeRequests;
+    }
     void RequestStoredCrossing(std::uint32_t sequence) override
     {
+        KeepWriter();
         std::lock_guard lock(mutex);
         resends.push_back(sequence);
     }
 
+    // The threads the requests to the decoder were written on.
+    std::vector<std::thread::id> Writers()
+    {
+        std::lock_guard lock(mutex);
+        return writers;
+    }
+
     std::atomic<int> passes{0};
+    std::atomic<int> polls{0};
     std::atomic<int> stops{0};
     std::atomic<int> rangeRequests{0};
     std::mutex mutex;
     std::vector<std::uint32_t> resends;
 
 private:
+    void KeepWriter()
+    {
+        std::lock_guard lock(mutex);
+        writers.push_back(std::this_thread::get_id());
+    }
+
+    std::vector<std::thread::id> writers;
     CDecoderLink &m_link;
     Pass m_pass;
 };

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -258,24 +259,37 @@ TEST_F(RMonitorServerTest, ClientWhoseQueueOverflowsIsClosedAndItsSlotServesAgai
     ASSERT_EQ(pair.size(), 2u);
     for (const RMonitorRecord &record : pair)
         pairBytes += record.line.size() + 2;
+    // The sender waits for what the reader reads, told by the reader, not for time.
+    std::mutex readMutex;
+    std::condition_variable readMore;
+    std::size_t readBytes = pairBytes;
     std::atomic<bool> flooding{true};
-    std::atomic<std::size_t> readBytes{pairBytes};
     std::thread reading([&] {
-        while (flooding)
-            readBytes += reader.Discard(2ms);
+        while (flooding) {
+            const std::size_t got = reader.DiscardSome(100ms);
+            if (got == 0)
+                continue;
+            std::lock_guard lock(readMutex);
+            readBytes += got;
+            readMore.notify_all();
+        }
     });
     int sent = 2;
-    const auto catchUpBy = std::chrono::steady_clock::now() + 60s;
-    while (sent < kMostRecords && feed.ClientCount() == 2
-           && std::chrono::steady_clock::now() < catchUpBy) {
+    bool readerKeptUp = true;
+    while (sent < kMostRecords && feed.ClientCount() == 2 && readerKeptUp) {
         sendPair();
         sent += 2;
-        while (readBytes + kMostBehind < (sent / 2) * pairBytes && feed.ClientCount() == 2
-               && std::chrono::steady_clock::now() < catchUpBy)
-            std::this_thread::sleep_for(1ms);
+        // Once too far ahead, the sender lets the reader catch up whole: a wait a few kilobytes
+        // rather than one a pair.
+        const std::size_t sentBytes = static_cast<std::size_t>(sent / 2) * pairBytes;
+        std::unique_lock lock(readMutex);
+        if (readBytes + kMostBehind < sentBytes)
+            readerKeptUp = readMore.wait_for(lock, kPatience,
+                                             [&] { return readBytes + pairBytes >= sentBytes; });
     }
     flooding = false;
     reading.join();
+    EXPECT_TRUE(readerKeptUp);
     EXPECT_LT(sent, kMostRecords);
     EXPECT_EQ(feed.ClientCount(), 1);
     // The one that stopped reading is the one let go.

@@ -1,5 +1,14 @@
 #include "tests/links/signfixture.h"
 
+#include "platform/cformat.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/patience.h"
+
 namespace {
 
 using SignRaceBoardTest = SignFixture;
@@ -219,4 +228,52 @@ TEST_F(SignRaceBoardTest, CarTextCannotBreakTheRecordStream)
     m_writer.RefreshBoard();
     EXPECT_EQ(Flush(), (Records{"$SR\r", "#L,002\r", "#P,1,12\r",
                                 "$G,2,\"9\",2,\"00:00:00.000\"\r"}));
+}
+
+// A board that holds its line while a race goes on gets, once it reads again, the newest row of
+// each position and the newest lap figure, each record whole: one refresh, not every refresh
+// it missed.
+TEST_F(SignRaceBoardTest, HeldBoardIsOneRefreshBehindAtMostAndGetsWholeRecords)
+{
+    constexpr std::uint32_t kPositions = 10;
+    constexpr std::uint32_t kRefreshes = 300;
+    for (std::uint32_t i = 0; i < kPositions; ++i)
+        AddRacer(static_cast<std::int32_t>(100 + i), std::to_string(i + 1), 1);
+    m_sign.Hold();
+    Open(0, kPositions);
+    m_writer.RefreshBoard();
+    const auto giveUpAt = std::chrono::steady_clock::now() + kPatience;
+    while (!m_writer.LineBehind() && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(m_writer.LineBehind());
+    for (std::uint32_t refresh = 1; refresh <= kRefreshes; ++refresh) {
+        for (std::uint32_t i = 0; i < kPositions; ++i)
+            Racer(i).m_laps = refresh + kPositions - i;
+        m_writer.RefreshBoard();
+    }
+    m_sign.Release();
+    const Records got = Flush();
+    EXPECT_LE(got.size(), kPositions + 1);
+    std::map<std::string, std::string> shown; // position -> laps
+    for (const std::string &record : got) {
+        ASSERT_TRUE(record.starts_with("$") && record.ends_with("\r\n")) << record;
+        ASSERT_EQ(record.find('$', 1), std::string::npos) << record;
+        if (!record.starts_with("$SR,"))
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream split(record);
+        for (std::string field; std::getline(split, field, ',');)
+            fields.push_back(field);
+        ASSERT_GE(fields.size(), 4u) << record;
+        shown[fields[1]] = fields[3];
+    }
+    ASSERT_EQ(shown.size(), kPositions);
+    for (std::uint32_t i = 0; i < kPositions; ++i)
+        EXPECT_EQ(std::stoul(shown[std::to_string(i + 1)]), kRefreshes + kPositions - i - 1);
+    const std::string figure = FormatC("$F,%u,\"00:00:00\",\"00:00:00\",\"00:00:00\",\"\"\r\n",
+                                       kRefreshes + kPositions - 1);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(),
+                            [](const std::string &record) { return record.starts_with("$F,"); }),
+              1);
+    EXPECT_NE(std::find(got.begin(), got.end(), figure), got.end());
 }

@@ -69,7 +69,7 @@ public:
     void SetMainWindowTitle(const std::string &) override {}
     bool IsPageShown(int page) const override { return page == kTimingPage; }
     void UpdateFtpControls() override {}
-    void OnPassingsChanged() override { m_session.Commands().OnPassingsChanged(); }
+    void OnPassingsChanged() override { m_session.FollowNewCrossings(); }
 
 private:
     Session &m_session;

@@ -12,7 +12,25 @@
 #include <thread>
 #include <unistd.h>
 
-DecoderPeerChannel::DecoderPeerChannel(Kind kind, const std::string &tcpAddress) : m_kind(kind)
+int DecoderPeerChannel::FreeTcpPort(const std::string &tcpAddress)
+{
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t size = sizeof address;
+    // Bound and let go without listening: nothing answers on it, and it is not held.
+    const bool found = probe >= 0 && inet_pton(AF_INET, tcpAddress.c_str(), &address.sin_addr) == 1 &&
+                       bind(probe, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
+                       getsockname(probe, reinterpret_cast<sockaddr *>(&address), &size) == 0;
+    if (probe >= 0)
+        close(probe);
+    if (!found)
+        throw std::runtime_error("no free port on " + tcpAddress);
+    return ntohs(address.sin_port);
+}
+
+DecoderPeerChannel::DecoderPeerChannel(Kind kind, const std::string &tcpAddress, int tcpPort)
+    : m_kind(kind)
 {
     if (kind == Kind::Serial) {
         m_pty = std::make_unique<PtyPair>();
@@ -21,6 +39,11 @@ DecoderPeerChannel::DecoderPeerChannel(Kind kind, const std::string &tcpAddress)
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(tcpPort));
+    // A decoder back on its port: the connections of the one before may linger there.
+    const int reuse = 1;
+    if (tcpPort != 0 && m_listener >= 0)
+        setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     socklen_t size = sizeof address;
     if (inet_pton(AF_INET, tcpAddress.c_str(), &address.sin_addr) != 1 || m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
         listen(m_listener, 1) != 0 ||
@@ -105,8 +128,10 @@ bool DecoderPeerChannel::WaitForConnectionAfter(std::size_t count)
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
+        // The serving thread may take the connection from the listener first: look again
+        // soon rather than wait for the listener alone.
         pollfd wanted{m_listener, POLLIN, 0};
-        poll(&wanted, 1, static_cast<int>(left.count()));
+        poll(&wanted, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
     }
     return true;
 }

@@ -20,7 +20,11 @@ class DecoderPeerChannel
 public:
     enum class Kind { Serial, Tcp };
 
-    explicit DecoderPeerChannel(Kind kind, const std::string &tcpAddress = "127.0.0.1");
+    // TCP on the port given, or on a free one (0).
+    explicit DecoderPeerChannel(Kind kind, const std::string &tcpAddress = "127.0.0.1",
+                                int tcpPort = 0);
+    // A TCP port of the address that nothing listens on now, for a decoder that comes up later.
+    static int FreeTcpPort(const std::string &tcpAddress = "127.0.0.1");
     ~DecoderPeerChannel();
     DecoderPeerChannel(const DecoderPeerChannel &) = delete;
     DecoderPeerChannel &operator=(const DecoderPeerChannel &) = delete;

@@ -3,6 +3,7 @@
 
     ftpserver.py --root DIR --log FILE [--port N] [--user NAME:PASSWORD:PERM ...]
                  [--throttle BYTES] [--silent] [--listed FILE] [--unanswered-listing TEXT]
+                 [--latin1]
 
 Serves DIR to each user (PERM as pyftpdlib's permission letters: "elradfmw" may write, "elr"
 may only read). Prints "READY <port>" on standard output once it listens (port 0 takes a free
@@ -15,6 +16,10 @@ connections and never answers, as a server that hangs.
 server sends them: each line of FILE is "d" or "f", the folder (as the client sees it) and the
 name, both in hex, separated by blanks. --unanswered-listing TEXT never answers a LIST of a
 folder whose path holds TEXT.
+
+The server speaks UTF-8 on the control connection and in its listings, and its FEAT lists
+"UTF8", as most servers do. --latin1 makes it a server of the older kind: names in commands,
+replies and listings are Latin-1 bytes, and FEAT does not list "UTF8".
 """
 
 import argparse
@@ -23,7 +28,7 @@ import sys
 
 
 def log_line(path, line):
-    with open(path, "a", encoding="latin-1") as log:
+    with open(path, "a", encoding="latin-1", errors="backslashreplace") as log:
         log.write(line + "\n")
 
 
@@ -79,6 +84,38 @@ def listing_filesystem(listed):
     return ListingFS
 
 
+def latin1_filesystem(base):
+    class Latin1FS(base):
+        # The listings' lines in Latin-1, as the server's older kind sends them.
+        def format_list(self, *args, **kwargs):
+            for line in base.format_list(self, *args, **kwargs):
+                yield line.decode("utf8").encode("latin-1", "replace")
+
+        def format_mlsx(self, *args, **kwargs):
+            for line in base.format_mlsx(self, *args, **kwargs):
+                yield line.decode("utf8").encode("latin-1", "replace")
+
+    return Latin1FS
+
+
+def latin1_handler(base):
+    from pyftpdlib import handlers
+
+    class Latin1Handler(base):
+        def decode(self, data):
+            return data.decode("latin-1")
+
+        def push(self, text):
+            handlers.asynchat.async_chat.push(self, text.encode("latin-1", "replace"))
+
+        def ftp_FEAT(self, line):
+            self.push("211-Features supported:\r\n")
+            self.push("".join(" %s\r\n" % x for x in ("EPRT", "EPSV", "MDTM", "SIZE", "TVFS")))
+            self.respond("211 End FEAT.")
+
+    return Latin1Handler
+
+
 def run_ftp(args):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
@@ -112,9 +149,13 @@ def run_ftp(args):
                 return
             return FTPHandler.ftp_LIST(self, path)
 
+    if args.latin1:
+        LoggingHandler = latin1_handler(LoggingHandler)
     LoggingHandler.authorizer = authorizer
     if args.listed:
         LoggingHandler.abstracted_fs = listing_filesystem(read_listed(args.listed))
+    if args.latin1:
+        LoggingHandler.abstracted_fs = latin1_filesystem(LoggingHandler.abstracted_fs)
     LoggingHandler.banner = "test server ready"
     # Failed logins are answered at once, so that retries are not slowed down.
     LoggingHandler.auth_failed_timeout = 0
@@ -139,6 +180,7 @@ def main():
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--listed", default="")
     parser.add_argument("--unanswered-listing", default="")
+    parser.add_argument("--latin1", action="store_true")
     args = parser.parse_args()
     # The server's own chatter would mix with READY; the log file says what happened.
     import logging

@@ -68,6 +68,8 @@ bool FtpServerPeer::Start()
     }
     if (m_options.silent)
         args.push_back("--silent");
+    if (m_options.latin1)
+        args.push_back("--latin1");
     if (!m_options.listed.empty()) {
         const auto hex = [](const std::string &text) {
             static const char kDigits[] = "0123456789abcdef";

@@ -42,6 +42,9 @@ public:
         std::vector<ListedEntry> listed = {};
         // A LIST of a folder whose path holds this text is never answered.
         std::string unansweredListing = {};
+        // A server of the older kind: names are Latin-1 bytes on the wire, and its FEAT does
+        // not offer "UTF8" (without it: UTF-8, "UTF8" offered).
+        bool latin1 = false;
     };
 
     explicit FtpServerPeer(Options options);

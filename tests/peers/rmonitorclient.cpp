@@ -269,6 +269,14 @@ bool RMonitorClient::WaitClosed(std::chrono::milliseconds timeout)
     return m_closed;
 }
 
+std::size_t RMonitorClient::DiscardSome(std::chrono::milliseconds timeout)
+{
+    Fill(timeout);
+    const std::size_t dropped = m_pending.size();
+    m_pending.clear();
+    return dropped;
+}
+
 std::size_t RMonitorClient::Discard(std::chrono::milliseconds duration)
 {
     std::size_t dropped = 0;

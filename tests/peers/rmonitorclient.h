@@ -56,6 +56,9 @@ public:
     bool IsClosedByServer() const { return m_closed; }
     // Reads and drops whatever arrives within the time, unparsed; the byte count.
     std::size_t Discard(std::chrono::milliseconds duration);
+    // Waits at most the time for bytes and drops the first that come, unparsed; the byte
+    // count, 0 when none came.
+    std::size_t DiscardSome(std::chrono::milliseconds timeout);
     // Waits until the server closes the connection, reading and dropping what comes.
     bool WaitClosed(std::chrono::milliseconds timeout);
     // Bytes received after the last CR LF, not yet a line.

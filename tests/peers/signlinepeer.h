@@ -27,6 +27,9 @@ public:
 
     // Unplugs the sign.
     void HangUp() { m_pty.CloseMaster(); }
+    // The sign holds the line by flow control (before the port is opened), and lets it go.
+    void Hold() { m_pty.Hold(); }
+    void Release() { m_pty.Release(); }
 
 private:
     // Moves every complete record out of the partial text.

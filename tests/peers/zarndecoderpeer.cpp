@@ -62,8 +62,8 @@ std::uint32_t ZarnPeerCrc(const std::string &bytes)
 }
 
 ZarnDecoderPeer::ZarnDecoderPeer(DecoderPeerChannel::Kind kind, bool headerExtension,
-                                 const std::string &tcpAddress)
-    : m_headerExtension(headerExtension), m_channel(kind, tcpAddress)
+                                 const std::string &tcpAddress, int tcpPort)
+    : m_headerExtension(headerExtension), m_channel(kind, tcpAddress, tcpPort)
 {
     m_channel.Serve([this](const std::string &bytes) {
         m_incoming += bytes;

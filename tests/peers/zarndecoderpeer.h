@@ -66,7 +66,7 @@ public:
     };
 
     ZarnDecoderPeer(DecoderPeerChannel::Kind kind, bool headerExtension,
-                    const std::string &tcpAddress = "127.0.0.1");
+                    const std::string &tcpAddress = "127.0.0.1", int tcpPort = 0);
     ~ZarnDecoderPeer();
 
     DecoderPeerChannel &Channel() { return m_channel; }

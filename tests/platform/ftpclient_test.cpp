@@ -194,6 +194,63 @@ TEST_F(FtpClientTest, AConnectionLostToARestartIsReportedAndMadeAgain)
     EXPECT_EQ(folder, "/");
 }
 
+// Names outside ASCII reach a server in the form it reads (UTF-8 when its FEAT offers it,
+// Latin-1 bytes otherwise) and come back as the program's Latin-1 text; on its disk they are
+// the same names either way.
+TEST(FtpClientNames, LettersOutsideAsciiGoInTheServersFormAndComeBackTheSame)
+{
+    const std::string event = "03-02-2024 BR\xDCNNHAUSEN";
+    const std::string race = "R\xC9SULTAT 1.XML";
+    for (const bool latin1 : {false, true}) {
+        SCOPED_TRACE(latin1 ? "a Latin-1 server" : "a UTF-8 server");
+        FtpServerPeer server({.users = {{"timer", "pit lane"}}, .latin1 = latin1});
+        ASSERT_TRUE(server.Running());
+        FtpClient client;
+        ASSERT_TRUE(client.Connect({.host = "127.0.0.1", .port = server.Port(), .user = "timer",
+                                    .password = "pit lane"}))
+            << client.ErrorText();
+        EXPECT_EQ(client.NamesInUtf8(), !latin1);
+        ASSERT_TRUE(client.CreateDirectory(event)) << client.LastResponse();
+        EXPECT_NE(client.LastResponse().find(event), std::string::npos) << client.LastResponse();
+        ASSERT_TRUE(client.SetCurrentDirectory(event));
+        ASSERT_TRUE(client.StoreBytes(race, "<RACE/>")) << client.ErrorText();
+        EXPECT_EQ(ReadFileBytes(server.RootFile("03-02-2024 BR\xC3\x9CNNHAUSEN/R\xC3\x89SULTAT 1.XML")),
+                  "<RACE/>");
+
+        std::vector<FtpEntry> entries;
+        ASSERT_TRUE(client.List(entries, "/"));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, event);
+        ASSERT_TRUE(client.List(entries));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, race);
+        EXPECT_TRUE(client.LeftOut().empty());
+
+        ASSERT_TRUE(client.Remove(race));
+        ASSERT_TRUE(client.SetCurrentDirectory("/"));
+        ASSERT_TRUE(client.RemoveDirectory(event));
+        EXPECT_FALSE(Exists(server.RootFile("03-02-2024 BR\xC3\x9CNNHAUSEN")));
+    }
+}
+
+// A name a UTF-8 server lists that Latin-1 has no letter for cannot be sent back as it is:
+// it is left out and told of, never turned into another name.
+TEST(FtpClientNames, ANameBeyondLatin1IsLeftOut)
+{
+    FtpServerPeer server({.users = {{"timer", "pit lane"}}});
+    ASSERT_TRUE(server.Running());
+    ASSERT_EQ(mkdir(server.RootFile("\xC5\x81\xC3\xB3" "d\xC5\xBA").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(server.RootFile("K\xC3\xB6ln").c_str(), 0755), 0);
+    FtpClient client;
+    ASSERT_TRUE(client.Connect({.host = "127.0.0.1", .port = server.Port(), .user = "timer",
+                                .password = "pit lane"}));
+    std::vector<FtpEntry> entries;
+    ASSERT_TRUE(client.List(entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "K\xF6ln");
+    EXPECT_EQ(client.LeftOut(), std::vector<std::string>{"?\xF3" "d?"});
+}
+
 TEST(FtpClientCancel, ASilentServerHoldsNothingOnceTheWaitIsCancelled)
 {
     FtpServerPeer silent({.users = {}, .silent = true});

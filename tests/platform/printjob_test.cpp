@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
@@ -33,6 +34,18 @@ TEST(PrintJob, TheDialogProposesAFileInTheDataFoldersPrintouts)
     const QString unnamed = ProposedPdfFile(QStringLiteral("  "));
     QDir::setCurrent(before);
     EXPECT_EQ(proposed, QString::fromStdString(data.Path()) + "/Printouts/Lineup - 06-01-24 14:35:00.pdf");
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(data.File("Printouts"))).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(data.File("Printouts"))).isDir()) << "the dialog takes a file in a folder there is";
     EXPECT_EQ(unnamed.section(u'/', -1), QStringLiteral("print.pdf"));
+
+    // Kept, the file goes there.
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(data.Path())));
+    QPrinter kept(QPrinter::HighResolution);
+    kept.setDocName(QStringLiteral("Session - xxxx - Place"));
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    EXPECT_TRUE(ChoosePrinter(kept, nullptr));
+    QDir::setCurrent(before);
+    EXPECT_EQ(kept.outputFileName(), QString::fromStdString(data.File("Printouts/Session - xxxx - Place.pdf")));
 }

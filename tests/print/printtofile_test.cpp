@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QPainter>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -83,7 +84,7 @@ TEST_F(PrintToFileTest, APrintoutDoesNotHoldTheWindow)
     SetUpPdfPrinter(*pdf, path);
     std::mutex mutex;
     std::condition_variable answered;
-    bool windowAnswered = false;
+    std::atomic<bool> windowAnswered = false;
     int result = 1;
     QEventLoop loop;
     PrintDocumentApart(
@@ -97,7 +98,7 @@ TEST_F(PrintToFileTest, APrintoutDoesNotHoldTheWindow)
             std::unique_lock lock(mutex);
             // The give-up only ends a printout that holds the window, so that the test fails
             // rather than hangs.
-            if (!answered.wait_for(lock, std::chrono::minutes(1), [&] { return windowAnswered; }))
+            if (!answered.wait_for(lock, std::chrono::minutes(1), [&] { return windowAnswered.load(); }))
                 return false;
             painter.drawText(100, 100, QStringLiteral("drawn apart"));
             return true;
@@ -107,6 +108,7 @@ TEST_F(PrintToFileTest, APrintoutDoesNotHoldTheWindow)
             loop.quit();
         });
     loop.exec();
+    WaitForPrintJobs();
     EXPECT_TRUE(windowAnswered);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The printout is in " + path + "."});

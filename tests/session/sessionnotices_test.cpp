@@ -9,6 +9,7 @@
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
 #include "tests/peers/signlinepeer.h"
+#include "tests/peers/zarndecoderpeer.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -172,4 +173,33 @@ TEST_F(SessionNoticesTest, FlagKeyDoesNotWaitForTheBoard)
     // while before the next record: the line's writer keeps the pause.
     EXPECT_EQ(Board(), (Records{"#R\r", "#S,\r", "#S,YELLOW\r", "#D,LAPS\r"}));
     EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(250));
+}
+
+// A decoder on the network that goes away: the operator is told once, and once he has seen
+// it the session's link looks for the decoder again by itself, so that one switched back on is
+// timed with again without a box for every attempt.
+TEST_F(SessionNoticesTest, ALostDecoderIsLookedForAgainOnceTheOperatorHasSeenTheBox)
+{
+    CDecoderLink &link = TheSession().Link();
+    link.m_decoderType = DecoderZarn;
+    link.m_headerExtLen = 0;
+    const int port = DecoderPeerChannel::FreeTcpPort();
+    {
+        ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false, "127.0.0.1", port);
+        ASSERT_EQ(link.StartTcpReader("127.0.0.1", port), 0);
+        ASSERT_TRUE(decoder.Channel().WaitForConnectionAfter(0));
+    }
+    ASSERT_TRUE(m_loop.PumpUntil([&] { return !m_boxes.Texts().empty(); }, kPatience));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Connection to Decoder Lost!"});
+    EXPECT_EQ(Engine().m_interfaceSerial, 0);
+    EXPECT_TRUE(link.IsRetrying());
+
+    ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false, "127.0.0.1", port);
+    decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x2A1, 1, false, "07", "", ""));
+    ASSERT_TRUE(decoder.Channel().WaitForConnectionAfter(0));
+    ASSERT_TRUE(m_loop.PumpUntil([&] { return !link.IsRetrying(); }, kPatience));
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_EQ(m_boxes.Texts().size(), 1u) << m_boxes.Texts().back();
+    // Before the decoder goes, which would be a loss of its own.
+    link.Close();
 }

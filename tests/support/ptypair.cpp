@@ -33,7 +33,25 @@ PtyPair::PtyPair()
 
 PtyPair::~PtyPair()
 {
+    Release();
     CloseMaster();
+}
+
+void PtyPair::Hold()
+{
+    if (m_held < 0)
+        m_held = open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (m_held < 0 || tcflow(m_held, TCOOFF) != 0)
+        throw std::runtime_error("cannot hold the pseudo-terminal");
+}
+
+void PtyPair::Release()
+{
+    if (m_held < 0)
+        return;
+    tcflow(m_held, TCOON);
+    close(m_held);
+    m_held = -1;
 }
 
 void PtyPair::Write(const std::string &bytes)

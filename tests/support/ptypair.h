@@ -22,8 +22,14 @@ public:
     std::string ReadAvailable(int timeoutMs);
     // Hangs the device up, as an unplugged adapter does.
     void CloseMaster();
+    // Holds the line by flow control, as a device that asks to wait does: nothing written to
+    // the slave gets through, and a write there finds no room, until Release. Called before
+    // the code under test opens the port (it opens its ports exclusive).
+    void Hold();
+    void Release();
 
 private:
     int m_master = -1;
+    int m_held = -1;
     std::string m_slavePath;
 };

@@ -44,6 +44,31 @@ TEST_F(EventManagementTest, NewEventsAreFoldersListedInTextOrder)
         << m_boxes.Texts()[0];
 }
 
+// An event named with a letter outside ASCII is the same folder on the server, read by UTF-8
+// or by Latin-1, and is listed and deleted by the name it was given.
+TEST_F(EventManagementTest, AnEventNameOutsideAsciiIsTheServersNameAndIsListedBack)
+{
+    const std::string folder = "03-02-2024 WINTER CUP RD 3 BR\xDCNNHAUSEN";
+    const std::string onDisk = "03-02-2024 WINTER CUP RD 3 BR\xC3\x9CNNHAUSEN";
+    for (const bool latin1 : {false, true}) {
+        SCOPED_TRACE(latin1 ? "a Latin-1 server" : "a UTF-8 server");
+        FtpServerPeer server({.users = {{"timer", kPassword}}, .latin1 = latin1});
+        ASSERT_TRUE(server.Running());
+        CUploadServer upload;
+        Login(upload, server.Port(), "timer", kPassword);
+        CEventManagement events(upload);
+        ASSERT_TRUE(events.NewEvent(Date(2024, 3, 2), "Winter Cup Rd 3 Br\xFCnnhausen"));
+        struct stat st {};
+        EXPECT_EQ(stat(server.RootFile(onDisk).c_str(), &st), 0);
+        WriteFileBytes(server.RootFile(onDisk + "/H\xC3\x89" "AT 1.XML"), "x");
+        EXPECT_EQ(events.ListEvents(), std::vector<std::string>{folder});
+        EXPECT_EQ(events.ListRaces(folder), (std::vector<RaceEntry>{{"H\xC9" "AT 1", "H\xC9" "AT 1.XML"}}));
+        EXPECT_TRUE(events.DeleteEvent(folder));
+        EXPECT_NE(stat(server.RootFile(onDisk).c_str(), &st), 0);
+        EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
+    }
+}
+
 TEST_F(EventManagementTest, NamesThatCannotBeSentAreRefusedBeforeAnythingIsSent)
 {
     const int before = m_server.Count("CMD ");

@@ -91,7 +91,7 @@ SessionOutputs &SessionShell::SetupHost::Outputs()
 
 void SessionShell::SetupHost::OnPassingsChanged()
 {
-    m_session.Commands().OnPassingsChanged();
+    m_session.FollowNewCrossings();
 }
 
 // The File menu's "Save Results" and "Save Results As", through the results commands, with the

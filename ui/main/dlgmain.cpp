@@ -301,8 +301,7 @@ void CDlgMain::ApplyHideFilters()
 
 void CDlgMain::OnPassingsChanged()
 {
-    if (m_pTiming)
-        m_pTiming->OnPassingsChanged();
+    m_session.FollowNewCrossings();
 }
 
 void CDlgMain::StartFtpTimer()

@@ -30,8 +30,9 @@ LRESULT CDlgMain::OnMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CDlgMain::OnConnectDecoder(WPARAM, LPARAM)
 {
-    // A decoder that cannot be opened leaves the program running with the link closed; the
-    // operator fixes the port on the Setup page, which opens the link again.
+    // A decoder that cannot be opened leaves the program running: a TCP one is looked for
+    // again every few seconds by the link, a serial one waits for the operator to fix the port
+    // on the Setup page, which opens the link again.
     ConnectDecoder(m_session.Link(), StoredDecoderEndpoint());
     if (m_pTiming)
         m_pTiming->SetTimer(kTimerOneSecond, 1000);

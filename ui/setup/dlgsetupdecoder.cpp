@@ -401,7 +401,7 @@ void CDlgSetup::ShowUnitStatus()
     const bool bus = DecoderTypeNow() == DecoderHxa;
     for (int i = 0; i < 3; ++i) {
         if (serials[i] < 1)
-            SetStatusLabel(i, "Not Found", kRed);
+            SetStatusLabel(i, UnitNotFoundText(i == 0 && m_decoder.IsRetrying()), kRed);
         else if (bus)
             SetStatusLabel(i, FormatC("%i v%i.%i", serials[i], majors[i], minors[i]), kGreen);
         else
@@ -418,8 +418,9 @@ void CDlgSetup::ShowDecoderStatus()
         return;
     }
     if (m_engine.m_interfaceSerial < 1) {
+        // The first label, the decoder's status, says whether the link still looks for it.
         for (int i = 0; i < 3; ++i)
-            SetStatusLabel(i, "Not Found", kRed);
+            SetStatusLabel(i, UnitNotFoundText(i == 0 && m_decoder.IsRetrying()), kRed);
         return;
     }
     std::string texts[3];

@@ -40,6 +40,7 @@ constexpr int kAddDriverMenuId = 32835;
 // "Name", after "Index" and "No.", and "Trns ID".
 constexpr int kNameColumn = 2;
 constexpr int kTransponderColumn = 3;
+constexpr int kMiscColumn = 8;
 // Menu 142 "Race" in its order; 0 is a separator.
 constexpr int kMenuItems[] = {32806, 32791, 32788, 32805, 32801, 32823, 0,     32803, 32804,
                               0,     32821, 32822, 0,     32832, 32833, 0,     kAddDriverMenuId};
@@ -245,14 +246,18 @@ void CDlgAllCrossings::FitNamesOfNewRacers()
 void CDlgAllCrossings::FitNames()
 {
     std::vector<std::string> names;
+    std::vector<std::string> miscs;
     {
         std::lock_guard lock(m_race.Mutex());
         m_namedRacers = static_cast<int>(m_race.m_racers.GetCount());
-        for (const RacerRecord &racer : m_race.m_racers)
+        for (const RacerRecord &racer : m_race.m_racers) {
             names.push_back(racer.m_firstName + " " + racer.m_lastName);
+            miscs.push_back(racer.m_misc);
+        }
     }
-    // Measured bold: the lap leaders' rows are.
+    // Measured bold: the lap leaders' rows are, and every misc text.
     WidenColumnToTexts(*m_grid, kNameColumn, names, kBoldWeight);
+    WidenColumnToTexts(*m_grid, kMiscColumn, miscs, kBoldWeight);
 }
 
 int CDlgAllCrossings::WidthForIdentity() const

@@ -64,9 +64,9 @@ public:
     void MakeRowAfterLog(std::size_t crossings);
     // The rows of m_selection selected again, up to column 1.
     void ReselectRows();
-    // The Name column made as wide as the names of the session's racers in bold, as a lap
-    // leader's row draws them, so that none is cut (a name corrected by the operator
-    // included). A wider column stays so.
+    // The Name and Misc columns made as wide as the names and misc texts of the session's
+    // racers in bold, as a lap leader's row draws them, so that none is cut (a name corrected
+    // by the operator included). A wider column stays so.
     void FitNames();
     // The width at which the pane shows what tells a crossing apart, without scrolling: its
     // index, car, name and transponder (with the pane's margins, the grid's frame and its

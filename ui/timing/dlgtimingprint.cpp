@@ -95,7 +95,7 @@ void CDlgTiming::OnPrintPlace()
     }
     const CRaceData &race = m_race;
     PrintGrid(*m_places->Grid(),
-              PlacePrintTitle(names.className, race.m_elapsed, race.m_finishTime - race.m_startTime),
+              PlacePrintTitle(names.className, names.qualify, race.m_elapsed, race.m_finishTime - race.m_startTime),
               docName, names.date);
 }
 
@@ -111,7 +111,7 @@ void CDlgTiming::OnPrintAll()
     case CResultsCommandPage::kAllCrossingsTab: {
         const std::string name = AllPrintName(names.className);
         if (gridFormat)
-            PrintGrid(*m_pAllPane->Grid(), "ALL - " + name, name + "ALL", names.date);
+            PrintGrid(*m_pAllPane->Grid(), AllPrintTitle(names.className), name + "ALL", names.date);
         else if (dialog.m_bLapChart == 1)
             PrintResults(m_race, names.className, name + "Lap Chart", kPrintLapChart);
         else if (dialog.m_bRaceOrder == 1)

@@ -39,6 +39,7 @@
 #include "ui/assign/dlgassign.h"
 #include "ui/main/dlgmain.h"
 #include "ui/main/programstart.h"
+#include "platform/qt/latin1input.h"
 #include "widgets/colortabctrl.h"
 #include "widgets/commandtable.h"
 #include "ui/timing/dlgtiming.h"
@@ -359,6 +360,7 @@ int main(int argc, char *argv[])
     }
     SetMessageBoxHook(AnswerBox);
     SetFileChooserHook(AnswerChooser);
+    Latin1InputGuard::Install(application);
     Driver driver;
     return RunTavrick(settings);
 }

@@ -4,7 +4,9 @@
 // its whole text, the panes filled with a named field's crossings and the official results read
 // whole in every column, and no control lies over another.
 
+#include "tests/print/pdffile.h"
 #include "tests/support/layoutfaults.h"
+#include "tests/support/printdialogdriver.h"
 #include "tests/support/modaldriver.h"
 #include "tests/ui/timingfixture.h"
 
@@ -12,6 +14,7 @@
 #include "platform/files.h"
 #include "ui/assign/assigngrid.h"
 #include "ui/assign/dlgassign.h"
+#include "widgets/dialogtemplate.h"
 
 #include "ui/dialogs/dlgassignracer.h"
 #include "ui/dialogs/dlgdeleteassign.h"
@@ -48,6 +51,7 @@
 #include "ui/timing/dlglineup.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -227,7 +231,8 @@ TEST_F(WholeTexts, NarrowStoredWidthsCutNoHeadingOrResult)
     OpenAt(QSize(1366, 768));
     NameTheDemoRacers();
     ClickTab(*window->Tabs(), 2);
-    LookAtTheStoppedRace(QSize(1366, 768), {});
+    // The crossings share the laptop's page with the whole place grid, as on a first start.
+    LookAtTheStoppedRace(QSize(1366, 768), {page->AllPane().Grid(), page->SinglePane().Grid()});
 }
 
 TEST_F(WholeTexts, EveryFloatingWindow)
@@ -557,7 +562,7 @@ TEST_F(WholeTexts, ThePlaceGridAndTheCrossingsShareThePageByWhatTheirColumnsNeed
                     ADD_FAILURE() << what << ", place grid: " << fault;
                 const int placeColumns = ColumnsWidth(places, 0, places.GetColumnCount() - 1);
                 for (const std::string &fault : GridCellFaults(crossings))
-                    for (const char *column : {", column 0 ", ", column 1 ", ", column 2 ", ", column 3 "})
+                    for (const char *column : {", column 0 ", ", column 1 ", ", column 2 ", ", column 3 ", ", column 8 "})
                         if (fault.find(column) != std::string::npos)
                             ADD_FAILURE() << what << ", crossings: " << fault;
                 const int identity = ColumnsWidth(crossings, 0, 3);
@@ -598,4 +603,84 @@ TEST_F(WholeTexts, TheLineUpOfALongFieldShowsItsHeadingsWhole)
     Look(lineup, "line-up window of 120");
     lineup.resize(lineup.width() + 150, lineup.height());
     Look(lineup, "line-up window of 120, widened");
+}
+
+namespace {
+
+// The headings of the grid's columns, as it prints them on every page.
+std::vector<std::string> Headings(const CGridCtrl &grid)
+{
+    std::vector<std::string> headings;
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        headings.push_back(const_cast<CGridCtrl &>(grid).GetItemText(0, col).trimmed().toUtf8().toStdString());
+    return headings;
+}
+
+} // namespace
+
+// "Grid Format" ticked once (it is kept): PLACE, Qualify, ALL and the Assign page's Print
+// Line-up each fit the page's width, every page under its title with every column's heading,
+// the names beside what orders them, no spare rows printed, and the PDF named after the job.
+TEST_F(WholeTexts, TheGridFormatPrintoutsFitThePageUnderTheirTitles)
+{
+    const std::string results = g_WorkingDir + "/field25.csv";
+    WriteFileBytes(results, LongNamesResults(25));
+    WriteMeetingList();
+    OpenAt(m_opening);
+    m_choosers.Choose({results});
+    page->ResultsCommands().OnOpenResults();
+    Pump();
+    int printouts = 0;
+    const auto print = [&](QAbstractButton *button) {
+        const std::string path = g_WorkingDir + "/grid" + std::to_string(++printouts) + ".pdf";
+        ModalDialogAnswer notes([](QDialog &dialog) {
+            auto &options = static_cast<CDlgPrintNotes &>(dialog);
+            if (!options.m_gridFormat->isChecked())
+                options.m_gridFormat->click();
+            dialog.accept();
+        });
+        PrintDialogAnswer printer(path);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Pump();
+        EXPECT_TRUE(printer.OfferedAFile()) << "printout " << printouts;
+        return ReadPdf(path);
+    };
+    // Every page carries the title and every heading of the grid.
+    const auto lookAt = [](const PdfFile &pdf, const std::string &title, const CGridCtrl &grid, int pages) {
+        EXPECT_EQ(pdf.pages, pages) << title << "\n" << pdf.AllText();
+        for (const std::string &text : pdf.pageTexts) {
+            EXPECT_NE(text.find(title), std::string::npos) << title << " in\n" << text;
+            for (const std::string &heading : Headings(grid))
+                EXPECT_NE(text.find(heading), std::string::npos) << title << ": " << heading << " in\n" << text;
+        }
+    };
+
+    const PdfFile place = print(page->Button(CDlgTiming::kPrintPlaceId));
+    lookAt(place, "Place - HEAT A (Elapsed Time: ", *page->Places().Grid(), 1);
+    EXPECT_EQ(place.title, "Session - HEAT A - Place");
+    EXPECT_NE(place.AllText().find("Zo\xc3\xab-Fran\xc3\xa7oise Rennfahrer-\xc3\x85ngstr\xc3\xb6m 000"), std::string::npos);
+
+    const PdfFile all = print(page->Button(CDlgTiming::kPrintAllId));
+    ASSERT_GE(all.pages, 2) << "150 crossings";
+    lookAt(all, "ALL - Session HEAT A", *page->AllPane().Grid(), all.pages);
+    EXPECT_EQ(all.AllText().find("ALL - Session HEAT A -"), std::string::npos) << "a title that ends in a dash";
+    EXPECT_NE(all.AllText().find("Kawasaki ZX-6R Team Blue"), std::string::npos) << "Misc whole";
+
+    page->Button(1107)->click();
+    ASSERT_EQ(Race().m_bQualify, 1);
+    const PdfFile qualify = print(page->Button(CDlgTiming::kPrintPlaceId));
+    lookAt(qualify, "Qualify - HEAT A (Elapsed Time: ", *page->Places().Grid(), 1);
+    EXPECT_EQ(qualify.title, "Session - HEAT A - Qual");
+
+    ClickTab(*window->Tabs(), 1);
+    window->AssignPage()->AssignList()->setCurrentRow(0);
+    Pump();
+    const std::string path = g_WorkingDir + "/lineup.pdf";
+    PrintDialogAnswer printer(path);
+    window->AssignPage()->findChild<QAbstractButton *>(ControlName(CDlgAssign::kPrintLineupId))->click();
+    Pump();
+    ASSERT_TRUE(printer.OfferedAFile());
+    const PdfFile lineup = ReadPdf(path);
+    lookAt(lineup, "MEET", *window->AssignPage()->Grid(), 1);
+    EXPECT_EQ(lineup.title, "MEET");
 }
