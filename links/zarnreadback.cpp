@@ -281,3 +281,11 @@ void ZarnReadBack::Finish()
     m_ready = m_outcome;
     m_ended.notify_all();
 }
+
+std::string ReadBackCountsText(const ZarnReadBack::Counts &counts)
+{
+    if (counts.asked == 0 && counts.missing == 0)
+        return {};
+    return "asked " + std::to_string(counts.asked) + ", come in " + std::to_string(counts.cameIn) +
+           ", missing " + std::to_string(counts.missing);
+}

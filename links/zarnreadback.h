@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
@@ -156,3 +157,7 @@ private:
     Outcome m_outcome;
     std::optional<Outcome> m_ready;
 };
+
+// What a read-back asked of the decoder, what came and what it gave up, as the Recovery dialog
+// and Statistics show it: "asked N, come in N, missing N", empty when it asked for nothing.
+std::string ReadBackCountsText(const ZarnReadBack::Counts &counts);

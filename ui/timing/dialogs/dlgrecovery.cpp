@@ -14,13 +14,24 @@
 
 #include <limits>
 
+namespace {
+
+// The read-back's line of the dialog: nothing when no read-back asked for anything.
+QString ReadBackLine(const ZarnReadBack::Counts &counts)
+{
+    const std::string text = ReadBackCountsText(counts);
+    return text.empty() ? QString() : QStringLiteral("Read-back: %1").arg(QString::fromStdString(text));
+}
+
+} // namespace
+
 CDlgRecovery::CDlgRecovery(CDecoderLink &link, CRaceData &race, QWidget *parent)
     : CModalDialog(parent), m_link(link), m_race(race), m_indexTimer(new QTimer(this))
 {
     setObjectName(ControlName(kDialogId));
     setWindowTitle(QStringLiteral("Recovery"));
     setSizeGripEnabled(true);
-    DialogTemplate dialog(this, 252, 79);
+    DialogTemplate dialog(this, 252, 93);
     dialog.AddText(QStringLiteral("Enter Number of Crossings to Recover"), 10, 8, 140, 10);
     m_crossingCount = dialog.Add(new QLineEdit(this), kCrossingCount, 154, 6, 50, 12);
     m_crossingCount->setAlignment(Qt::AlignCenter);
@@ -37,14 +48,18 @@ CDlgRecovery::CDlgRecovery(CDecoderLink &link, CRaceData &race, QWidget *parent)
     m_currentIndex = new QLabel(this);
     m_currentIndex->setAlignment(Qt::AlignCenter);
     dialog.Add(m_currentIndex, kCurrentIndex, 174, 38, 68, 10);
+    // Made for the widest counts, so that none is cut, and empty until a read-back runs.
+    m_readBack = dialog.AddText(ReadBackLine({false, 999999, 999999, 999999}), 10, 54, 232, 10,
+                                Qt::AlignCenter);
+    m_readBack->clear();
     auto *recover =
-        dialog.Add(new QPushButton(QStringLiteral("RECOVER"), this), 1, 60, 58, 60, 14);
-    auto *cancel = dialog.Add(new QPushButton(QStringLiteral("Cancel"), this), 2, 132, 58, 60, 14);
+        dialog.Add(new QPushButton(QStringLiteral("RECOVER"), this), 1, 60, 72, 60, 14);
+    auto *cancel = dialog.Add(new QPushButton(QStringLiteral("Cancel"), this), 2, 132, 72, 60, 14);
     recover->setDefault(true);
     connect(recover, &QPushButton::clicked, this, &CDlgRecovery::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgRecovery::reject);
     m_indexTimer->setInterval(kIndexRefreshMs);
-    connect(m_indexTimer, &QTimer::timeout, this, &CDlgRecovery::ShowCurrentIndex);
+    connect(m_indexTimer, &QTimer::timeout, this, &CDlgRecovery::ShowDecoderState);
 }
 
 void CDlgRecovery::OnInitDialog()
@@ -53,11 +68,13 @@ void CDlgRecovery::OnInitDialog()
     // The decoder's answer arrives on the reader thread; the timer shows it when it has come.
     m_link.RequestZarnRange();
     m_indexTimer->start();
+    ShowDecoderState();
 }
 
-void CDlgRecovery::ShowCurrentIndex()
+void CDlgRecovery::ShowDecoderState()
 {
     m_currentIndex->setText(QString::number(m_race.m_recoverToSeq.load()));
+    m_readBack->setText(ReadBackLine(m_link.ReadBackCounts()));
 }
 
 void CDlgRecovery::accept()

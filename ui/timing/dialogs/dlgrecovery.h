@@ -20,7 +20,8 @@ public:
     static constexpr int kCurrentIndex = 1258;
     static constexpr int kCrossingCount = 1259;
     static constexpr int kClearRaceData = 1260;
-    // How often "Current Index" follows the decoder's answer to the range request.
+    // How often "Current Index" follows the decoder's answer to the range request, and the
+    // read-back's counts what it does.
     static constexpr int kIndexRefreshMs = 1000;
 
     CDlgRecovery(CDecoderLink &link, CRaceData &race, QWidget *parent = nullptr);
@@ -29,6 +30,8 @@ public:
     QLineEdit *m_crossingCount;
     QCheckBox *m_clearRaceData;
     QLabel *m_currentIndex;
+    // What a read-back under way asked of the decoder, what came and what it gave up.
+    QLabel *m_readBack;
 
     // RECOVER: sets up the read-back when a number other than 0 was entered, then ends with OK.
     void accept() override;
@@ -37,7 +40,7 @@ protected:
     void OnInitDialog() override;
 
 private:
-    void ShowCurrentIndex();
+    void ShowDecoderState();
 
     CDecoderLink &m_link;
     CRaceData &m_race;

@@ -13,13 +13,27 @@
 
 namespace {
 
-// The widest recovery status the field shows: a count of five digits, recovery off, stopped.
-constexpr const char *kWidestRecoverStatus = "00000: Recovery Off, Stopped";
+// The counts of a read-back after the recovery state, in brackets; nothing when it asked for
+// nothing.
+QString WithReadBackCounts(QString status, const ZarnReadBack::Counts &counts)
+{
+    const std::string text = ReadBackCountsText(counts);
+    if (!text.empty())
+        status += QStringLiteral(" (%1)").arg(QString::fromStdString(text));
+    return status;
+}
+
+// The widest recovery status the field shows: counts of six digits, recovery off, stopped.
+QString WidestRecoverStatus()
+{
+    return WithReadBackCounts(QStringLiteral("000000: Recovery Off"), {false, 999999, 999999, 999999}) +
+           QStringLiteral(", Stopped");
+}
 
 // A sunken field of centred text, made wide enough for the widest text it is to show.
-QLabel *CentredText(DialogTemplate &dialog, QWidget *parent, int id, int y, const char *widest = "")
+QLabel *CentredText(DialogTemplate &dialog, QWidget *parent, int id, int y, const QString &widest = {})
 {
-    auto *text = new QLabel(QString::fromLatin1(widest), parent);
+    auto *text = new QLabel(widest, parent);
     text->setAlignment(Qt::AlignCenter);
     text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return dialog.Add(text, id, 118, y, 90, 12);
@@ -45,7 +59,7 @@ CDlgStatistics::CDlgStatistics(CDecoderLink &link, CRaceEngine &engine, CRaceDat
     rate->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), rate));
     dialog.AddText(QStringLiteral("Recover Status:"), 10, 66, 104, 12, right);
-    m_recoverStatus = CentredText(dialog, this, kRecoverStatus, 66, kWidestRecoverStatus);
+    m_recoverStatus = CentredText(dialog, this, kRecoverStatus, 66, WidestRecoverStatus());
     auto *ok = dialog.Add(new QPushButton(QStringLiteral("OK"), this), 1, 84, 106, 50, 14);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CDlgStatistics::accept);
@@ -78,17 +92,11 @@ void CDlgStatistics::ShowErrorCounters()
 
 QString CDlgStatistics::RecoveryText() const
 {
-    QString text = QStringLiteral("%1: Recovery %2")
-                       .arg(m_engine.m_resentCount.load())
-                       .arg(m_engine.m_bRecovering == 1 ? QStringLiteral("On") : QStringLiteral("Off"));
-    // What a ZARN read-back asked of the decoder, what came and what it gave up.
-    const ZarnReadBack::Counts counts = m_link.ReadBackCounts();
-    if (counts.asked > 0 || counts.missing > 0)
-        text += QStringLiteral(" (asked %1, come in %2, missing %3)")
-                    .arg(counts.asked)
-                    .arg(counts.cameIn)
-                    .arg(counts.missing);
-    return text;
+    return WithReadBackCounts(
+        QStringLiteral("%1: Recovery %2")
+            .arg(m_engine.m_resentCount.load())
+            .arg(m_engine.m_bRecovering == 1 ? QStringLiteral("On") : QStringLiteral("Off")),
+        m_link.ReadBackCounts());
 }
 
 // An empty edit stores 0.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -108,6 +109,30 @@ TEST_F(RecoveryDialogTest, CancelChangesNothingAndTheIndexFollowsTheDecoder)
     EXPECT_EQ(dialog.m_recover, 0);
     EXPECT_EQ(m_race.m_nextSeq.load(), 7u);
     EXPECT_EQ(m_engine.m_bRecoveryPromptPending.load(), 0);
+}
+
+// A read-back under way says what it asked of the decoder, what came and what is missing, and
+// follows it; its widest counts read whole.
+TEST_F(RecoveryDialogTest, AReadBackShowsWhatItAskedWhatCameAndWhatIsMissing)
+{
+    m_link.m_decoderType = DecoderZarn;
+    m_race.m_nextSeq = 5;
+    m_link.StartRecovery();
+    m_link.ReportStoredRange(8, 3); // 3 to 10: 5 to 10 asked
+    CDlgRecovery dialog(m_link, m_race);
+    dialog.show();
+    EXPECT_EQ(dialog.m_readBack->text(), "Read-back: asked 6, come in 0, missing 0");
+    m_link.HandOffResentCrossing({5, 7, 40, 1005, 0, 0, 0});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&dialog] { return dialog.m_readBack->text() == "Read-back: asked 6, come in 1, missing 0"; },
+        static_cast<int>(std::chrono::milliseconds(kPatience).count())))
+        << dialog.m_readBack->text().toStdString();
+    m_link.StopTiming();
+
+    dialog.m_readBack->setText("Read-back: asked 999999, come in 999999, missing 999999");
+    const QLabel &line = *dialog.m_readBack;
+    EXPECT_LE(QFontMetrics(line.font()).horizontalAdvance(line.text()), line.contentsRect().width());
+    EXPECT_LE(line.geometry().right(), dialog.width());
 }
 
 } // namespace

@@ -71,19 +71,26 @@ TEST_F(StatisticsTest, AReadBackShowsWhatItAskedWhatCameAndWhatIsMissing)
     m_link.StopTiming();
 }
 
-// The recovery status reads whole in its field, a long count and the race state after it.
+// The recovery status reads whole in its field, a long count and the race state after it, and
+// the longest a read-back's counts make.
 TEST_F(StatisticsTest, TheRecoverStatusIsNotCut)
 {
     CDlgStatistics dialog(m_link, m_engine, m_race);
     dialog.show();
+    const QLabel &field = *dialog.m_recoverStatus;
+    const auto expectWhole = [&] {
+        EXPECT_LE(QFontMetrics(field.font()).horizontalAdvance(field.text()), field.contentsRect().width())
+            << field.text().toStdString();
+        EXPECT_LE(field.geometry().right(), dialog.width()) << field.text().toStdString();
+    };
     for (const int count : {185, 99999})
         for (const std::uint8_t timing : {1, 0}) {
             m_engine.m_resentCount = count;
             m_race.m_bTiming = timing;
             dialog.UpdateCounters();
-            const QLabel &field = *dialog.m_recoverStatus;
-            EXPECT_LE(QFontMetrics(field.font()).horizontalAdvance(field.text()), field.contentsRect().width())
-                << field.text().toStdString();
-            EXPECT_LE(field.geometry().right(), dialog.width()) << field.text().toStdString();
+            expectWhole();
         }
+    dialog.m_recoverStatus->setText(
+        "999999: Recovery Off (asked 999999, come in 999999, missing 999999), Stopped");
+    expectWhole();
 }
