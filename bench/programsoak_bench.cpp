@@ -495,4 +495,60 @@ BENCHMARK(BM_ProgramSoak)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// The desk left idle: the program on the Setup page with a ZARN decoder connected over TCP and
+// no session, for the seconds given; reported is the share of one core the program used.
+void BM_IdleDesk(benchmark::State &state)
+{
+    const auto seconds = static_cast<int>(state.range(0));
+    TempDir dir;
+    const std::string app = dir.Path() + "/app";
+    const std::string data = dir.Path() + "/data";
+    for (const std::string &folder : {app, data})
+        std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(TAVRICK_PROGRAM, app + "/tavrick");
+    ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
+    // The decoder answers the link's status polls, as one that is up does.
+    decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
+    {
+        CSettingsStore store(app + "/tavrick.QSX");
+        SetSettingsStore(&store);
+        WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
+        WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1);
+        WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
+        WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
+        WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(decoder.Channel().TcpPort()));
+        SetSettingsStore(nullptr);
+    }
+    const char *ownDisplay = std::getenv("DISPLAY");
+    std::optional<BackgroundProgram> xvfb;
+    std::string display = ownDisplay ? ownDisplay : "";
+    if (display.empty()) {
+        display = ":" + std::to_string(kDisplay);
+        xvfb.emplace(std::vector<std::string>{"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                     dir.Path() + "/xvfb.log");
+        for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(kDisplay)); ++i)
+            std::this_thread::sleep_for(50ms);
+    }
+    BackgroundProgram program({"env", "-u", "QT_QPA_PLATFORM", "DISPLAY=" + display, "sh", "-c",
+                               "cd '" + data + "' && exec '" + app + "/tavrick'"},
+                              dir.Path() + "/program.log");
+    decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-IDLE-0000001", "0417", "12:00:00 Jun 01, 2024", "", false));
+    if (MainWindowId(display).empty()) {
+        state.SkipWithError("the program's window did not show");
+        return;
+    }
+    // What the start does (the pages filled, the decoder's first answers) is over.
+    std::this_thread::sleep_for(3s);
+    double share = 0.0;
+    for (auto _ : state) {
+        const ProcessUse before = UseOf(program.Pid());
+        const Clock::time_point from = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const ProcessUse after = UseOf(program.Pid());
+        share = (after.cpuSeconds - before.cpuSeconds) / (MsBetween(from, Clock::now()) / 1000.0);
+    }
+    state.counters["cpu_percent_of_a_core"] = share * 100.0;
+}
+BENCHMARK(BM_IdleDesk)->ArgNames({"seconds"})->Arg(5)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 } // namespace
