@@ -130,7 +130,10 @@ void PutFinishMarker(CRaceData &race)
         }
     }
     const auto at = static_cast<std::size_t>(before - log.begin());
-    log.insert(before, MakeMarker(kFinishMarkerTx));
+    // The key's moment on the decoder's clock, as far as the log knows it: a crossing that
+    // comes later but was made before (one the decoder stored) goes in before the marker.
+    const std::int64_t time = at > 0 ? log[at - 1].m_time : 0;
+    log.insert(before, MakeMarker(kFinishMarkerTx, time));
     race.LogInserted(at);
 }
 

@@ -193,12 +193,12 @@ void SessionCommands::OnOneSecond()
     // The demo decoder reports no status, which is what keeps the time limit current.
     if (g_DemoMode)
         UpdateRaceClock();
-    // A crash or a power cut during the session loses at most the last second of it; the
-    // crossings fetched back in a recovery are in the decoder already, and in the file once
-    // the read-back has ended. The timer's rewrite is made off this thread, which waits
+    // A crash or a power cut during the session loses at most the last second of it; during a
+    // read-back the file counts only up to the first crossing not yet back, so that a recovery
+    // from it fetches the rest. The timer's rewrite is made off this thread, which waits
     // neither for its text nor for the disk.
     FinishReadBack();
-    if (m_files && !m_engine.m_bRecovering)
+    if (m_files)
         m_recoveryWrites.Request();
     // Under a caution the order stands still, under scored caution only when the board
     // follows it.

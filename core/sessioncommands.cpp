@@ -281,10 +281,15 @@ void SessionCommands::Stop()
         return;
     }
     m_view->EnableResultsTab(true);
+    // The crossings the decoder stored before the key come in first; the operator is told
+    // what it does not send.
+    m_link.CloseReadBack();
+    FinishReadBack();
     // The rewrites the last tick and the last key asked for are made before the timing stops,
     // so that the file holds the session's last second and its last flag too.
     m_recoveryRewrites.WaitUntilDone(kRecoveryWriteWait);
     m_recoveryWrites.WaitUntilDone(kRecoveryWriteWait);
+    KeepMissingCrossingsFetchable();
     // "CurSeqNum.DAT" names the session until its autosave copy is on the disk: a kill before
     // that finds the session to recover at the next start, one after it finds the copy.
     m_link.StopTiming(false);
@@ -338,9 +343,14 @@ void SessionCommands::KeepUnsavedSession()
 
 void SessionCommands::SaveStoppedSession()
 {
+    // A session that lacks crossings the decoder may still hold stays named for the next start.
+    const bool complete = m_firstMissingSequence == 0;
     if (m_fileCommands)
-        m_fileCommands->SaveAtStop([this] { m_link.MarkSessionSaved(); });
-    else
+        m_fileCommands->SaveAtStop([this, complete] {
+            if (complete)
+                m_link.MarkSessionSaved();
+        });
+    else if (complete)
         m_link.MarkSessionSaved();
 }
 
@@ -397,6 +407,7 @@ void SessionCommands::StartNewSession()
     m_view->HideFlagWindows();
     m_lapCountdown = LapCountdown();
     RestoreAssignments(m_race);
+    m_firstMissingSequence = 0;
     m_link.StartTiming(false);
     // A recovery after this start must not take the session before for this one's.
     KeepRecoveryFileCurrent();

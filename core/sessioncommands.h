@@ -3,10 +3,12 @@
 #include "core/commandstates.h"
 #include "core/lapcountdown.h"
 #include "engine/backgroundtask.h"
+#include "links/zarnreadback.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 enum class CrossingTag;
@@ -186,9 +188,14 @@ private:
     bool MayBeginNewSession();
     // The recovery file rewritten at once (on its thread) after a change that no crossing brings.
     void KeepRecoveryFileCurrent();
-    // At the one-second tick, once a read-back has ended: the recovery file written, and the
-    // RMonitor clients told the session.
+    // At the one-second tick and at STOP, once a read-back has ended: the operator told what
+    // it could not bring, the recovery file written, and the RMonitor clients told the session.
     void FinishReadBack();
+    // The outcome of the read-back that ended, if one did; the first crossing it could not
+    // have is kept for the session's last files.
+    std::optional<ZarnReadBack::Outcome> TakeReadBackOutcome();
+    // The recovery file written so that the next start fetches what the decoder did not send.
+    void KeepMissingCrossingsFetchable();
 
     CRaceData &m_race;
     CRaceEngine &m_engine;
@@ -206,8 +213,9 @@ private:
     // The operator said no to recovering the session the decoder holds, and its copy.
     bool m_unrecoveredSession = false;
     std::string m_unrecoveredCopy;
-    // A read-back from the decoder was started and its end not yet seen.
-    bool m_readBackRunning = false;
+    // The first of the decoder's crossings of the session that a read-back could not have; 0
+    // when it has them all. "CurSeqNum.DAT" keeps naming such a session after STOP.
+    std::uint32_t m_firstMissingSequence = 0;
     // The recovery file is rewritten off the window's thread, by the timer (after new
     // crossings) and at once after a change that no crossing brings; last, so that they stop
     // first. A stop waits at most this long for the rewrites under way.

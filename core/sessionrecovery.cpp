@@ -39,6 +39,52 @@ void TakeRaceParameters(CRaceData &race, const RaceParameters &parameters)
     race.m_breakoutSec = parameters.breakout;
 }
 
+// Sequences as the operator reads them: "120 to 340, 400".
+std::string SequenceRanges(const std::vector<std::pair<std::uint32_t, std::uint32_t>> &ranges)
+{
+    constexpr std::size_t kNamed = 10;
+    std::string text;
+    for (std::size_t i = 0; i < ranges.size() && i < kNamed; ++i) {
+        if (i > 0)
+            text += ", ";
+        text += std::to_string(ranges[i].first);
+        if (ranges[i].second != ranges[i].first)
+            text += " to " + std::to_string(ranges[i].second);
+    }
+    if (ranges.size() > kNamed)
+        text += FormatC(" and %zu more stretches", ranges.size() - kNamed);
+    return text;
+}
+
+// What the operator is told at the end of a read-back; nothing when it brought everything.
+std::string ReadBackOutcomeText(const ZarnReadBack::Outcome &outcome)
+{
+    std::string text;
+    if (outcome.newNumbering)
+        text += FormatC("The decoder's numbering began again while the program was not running: "
+                        "it holds crossings %u to %u, and the session's next was %u.  Its "
+                        "crossings after the session's last one were read back by the decoder's "
+                        "time.",
+                        outcome.newNumbering->first, outcome.newNumbering->second, outcome.sessionNext);
+    if (outcome.rangeUnknown) {
+        if (!text.empty())
+            text += "\n\n";
+        text += "The decoder did not say which crossings it holds, and none came live: crossings "
+                "it stored while the program was not running may be missing from the session.";
+    }
+    if (!outcome.missing.empty()) {
+        if (!text.empty())
+            text += "\n\n";
+        text += FormatC("%u of the crossings the decoder holds of this session could not be had "
+                        "from it (numbers %s).",
+                        outcome.counts.missing, SequenceRanges(outcome.missing).c_str());
+    }
+    if (outcome.rangeUnknown || !outcome.missing.empty())
+        text += "  \"CurSeqNum.DAT\" keeps naming the session after STOP, so that a recovery at "
+                "the next start can fetch them.";
+    return text;
+}
+
 } // namespace
 
 SessionCommands::RecoveryAnswer SessionCommands::AskRecoveryQuestion()
@@ -108,8 +154,13 @@ void SessionCommands::RecoverSession()
     m_unrecoveredCopy.clear();
     // The crossings fetched back are scored under the flag that was out when they were taken:
     // the one in force when the program stopped.
+    m_firstMissingSequence = 0;
+    // The transponder check shows the racers the session came back with, not the lists of none.
+    m_view->ShowTransponderCheck(true);
     m_link.StartRecovery();
-    m_readBackRunning = true;
+    // The RMonitor clients are told the session brought back, and follow its live crossings
+    // while the stored ones come back.
+    m_outputs.RMonitorFeed().SendRMonitorRefresh();
     AnnounceFlagState();
     m_view->StartSessionTimer();
     m_view->ApplyCommandStates();
@@ -127,8 +178,6 @@ void SessionCommands::FileRecover()
         m_view->UpdateFtpControls();
         break;
     case CResultsFileCommands::RecoverChoice::FromDecoder:
-        m_readBackRunning = true;
-        break;
     case CResultsFileCommands::RecoverChoice::None:
         break;
     }
@@ -186,9 +235,9 @@ bool SessionCommands::MayBeginNewSession()
 
 void SessionCommands::KeepRecoveryFileCurrent()
 {
-    // During a read-back the file keeps the counter it had: the crossings after it are not
-    // all back yet. Its end writes the file.
-    if (m_files && !m_engine.m_bRecovering)
+    // During a read-back too: its counter is then the sequence before which the session has
+    // every crossing, so that a recovery from the file fetches the rest.
+    if (m_files)
         m_recoveryRewrites.Request();
 }
 
@@ -199,20 +248,50 @@ bool SessionCommands::WaitForRecoveryFile(std::chrono::milliseconds timeout)
 
 void SessionCommands::FinishRecoveryWrites()
 {
+    // The crossings the decoder stored of the session come in before it goes; what it does not
+    // send stays for the next start ("CurSeqNum.DAT" still names the session), without a box
+    // that would hold up the program's end.
+    m_link.CloseReadBack();
+    if (TakeReadBackOutcome())
+        KeepRecoveryFileCurrent();
     m_recoveryRewrites.WaitUntilDone(kLastRecoveryWriteWait);
     m_recoveryWrites.WaitUntilDone(kLastRecoveryWriteWait);
-    if (m_files && m_race.m_bTiming && !m_engine.m_bRecovering) {
+    if (m_files && m_race.m_bTiming) {
         m_recoveryWrites.Request();
         m_recoveryWrites.WaitUntilDone(kLastRecoveryWriteWait);
+        KeepMissingCrossingsFetchable();
     }
+}
+
+std::optional<ZarnReadBack::Outcome> SessionCommands::TakeReadBackOutcome()
+{
+    std::optional<ZarnReadBack::Outcome> outcome = m_link.TakeReadBackOutcome();
+    if (outcome && (!outcome->missing.empty() || outcome->rangeUnknown)) {
+        const std::uint32_t first = outcome->missing.empty() ? outcome->sessionNext : outcome->missing.front().first;
+        if (m_firstMissingSequence == 0 || first < m_firstMissingSequence)
+            m_firstMissingSequence = first;
+    }
+    return outcome;
+}
+
+void SessionCommands::KeepMissingCrossingsFetchable()
+{
+    // The file's counter goes back to before the first crossing that never came: a recovery
+    // from it asks for all after it again, and those the session has change nothing.
+    if (m_files && m_firstMissingSequence != 0)
+        m_files->WriteRecoveryFileTo(RecoveryFilePath(), m_firstMissingSequence - 1);
 }
 
 void SessionCommands::FinishReadBack()
 {
-    if (!m_readBackRunning || m_engine.m_bRecovering)
+    const std::optional<ZarnReadBack::Outcome> outcome = TakeReadBackOutcome();
+    if (!outcome)
         return;
-    m_readBackRunning = false;
+    const std::string told = ReadBackOutcomeText(*outcome);
+    if (!told.empty())
+        ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING);
     KeepRecoveryFileCurrent();
+    m_view->RefreshTransponderCheck();
     // While the crossings came back RMonitor sent nothing, and a client that joined before
     // (the program's start, the recovery question) was told of no session: now it is told the
     // one that came back, its class, track length and racers, as at a new session's start.

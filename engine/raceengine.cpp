@@ -3,6 +3,7 @@
 #include "engine/liveoutputs.h"
 #include "engine/windowmessages.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -244,12 +245,12 @@ ScoredCrossing CRaceEngine::TakeCrossing(CrossingRecord crossing, const std::ato
     return scored;
 }
 
-bool CRaceEngine::TakeIntoLog(CrossingRecord &crossing)
+std::optional<CRaceEngine::LogPlace> CRaceEngine::ScoreAndLog(CrossingRecord &crossing)
 {
     // A passing the session has, resent or read back, changes nothing and counts for nothing.
     if (m_race.HasPassing(crossing)) {
         crossing.m_bCounted = 0;
-        return false;
+        return std::nullopt;
     }
     const bool late = m_race.IsLate(crossing);
     ScoreCrossing(crossing);
@@ -257,10 +258,23 @@ bool CRaceEngine::TakeIntoLog(CrossingRecord &crossing)
     // the log by its time for the rescore to judge, as it would the same crossings in order.
     if (crossing.m_bBackupDup && !late) {
         m_race.SetAsideDuplicate(crossing);
-        return false;
+        return std::nullopt;
     }
-    const LogPlace place = InsertCrossing(crossing);
-    if (crossing.m_bBackupDup || place == LogPlace::ChangesLater || place == LogPlace::AlreadyLogged) {
+    return InsertCrossing(crossing);
+}
+
+bool CRaceEngine::NeedsRescore(const CrossingRecord &crossing, LogPlace place)
+{
+    return crossing.m_bBackupDup || place == LogPlace::ChangesLater || place == LogPlace::AlreadyLogged;
+}
+
+bool CRaceEngine::TakeIntoLog(CrossingRecord &crossing)
+{
+    const std::optional<LogPlace> logged = ScoreAndLog(crossing);
+    if (!logged)
+        return false;
+    const LogPlace place = *logged;
+    if (NeedsRescore(crossing, place)) {
         // Live scoring judged the crossing after the later ones and the later ones without it;
         // only a rescore of the log in time order scores both as they happened.
         m_race.Rescore(false);
@@ -278,4 +292,47 @@ bool CRaceEngine::TakeIntoLog(CrossingRecord &crossing)
     if (crossing.m_bCounted && m_race.IsLapLeaderCrossing(crossing))
         m_race.ClearCountedSinceFlag();
     return crossing.m_bCounted || crossing.m_bPreStart == 1;
+}
+
+CRaceEngine::FlagBytes CRaceEngine::CurrentFlags() const
+{
+    std::lock_guard lock(m_race.Mutex());
+    return {m_race.m_bPreStart, m_race.m_bCaution, m_race.m_bCautionScore, m_race.m_bRedFlag,
+            m_race.m_bFinish};
+}
+
+void CRaceEngine::SetFlags(const FlagBytes &flags)
+{
+    m_race.m_bPreStart = flags.preStart;
+    m_race.m_bCaution = flags.caution;
+    m_race.m_bCautionScore = flags.cautionScore;
+    m_race.m_bRedFlag = flags.redFlag;
+    m_race.m_bFinish = flags.finish;
+}
+
+void CRaceEngine::TakeStoredCrossings(std::vector<CrossingRecord> crossings, const FlagBytes &madeUnder)
+{
+    if (crossings.empty())
+        return;
+    ReaderPass *pass = t_readerPass && &t_readerPass->m_engine == this ? t_readerPass : nullptr;
+    std::unique_lock<NamedMutex> hold(m_race.Mutex(), std::defer_lock);
+    if (pass) {
+        if (!pass->m_hold.owns_lock())
+            pass->m_hold.lock();
+    } else {
+        hold.lock();
+    }
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [](const CrossingRecord &a, const CrossingRecord &b) { return a.m_time < b.m_time; });
+    // The flag keys wait for the hold: the flags are the session's again before anyone looks.
+    const FlagBytes now = CurrentFlags();
+    SetFlags(madeUnder);
+    bool rescore = false;
+    for (CrossingRecord &crossing : crossings) {
+        const std::optional<LogPlace> place = ScoreAndLog(crossing);
+        rescore = rescore || (place && NeedsRescore(crossing, *place));
+    }
+    SetFlags(now);
+    if (rescore)
+        m_race.Rescore(false);
 }

@@ -76,6 +76,20 @@ public:
     // racer's figures.
     ScoredCrossing TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel = nullptr);
 
+    // The flag-state bytes that scoring stamps a crossing with.
+    struct FlagBytes
+    {
+        std::uint8_t preStart = 0, caution = 0, cautionScore = 0, redFlag = 0, finish = 0;
+    };
+    // The flag state now. Takes the race-data mutex.
+    FlagBytes CurrentFlags() const;
+    // Crossings the decoder stored while the program was not there, fetched back: each scored
+    // under the flags in force when they were made and logged by its time as TakeCrossing
+    // does, with one rescore for the batch when any lands before later entries or was logged
+    // already. They went out when they were made, so none is published. Takes the race data
+    // (the reader pass's hold, when there is one) for the whole batch.
+    void TakeStoredCrossings(std::vector<CrossingRecord> crossings, const FlagBytes &madeUnder);
+
     // The crossings a decoder reader takes in one pass, on its thread: from the first one it
     // takes until the pass ends the race data stays held, so every crossing of the pass meets
     // the one flag state (a flag key pressed meanwhile waits for the pass, and applies to the
@@ -152,6 +166,12 @@ private:
     std::optional<CrossingRecord> LoggedEntryOf(const CrossingRecord &crossing) const;
     // TakeCrossing's work in its hold; whether the crossing is to be published.
     bool TakeIntoLog(CrossingRecord &crossing);
+    // Scored and logged by the rules of one crossing; nothing when it was not logged (a passing
+    // the session has, a duplicate set aside).
+    std::optional<LogPlace> ScoreAndLog(CrossingRecord &crossing);
+    // Whether the log is to be rescored for a crossing logged there.
+    static bool NeedsRescore(const CrossingRecord &crossing, LogPlace place);
+    void SetFlags(const FlagBytes &flags);
 
     CRaceData &m_race;
     std::atomic<MessageTarget *> m_crossingTarget{nullptr};

@@ -1,5 +1,6 @@
 #include "engine/settingsstore.h"
 
+#include "engine/settingsfileformat.h"
 #include "platform/cformat.h"
 #include "platform/filelock.h"
 #include "platform/fileerrors.h"
@@ -9,8 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -18,14 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr char kHeader[] = "QSXREG";
-constexpr std::size_t kHeaderLength = 6;
-constexpr unsigned char kFrameStart = 0xA5;
-constexpr unsigned char kFrameEnd = 0x5A;
-constexpr unsigned char kEscape = 0xF7;
-// The per-byte rotation of the file format.
-constexpr unsigned kRotateBits = 1;
 
 std::atomic<CSettingsStore *> g_store{nullptr};
 // The accessors select a key and then act on it; this keeps two threads from interleaving.
@@ -40,58 +31,6 @@ int SaveWritten(CSettingsStore &store)
     return g_writeBatches > 0 ? 0 : store.Save();
 }
 
-unsigned char RotateRight(unsigned char byte)
-{
-    return static_cast<unsigned char>((byte >> kRotateBits) | (byte << (8 - kRotateBits)));
-}
-
-unsigned char RotateLeft(unsigned char byte)
-{
-    return static_cast<unsigned char>((byte << kRotateBits) | (byte >> (8 - kRotateBits)));
-}
-
-void AppendEscaped(std::string &out, const std::string &body)
-{
-    for (const char c : body) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
-        case 0x00: out += static_cast<char>(kEscape); out += static_cast<char>(0x88); break;
-        case kFrameEnd: out += static_cast<char>(kEscape); out += static_cast<char>(0x52); break;
-        case kFrameStart: out += static_cast<char>(kEscape); out += static_cast<char>(0x25); break;
-        case kEscape: out += static_cast<char>(kEscape); out += static_cast<char>(kEscape); break;
-        default: out += c; break;
-        }
-    }
-}
-
-unsigned char Unescape(unsigned char byte)
-{
-    switch (byte) {
-    case 0x25: return kFrameStart;
-    case 0x52: return kFrameEnd;
-    case 0x88: return 0x00;
-    default: return byte;
-    }
-}
-
-bool IsEscapeCode(unsigned char byte)
-{
-    return byte == 0x25 || byte == 0x52 || byte == 0x88 || byte == kEscape;
-}
-
-// A decimal number the whole field, as the writer puts it.
-bool ParseDecimal(const std::string &field, std::uint32_t &value)
-{
-    if (field.empty() || field.size() > 10 ||
-        field.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const unsigned long long parsed = std::strtoull(field.c_str(), nullptr, 10);
-    if (parsed > 0xFFFFFFFFull)
-        return false;
-    value = static_cast<std::uint32_t>(parsed);
-    return true;
-}
-
 // The first name beside the file that no earlier copy has taken.
 int WriteDamagedCopy(const std::string &fileName, const std::string &contents, std::string &copy)
 {
@@ -104,18 +43,6 @@ int WriteDamagedCopy(const std::string &fileName, const std::string &contents, s
     if (error != 0)
         copy.clear();
     return error;
-}
-
-std::string FormatRecord(const SettingsRecord &record)
-{
-    char numbers[2][16];
-    std::snprintf(numbers[0], sizeof numbers[0], "%u", record.root);
-    std::snprintf(numbers[1], sizeof numbers[1], "%u", record.number);
-    std::string body;
-    body.reserve(record.keyPath.size() + record.name.size() + record.text.size() + 32);
-    body.append(numbers[0]).append(",").append(record.keyPath).append(",").append(record.name);
-    body.append(",").append(numbers[1]).append(",").append(record.text);
-    return body;
 }
 
 } // namespace
@@ -231,39 +158,6 @@ int CSettingsStore::SetStringAt(std::uint32_t root, const std::string &keyPath,
     return SetString(text, name);
 }
 
-void CSettingsStore::ScrambleOut(std::string &bytes)
-{
-    for (char &c : bytes)
-        c = static_cast<char>(RotateRight(static_cast<unsigned char>(c)));
-}
-
-void CSettingsStore::ScrambleIn(std::string &bytes)
-{
-    for (char &c : bytes)
-        c = static_cast<char>(RotateLeft(static_cast<unsigned char>(c)));
-}
-
-bool CSettingsStore::ParseRecord(const std::string &body)
-{
-    std::size_t commas[4];
-    std::size_t from = 0;
-    for (std::size_t &comma : commas) {
-        comma = body.find(',', from);
-        if (comma == std::string::npos)
-            return false; // not a record of this format: a damaged frame is skipped
-        from = comma + 1;
-    }
-    SettingsRecord record;
-    if (!ParseDecimal(body.substr(0, commas[0]), record.root) ||
-        !ParseDecimal(body.substr(commas[2] + 1, commas[3] - commas[2] - 1), record.number))
-        return false;
-    record.keyPath = body.substr(commas[0] + 1, commas[1] - commas[0] - 1);
-    record.name = body.substr(commas[1] + 1, commas[2] - commas[1] - 1);
-    record.text = body.substr(commas[3] + 1);
-    m_records.push_back(std::move(record));
-    return true;
-}
-
 bool CSettingsStore::KeepDamagedFile(const std::string &contents, bool isStore)
 {
     const int error = WriteDamagedCopy(m_fileName, contents, m_damagedCopy);
@@ -343,60 +237,19 @@ int CSettingsStore::Load()
     }
     close(fd);
 
-    if (contents.compare(0, kHeaderLength, kHeader) != 0 || contents.size() < kHeaderLength) {
+    if (!IsSettingsFile(contents)) {
         if (!contents.empty())
             KeepDamagedFile(contents, false);
         return -1;
     }
-
-    // Anything a save cannot have written: bytes outside the frames, a frame byte or an
-    // unknown escape inside one, a frame cut off, a body that is no record.
-    bool damaged = false;
-    bool inFrame = false;
-    bool escaped = false;
-    std::string body;
-    for (std::size_t i = kHeaderLength; i < contents.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(contents[i]);
-        if (!inFrame) {
-            if (byte == kFrameStart) {
-                inFrame = true;
-                escaped = false;
-                body.clear();
-            } else {
-                damaged = true;
-            }
-            continue;
-        }
-        if (escaped) {
-            damaged = damaged || !IsEscapeCode(byte);
-            body += static_cast<char>(Unescape(byte));
-            escaped = false;
-        } else if (byte == kFrameEnd) {
-            ScrambleIn(body);
-            damaged = !ParseRecord(body) || damaged;
-            inFrame = false;
-        } else if (byte == kEscape) {
-            escaped = true;
-        } else {
-            damaged = damaged || byte == kFrameStart;
-            body += static_cast<char>(byte);
-        }
-    }
-    if (damaged || inFrame)
+    if (!ReadSettingsFrames(contents, *this))
         KeepDamagedFile(contents, true);
     return 0;
 }
 
 int CSettingsStore::Save()
 {
-    std::string file(kHeader, kHeaderLength);
-    for (const SettingsRecord &record : m_records) {
-        std::string body = FormatRecord(record);
-        ScrambleOut(body);
-        file += static_cast<char>(kFrameStart);
-        AppendEscaped(file, body);
-        file += static_cast<char>(kFrameEnd);
-    }
+    const std::string file = EncodeSettingsFile(m_records);
 
     // Told already that nothing is saved.
     if (m_mustNotOverwrite)

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/texttable.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -301,8 +302,8 @@ char *WriteElapsed(char *out, double seconds, unsigned precision)
         *out++ = ':';
     }
     out = WriteTwoDigits(out, parts.seconds);
-    std::memcpy(out, parts.fraction.data(), parts.fraction.size());
-    return out + parts.fraction.size();
+    // An empty fraction's view may have no data at all, which memcpy must not be given.
+    return std::copy(parts.fraction.begin(), parts.fraction.end(), out);
 }
 
 void AppendElapsed(std::string &text, double seconds, unsigned precision)

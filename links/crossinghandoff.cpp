@@ -105,7 +105,7 @@ void CDecoderLink::HandOffCrossing(const DecoderCrossing &decoded)
     Score(crossing);
     m_race.m_loggedSeq = counter;
 
-    AdvanceRecovery();
+    AdvanceBusRecovery();
     if (demo)
         PostNotice(WM_DECODER_PASSINGS);
 }
@@ -122,34 +122,30 @@ void CDecoderLink::HandOffResentCrossing(const CrossingWords &words)
 
 void CDecoderLink::HandOffWords(const CrossingWords &words, bool resent)
 {
-    // While the decoder's stored crossings come back, each waits for its turn.
-    if (m_readBack.Keep(words, resent)) {
+    switch (m_readBack.Sort(words, resent)) {
+    case ZarnReadBack::Sorted::NotRunning:
+        TakeTimedCrossing(words);
+        return;
+    case ZarnReadBack::Sorted::Live:
+        TakeTimedCrossing(words);
         ContinueReadBack();
         return;
+    case ZarnReadBack::Sorted::Stored:
+        ContinueReadBack();
+        return;
+    case ZarnReadBack::Sorted::Dropped:
+        return;
     }
-    AdvanceRecovery();
-    TakeTimedCrossing(words);
 }
 
-void CDecoderLink::TakeTimedCrossing(const CrossingWords &words)
+std::optional<CrossingRecord> CDecoderLink::TimedCrossingRecord(const CrossingWords &words) const
 {
     const auto [w0, w1, w2, w3, w4, w5, w6] = words;
     if (w2 < m_race.m_minHits.load())
-        return;
+        return std::nullopt;
     const std::int64_t time = static_cast<std::int64_t>(w3) * 65536 + (w4 & 0xFFFF) +
                               static_cast<std::int64_t>(static_cast<std::int32_t>(w5)) * 65536 +
                               (w6 & 0xFFFF);
-    const int type = m_decoderType.load();
-    if (!TakesSequencedCrossings(type))
-        return;
-    const bool demo = g_DemoMode.load() != 0;
-    if (!demo && type == DecoderZarn)
-        KeepCurrentSequence(w0);
-    if (demo)
-        ++g_DecoderSeq;
-    else
-        g_DecoderSeq = w0;
-
     CrossingRecord crossing{};
     crossing.m_seq = w0;
     crossing.m_txId = static_cast<std::int32_t>(w1);
@@ -158,56 +154,37 @@ void CDecoderLink::TakeTimedCrossing(const CrossingWords &words)
     crossing.m_power = static_cast<std::int32_t>(w4 >> 24);
     crossing.m_loop = static_cast<std::int32_t>((w4 >> 20) & 0xF);
     crossing.m_bBattery = (w4 >> 18) & 1;
+    return crossing;
+}
+
+void CDecoderLink::TakeTimedCrossing(const CrossingWords &words)
+{
+    const std::optional<CrossingRecord> crossing = TimedCrossingRecord(words);
+    if (!crossing)
+        return;
+    const int type = m_decoderType.load();
+    if (!TakesSequencedCrossings(type))
+        return;
+    const bool demo = g_DemoMode.load() != 0;
+    if (!demo && type == DecoderZarn)
+        KeepCurrentSequence(words.seq);
+    if (demo)
+        ++g_DecoderSeq;
+    else
+        g_DecoderSeq = words.seq;
+
     const std::uint32_t counter = g_DecoderSeq.load();
-    Score(crossing);
-    m_race.m_loggedSeq = counter;
+    Score(*crossing);
+    // While stored crossings come back the counter is the sequence before which the session
+    // has them all: a recovery file written with it fetches the rest again.
+    m_race.m_loggedSeq = m_readBack.Running() ? m_readBack.SessionHasBefore() - 1 : counter;
     if (demo)
         PostNotice(WM_DECODER_PASSINGS);
 }
 
-void CDecoderLink::ContinueReadBack()
+void CDecoderLink::AdvanceBusRecovery()
 {
-    if (!m_readBack.Running())
-        return;
-    for (;;) {
-        const ZarnReadBack::Step step = m_readBack.Next();
-        switch (step.kind) {
-        case ZarnReadBack::Step::Kind::Take:
-            TakeTimedCrossing(step.crossing);
-            break;
-        case ZarnReadBack::Step::Kind::Ask:
-            RequestZarnResend(step.sequence);
-            return;
-        case ZarnReadBack::Step::Kind::AskRange:
-            RequestZarnRange();
-            return;
-        case ZarnReadBack::Step::Kind::Finished:
-            m_engine.m_bRecovering = 0;
-            return;
-        case ZarnReadBack::Step::Kind::Wait:
-            return;
-        }
-    }
-}
-
-// The bus decoder's recovery, and a ZARN one that asks no decoder (in demo mode), advance with
-// each crossing handed off.
-void CDecoderLink::AdvanceRecovery()
-{
-    if (!m_engine.m_bRecovering.load())
-        return;
-    switch (m_decoderType.load()) {
-    case DecoderHxa:
-        if (static_cast<std::uint32_t>(m_engine.m_busRecoverCount.load()) <= g_DecoderSeq.load())
-            m_engine.m_bRecovering = 0;
-        break;
-    case DecoderZarn:
-        if (m_race.m_recoverToSeq.load() > m_race.m_nextSeq.load())
-            RequestZarnResend(++m_race.m_nextSeq);
-        else
-            m_engine.m_bRecovering = 0;
-        break;
-    default:
-        break;
-    }
+    if (m_engine.m_bRecovering.load() && m_decoderType.load() == DecoderHxa &&
+        static_cast<std::uint32_t>(m_engine.m_busRecoverCount.load()) <= g_DecoderSeq.load())
+        m_engine.m_bRecovering = 0;
 }

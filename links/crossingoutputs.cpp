@@ -18,9 +18,6 @@ CrossingOutputs::CrossingOutputs(CRaceData &race, CRaceEngine &engine, ViewerFee
 
 LRESULT CrossingOutputs::OnLastCrossing(WPARAM number)
 {
-    // The crossings fetched back in a recovery went out when they were first made.
-    if (m_engine.m_bRecovering)
-        return 0;
     if (!AnyLiveOutputOn() || !FlagStateAllowsLiveOutputs(m_race))
         return 0;
     std::optional<std::string> lapLine;

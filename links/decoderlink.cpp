@@ -451,7 +451,7 @@ void CDecoderLink::ReaderLoop(Reader &reader)
         } else if (DecoderProtocol *protocol = Protocol(m_decoderType.load())) {
             protocol->ReadPass();
             // What a poll gave up, or asked to ask again, goes on after the pass.
-            ContinueReadBack();
+            ContinueReadBack(true);
         }
         // With no session timed, a decoder that sent nothing (the demo decoder has nothing to
         // hand over) is looked at again a few times a second instead of at every poll.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/crossingrecord.h"
+#include "engine/raceengine.h"
 #include "engine/stopwatch.h"
 #include "links/decoderprotocol.h"
 #include "links/decodervalues.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,16 @@ public:
     // Turns timing on and fetches the crossings the decoder stored, from CRaceData::m_nextSeq
     // on. It belongs with the link, which is what asks the decoder for them.
     void StartRecovery();
+    // The read-back of a ZARN recovery, which owns whether one runs: the session and the
+    // dialogs ask it.
+    bool ReadBackRunning() const { return m_readBack.Running(); }
+    ZarnReadBack::Counts ReadBackCounts() const { return m_readBack.CurrentCounts(); }
+    // What a read-back that ended brought and what it could not, once.
+    std::optional<ZarnReadBack::Outcome> TakeReadBackOutcome() { return m_readBack.TakeOutcome(); }
+    // The session ends while a read-back runs: no live crossing is taken any more, and the
+    // stored ones made before come in, the window's thread waiting for them with the polls that
+    // ask again and give up what the decoder does not send. On the user-interface thread.
+    void CloseReadBack();
     // What the Timing page's one-second timer asks of the decoder (nothing in demo mode).
     // This, the ZARN requests and the bus decoder's stop are written by the reader's thread,
     // at its next pass, whoever asks: the window never waits for the decoder's line. With no
@@ -207,9 +219,14 @@ private:
     void Score(const CrossingRecord &crossing);
     void HandOffWords(const CrossingWords &words, bool resent);
     void TakeTimedCrossing(const CrossingWords &words);
-    // Hands on what the read-back of a ZARN recovery lets through, and asks what it lacks.
-    void ContinueReadBack();
-    void AdvanceRecovery();
+    // The crossing record of the seven words; none when it has too few hits.
+    std::optional<CrossingRecord> TimedCrossingRecord(const CrossingWords &words) const;
+    // Puts in what the read-back of a ZARN recovery gathered and asks what it lacks; at the
+    // end of a reader pass (wholeBatch) every stored crossing gathered goes in.
+    void ContinueReadBack(bool wholeBatch = false);
+    void TakeStoredBatch(const std::vector<CrossingWords> &batch);
+    // The bus decoder's recovery ends once its memory is read up to where it began.
+    void AdvanceBusRecovery();
     int ReadByteWithin(char *byte, int timeoutMs);
     // Runs the write on the reader's thread: at once when the caller is the reader, at the
     // reader's next pass when another thread asks, on the caller's thread when no reader runs.
@@ -225,6 +242,11 @@ private:
     std::array<std::unique_ptr<DecoderProtocol>, kDecoderTypeCount> m_protocols;
     DemoCrossingSource m_demo;
     ZarnReadBack m_readBack;
+    // What a recovery's stored crossings are scored under: the flags in force when the program
+    // stopped; and the time of the session's newest crossing then, after which the crossings of
+    // a numbering the decoder began again are the session's.
+    CRaceEngine::FlagBytes m_recoveryFlags;
+    std::int64_t m_recoveredUpTo = 0;
 
     mutable std::mutex m_readerMutex;
     std::unique_ptr<Reader> m_hReader;

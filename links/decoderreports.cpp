@@ -55,7 +55,10 @@ void CDecoderLink::ReportStoredRange(std::uint32_t count, std::uint32_t first)
 {
     m_zarnStoredCount = count;
     m_zarnFirstStored = first;
-    m_race.m_recoverToSeq = first + count - 1;
+    // While a read-back runs it keeps the range itself: the value is then the recovery file's
+    // counter as last written, which the file's rewrites go by.
+    if (!m_readBack.Running())
+        m_race.m_recoverToSeq = first + count - 1;
     m_readBack.TakeRange(count, first);
     ContinueReadBack();
 }

@@ -182,11 +182,10 @@ bool CRMonitorFeed::IsListening() const
 
 void CRMonitorFeed::SendRMonitorLine(const std::string &text)
 {
-    const bool recovering = m_engine.m_bRecovering != 0;
     const std::string line = text + "\r\n";
-    if (g_RMonitorTcpOn && !recovering && !text.empty())
+    if (g_RMonitorTcpOn && !text.empty())
         SendToClients(RMonitorTcpLine(line));
-    if (g_RMonitorSerialOn && !recovering)
+    if (g_RMonitorSerialOn)
         m_engine.QueueRMonitorSerialLine(line);
 }
 

@@ -11,7 +11,7 @@ void CDecoderLink::StartTiming(bool keepData)
     g_BusState = kBusStateSessionStart;
     if (!keepData)
         m_race.Reset();
-    m_readBack.End();
+    m_readBack.Abandon();
     m_engine.m_bRecovering = 0;
     m_race.m_bTiming = 1;
     if (g_DemoMode.load())
@@ -32,7 +32,9 @@ void CDecoderLink::StartTiming(bool keepData)
 void CDecoderLink::StopTiming(bool sessionSaved)
 {
     m_race.m_bTiming = 0;
-    m_readBack.End();
+    // What a read-back still lacks after the session let it finish (CloseReadBack) stays
+    // missing.
+    m_readBack.Abandon();
     m_engine.m_bRecovering = 0;
     if (!g_DemoMode.load() && m_decoderType.load() == DecoderHxa) {
         WriteOnReaderThread([this] {
@@ -60,11 +62,19 @@ void CDecoderLink::StartRecovery()
         // Cleared before the request goes out: the reader may take the decoder's reply, which
         // sets it, before this thread would get to clear it.
         m_race.m_recoverToSeq = 0;
-        // The decoder times on: what it sends live meanwhile waits for the stored crossings
-        // before it. In demo mode there is no decoder to ask.
-        if (!g_DemoMode.load())
+        // The stored crossings are scored under the flag that was out when the program stopped.
+        m_recoveryFlags = m_engine.CurrentFlags();
+        {
+            std::lock_guard lock(m_race.Mutex());
+            m_recoveredUpTo = m_race.m_crossings.empty() ? 0 : m_race.m_crossings.back().m_time;
+        }
+        // In demo mode there is no decoder to ask: nothing comes back.
+        if (g_DemoMode.load()) {
+            m_engine.m_bRecovering = 0;
+        } else {
             m_readBack.Start(m_race.m_nextSeq.load());
-        RequestZarnRange();
+            RequestZarnRange();
+        }
     } else {
         // No next sequence known (no recovery file, or one without it): from the first record.
         // One before 0 would wrap round, and the bus decoder would never be read again.

@@ -13,36 +13,92 @@ constexpr int kPollsBeforeAskingAgain = 2;
 void ZarnReadBack::Start(std::uint32_t next)
 {
     std::lock_guard lock(m_mutex);
-    Stop();
     m_phase = Phase::AwaitingRange;
     m_running = true;
-    m_next = next;
+    m_closed = false;
+    m_sessionNext = m_next = m_cursor = next;
     m_end = 0;
-    m_asking = false;
-    m_rangeAsked = true;
-    m_lastAsked.reset();
+    m_rangeKnown = false;
+    m_holdsNothing = false;
+    m_askRange = false;
+    m_came.clear();
+    m_highestLive = 0;
+    m_inFlight.clear();
+    m_askAgain.clear();
+    m_gathered.clear();
+    m_cameSinceGiveUp = false;
+    m_outcome = Outcome{};
+    m_outcome.sessionNext = next;
+    m_ready.reset();
     Progressed();
 }
 
-void ZarnReadBack::End()
+void ZarnReadBack::Close()
 {
     std::lock_guard lock(m_mutex);
-    Stop();
+    m_closed = true;
 }
 
-bool ZarnReadBack::Keep(const CrossingWords &crossing, bool resent)
+void ZarnReadBack::GiveUpAll()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_phase == Phase::Off)
+        return;
+    if (m_phase == Phase::AwaitingRange) {
+        m_phase = Phase::Fetching;
+        m_outcome.rangeUnknown = m_highestLive < m_next;
+    }
+    m_inFlight.clear();
+    m_askAgain.clear();
+    if (!m_holdsNothing)
+        GiveUp(m_next, Target());
+    m_cursor = Target() + 1;
+}
+
+void ZarnReadBack::Abandon()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_phase == Phase::Off)
+        return;
+    Finish();
+    m_ready.reset();
+}
+
+bool ZarnReadBack::NewNumbering() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outcome.newNumbering.has_value();
+}
+
+ZarnReadBack::Sorted ZarnReadBack::Sort(const CrossingWords &crossing, bool resent)
 {
     // Every crossing asks: outside a recovery without waiting for the mutex.
     if (!m_running.load())
-        return false;
+        return Sorted::NotRunning;
     std::lock_guard lock(m_mutex);
     if (m_phase == Phase::Off)
-        return false;
-    // Asked for again, and it came twice.
-    if (resent && m_phase == Phase::Fetching && crossing.seq < m_next)
-        return true;
-    m_waiting.emplace(crossing.seq, crossing);
-    return true;
+        return Sorted::NotRunning;
+    const std::uint32_t sequence = crossing.seq;
+    if (!resent) {
+        if (m_closed)
+            return Sorted::Dropped;
+        // No answer to what was asked: its wait goes on.
+        m_highestLive = std::max(m_highestLive, sequence);
+        m_came.insert(sequence);
+        return Sorted::Live;
+    }
+    // Sent again twice, or after it was given up, or never asked for.
+    if (Have(sequence) || sequence < m_next || sequence > Target())
+        return Sorted::Dropped;
+    m_came.insert(sequence);
+    m_inFlight.erase(sequence);
+    if (m_gathered.empty())
+        m_gatheredSince = std::chrono::steady_clock::now();
+    m_gathered.push_back(crossing);
+    ++m_outcome.counts.cameIn;
+    m_cameSinceGiveUp = true;
+    Progressed();
+    return Sorted::Stored;
 }
 
 void ZarnReadBack::TakeRange(std::uint32_t count, std::uint32_t first)
@@ -51,69 +107,74 @@ void ZarnReadBack::TakeRange(std::uint32_t count, std::uint32_t first)
     if (m_phase == Phase::Off)
         return;
     Progressed();
+    const std::uint32_t last = first + count - 1;
     if (count == 0) {
-        // Nothing stored: what came live is all there is.
-        if (m_phase == Phase::AwaitingRange) {
-            m_phase = Phase::Fetching;
-            m_asking = false;
-        }
-        return;
+        // Nothing held: what came live is all there is.
+        m_end = 0;
+        m_holdsNothing = true;
+    } else if (last + 1 < m_next && !m_rangeKnown) {
+        // All the decoder holds lies before the session's next crossing: it counted from the
+        // start again. What it holds goes in by time.
+        m_outcome.newNumbering = std::make_pair(first, last);
+        m_next = m_cursor = first;
+        m_end = last;
+    } else {
+        m_end = std::max(m_end, last);
+        // What the decoder no longer holds would never come.
+        if (first > m_next)
+            GiveUp(m_next, first - 1);
     }
-    // A crossing the decoder does not hold would never come: the read-back starts with the
-    // first one it holds.
-    m_next = std::max(m_next, first);
-    m_end = std::max(m_end, first + count - 1);
-    m_asking = true;
+    m_rangeKnown = true;
     m_phase = Phase::Fetching;
 }
 
-ZarnReadBack::Step ZarnReadBack::Next()
+ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
 {
     std::lock_guard lock(m_mutex);
-    switch (m_phase) {
-    case Phase::Off:
-        return {};
-    case Phase::AwaitingRange:
-        if (m_rangeAsked)
-            return {};
-        m_rangeAsked = true;
-        return {Step::Kind::AskRange};
-    case Phase::Fetching:
-        break;
+    Work work;
+    if (m_phase == Phase::Off)
+        return work;
+    // A batch goes in when it is full, when nothing more is awaited, and at the end of a
+    // reader's pass once its first crossing has waited a while: each batch costs a rescore of
+    // the log, which a long one makes dear.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_gathered.size() >= kBatch || m_inFlight.empty() ||
+        (wholeBatch && !m_gathered.empty() && now - m_gatheredSince >= kBatchAge)) {
+        work.stored.swap(m_gathered);
+        m_gatheredSince = now;
     }
-    if (!m_waiting.empty()) {
-        const auto first = m_waiting.begin();
-        // Its turn has come; one before it is of a numbering the session does not know (the
-        // decoder counted from the start again) and goes in as it came.
-        if (!m_asking || first->first <= m_next) {
-            const Step step{Step::Kind::Take, first->second, first->first};
-            m_next = std::max(m_next, first->first + 1);
-            if (m_asked && *m_asked < m_next)
-                m_asked.reset();
-            m_waiting.erase(first);
-            return step;
-        }
-        // The ones between came neither stored nor live: the decoder holds them.
-        m_end = std::max(m_end, m_waiting.rbegin()->first);
+    if (m_phase == Phase::AwaitingRange) {
+        work.askRange = std::exchange(m_askRange, false);
+        return work;
     }
-    if (m_asking && m_next <= m_end) {
-        if (m_asked == m_next)
-            return {};
-        // Asked again after a poll, or a new one whose wait starts now.
-        if (m_lastAsked != m_next)
-            Progressed();
-        m_asked = m_lastAsked = m_next;
-        return {Step::Kind::Ask, {}, m_next};
+    while (m_next <= Target() && Have(m_next)) {
+        m_came.erase(m_next);
+        ++m_next;
     }
-    Stop();
-    return {Step::Kind::Finished};
+    work.asks.swap(m_askAgain);
+    const bool waited = !m_inFlight.empty();
+    const std::uint32_t target = Target();
+    for (m_cursor = std::max(m_cursor, m_next); !m_holdsNothing && m_inFlight.size() < kInFlight && m_cursor <= target; ++m_cursor) {
+        if (Have(m_cursor))
+            continue;
+        m_inFlight.insert(m_cursor);
+        work.asks.push_back(m_cursor);
+        ++m_outcome.counts.asked;
+    }
+    // A first ask's wait starts now.
+    if (!waited && !m_inFlight.empty())
+        Progressed();
+    if ((m_next > target || m_holdsNothing) && m_inFlight.empty() && m_gathered.empty()) {
+        Finish();
+        work.finished = true;
+    }
+    return work;
 }
 
 bool ZarnReadBack::Poll()
 {
     std::lock_guard lock(m_mutex);
-    const bool awaited = (m_phase == Phase::AwaitingRange && m_rangeAsked) ||
-                         (m_phase == Phase::Fetching && m_asked);
+    const bool awaited = m_phase == Phase::AwaitingRange || (m_phase == Phase::Fetching && !m_inFlight.empty());
     if (!awaited) {
         m_pollsUnanswered = 0;
         return false;
@@ -123,26 +184,85 @@ bool ZarnReadBack::Poll()
     m_pollsUnanswered = 0;
     if (++m_asks < kAsksBeforeGivingUp) {
         if (m_phase == Phase::AwaitingRange)
-            m_rangeAsked = false;
+            m_askRange = true;
         else
-            m_asked.reset();
+            m_askAgain.assign(m_inFlight.begin(), m_inFlight.end());
         return false;
     }
     m_asks = 0;
     if (m_phase == Phase::AwaitingRange) {
+        // The hole the live crossings show is asked for crossing by crossing.
         m_phase = Phase::Fetching;
-        m_asking = false;
-    } else {
-        m_next = *m_asked + 1;
-        m_asked.reset();
+        m_outcome.rangeUnknown = m_highestLive < m_next;
+        return false;
     }
+    const std::vector<std::uint32_t> unanswered(m_inFlight.begin(), m_inFlight.end());
+    m_inFlight.clear();
+    m_askAgain.clear();
+    for (const std::uint32_t sequence : unanswered)
+        GiveUp(sequence, sequence);
+    // A decoder that sent none of a whole round sends none of the rest either.
+    if (!m_cameSinceGiveUp) {
+        GiveUp(m_cursor, Target());
+        m_cursor = Target() + 1;
+    }
+    m_cameSinceGiveUp = false;
     return true;
 }
 
-std::uint32_t ZarnReadBack::NextSequence() const
+bool ZarnReadBack::WaitUntilEnded(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_ended.wait_for(lock, timeout, [this] { return m_phase == Phase::Off; });
+}
+
+std::uint32_t ZarnReadBack::SessionHasBefore() const
 {
     std::lock_guard lock(m_mutex);
+    if (!m_outcome.missing.empty() && m_outcome.missing.front().first < m_next)
+        return m_outcome.missing.front().first;
     return m_next;
+}
+
+ZarnReadBack::Counts ZarnReadBack::CurrentCounts() const
+{
+    std::lock_guard lock(m_mutex);
+    Counts counts = m_outcome.counts;
+    counts.running = m_phase != Phase::Off;
+    return counts;
+}
+
+std::optional<ZarnReadBack::Outcome> ZarnReadBack::TakeOutcome()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_ready, std::nullopt);
+}
+
+bool ZarnReadBack::Have(std::uint32_t sequence) const
+{
+    return sequence < m_next || m_came.count(sequence) != 0;
+}
+
+std::uint32_t ZarnReadBack::Target() const
+{
+    // Before the range reply only the live crossings show how far the decoder went.
+    return m_rangeKnown ? std::max(m_end, m_highestLive) : m_highestLive;
+}
+
+void ZarnReadBack::GiveUp(std::uint32_t from, std::uint32_t to)
+{
+    for (std::uint32_t sequence = from; sequence <= to && sequence >= from; ++sequence) {
+        if (Have(sequence))
+            continue;
+        m_came.insert(sequence);
+        ++m_outcome.counts.missing;
+        auto &missing = m_outcome.missing;
+        if (!missing.empty() && missing.back().second + 1 == sequence)
+            missing.back().second = sequence;
+        else
+            missing.emplace_back(sequence, sequence);
+    }
+    std::sort(m_outcome.missing.begin(), m_outcome.missing.end());
 }
 
 void ZarnReadBack::Progressed()
@@ -151,10 +271,13 @@ void ZarnReadBack::Progressed()
     m_asks = 0;
 }
 
-void ZarnReadBack::Stop()
+void ZarnReadBack::Finish()
 {
     m_phase = Phase::Off;
     m_running = false;
-    m_waiting.clear();
-    m_asked.reset();
+    m_came.clear();
+    m_inFlight.clear();
+    m_askAgain.clear();
+    m_ready = m_outcome;
+    m_ended.notify_all();
 }

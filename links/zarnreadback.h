@@ -3,88 +3,156 @@
 #include "links/decodercrossings.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
-// The read-back of the crossings a ZARN decoder stored while the program was not there. The
-// decoder goes on timing meanwhile: its live crossings come before its answer to the range
-// request and between the crossings it sends again. Every crossing that arrives while the
-// read-back runs waits here, by its sequence number, until all before it are in; so the session
-// takes, in order and each once, every crossing from the next one it lacks up to the last the
-// decoder named in its range reply, and the live ones after them. A crossing that did not come
-// live is asked for, one at a time; one that came live is not asked for again. A live crossing
-// beyond a sequence that never came (a frame lost on the line) has that one asked for too. No
-// crossing ends the read-back before the range reply.
+// The read-back of the crossings a ZARN decoder stored while the program was not there, and
+// the one owner of "a recovery is running" for that decoder: the link, the session and the
+// dialogs ask it.
+//
+// The decoder goes on timing meanwhile. Its live crossings go to scoring as they come, as at
+// any other time; the stored ones it sends again on request are gathered and put in by their
+// time in batches, under the flags in force when they were made. Several re-sends are asked at
+// once, so that the read-back goes at the link's speed and not at one round trip a crossing.
+// Every sequence from the next one the session lacks up to the last the decoder named in its
+// range reply (or a later one that came live) is had once; one that came live is not asked for.
 //
 // A decoder that does not answer is asked again at the one-second poll after a whole second;
-// after kAsksBeforeGivingUp unanswered asks the read-back goes on without what was asked: without
-// the stored crossings when the range never came, without the one crossing otherwise.
+// after kAsksBeforeGivingUp unanswered asks the read-back goes on without what was asked: a
+// range request never answered leaves the hole that the live crossings show (from the next
+// sequence to the first that came live), which is asked for crossing by crossing; re-sends never
+// answered are missing, and when none of a round came, so is the rest. A range that lies wholly
+// below the next sequence is of a numbering the decoder began again: all of it is read back, and
+// the link keeps what came after the session's last crossing by its time.
+//
+// When the session ends (STOP, START, the program's end) Close takes no more live crossings, and
+// the read-back goes on with the stored ones made before; the Outcome names what never came.
 //
 // The state changes under the read-back's own mutex, from the reader thread (crossings, the range
-// reply, the end of each pass) and from the window's (start, end, the poll); the link hands
-// crossings on and writes requests only after Next has returned, without it.
+// reply, the end of each pass) and from the window's (start, close, the poll); the link puts in
+// crossings and writes requests only after Next has returned, without it.
 class ZarnReadBack
 {
 public:
     static constexpr int kAsksBeforeGivingUp = 3;
+    // Re-sends asked and not yet come at any time.
+    static constexpr std::size_t kInFlight = 256;
+    // Stored crossings gathered before a batch goes in at once, and how long the first of a
+    // smaller one waits for the end of a reader's pass.
+    static constexpr std::size_t kBatch = 4096;
+    static constexpr std::chrono::milliseconds kBatchAge{250};
+
+    // What a crossing from the decoder is to the link.
+    enum class Sorted {
+        NotRunning, // no read-back runs: the link takes it as usual
+        Live,       // a live crossing: taken at once
+        Stored,     // kept for the next batch
+        Dropped,    // one the session has, or a live one after Close
+    };
 
     // What the link does next.
-    struct Step
+    struct Work
     {
-        enum class Kind {
-            Wait,     // nothing until the decoder sends more
-            Take,     // the crossing goes to scoring; then Next again
-            Ask,      // the stored crossing of the sequence is asked for
-            AskRange, // the range request is sent again
-            Finished, // every crossing is in: the recovery has ended
-        };
-        Kind kind = Kind::Wait;
-        CrossingWords crossing{};
-        std::uint32_t sequence = 0;
+        std::vector<CrossingWords> stored; // one batch, to put in by time
+        bool askRange = false;
+        std::vector<std::uint32_t> asks; // re-sends to request
+        bool finished = false;           // every crossing is in (or given up): the recovery ended
+    };
+
+    // What the read-back did, for the Recovery dialog and Statistics, and for the operator at
+    // its end.
+    struct Counts
+    {
+        bool running = false;
+        std::uint32_t asked = 0;   // stored crossings asked for (each once)
+        std::uint32_t cameIn = 0;  // stored crossings come in
+        std::uint32_t missing = 0; // given up
+    };
+    struct Outcome
+    {
+        Counts counts;
+        // The sequences that never came, as ranges from-to.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> missing;
+        // The decoder never said what it holds, nor did a live crossing show the hole.
+        bool rangeUnknown = false;
+        // The decoder's numbering began again: first and last it holds, and the next the
+        // session lacked.
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> newNumbering;
+        std::uint32_t sessionNext = 0;
     };
 
     // A read-back from the sequence on; the range request has just been sent.
     void Start(std::uint32_t next);
-    // Timing started or stopped: what waits here is no part of the session that follows.
-    void End();
+    // The session ends: live crossings are no part of it any more. The read-back goes on with
+    // the stored ones.
+    void Close();
+    // No decoder to ask (the link is closed): everything still awaited is given up.
+    void GiveUpAll();
+    // Timing started afresh: nothing of the read-back belongs to the new session.
+    void Abandon();
     bool Running() const { return m_running.load(); }
+    // The range was of a new numbering: its crossings go in by time after the session's last.
+    bool NewNumbering() const;
 
-    // A crossing the decoder sent, live or again on request: false when no read-back runs (the
-    // link takes it as usual), else kept for its turn. A crossing sent again whose turn has
-    // passed is one the session has: it is dropped.
-    bool Keep(const CrossingWords &crossing, bool resent);
+    Sorted Sort(const CrossingWords &crossing, bool resent);
     // The range reply: `count` crossings held, the first of them `first`.
     void TakeRange(std::uint32_t count, std::uint32_t first);
-    // The next step of the read-back; after a Take, the one after it.
-    Step Next();
-    // The one-second poll. True when it gave up a crossing asked for, which is then missing.
+    // What to do now. `wholeBatch`: the reader's pass ended, and the stored crossings gathered
+    // go in however few they are once the first has waited kBatchAge.
+    Work Next(bool wholeBatch);
+    // The one-second poll. True when it gave up crossings asked for, which are then missing.
     bool Poll();
+    // Until the read-back ended, at most the time given; true when it has.
+    bool WaitUntilEnded(std::chrono::milliseconds timeout) const;
 
-    // The next sequence to take.
-    std::uint32_t NextSequence() const;
+    // Every sequence before this one is in the session (or given up).
+    std::uint32_t SessionHasBefore() const;
+    Counts CurrentCounts() const;
+    // The outcome of the read-back that ended, once.
+    std::optional<Outcome> TakeOutcome();
 
 private:
     enum class Phase { Off, AwaitingRange, Fetching };
 
+    bool Have(std::uint32_t sequence) const;
+    // The last sequence to have.
+    std::uint32_t Target() const;
+    void GiveUp(std::uint32_t from, std::uint32_t to);
     void Progressed();
-    void Stop();
+    void Finish();
 
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_ended;
     std::atomic<bool> m_running{false};
     Phase m_phase = Phase::Off;
+    bool m_closed = false;
+    std::uint32_t m_sessionNext = 0;
+    // The first sequence not yet had (nor given up); every one before it is.
     std::uint32_t m_next = 0;
-    // The last sequence to take: the last one stored, or a later one that came live.
+    // The last one stored, when the decoder said.
     std::uint32_t m_end = 0;
-    // False when the decoder holds nothing, or never told what: then nothing is asked for.
-    bool m_asking = false;
-    std::map<std::uint32_t, CrossingWords> m_waiting;
-    bool m_rangeAsked = false;
-    // The crossing asked for and not yet come, and the one asked for last.
-    std::optional<std::uint32_t> m_asked;
-    std::optional<std::uint32_t> m_lastAsked;
-    // The polls since the awaited answer was asked for, and how often it was asked.
+    bool m_rangeKnown = false;
+    bool m_holdsNothing = false;
+    bool m_askRange = false;
+    // Sequences at or after m_next that came (live or stored), and the highest that came live.
+    std::set<std::uint32_t> m_came;
+    std::uint32_t m_highestLive = 0;
+    // The next sequence to ask for, and those asked and not yet come.
+    std::uint32_t m_cursor = 0;
+    std::set<std::uint32_t> m_inFlight;
+    std::vector<std::uint32_t> m_askAgain;
+    std::vector<CrossingWords> m_gathered;
+    std::chrono::steady_clock::time_point m_gatheredSince;
     int m_pollsUnanswered = 0;
     int m_asks = 0;
+    bool m_cameSinceGiveUp = false;
+    Outcome m_outcome;
+    std::optional<Outcome> m_ready;
 };

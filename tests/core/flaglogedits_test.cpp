@@ -128,7 +128,7 @@ TEST_F(FlagLogEdits, TheFinishMarkerGoesBeforeTheFinishedLeadersCrossingWhatever
     EXPECT_EQ(Log(), (std::vector<std::string>{"1001:-", "1002:-", "1003:-", "1001:-", "1002:-",
                                                "1003:-", "20000001:M", "1001:-", "1002:-"}));
     const CrossingRecord &marker = race.m_crossings[6];
-    EXPECT_EQ(marker.m_time, 0);
+    EXPECT_EQ(marker.m_time, race.m_crossings[5].m_time) << "the moment of the key, as the log knows it";
     EXPECT_EQ(marker.m_hits, 255);
     EXPECT_EQ(marker.m_bMinTimeOk, 1);
     EXPECT_EQ(marker.m_bMinPowerOk, 1);

@@ -138,9 +138,12 @@ TEST_F(HandOff, ARestartsSessionKeepsItsFirstCrossingInTheSequenceFile)
     link.StartRecovery();
     EXPECT_EQ(link.LoggedSequence(), 30u);
     link.ReportStoredRange(13, 21); // 21 to 33
+    Resent(32, 7, 40, 200);
+    EXPECT_EQ(link.LoggedSequence(), 30u) << "31 is not back yet";
     Resent(31, 7, 40, 100);
+    Resent(33, 7, 40, 300);
     EXPECT_EQ(SequenceFile(), "21");
-    EXPECT_EQ(link.LoggedSequence(), 31u);
+    EXPECT_EQ(link.LoggedSequence(), 33u);
 
     link.StartTiming(false);
     EXPECT_EQ(link.SessionFirstSequence(), 0u);
@@ -247,12 +250,12 @@ TEST_F(HandOff, ZarnRecoveryAsksForEachStoredCrossing)
     EXPECT_EQ(race.m_bTiming.load(), 1);
     EXPECT_EQ(g_BusState.load(), kBusStateRecover);
 
-    // The range reply (3 to 10 held) asks from 8 on, one at a time.
+    // The range reply (3 to 10 held) asks from 8 on, all at once.
     link.ReportStoredRange(8, 3);
-    EXPECT_EQ(race.m_recoverToSeq.load(), 10u);
-    EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{8}));
-    Resent(8, 7, 40, 100);
+    EXPECT_EQ(race.m_recoverToSeq.load(), 0u) << "the recovery file's counter, not the range";
+    EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{8, 9, 10}));
     Resent(9, 7, 40, 200);
+    Resent(8, 7, 40, 100);
     EXPECT_EQ(engine.m_bRecovering.load(), 1);
     Resent(10, 7, 40, 300);
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
@@ -261,9 +264,9 @@ TEST_F(HandOff, ZarnRecoveryAsksForEachStoredCrossing)
 }
 
 // The decoder times on while its stored crossings come back: what it sends live before its
-// range reply and during the read-back waits for the crossings before it, is not asked for
-// again, and then goes in, each crossing once and in order. The recovery ends only then.
-TEST_F(HandOff, LiveCrossingsWaitForTheStoredOnesBeforeThem)
+// range reply and during the read-back goes in at once and is not asked for again; the stored
+// ones go in by their time, each once. The recovery ends only when all are in.
+TEST_F(HandOff, LiveCrossingsGoInAtOnceAndTheStoredOnesByTheirTime)
 {
     StandInProtocol &zarn = StandIn(DecoderZarn);
     link.m_decoderType = DecoderZarn;
@@ -274,8 +277,10 @@ TEST_F(HandOff, LiveCrossingsWaitForTheStoredOnesBeforeThem)
     Timed(11, 7, 40, 1100);
     Timed(12, 8, 40, 1200);
     EXPECT_EQ(engine.m_bRecovering.load(), 1) << "no live crossing ends the recovery";
-    EXPECT_TRUE(Logged().empty());
+    EXPECT_EQ(Logged().size(), 2u);
+    EXPECT_EQ(link.LoggedSequence(), 7u) << "a recovery file then would fetch from 8";
     link.ReportStoredRange(12, 1); // 1 to 12
+    EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{8, 9, 10}));
     Resent(8, 7, 40, 800);
     Timed(13, 9, 40, 1300); // live, during the read-back
     Resent(9, 8, 40, 900);
@@ -284,7 +289,6 @@ TEST_F(HandOff, LiveCrossingsWaitForTheStoredOnesBeforeThem)
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
     EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{8, 9, 10}));
 
-    // From now on live crossings go in as they come.
     Timed(14, 7, 40, 1400);
     std::vector<std::uint32_t> sequences;
     std::vector<std::int64_t> times;
@@ -298,7 +302,7 @@ TEST_F(HandOff, LiveCrossingsWaitForTheStoredOnesBeforeThem)
 }
 
 // A live crossing beyond one that never came (its frame was lost) has the missing one asked
-// for; none stored ends the read-back with what came live; STOP ends it, and what waited goes.
+// for; none stored ends the read-back with what came live.
 TEST_F(HandOff, AReadBackFillsWhatTheLiveCrossingsSkipped)
 {
     StandInProtocol &zarn = StandIn(DecoderZarn);
@@ -308,7 +312,7 @@ TEST_F(HandOff, AReadBackFillsWhatTheLiveCrossingsSkipped)
     link.ReportStoredRange(2, 4); // 4 and 5
     Timed(8, 7, 40, 800); // 6 and 7 were lost on the line
     Resent(5, 7, 40, 500);
-    EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{5, 6}));
+    EXPECT_EQ(zarn.resends, (std::vector<std::uint32_t>{5, 6, 7}));
     Resent(6, 8, 40, 600);
     Resent(7, 9, 40, 700);
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
@@ -321,14 +325,6 @@ TEST_F(HandOff, AReadBackFillsWhatTheLiveCrossingsSkipped)
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
     ASSERT_EQ(Logged().size(), 1u);
     EXPECT_EQ(Logged()[0].m_seq, 20u);
-
-    race.Reset();
-    link.StartRecovery();
-    Timed(30, 7, 40, 3000);
-    link.StopTiming();
-    link.ReportStoredRange(1, 30);
-    EXPECT_TRUE(Logged().empty());
-    EXPECT_EQ(zarn.resends.size(), 3u);
 }
 
 TEST_F(HandOff, OtherRecoveriesReadAgainFromTheNextIndex)

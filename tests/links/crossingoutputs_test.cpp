@@ -208,15 +208,16 @@ TEST_F(CrossingOutputsTest, TheFlagStateDecidesWhatGoesOutAndTheQualifyingOrderF
     }
 }
 
-TEST_F(CrossingOutputsTest, NothingAtAllWhileStoredCrossingsAreFetchedAgain)
+// Only live crossings are published while stored ones are fetched back: they go out as always.
+TEST_F(CrossingOutputsTest, LiveCrossingsGoOutWhileStoredOnesAreFetchedAgain)
 {
     Cross(1234, 10.0);
     engine.m_bRecovering = 1;
     Hand(1234, 40.0);
     engine.m_bRecovering = 0;
-    EXPECT_TRUE(ViewerLines(0).empty());
-    EXPECT_TRUE(RMonitorRecords().empty());
-    EXPECT_EQ(LapLines(), "");
+    EXPECT_FALSE(ViewerLines(0).empty());
+    EXPECT_FALSE(RMonitorRecords().empty());
+    EXPECT_NE(LapLines(), "");
 }
 
 TEST_F(CrossingOutputsTest, WithEveryOutputOffOnlyTheQualifyingOrderFollows)

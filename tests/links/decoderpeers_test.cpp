@@ -179,7 +179,7 @@ TEST_P(ZarnRecovery, StoredCrossingsAreFetchedInOrderAfterARestart)
     ASSERT_TRUE(RecoverFromTheRestart(decoder));
     EXPECT_EQ(LoggedSequences(), (std::vector<std::uint32_t>{1015, 1016, 1017, 1018, 1019, 1020}));
     EXPECT_EQ(engine.m_resentCount.load(), 6);
-    EXPECT_EQ(race.m_recoverToSeq.load(), 1020u);
+    EXPECT_EQ(link.ReadBackCounts().asked, 6u);
 
     int rangeRequests = 0;
     for (const auto &request : decoder.Requests())
@@ -213,7 +213,7 @@ TEST_P(ZarnRecovery, LiveCrossingsMeanwhileComeInOnceAndInOrder)
     for (std::uint32_t sequence = 1015; sequence <= 1025; ++sequence)
         expected.push_back(sequence);
     EXPECT_EQ(LoggedSequences(), expected);
-    EXPECT_EQ(race.m_recoverToSeq.load(), 1022u);
+    EXPECT_EQ(link.ReadBackCounts().asked, 6u);
 
     EXPECT_EQ(ResendsAsked(decoder.Requests()),
               (std::vector<std::uint32_t>{1015, 1016, 1017, 1018, 1019, 1020}));

@@ -209,7 +209,7 @@ TEST_F(RMonitorFeedTest, ShownLapsFollowCountFirstCross)
     EXPECT_EQ(Sent()[0].Field(2), "5");
 }
 
-TEST_F(RMonitorFeedTest, CautionRedFlagRecoveryAndOutputsOffSendNothing)
+TEST_F(RMonitorFeedTest, CautionRedFlagAndOutputsOffSendNothing)
 {
     FirstLaps();
     const struct
@@ -221,7 +221,6 @@ TEST_F(RMonitorFeedTest, CautionRedFlagRecoveryAndOutputsOffSendNothing)
         {"caution", [&] { race.m_bCaution = 1; }, [&] { race.m_bCaution = 0; }},
         {"red flag", [&] { race.m_bRedFlag = 1; }, [&] { race.m_bRedFlag = 0; }},
         {"scored caution", [&] { race.m_bCautionScore = 1; }, [&] { race.m_bCautionScore = 0; }},
-        {"recovery", [&] { engine.m_bRecovering = 1; }, [&] { engine.m_bRecovering = 0; }},
         {"outputs off", [&] { g_RMonitorSerialOn = 0; }, [&] { g_RMonitorSerialOn = 1; }},
     };
     double seconds = 60;
@@ -232,9 +231,7 @@ TEST_F(RMonitorFeedTest, CautionRedFlagRecoveryAndOutputsOffSendNothing)
         outputs.OnLastCrossing();
         c.clear();
         EXPECT_TRUE(Sent().empty()) << c.name;
-        if (std::string(c.name) != "recovery") {
-            EXPECT_FALSE(race.m_sortedRacers.IsEmpty()) << c.name;
-        }
+        EXPECT_FALSE(race.m_sortedRacers.IsEmpty()) << c.name;
     }
 
     race.m_bCautionScore = 1;

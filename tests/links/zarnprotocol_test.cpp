@@ -322,12 +322,12 @@ TEST_F(Zarn, StatusSetsVersionSatellitesAndClock)
 
 TEST_F(Zarn, StoredRangeEndsARecoveryWithNothingToFetch)
 {
-    race.m_nextSeq = 1030;
+    race.m_nextSeq = 1021;
     link.StartRecovery();
     Play(*zarn, Frame(257, std::string("\x14\x00\x00\x00\xE9\x03\x00\x00", 8))); // 20 from 1001
     EXPECT_EQ(link.m_zarnStoredCount.load(), 20u);
     EXPECT_EQ(link.m_zarnFirstStored.load(), 1001u);
-    EXPECT_EQ(race.m_recoverToSeq.load(), 1020u);
+    EXPECT_EQ(race.m_recoverToSeq.load(), 0u) << "the recovery file's counter, not the range";
     EXPECT_EQ(engine.m_bRecovering.load(), 0);
 }
 
@@ -345,7 +345,10 @@ TEST_F(Zarn, AReadBackAsksOnlyForCrossingsTheDecoderHolds)
     link.StartRecovery();
     Play(*zarn, Frame(257, std::string("\x14\x00\x00\x00\xE9\x03\x00\x00", 8))); // 20 from 1001
     Play(*zarn, Crossing(1001, 7, 258));
-    EXPECT_EQ(LoggedTx(), std::vector<std::int32_t>{7});
+    const ZarnReadBack::Counts counts = link.ReadBackCounts();
+    EXPECT_EQ(counts.asked, 20u);
+    EXPECT_EQ(counts.cameIn, 1u);
+    EXPECT_EQ(counts.missing, 998u) << "3 to 1000 are gone";
     EXPECT_EQ(engine.m_bRecovering.load(), 1);
 }
 

@@ -1,20 +1,30 @@
-// The read-back of a ZARN recovery as the link steps it: what it asks of a decoder that does not
-// answer, and when it goes on without the answer.
+// The read-back of a ZARN recovery as the link steps it: what it asks of the decoder, several at
+// once, what it asks of one that does not answer, and when it goes on without the answer.
 
 #include "links/zarnreadback.h"
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace {
 
-using Kind = ZarnReadBack::Step::Kind;
+using Sorted = ZarnReadBack::Sorted;
+using Ranges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 CrossingWords Crossing(std::uint32_t sequence)
 {
     return {sequence, 7, 40, 1000 + sequence, 0, 0, 0};
 }
 
-// The polls of the given number of seconds.
+std::vector<std::uint32_t> Sequences(std::uint32_t first, std::uint32_t last)
+{
+    std::vector<std::uint32_t> sequences(last - first + 1);
+    std::iota(sequences.begin(), sequences.end(), first);
+    return sequences;
+}
+
+// The polls of the given number of seconds; true when one gave up.
 bool PollFor(ZarnReadBack &readBack, int seconds)
 {
     bool gaveUp = false;
@@ -23,58 +33,134 @@ bool PollFor(ZarnReadBack &readBack, int seconds)
     return gaveUp;
 }
 
-} // namespace
-
-TEST(ZarnReadBack, ARangeRequestNeverAnsweredIsAskedAgainThenGivenUp)
+// Every request unanswered until the read-back gives it up.
+void LetEveryAskGo(ZarnReadBack &readBack)
 {
-    ZarnReadBack readBack;
-    EXPECT_FALSE(readBack.Keep(Crossing(9), false)) << "no read-back runs";
-    readBack.Start(5);
-    EXPECT_TRUE(readBack.Keep(Crossing(9), false));
-    EXPECT_EQ(readBack.Next().kind, Kind::Wait) << "the range was asked at the start";
-    for (int ask = 2; ask <= ZarnReadBack::kAsksBeforeGivingUp; ++ask) {
-        EXPECT_FALSE(readBack.Poll());
-        EXPECT_EQ(readBack.Next().kind, Kind::Wait) << "a whole second first";
-        EXPECT_FALSE(readBack.Poll());
-        EXPECT_EQ(readBack.Next().kind, Kind::AskRange) << ask;
-        EXPECT_EQ(readBack.Next().kind, Kind::Wait);
-    }
-    // The last ask unanswered: what came live goes in, and the recovery ends.
-    EXPECT_TRUE(PollFor(readBack, 2));
-    const ZarnReadBack::Step step = readBack.Next();
-    EXPECT_EQ(step.kind, Kind::Take);
-    EXPECT_EQ(step.sequence, 9u);
-    EXPECT_EQ(readBack.Next().kind, Kind::Finished);
-    EXPECT_FALSE(readBack.Running());
+    for (int ask = 1; ask <= ZarnReadBack::kAsksBeforeGivingUp; ++ask)
+        PollFor(readBack, 2);
 }
 
-// Live crossings are no answer: the crossing asked for is asked again all the same, and after
-// the last ask the read-back goes on with the next one.
-TEST(ZarnReadBack, ACrossingNeverSentAgainIsAskedAgainThenSkipped)
+} // namespace
+
+// Several re-sends are asked at once, live crossings are taken as they come and never asked
+// for, and stored ones are gathered for a batch that goes in once nothing more is awaited (or
+// the batch is full, or has waited a while at a reader's pass end).
+TEST(ZarnReadBack, AsksSeveralAtOnceAndTakesLiveCrossingsAtOnce)
+{
+    ZarnReadBack readBack;
+    EXPECT_EQ(readBack.Sort(Crossing(9), false), Sorted::NotRunning) << "no read-back runs";
+    readBack.Start(5);
+    EXPECT_EQ(readBack.Sort(Crossing(8), false), Sorted::Live);
+    EXPECT_TRUE(readBack.Next(true).asks.empty()) << "nothing is asked before the range reply";
+    readBack.TakeRange(10, 1); // 1 to 10
+    ZarnReadBack::Work work = readBack.Next(false);
+    EXPECT_EQ(work.asks, (std::vector<std::uint32_t>{5, 6, 7, 9, 10}));
+    for (const std::uint32_t sequence : {7u, 5u, 10u})
+        EXPECT_EQ(readBack.Sort(Crossing(sequence), true), Sorted::Stored);
+    EXPECT_EQ(readBack.Sort(Crossing(5), true), Sorted::Dropped) << "sent twice";
+    EXPECT_EQ(readBack.Sort(Crossing(11), false), Sorted::Live);
+    work = readBack.Next(false);
+    EXPECT_TRUE(work.stored.empty()) << "6 and 9 are awaited";
+    EXPECT_TRUE(work.asks.empty());
+    EXPECT_FALSE(work.finished);
+    EXPECT_EQ(readBack.SessionHasBefore(), 6u);
+    readBack.Sort(Crossing(6), true);
+    readBack.Sort(Crossing(9), true);
+    work = readBack.Next(false);
+    EXPECT_EQ(work.stored.size(), 5u);
+    EXPECT_TRUE(work.finished);
+    EXPECT_FALSE(readBack.Running());
+    const auto outcome = readBack.TakeOutcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->counts.asked, 5u);
+    EXPECT_EQ(outcome->counts.cameIn, 5u);
+    EXPECT_TRUE(outcome->missing.empty());
+    EXPECT_FALSE(readBack.TakeOutcome()) << "once";
+}
+
+// A range request never answered: asked again, then the hole the live crossings show (from the
+// next sequence to the first live one) is asked for crossing by crossing.
+TEST(ZarnReadBack, ARangeNeverAnsweredHasTheHoleAskedForCrossingByCrossing)
 {
     ZarnReadBack readBack;
     readBack.Start(5);
-    readBack.TakeRange(10, 1); // 1 to 10
-    ZarnReadBack::Step step = readBack.Next();
-    EXPECT_EQ(step.kind, Kind::Ask);
-    EXPECT_EQ(step.sequence, 5u);
+    readBack.Sort(Crossing(12), false);
+    readBack.Sort(Crossing(13), false);
     for (int ask = 2; ask <= ZarnReadBack::kAsksBeforeGivingUp; ++ask) {
-        readBack.Keep(Crossing(10 + ask), false);
-        EXPECT_FALSE(PollFor(readBack, 2));
-        step = readBack.Next();
-        EXPECT_EQ(step.kind, Kind::Ask) << ask;
-        EXPECT_EQ(step.sequence, 5u) << ask;
+        EXPECT_FALSE(PollFor(readBack, 1));
+        EXPECT_FALSE(readBack.Next(true).askRange) << "a whole second first";
+        EXPECT_FALSE(PollFor(readBack, 1));
+        EXPECT_TRUE(readBack.Next(true).askRange) << ask;
     }
-    EXPECT_TRUE(PollFor(readBack, 2));
-    step = readBack.Next();
-    EXPECT_EQ(step.kind, Kind::Ask);
-    EXPECT_EQ(step.sequence, 6u);
-    EXPECT_EQ(readBack.NextSequence(), 6u);
+    PollFor(readBack, 2);
+    EXPECT_EQ(readBack.Next(true).asks, Sequences(5, 11));
+    for (const std::uint32_t sequence : Sequences(5, 11))
+        readBack.Sort(Crossing(sequence), true);
+    EXPECT_TRUE(readBack.Next(true).finished);
+    EXPECT_FALSE(readBack.TakeOutcome()->rangeUnknown);
+}
 
-    // Answered: the wait of the next one starts afresh.
-    readBack.Keep(Crossing(6), true);
-    EXPECT_EQ(readBack.Next().kind, Kind::Take);
-    EXPECT_EQ(readBack.Next().sequence, 7u);
-    EXPECT_FALSE(PollFor(readBack, 1));
-    EXPECT_EQ(readBack.Next().kind, Kind::Wait);
+// Re-sends never answered are missing; a decoder that sent none of a whole round is asked for
+// none of the rest. The outcome names them, and the session lacks every one from the first.
+TEST(ZarnReadBack, ResendsNeverAnsweredAreGivenUpAndNamed)
+{
+    ZarnReadBack readBack;
+    readBack.Start(1);
+    readBack.TakeRange(1000, 1);
+    const ZarnReadBack::Work first = readBack.Next(false);
+    ASSERT_EQ(first.asks.size(), ZarnReadBack::kInFlight);
+    // Asked again with every poll's second, all of them.
+    PollFor(readBack, 2);
+    EXPECT_EQ(readBack.Next(false).asks, first.asks);
+    // One comes: the round is not silent, so the rest is asked for.
+    readBack.Sort(Crossing(3), true);
+    LetEveryAskGo(readBack);
+    ZarnReadBack::Work work = readBack.Next(true);
+    EXPECT_EQ(work.asks.front(), ZarnReadBack::kInFlight + 1);
+    EXPECT_EQ(readBack.SessionHasBefore(), 1u);
+    LetEveryAskGo(readBack);
+    work = readBack.Next(true);
+    EXPECT_TRUE(work.finished) << "a silent round gives up the rest";
+    const auto outcome = readBack.TakeOutcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->counts.missing, 999u);
+    EXPECT_EQ(outcome->missing, (Ranges{{1, 2}, {4, 1000}}));
+}
+
+// A decoder that counted from 1 again: all it holds is read back, and the outcome says so.
+TEST(ZarnReadBack, ARangeWhollyBelowTheNextSequenceIsANewNumbering)
+{
+    ZarnReadBack readBack;
+    readBack.Start(2273);
+    readBack.Sort(Crossing(1876), false);
+    readBack.TakeRange(1875, 1);
+    EXPECT_TRUE(readBack.NewNumbering());
+    EXPECT_EQ(readBack.Next(false).asks, Sequences(1, ZarnReadBack::kInFlight));
+    bool finished = false;
+    for (const std::uint32_t sequence : Sequences(1, 1875)) {
+        readBack.Sort(Crossing(sequence), true);
+        finished = readBack.Next(false).finished;
+    }
+    EXPECT_TRUE(finished);
+    const auto outcome = readBack.TakeOutcome();
+    ASSERT_TRUE(outcome && outcome->newNumbering);
+    EXPECT_EQ(*outcome->newNumbering, std::make_pair(1u, 1875u));
+    EXPECT_EQ(outcome->counts.cameIn, 1875u);
+}
+
+// Closed by the session's end: live crossings are no part of it any more, the stored ones still
+// come; a range the decoder no longer holds whole leaves the rest missing.
+TEST(ZarnReadBack, AfterCloseOnlyStoredCrossingsComeIn)
+{
+    ZarnReadBack readBack;
+    readBack.Start(5);
+    readBack.TakeRange(6, 8); // 8 to 13: 5 to 7 are gone
+    readBack.Close();
+    EXPECT_EQ(readBack.Sort(Crossing(14), false), Sorted::Dropped);
+    EXPECT_EQ(readBack.Next(false).asks, Sequences(8, 13));
+    for (const std::uint32_t sequence : Sequences(8, 13))
+        EXPECT_EQ(readBack.Sort(Crossing(sequence), true), Sorted::Stored);
+    EXPECT_TRUE(readBack.Next(true).finished);
+    EXPECT_TRUE(readBack.WaitUntilEnded(std::chrono::milliseconds(0)));
+    EXPECT_EQ(readBack.TakeOutcome()->missing, (Ranges{{5, 7}}));
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <stdexcept>
 
 namespace {
 
@@ -72,7 +73,59 @@ ZarnDecoderPeer::ZarnDecoderPeer(DecoderPeerChannel::Kind kind, bool headerExten
 
 ZarnDecoderPeer::~ZarnDecoderPeer()
 {
+    StopTimingOn();
     m_channel.StopServing();
+}
+
+void ZarnDecoderPeer::AnswerRangeAfter(std::optional<std::chrono::milliseconds> delay)
+{
+    std::lock_guard lock(m_mutex);
+    m_rangeDelay = delay;
+}
+
+void ZarnDecoderPeer::AnswerResends(bool answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answerResends = answer;
+}
+
+void ZarnDecoderPeer::TimeOn(std::uint32_t firstSequence, double perSecond,
+                             std::function<ZarnCrossing(std::uint32_t)> make)
+{
+    StopTimingOn();
+    m_timingOn = true;
+    m_timing = std::thread([this, firstSequence, perSecond, make = std::move(make)] {
+        const auto start = std::chrono::steady_clock::now();
+        std::uint32_t sent = 0;
+        while (m_timingOn.load()) {
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            std::string frames;
+            for (; sent < elapsed.count() * perSecond; ++sent) {
+                const ZarnCrossing crossing = make(firstSequence + sent);
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_stored[crossing.sequence] = crossing;
+                }
+                frames += Frame(2, CrossingPayload(crossing));
+                m_lastTimed = crossing.sequence;
+            }
+            // Nobody listening: the decoder stores them all the same.
+            try {
+                if (!frames.empty())
+                    Send(frames);
+            } catch (const std::runtime_error &) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+std::uint32_t ZarnDecoderPeer::StopTimingOn()
+{
+    m_timingOn = false;
+    if (m_timing.joinable())
+        m_timing.join();
+    return m_lastTimed.load();
 }
 
 std::string ZarnDecoderPeer::Frame(std::uint16_t id, const std::string &payload) const
@@ -213,6 +266,16 @@ void ZarnDecoderPeer::Answer(const Request &request)
     }
     if (action)
         (*action)(request);
+    std::optional<std::chrono::milliseconds> rangeDelay;
+    {
+        std::lock_guard lock(m_mutex);
+        rangeDelay = m_rangeDelay;
+    }
+    if (request.id == 0x8101) {
+        if (!rangeDelay)
+            return;
+        std::this_thread::sleep_for(*rangeDelay);
+    }
     std::string reply;
     {
         std::lock_guard lock(m_mutex);
@@ -225,7 +288,7 @@ void ZarnDecoderPeer::Answer(const Request &request)
                 reply = Frame(257, Le32(0) + Le32(0));
             break;
         case 0x8102:
-            if (request.payload.size() == 4) {
+            if (m_answerResends && request.payload.size() == 4) {
                 const auto found = m_stored.find(ReadLe(request.payload, 0, 4));
                 if (found != m_stored.end())
                     reply = Frame(258, CrossingPayload(found->second));

@@ -3,13 +3,16 @@
 #include "tests/peers/decoderpeerchannel.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // One crossing as the ZARN decoder reports it.
@@ -92,6 +95,16 @@ public:
     // What the decoder does on its own before it answers a request (it times on: it stores and
     // sends crossings), run on the decoder's thread with the request.
     void BeforeAnswering(std::function<void(const Request &)> action);
+    // How the decoder answers the range request: at once (the default), after the delay, or
+    // never (nullopt); and whether it sends stored crossings again when asked.
+    void AnswerRangeAfter(std::optional<std::chrono::milliseconds> delay);
+    void AnswerResends(bool answer);
+    // The decoder times on, on a thread of its own: from the sequence on, `perSecond` crossings
+    // a second, each made by `make`, stored and sent live, until StopTimingOn or the end.
+    void TimeOn(std::uint32_t firstSequence, double perSecond,
+                std::function<ZarnCrossing(std::uint32_t)> make);
+    // The crossings timed on stop; the sequence of the last one sent (0 when none was).
+    std::uint32_t StopTimingOn();
 
     std::vector<Request> Requests() const;
     // True once a recorded request satisfies the test within the time.
@@ -113,4 +126,9 @@ private:
     std::shared_ptr<std::function<void(const Request &)>> m_beforeAnswering;
     std::string m_incoming;
     std::atomic<int> m_brokenFrames{0};
+    std::optional<std::chrono::milliseconds> m_rangeDelay{std::chrono::milliseconds(0)};
+    bool m_answerResends = true;
+    std::atomic<bool> m_timingOn{false};
+    std::atomic<std::uint32_t> m_lastTimed{0};
+    std::thread m_timing;
 };

@@ -150,3 +150,12 @@ std::vector<std::string> LinesStarting(const std::vector<std::string> &lines, co
             found.push_back(line);
     return found;
 }
+
+std::string Field(const std::string &line, const std::string &name)
+{
+    const std::size_t at = line.find(" " + name + "=");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + name.size() + 2;
+    return line.substr(start, line.find(' ', start) - start);
+}

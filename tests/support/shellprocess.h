@@ -55,3 +55,6 @@ std::vector<std::string> RunShellScript(const std::string &program, const TempDi
 
 // The lines that begin with the text, in their order.
 std::vector<std::string> LinesStarting(const std::vector<std::string> &lines, const std::string &start);
+
+// The value of a field of an output line ("tx=1001" gives 1001 for "tx"); empty without it.
+std::string Field(const std::string &line, const std::string &name);

@@ -263,10 +263,11 @@ TEST_F(RMonitorShellTest, ARecoveredSessionIsAnnouncedToTheClientsWaitingForIt)
 
     shell.Send("has-data");
     EXPECT_EQ(WaitFor("RECOVERY"), "RECOVERY answer=recover");
-    // The decoder holds no crossing the file lacks: the read-back ends at its first answer.
+    // Told at once, and once more when the read-back has ended (the decoder holds no crossing
+    // the file lacks: at its first answer).
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     std::vector<RMonitorRecord> records;
-    while (CountTag(records, "$C") == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (CountTag(records, "$C") < 2 && std::chrono::steady_clock::now() < deadline) {
         shell.Send("sleep 100\ntick");
         ASSERT_EQ(WaitFor("CLOCK").rfind("CLOCK", 0), 0u);
         const auto more = client.ReadFor(100ms);
@@ -276,7 +277,7 @@ TEST_F(RMonitorShellTest, ARecoveredSessionIsAnnouncedToTheClientsWaitingForIt)
     for (const RMonitorRecord &record : records)
         if (record.tag == "$C" || record.tag == "$A" || (record.tag == "$E" && record.Field(0) == "TRACKLENGTH"))
             told += record.tag + " " + record.Field(1) + "\n";
-    EXPECT_EQ(told, "$E 1.250\n$C HEAT\n$A 7\n");
+    EXPECT_EQ(told, "$E 1.250\n$C HEAT\n$A 7\n$E 1.250\n$C HEAT\n$A 7\n");
     shell.Send("rmon beat");
     const auto beat =
         client.ReadUntil([](const RMonitorRecord &record) { return record.tag == "$F"; }, kPatience);

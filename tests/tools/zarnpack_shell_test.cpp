@@ -68,16 +68,6 @@ std::vector<std::string> LogLines(ShellProcess &shell)
     return entries;
 }
 
-// The value of a field of an output line ("tx=1001" gives 1001 for "tx").
-std::string Field(const std::string &line, const std::string &name)
-{
-    const std::size_t at = line.find(" " + name + "=");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t start = at + name.size() + 2;
-    return line.substr(start, line.find(' ', start) - start);
-}
-
 TEST(ZarnPack, APackIsTakenAtOnceAndACautionTagsOnlyTheCrossingsAfterTheKey)
 {
     TempDir dir;

@@ -200,6 +200,23 @@ public:
     }
 
     void Answer(const std::string &answer) { Send("answer " + answer); }
+    // SIGTERM (a logout, a shutdown) once the program has asked the decoder for a stored
+    // crossing: its read-back is under way. The program has ended when this returns.
+    void TerminateDuringReadBack()
+    {
+        ASSERT_TRUE(m_decoder.WaitForRequest(
+            [](const auto &requests) {
+                return std::any_of(requests.begin(), requests.end(),
+                                   [](const auto &request) { return request.id == 0x8102; });
+            },
+            10000));
+        m_program->Terminate();
+        EXPECT_EQ(m_program->Wait(), 0);
+        m_program.reset();
+    }
+    // The counter of the recovery file: every crossing up to it is in the file.
+    std::uint32_t RecoveryFileCounter() const { return RecoveryCounter(); }
+    std::uint32_t LastSequence() const { return m_sequence; }
     void Recover() { EXPECT_EQ(Command("recover", "RECOVER"), "RECOVER"); }
 
     // The flag, the log and the standings, as the program shows them now.
@@ -542,4 +559,20 @@ TEST(PowerCut, TheDecoderTimesOnWhileTheCrossingsComeBack)
         race.Cross(3);
         dumps.push_back(race.Dump());
     });
+}
+
+// SIGTERM while the stored crossings come back: the program ends only once they are in, and the
+// recovery file it leaves holds them all.
+TEST(PowerCut, SigtermDuringTheReadBackLeavesEveryStoredCrossingInTheRecoveryFile)
+{
+    Race race(true);
+    race.Launch();
+    race.Press("green");
+    race.Cross(6);
+    race.WaitForRecoveryFile();
+    race.Kill();
+    race.Cross(600);
+    race.Relaunch("yes");
+    ASSERT_NO_FATAL_FAILURE(race.TerminateDuringReadBack());
+    EXPECT_GE(race.RecoveryFileCounter(), race.LastSequence());
 }

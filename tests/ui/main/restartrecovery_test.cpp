@@ -7,6 +7,8 @@
 #include "tests/support/filechooserrecorder.h"
 #include "tests/support/patience.h"
 #include "tests/ui/uifixture.h"
+#include "grid/gridctrl.h"
+#include "ui/timing/dialogs/dlgtranspondercheck.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
 
@@ -135,6 +137,9 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
         EXPECT_TRUE(race.FindAssignment(22, assignment));
     }
     EXPECT_EQ(Logged(), 3u);
+    // The transponder check shows the racers the session came back with.
+    ASSERT_NE(page->TransponderCheckWindow(), nullptr);
+    EXPECT_GT(page->TransponderCheckWindow()->m_detectedGrid->GetRowCount(), 1);
     EXPECT_EQ(race.GetFlagState(), FlagState::Caution);
     EXPECT_EQ(race.m_nextSeq.load(), 31u);
     EXPECT_EQ(Engine().m_bRecovering.load(), 1);
@@ -142,22 +147,16 @@ TEST_F(RestartRecovery, AYesBringsTheSessionBackUnderTheFlagThatWasOut)
     EXPECT_TRUE(page->Button(SessionCommand::Start)->isEnabled());
     EXPECT_FALSE(page->Button(SessionCommand::Caution)->isEnabled());
 
-    // The read-back ends: the next tick writes the file, which keeps the flag.
-    std::filesystem::remove(Data("recovery.csv"));
+    // While the crossings come back a flag key rewrites the file as at any time, its counter
+    // the last crossing before those still to come.
     page->ShownSession().Commands().OnOneSecond();
-    EXPECT_FALSE(FileExists(Data("recovery.csv"))) << "not while the crossings come back";
-    Engine().m_bRecovering = 0;
-    page->ShownSession().Commands().OnOneSecond();
-    ASSERT_TRUE(page->ShownSession().Commands().WaitForRecoveryFile(kPatience));
-    ASSERT_TRUE(FileExists(Data("recovery.csv")));
-    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find("\r\nSEQ_NUM,30,FIRST,21,FLAGS,C," + parameters + "\r\n"),
-              std::string::npos);
     EXPECT_EQ(ReadFileBytes(Data("CurSeqNum.DAT")), "21");
 
     // A flag changed while timing is in the file at once (written off the window's thread).
     page->ShownSession().Commands().Start();
     ASSERT_TRUE(page->ShownSession().Commands().WaitForRecoveryFile(kPatience));
-    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find(",FLAGS,-,LAPS,30,"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(Data("recovery.csv")).find("\r\nSEQ_NUM,30,FIRST,21,FLAGS,-,LAPS,30,"),
+              std::string::npos);
 }
 
 // Which recovery file is the session's: one that names the session's first crossing, or none

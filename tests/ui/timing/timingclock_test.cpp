@@ -198,7 +198,7 @@ TEST_F(TimingClock, TheSessionTimerShowsTheTimeLeftOnTheBoard)
     page->KillTimer(kTimerSession);
 }
 
-TEST_F(TimingClock, TheRecoveryFileIsRewrittenEverySecondExceptDuringARecovery)
+TEST_F(TimingClock, TheRecoveryFileIsRewrittenEverySecondDuringARecoveryToo)
 {
     Cross(101, 10.0);
     const std::string path = g_WorkingDir + "/recovery.csv";
@@ -216,7 +216,7 @@ TEST_F(TimingClock, TheRecoveryFileIsRewrittenEverySecondExceptDuringARecovery)
     Engine().m_bRecovering = 1;
     std::filesystem::remove(path);
     Cross(101, 70.0);
-    EXPECT_FALSE(waitFor(true, 1300ms)) << "not while the decoder's crossings are read back";
+    EXPECT_TRUE(waitFor(true, kPatience)) << "while the decoder's crossings are read back too";
 }
 
 // The flag windows belong to the session being timed: a stopped race is announced nothing when

@@ -78,9 +78,17 @@ void CDlgStatistics::ShowErrorCounters()
 
 QString CDlgStatistics::RecoveryText() const
 {
-    return QStringLiteral("%1: Recovery %2")
-        .arg(m_engine.m_resentCount.load())
-        .arg(m_engine.m_bRecovering == 1 ? QStringLiteral("On") : QStringLiteral("Off"));
+    QString text = QStringLiteral("%1: Recovery %2")
+                       .arg(m_engine.m_resentCount.load())
+                       .arg(m_engine.m_bRecovering == 1 ? QStringLiteral("On") : QStringLiteral("Off"));
+    // What a ZARN read-back asked of the decoder, what came and what it gave up.
+    const ZarnReadBack::Counts counts = m_link.ReadBackCounts();
+    if (counts.asked > 0 || counts.missing > 0)
+        text += QStringLiteral(" (asked %1, come in %2, missing %3)")
+                    .arg(counts.asked)
+                    .arg(counts.cameIn)
+                    .arg(counts.missing);
+    return text;
 }
 
 // An empty edit stores 0.

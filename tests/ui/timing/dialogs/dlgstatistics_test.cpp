@@ -54,6 +54,23 @@ TEST_F(StatisticsTest, EditingTheRateStoresIt)
     EXPECT_DOUBLE_EQ(m_link.m_statusUpdateRate.load(), 0.0);
 }
 
+// A ZARN read-back tells how many stored crossings it asked for, how many came in and how many
+// it gave up.
+TEST_F(StatisticsTest, AReadBackShowsWhatItAskedWhatCameAndWhatIsMissing)
+{
+    m_link.m_decoderType = DecoderZarn;
+    m_race.m_nextSeq = 5;
+    m_link.StartRecovery();
+    m_link.ReportStoredRange(8, 3); // 3 to 10: 5 to 10 asked
+    CDlgStatistics dialog(m_link, m_engine, m_race);
+    EXPECT_EQ(dialog.m_recoverStatus->text(), "0: Recovery On (asked 6, come in 0, missing 0)");
+    m_link.HandOffResentCrossing({5, 7, 40, 1005, 0, 0, 0});
+    ++m_engine.m_resentCount;
+    dialog.UpdateCounters();
+    EXPECT_EQ(dialog.m_recoverStatus->text(), "1: Recovery On (asked 6, come in 1, missing 0), Race");
+    m_link.StopTiming();
+}
+
 // The recovery status reads whole in its field, a long count and the race state after it.
 TEST_F(StatisticsTest, TheRecoverStatusIsNotCut)
 {

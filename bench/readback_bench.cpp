@@ -1,0 +1,126 @@
+// The read-back of a ZARN recovery over loopback TCP: a decoder that stored 10 000 or 100 000
+// crossings while the program was down and goes on timing at 700 crossings a second, and a
+// session whose log already holds 10 000 or 1 000 000 crossings. Reported: the stored crossings
+// fetched a second, how long after its sending a live crossing was in the log at the worst while
+// the stored ones came back, and the stored crossings missing or doubled at the end (0 and 0).
+
+#include "engine/options.h"
+#include "engine/raceengine.h"
+#include "links/decoderconnect.h"
+#include "links/decoderlink.h"
+#include "tests/peers/zarndecoderpeer.h"
+#include "tests/support/linksetup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kRacers = 200;
+constexpr double kLivePerSecond = 700;
+
+// Crossings 5 ms apart on the decoder's clock.
+ZarnCrossing Made(std::uint32_t sequence)
+{
+    return FieldZarnCrossing(sequence, kRacers, (std::uint64_t{780000000} << 16) + std::uint64_t{sequence} * 328);
+}
+
+CrossingRecord Logged(std::uint32_t sequence)
+{
+    const ZarnCrossing made = Made(sequence);
+    CrossingRecord crossing;
+    crossing.m_seq = sequence;
+    crossing.m_txId = static_cast<std::int32_t>(made.txId);
+    crossing.m_time = (std::int64_t{made.seconds} << 16) + made.fraction;
+    crossing.m_hits = static_cast<std::int32_t>(made.hits);
+    crossing.m_power = made.power;
+    crossing.m_loop = made.loop;
+    return crossing;
+}
+
+// Args: stored crossings, crossings the log holds before.
+void BM_ReadBackWhileTheDecoderTimesOn(benchmark::State &state)
+{
+    const auto stored = static_cast<std::uint32_t>(state.range(0));
+    const auto logged = static_cast<std::uint32_t>(state.range(1));
+    for (auto _ : state) {
+        LinkSetup bench;
+        {
+            std::lock_guard lock(bench.race.Mutex());
+            for (std::uint32_t sequence = 1; sequence <= logged; ++sequence)
+                bench.race.m_crossings.push_back(Logged(sequence));
+            bench.race.Rescore(false);
+        }
+        ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, true);
+        std::vector<ZarnCrossing> held;
+        for (std::uint32_t sequence = logged + 1; sequence <= logged + stored; ++sequence)
+            held.push_back(Made(sequence));
+        decoder.Store(held);
+        bench.link.m_decoderType = DecoderZarn;
+        ConnectDecoder(bench.link, DecoderEndpoint{.tcp = true, .address = "127.0.0.1",
+                                                   .port = decoder.Channel().TcpPort()});
+        decoder.WaitForRequest([](const auto &requests) { return !requests.empty(); }, 10000);
+
+        std::mutex sentMutex;
+        std::map<std::uint32_t, Clock::time_point> sentAt;
+        decoder.TimeOn(logged + stored + 1, kLivePerSecond, [&](std::uint32_t sequence) {
+            std::lock_guard lock(sentMutex);
+            sentAt[sequence] = Clock::now();
+            return Made(sequence);
+        });
+        bench.race.m_nextSeq = logged + 1;
+        const auto start = Clock::now();
+        bench.link.StartRecovery();
+        double worstLag = 0;
+        auto nextPoll = start + 1s;
+        while (bench.engine.m_bRecovering.load() && Clock::now() - start < 600s) {
+            std::this_thread::sleep_for(10ms);
+            if (Clock::now() >= nextPoll) {
+                bench.link.PollDecoder();
+                nextPoll += 1s;
+            }
+            std::uint32_t newest = 0;
+            {
+                std::lock_guard lock(bench.race.Mutex());
+                newest = bench.race.m_crossings.empty() ? 0 : bench.race.m_crossings.back().m_seq;
+            }
+            std::lock_guard lock(sentMutex);
+            // The newest entry by time is the newest live crossing taken; the one sent after it
+            // is the one waiting longest.
+            const auto waiting = sentAt.upper_bound(std::max(newest, logged + stored));
+            if (waiting != sentAt.end())
+                worstLag = std::max(worstLag, std::chrono::duration<double>(Clock::now() - waiting->second).count());
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        decoder.StopTimingOn();
+        state.SetIterationTime(seconds);
+
+        std::vector<int> times(stored, 0);
+        {
+            std::lock_guard lock(bench.race.Mutex());
+            for (const CrossingRecord &crossing : bench.race.m_crossings)
+                if (crossing.m_seq > logged && crossing.m_seq <= logged + stored)
+                    ++times[crossing.m_seq - logged - 1];
+        }
+        state.counters["stored_per_s"] = stored / seconds;
+        state.counters["worst_live_lag_ms"] = worstLag * 1000;
+        state.counters["missing"] = static_cast<double>(std::count(times.begin(), times.end(), 0));
+        state.counters["doubled"] = static_cast<double>(std::count_if(times.begin(), times.end(), [](int n) { return n > 1; }));
+    }
+}
+BENCHMARK(BM_ReadBackWhileTheDecoderTimesOn)
+    ->Args({10000, 10000})->Args({100000, 10000})->Args({10000, 1000000})->Args({100000, 1000000})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

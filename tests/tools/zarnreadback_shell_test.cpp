@@ -1,0 +1,281 @@
+// A session killed after its first 100 crossings, brought back in tavrick-sh run as a program of
+// its own against a ZARN decoder on loopback that timed on meanwhile and goes on timing: every
+// crossing it holds comes into the session once, whatever the operator or the decoder does
+// during the read-back, or the operator is told what could not be had.
+
+#include "tests/peers/zarndecoderpeer.h"
+#include "tests/support/patience.h"
+#include "tests/support/shellprocess.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kRacers = 20;
+constexpr std::uint32_t kKilledAfter = 100;
+constexpr std::uint64_t kBaseSeconds = 780000000;
+// The decoder's rate while the program reads back: a club's, a few crossings a second.
+constexpr double kLivePerSecond = 20;
+
+// A crossing a second, the racers in turn; `later` moves a numbering begun again past the first.
+ZarnCrossing Crossing(std::uint32_t sequence, std::uint64_t later = 0)
+{
+    return FieldZarnCrossing(sequence, kRacers, (kBaseSeconds + later + sequence) << 16);
+}
+
+struct Entry
+{
+    std::uint32_t sequence = 0;
+    std::int64_t ticks = 0;
+    std::string flags;
+};
+
+class ZarnReadBackShell : public ::testing::Test
+{
+protected:
+    // The killed session: its recovery file and "CurSeqNum.DAT", made by a shell of their own.
+    void SetUp() override
+    {
+        TempDir before;
+        std::string script = "flag green\n";
+        for (std::uint32_t sequence = 1; sequence <= kKilledAfter; ++sequence) {
+            const ZarnCrossing made = Crossing(sequence);
+            script += "x " + std::to_string(sequence) + " " + std::to_string(made.txId) + " " +
+                      std::to_string(kBaseSeconds + sequence) + " 120 50 1\n";
+        }
+        RunShellScript(TAVRICK_SH, before, script + "write-recovery recovery.csv\n");
+        std::filesystem::copy_file(before.File("recovery.csv"), m_dir.File("recovery.csv"));
+        std::ofstream(m_dir.File("CurSeqNum.DAT")) << "1";
+    }
+
+    void StoreUpTo(std::uint32_t last, std::uint64_t later = 0, std::uint32_t first = 1)
+    {
+        std::vector<ZarnCrossing> stored;
+        for (std::uint32_t sequence = first; sequence <= last; ++sequence)
+            stored.push_back(Crossing(sequence, later));
+        m_decoder.Store(stored);
+    }
+
+    // The program started on the decoder and the session recovered (the question answered Yes).
+    void Recover()
+    {
+        ASSERT_TRUE(m_shell.Started());
+        m_shell.Send("setnum Miscl DemoMode 0\nopt DecoderType 1\nsetnum Miscl ZARNCommType 1\n"
+                     "set ZARN IPAddress 127.0.0.1\nsetnum ZARN IPPort " +
+                     std::to_string(m_decoder.Channel().TcpPort()) + "\nopen");
+        ASSERT_TRUE(m_decoder.WaitForRequest([](const auto &requests) { return !requests.empty(); },
+                                             static_cast<int>(kPatience.count() * 1000)));
+        // The decoder's first pass finds "CurSeqNum.DAT" and the question comes, answered Yes.
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (!Told("VKT Currently Contains Data") && std::chrono::steady_clock::now() < end) {
+            m_shell.Send("sleep 50\nstates");
+            Until("STATES");
+        }
+        ASSERT_TRUE(Told("VKT Currently Contains Data"));
+        m_boxes.clear();
+    }
+
+    // The first line that starts with the text; the boxes on the way are kept.
+    std::string Until(const std::string &start)
+    {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string line = m_shell.ReadLine(1000ms);
+            if (line.rfind("BOX ", 0) == 0)
+                m_boxes.push_back(line);
+            if (line.rfind(start, 0) == 0)
+                return line;
+        }
+        return {};
+    }
+
+    // The lines a command prints up to its END.
+    std::vector<std::string> Listed(const std::string &command)
+    {
+        m_shell.Send(command);
+        std::vector<std::string> lines;
+        for (std::string line = m_shell.ReadLine(kPatience); !line.empty() && line != "END";
+             line = m_shell.ReadLine(kPatience))
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The log: each entry's decoder sequence, time and flags.
+    std::vector<Entry> Log()
+    {
+        std::vector<Entry> entries;
+        for (const std::string &line : Listed("passings"))
+            if (line.rfind("D", 0) == 0)
+                entries.push_back({static_cast<std::uint32_t>(std::stoul(Field(line, "seq"))), 0, {}});
+        std::size_t index = 0;
+        for (const std::string &line : Listed("dump log"))
+            if (line.rfind("C", 0) == 0 && index < entries.size()) {
+                entries[index].ticks = std::stoll(Field(line, "ticks"));
+                entries[index++].flags = Field(line, "flags");
+            }
+        return entries;
+    }
+
+    // How often each sequence from first to last is in the log.
+    std::map<std::uint32_t, int> Counted(const std::vector<Entry> &log, std::uint32_t first, std::uint32_t last)
+    {
+        std::map<std::uint32_t, int> counted;
+        for (const Entry &entry : log)
+            if (entry.sequence >= first && entry.sequence <= last)
+                ++counted[entry.sequence];
+        return counted;
+    }
+
+    // The one-second timer's work until the log holds every sequence from first to last, or
+    // until the patience is out; the log then.
+    std::vector<Entry> TickUntilLogged(std::uint32_t first, std::uint32_t last)
+    {
+        const auto end = std::chrono::steady_clock::now() + 2 * kPatience;
+        std::vector<Entry> log;
+        do {
+            m_shell.Send("sleep 200\ntick\nstates");
+            Until("STATES");
+            log = Log();
+        } while (Counted(log, first, last).size() < last - first + 1 && std::chrono::steady_clock::now() < end);
+        return log;
+    }
+
+    bool Told(const std::string &text) const
+    {
+        for (const std::string &box : m_boxes)
+            if (box.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    static void ExpectEachOnce(const std::map<std::uint32_t, int> &counted, std::uint32_t first, std::uint32_t last)
+    {
+        EXPECT_EQ(counted.size(), last - first + 1) << "every stored crossing came in";
+        for (const auto &[sequence, times] : counted)
+            EXPECT_EQ(times, 1) << sequence;
+    }
+
+    TempDir m_dir;
+    ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
+    ShellProcess m_shell{TAVRICK_SH, m_dir};
+    std::vector<std::string> m_boxes;
+};
+
+} // namespace
+
+// STOP soon after the Yes: the crossings the decoder stored still come in, before STOP's files,
+// and "CurSeqNum.DAT" lets the session go only once they have.
+TEST_F(ZarnReadBackShell, StopDuringTheReadBackLosesNoStoredCrossing)
+{
+    constexpr std::uint32_t kStored = 2100;
+    StoreUpTo(kStored);
+    m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    m_shell.Send("sleep 100\nflag stopped\nstates");
+    Until("STATES");
+    ExpectEachOnce(Counted(Log(), kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
+    std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
+    std::string sequence;
+    sequenceFile >> sequence;
+    EXPECT_EQ(sequence, "0");
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+// A decoder that never answers the range request: the hole the live crossings show is asked for
+// crossing by crossing; one that sends nothing again leaves one box naming what is missing, and
+// STOP keeps "CurSeqNum.DAT" naming the session.
+TEST_F(ZarnReadBackShell, ASilentDecodersHoleIsAskedForOrNamed)
+{
+    constexpr std::uint32_t kStored = 600;
+    StoreUpTo(kStored);
+    m_decoder.AnswerRangeAfter(std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+    ExpectEachOnce(Counted(TickUntilLogged(kKilledAfter + 1, kStored), kKilledAfter + 1, kStored),
+                   kKilledAfter + 1, kStored);
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+TEST_F(ZarnReadBackShell, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
+{
+    constexpr std::uint32_t kStored = 600;
+    StoreUpTo(kStored);
+    m_decoder.AnswerRangeAfter(std::nullopt);
+    m_decoder.AnswerResends(false);
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+    for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
+        m_shell.Send("sleep 100\ntick\nstates");
+        Until("STATES");
+    }
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find(" of the crossings the decoder holds of this session could not be had "
+                              "from it (numbers 101 to "),
+              std::string::npos)
+        << m_boxes[0];
+    m_shell.Send("flag stopped\nstates");
+    Until("STATES");
+    EXPECT_EQ(m_boxes.size(), 1u) << "told once";
+    std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
+    std::string sequence;
+    sequenceFile >> sequence;
+    EXPECT_EQ(sequence, "1") << "the next start can fetch them";
+}
+
+// The decoder's numbering began again while the program was down: all it holds is after the
+// session's last crossing, and comes in by its time.
+TEST_F(ZarnReadBackShell, ARestartedDecodersNumberingIsReadBackByTime)
+{
+    constexpr std::uint32_t kNewlyStored = 50;
+    constexpr std::uint64_t kLater = 1000;
+    StoreUpTo(kNewlyStored, kLater);
+    m_decoder.TimeOn(kNewlyStored + 1, kLivePerSecond,
+                     [](std::uint32_t sequence) { return Crossing(sequence, kLater); });
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    const std::vector<Entry> log = TickUntilLogged(1, kNewlyStored);
+    std::set<std::int64_t> times;
+    for (const Entry &entry : log)
+        times.insert(entry.ticks);
+    for (std::uint32_t sequence = 1; sequence <= kNewlyStored; ++sequence)
+        EXPECT_EQ(times.count(static_cast<std::int64_t>((kBaseSeconds + kLater + sequence) << 16)), 1u) << sequence;
+    m_shell.Send("tick\nstates");
+    Until("STATES");
+    EXPECT_TRUE(Told("The decoder's numbering began again while the program was not running")) << m_boxes.size();
+}
+
+class ZarnReadBackKeys : public ZarnReadBackShell, public ::testing::WithParamInterface<const char *>
+{
+};
+
+// A flag key during the read-back acts at its own moment: the crossings the decoder stored
+// before it are scored under the flag that was out when they were made, neither tagged caution
+// nor deleted as after the finish.
+TEST_P(ZarnReadBackKeys, AFlagKeyDuringTheReadBackLeavesTheStoredCrossingsAsTheyWereMade)
+{
+    constexpr std::uint32_t kStored = 1100;
+    StoreUpTo(kStored);
+    m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    m_shell.Send(std::string("flag ") + GetParam() + "\nstates");
+    Until("STATES");
+    const std::vector<Entry> log = TickUntilLogged(kKilledAfter + 1, kStored);
+    ExpectEachOnce(Counted(log, kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
+    std::size_t tagged = 0;
+    for (const Entry &entry : log)
+        if (entry.sequence <= kStored && entry.flags.find_first_of("CD") != std::string::npos)
+            ++tagged;
+    EXPECT_EQ(tagged, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ZarnReadBackKeys, ::testing::Values("caution", "finish"));
