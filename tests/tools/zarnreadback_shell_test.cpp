@@ -267,6 +267,9 @@ TEST_P(ZarnReadBackKeys, AFlagKeyDuringTheReadBackLeavesTheStoredCrossingsAsThey
     StoreUpTo(kStored);
     m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
     ASSERT_NO_FATAL_FAILURE(Recover());
+    // The key comes once the decoder's live crossings do: the log's newest entry then tells the
+    // key's moment on the decoder's clock.
+    TickUntilLogged(kStored + 1, kStored + 1);
     m_shell.Send(std::string("flag ") + GetParam() + "\nstates");
     Until("STATES");
     const std::vector<Entry> log = TickUntilLogged(kKilledAfter + 1, kStored);
