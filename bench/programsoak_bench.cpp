@@ -203,6 +203,37 @@ std::string MainWindowId(const std::string &display)
     return {};
 }
 
+// The display of one's own (DISPLAY), or a virtual one started for the run.
+std::string DisplayFor(const TempDir &dir, std::optional<BackgroundProgram> &xvfb)
+{
+    const char *ownDisplay = std::getenv("DISPLAY");
+    if (ownDisplay && *ownDisplay)
+        return ownDisplay;
+    const std::string display = ":" + std::to_string(kDisplay);
+    xvfb.emplace(std::vector<std::string>{"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                 dir.Path() + "/xvfb.log");
+    for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(kDisplay)); ++i)
+        std::this_thread::sleep_for(50ms);
+    return display;
+}
+
+// The copy of the program in `app`, started in its data root `data` on the display.
+std::vector<std::string> ProgramCommand(const std::string &display, const std::string &app, const std::string &data)
+{
+    return {"env", "-u", "QT_QPA_PLATFORM", "DISPLAY=" + display, "sh", "-c",
+            "cd '" + data + "' && exec '" + app + "/tavrick'"};
+}
+
+// A ZARN decoder over TCP on this machine, no demo decoder.
+void WriteZarnOverTcp(int port)
+{
+    WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
+    WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1);
+    WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
+    WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
+    WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(port));
+}
+
 void BM_ProgramSoak(benchmark::State &state)
 {
     const auto crossings = static_cast<std::uint32_t>(state.range(0));
@@ -220,11 +251,7 @@ void BM_ProgramSoak(benchmark::State &state)
     {
         CSettingsStore store(app + "/tavrick.QSX");
         SetSettingsStore(&store);
-        WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
-        WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1);
-        WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
-        WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
-        WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(decoder.Channel().TcpPort()));
+        WriteZarnOverTcp(decoder.Channel().TcpPort());
         WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 10);
         WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
         WriteSettingDword(kSettingsRoot, "Network", "Port", static_cast<std::uint32_t>(viewerPort));
@@ -235,20 +262,10 @@ void BM_ProgramSoak(benchmark::State &state)
         SetSettingsStore(nullptr);
     }
 
-    const char *ownDisplay = std::getenv("DISPLAY");
     std::optional<BackgroundProgram> xvfb;
-    std::string display = ownDisplay ? ownDisplay : "";
-    if (display.empty()) {
-        display = ":" + std::to_string(kDisplay);
-        xvfb.emplace(std::vector<std::string>{"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                     dir.Path() + "/xvfb.log");
-        for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(kDisplay)); ++i)
-            std::this_thread::sleep_for(50ms);
-    }
+    const std::string display = DisplayFor(dir, xvfb);
     // The data root is the working directory it starts in.
-    BackgroundProgram program({"env", "-u", "QT_QPA_PLATFORM", "DISPLAY=" + display, "sh", "-c",
-                               "cd '" + data + "' && exec '" + app + "/tavrick'"},
-                              dir.Path() + "/program.log");
+    BackgroundProgram program(ProgramCommand(display, app, data), dir.Path() + "/program.log");
     // The decoder tells who it is once the program has connected (Send waits for it).
     decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-SOAK-0000001", "0417", "12:00:00 Jun 01, 2024", "", false));
     const std::string window = MainWindowId(display);
@@ -494,5 +511,47 @@ BENCHMARK(BM_ProgramSoak)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// The desk left idle: the program on the Setup page with a ZARN decoder connected over TCP and
+// no session, for the seconds given; reported is the share of one core the program used.
+void BM_IdleDesk(benchmark::State &state)
+{
+    const auto seconds = static_cast<int>(state.range(0));
+    TempDir dir;
+    const std::string app = dir.Path() + "/app";
+    const std::string data = dir.Path() + "/data";
+    for (const std::string &folder : {app, data})
+        std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(TAVRICK_PROGRAM, app + "/tavrick");
+    ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
+    // The decoder answers the link's status polls, as one that is up does.
+    decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
+    {
+        CSettingsStore store(app + "/tavrick.QSX");
+        SetSettingsStore(&store);
+        WriteZarnOverTcp(decoder.Channel().TcpPort());
+        SetSettingsStore(nullptr);
+    }
+    std::optional<BackgroundProgram> xvfb;
+    const std::string display = DisplayFor(dir, xvfb);
+    BackgroundProgram program(ProgramCommand(display, app, data), dir.Path() + "/program.log");
+    decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-IDLE-0000001", "0417", "12:00:00 Jun 01, 2024", "", false));
+    if (MainWindowId(display).empty()) {
+        state.SkipWithError("the program's window did not show");
+        return;
+    }
+    // What the start does (the pages filled, the decoder's first answers) is over.
+    std::this_thread::sleep_for(3s);
+    double share = 0.0;
+    for (auto _ : state) {
+        const ProcessUse before = UseOf(program.Pid());
+        const Clock::time_point from = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const ProcessUse after = UseOf(program.Pid());
+        share = (after.cpuSeconds - before.cpuSeconds) / (MsBetween(from, Clock::now()) / 1000.0);
+    }
+    state.counters["cpu_percent_of_a_core"] = share * 100.0;
+}
+BENCHMARK(BM_IdleDesk)->ArgNames({"seconds"})->Arg(5)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

@@ -34,6 +34,8 @@ CStyledLabel::CStyledLabel(const QString &windowText, QWidget *parent)
 
 void CStyledLabel::SetWindowText(const QString &text)
 {
+    if (text == m_windowText)
+        return;
     m_windowText = text;
     update();
 }
@@ -46,6 +48,11 @@ void CStyledLabel::SetStaticStyle(std::uint32_t style)
 
 CStyledLabel &CStyledLabel::SetBackground(COLORREF colour, COLORREF gradientEnd, bool gradient)
 {
+    // The decoder's status colours are given every second, most often the ones shown: the
+    // label is drawn again only when they change.
+    if (colour == m_backgroundColor && gradientEnd == m_gradientEnd && gradient == m_gradient &&
+        m_hasBackgroundBrush == !gradient)
+        return *this;
     m_backgroundColor = colour;
     m_gradientEnd = gradientEnd;
     m_gradient = gradient;
@@ -56,6 +63,8 @@ CStyledLabel &CStyledLabel::SetBackground(COLORREF colour, COLORREF gradientEnd,
 
 CStyledLabel &CStyledLabel::SetTextColor(COLORREF colour)
 {
+    if (colour == m_textColor)
+        return *this;
     m_textColor = colour;
     RedrawNow();
     return *this;

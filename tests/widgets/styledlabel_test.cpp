@@ -205,3 +205,26 @@ TEST(StyledLabel, TheTextItShowsAlreadyIsNotDrawnAgain)
     EXPECT_EQ(counter.Paints(), 1);
     EXPECT_EQ(label.GetText(), "00:00:02");
 }
+
+// The decoder's status colours come with every status report, most often the ones shown.
+TEST(StyledLabel, TheColoursItShowsAlreadyAreNotDrawnAgain)
+{
+    CStyledLabel label;
+    label.resize(100, 20);
+    label.SetBackground(0x00FF00).SetTextColor(0x000000);
+    label.SetWindowText("Demo Mode");
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    const PaintCounter counter(label);
+    for (int second = 0; second < 3; ++second) {
+        label.SetBackground(0x00FF00).SetTextColor(0x000000);
+        label.SetWindowText("Demo Mode");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.Paints(), 0);
+    label.SetBackground(0x00FFFF);
+    EXPECT_EQ(counter.Paints(), 1);
+    label.SetTextColor(0x0000FF);
+    EXPECT_EQ(counter.Paints(), 2);
+    EXPECT_EQ(Grab(label).pixel(1, 1), qRgb(255, 255, 0));
+}

@@ -113,19 +113,25 @@ bool CDlgAssign::OnCommand(int id)
 
 void CDlgAssign::OnPageShown()
 {
+    m_pageShown = true;
     FillGridWidth();
     RefreshAssignmentList();
+    RestartRefreshTimer();
 }
 
 void CDlgAssign::OnPageHidden()
 {
+    m_pageShown = false;
+    StopRefreshTimer();
     m_model.OnPageHidden();
     SaveColumnWidths();
 }
 
 void CDlgAssign::EnableAutoRefresh(bool on)
 {
-    if (on)
+    // Only the page shows the lists, and it lists them again when it is shown: hidden, the
+    // desk does not look at the folder.
+    if (on && m_pageShown)
         m_refreshTimer->start(kRefreshMs);
     else
         m_refreshTimer->stop();

@@ -218,6 +218,7 @@ private:
     QPushButton *m_btnUseQualify = nullptr;
     // Select Event follows whether the back-office database opened.
     bool m_dbOpen = false;
+    bool m_pageShown = false;
     // The list box is being filled from the model, not chosen in by the operator.
     bool m_fillingList = false;
     // The sort of the last heading click, to turn it round on the next click of that heading.

@@ -339,9 +339,18 @@ TEST_F(AssignPage, TheRefreshTimerListsListsMadeElsewhereAndKeepsTheChoice)
 {
     Open();
     EXPECT_TRUE(page->AutoRefreshBox()->isChecked()) << "on unless switched off";
-    EXPECT_TRUE(page->AutoRefreshRunning());
+    EXPECT_FALSE(page->AutoRefreshRunning()) << "the folder is not looked at before the page shows";
     page->OnTimer(CDlgAssign::kTimerRefresh);
     EXPECT_EQ(Entries().size(), 3u) << "the first tick fills the list";
+    PostAppMessage(page->Target(), WM_PAGE_SHOWN, 0, 0);
+    Pump();
+    EXPECT_TRUE(page->AutoRefreshRunning());
+    PostAppMessage(page->Target(), WM_PAGE_HIDDEN, 0, 0);
+    Pump();
+    EXPECT_FALSE(page->AutoRefreshRunning()) << "a hidden page's timer sleeps";
+    PostAppMessage(page->Target(), WM_PAGE_SHOWN, 0, 0);
+    Pump();
+    EXPECT_TRUE(page->AutoRefreshRunning());
     Choose("race 10");
     WriteList("race 1", ",,,\r\n");
     page->OnTimer(CDlgAssign::kTimerRefresh);
