@@ -2,6 +2,7 @@
 
 #include "core/raceclock.h"
 #include "core/resultscommandpage.h"
+#include "engine/resultsfiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,7 @@ enum class LineupWindowState
 // nothing else: what the session sends and writes goes to its live outputs (SessionOutputs).
 // The page implements it; a session run without a window (tavrick-sh) leaves every step as it
 // is, for there is nothing to show.
-class SessionView
+class SessionView : public CResultsReadView
 {
 public:
     virtual ~SessionView() = default;
@@ -97,11 +98,6 @@ public:
     virtual void SetTitleEdit(const std::string &text) {}
     virtual void EnablePaneTab(int index, bool enable) {}
     virtual void SelectPaneTab(int index) {}
-    // Under the mutex, before a read fills the store.
-    virtual void ClearPlaceGrid() {}
-    virtual void ClearCrossingGrids() {}
-    // Under the mutex: room in the all-crossings grid for the crossings read.
-    virtual void GrowAllCrossingsGrid(std::size_t crossingsRead) {}
     // The place grid's rows fitted to the standings.
     virtual void ResizePlaceGridRows() {}
     virtual void SetupCrossingPanes() {}

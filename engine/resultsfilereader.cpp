@@ -322,8 +322,8 @@ bool CResultsFiles::ReadResultsFile(bool merge)
                                        ? parsed.marks->parameters->trackLength
                                        : m_race.m_defaultTrackLength.load();
         }
-        m_page.ClearPlaceGrid();
-        m_page.ClearCrossingGrids();
+        m_page.ReadView().ClearPlaceGrid();
+        m_page.ReadView().ClearCrossingGrids();
         m_race.m_raceDate = RaceDateTime();
 
         ResultsApplier reader(m_race, *this, parsed);
@@ -333,7 +333,7 @@ bool CResultsFiles::ReadResultsFile(bool merge)
         reader.Crossings(alreadyLogged);
         reader.SetAside(merge);
         reader.Notes();
-        m_page.GrowAllCrossingsGrid(reader.CrossingsRead());
+        m_page.ReadView().GrowAllCrossingsGrid(reader.CrossingsRead());
     }
 
     m_race.Rescore(false);

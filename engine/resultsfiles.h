@@ -48,6 +48,21 @@ struct RecoveryFileHead
 
 // What the results and recovery files need of the Timing page that owns them: the decoder kind
 // and sequence counter of the decoder link, and the grids that a read clears and grows.
+// What shows the race data while a read fills it: the Timing page's grids, which a read empties
+// and sizes before they are drawn again. Each call comes while the race-data mutex is held.
+class CResultsReadView
+{
+public:
+    virtual ~CResultsReadView() = default;
+
+    // Before a read fills the store.
+    virtual void ClearPlaceGrid() {}
+    virtual void ClearCrossingGrids() {}
+    // With the count of crossing rows read (plus the crossings logged before a merge): the
+    // all-crossings grid makes room for them.
+    virtual void GrowAllCrossingsGrid(std::size_t crossingsRead) {}
+};
+
 class CResultsFilePage
 {
 public:
@@ -60,12 +75,8 @@ public:
     // The decoder sequence of the timed session's first crossing, as "CurSeqNum.DAT" keeps it;
     // 0 before the first crossing and for the decoders that number none.
     virtual std::uint32_t SessionFirstSequence() const { return 0; }
-    // Called while the race-data mutex is held, before a read fills the store.
-    virtual void ClearPlaceGrid() = 0;
-    virtual void ClearCrossingGrids() = 0;
-    // Called while the race-data mutex is held, with the count of crossing rows read (plus the
-    // crossings logged before a merge): the all-crossings grid makes room for them.
-    virtual void GrowAllCrossingsGrid(std::size_t crossingsRead) = 0;
+    // What shows the race data a read fills.
+    virtual CResultsReadView &ReadView() = 0;
     // Called without the mutex after the read has been rescored.
     virtual void RebuildQualifyingOrder() = 0;
 };

@@ -96,7 +96,4 @@ std::shared_future<int> Session::ExportXmlFile(const std::string &path)
     return m_xmlCopies.Write(path, m_files.m_bResultsQualify != 0, m_race);
 }
 
-void Session::ClearPlaceGrid() { m_view->ClearPlaceGrid(); }
-void Session::ClearCrossingGrids() { m_view->ClearCrossingGrids(); }
-void Session::GrowAllCrossingsGrid(std::size_t crossingsRead) { m_view->GrowAllCrossingsGrid(crossingsRead); }
 

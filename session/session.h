@@ -103,9 +103,7 @@ private:
     // order from the race data, the grids from the view.
     int DecoderType() const override;
     std::uint32_t SessionFirstSequence() const override;
-    void ClearPlaceGrid() override;
-    void ClearCrossingGrids() override;
-    void GrowAllCrossingsGrid(std::size_t crossingsRead) override;
+    CResultsReadView &ReadView() override { return *m_view; }
     void RebuildQualifyingOrder() override;
 
     // What the results file commands need; what they show goes to the view.

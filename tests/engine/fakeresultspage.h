@@ -8,7 +8,7 @@
 // first sequence to set,
 // and counts of what a read asked of the grids. With a race given, the qualifying order is
 // rebuilt as the page does.
-class FakeResultsPage : public CResultsFilePage
+class FakeResultsPage : public CResultsFilePage, public CResultsReadView
 {
 public:
     explicit FakeResultsPage(CRaceData *race = nullptr) : m_race(race) {}
@@ -16,6 +16,7 @@ public:
     int DecoderType() const override { return decoderType; }
     std::uint32_t DecoderSequence() const override { return sequence; }
     std::uint32_t SessionFirstSequence() const override { return firstSequence; }
+    CResultsReadView &ReadView() override { return *this; }
     void ClearPlaceGrid() override { ++placeGridCleared; }
     void ClearCrossingGrids() override { ++crossingGridsCleared; }
     void GrowAllCrossingsGrid(std::size_t crossingsRead) override { grownTo = crossingsRead; }
