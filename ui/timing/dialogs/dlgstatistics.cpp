@@ -62,6 +62,8 @@ CDlgStatistics::CDlgStatistics(CDecoderLink &link, CRaceEngine &engine, CRaceDat
     m_recoverStatus = CentredText(dialog, this, kRecoverStatus, 66, WidestRecoverStatus());
     auto *ok = dialog.Add(new QPushButton(QStringLiteral("OK"), this), 1, 84, 106, 50, 14);
     ok->setDefault(true);
+    // The recover status widens the dialog past its template: the button stays in its middle.
+    ok->move((width() - ok->width()) / 2, ok->y());
     connect(ok, &QPushButton::clicked, this, &CDlgStatistics::accept);
     connect(rate, &QLineEdit::textChanged, this, &CDlgStatistics::OnUpdateRateChange);
     m_updateRate = rate;
