@@ -15,7 +15,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -83,8 +82,8 @@ void ShowFailure(const PrintOutcome &outcome)
         ShowMessageBox(outcome.failure, kCaption, MB_OK, MB_ICONWARNING);
 }
 
-// The jobs printing on threads of their own; each thread is joined once its job has told the
-// window, and every one before the application's loop ends.
+// The jobs printing on threads of their own, joined by the next wait for them, and every one
+// before the application ends.
 class PrintJobs
 {
 public:
@@ -104,31 +103,28 @@ public:
                              [] { Instance().WaitForAll(); });
             m_quitFollowed = true;
         }
-        ++m_running;
-        m_threads.emplace_back([this, job = std::move(job)] {
-            job();
-            std::lock_guard done(m_mutex);
-            --m_running;
-            m_changed.notify_all();
-        });
+        m_threads.emplace_back(std::move(job));
     }
 
+    // Joins every job, those started while it waits among them.
     void WaitForAll()
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_running == 0; });
-        std::vector<std::thread> threads = std::move(m_threads);
-        m_threads.clear();
-        lock.unlock();
-        for (std::thread &thread : threads)
-            thread.join();
+        for (;;) {
+            std::vector<std::thread> threads;
+            {
+                std::lock_guard lock(m_mutex);
+                threads.swap(m_threads);
+            }
+            if (threads.empty())
+                return;
+            for (std::thread &thread : threads)
+                thread.join();
+        }
     }
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     std::vector<std::thread> m_threads;
-    int m_running = 0;
     bool m_quitFollowed = false;
 };
 
