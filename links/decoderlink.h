@@ -119,7 +119,6 @@ public:
     void StartRecovery();
     // The read-back of a ZARN recovery, which owns whether one runs: the session and the
     // dialogs ask it.
-    bool ReadBackRunning() const { return m_readBack.Running(); }
     ZarnReadBack::Counts ReadBackCounts() const { return m_readBack.CurrentCounts(); }
     // What a read-back that ended brought and what it could not, once.
     std::optional<ZarnReadBack::Outcome> TakeReadBackOutcome() { return m_readBack.TakeOutcome(); }
