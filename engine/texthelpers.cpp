@@ -46,7 +46,8 @@ void AppendTwoDigits(std::string &text, long long value)
 constexpr std::size_t kFixedRoom = kNumberTextRoom;
 constexpr int kFixedDecimals = 4;
 
-constexpr unsigned long long kTenPowers[kFixedDecimals + 1] = {1, 10, 100, 1000, 10000};
+// As doubles: a conversion from an unsigned 64-bit number costs a branch and several steps.
+constexpr double kTenPowers[kFixedDecimals + 1] = {1, 10, 100, 1000, 10000};
 
 // A value rounded to its decimals: the whole part and the decimals as a number.
 struct FixedParts
@@ -71,9 +72,11 @@ bool RoundedFixed(double magnitude, int decimals, FixedParts &parts)
 {
     if (!(magnitude >= 0.0 && magnitude < 0x1p31))
         return false;
-    const double product = magnitude * static_cast<double>(kTenPowers[decimals]);
-    const double floor = std::floor(product);
-    const double fraction = product - floor;
+    const double product = magnitude * kTenPowers[decimals];
+    // The product is below 2^45 and not negative: the conversion truncates it to its floor,
+    // exactly, without the floor's own rounding steps.
+    const auto floor = static_cast<std::int64_t>(product);
+    const double fraction = product - static_cast<double>(floor);
     // The product's error is at most half a unit of its last place, 2^-53 of it.
     if (std::fabs(fraction - 0.5) <= product * 0x1p-50)
         return false;
@@ -296,14 +299,22 @@ char *WriteElapsed(char *out, double seconds, unsigned precision)
     if (parts.hours > 0) {
         out = WriteTwoDigits(out, parts.hours);
         *out++ = ':';
-    }
-    if (parts.minutes > 0 || parts.hours > 0) {
         out = WriteTwoDigits(out, parts.minutes);
         *out++ = ':';
+    } else {
+        // The minutes are written whether shown or not, and stepped over when shown: lap times
+        // either side of a minute would have a branch on them guess wrong every other lap.
+        out[0] = static_cast<char>('0' + parts.minutes / 10);
+        out[1] = static_cast<char>('0' + parts.minutes % 10);
+        out[2] = ':';
+        out += parts.minutes > 0 ? 3 : 0;
     }
     out = WriteTwoDigits(out, parts.seconds);
-    // An empty fraction's view may have no data at all, which memcpy must not be given.
-    return std::copy(parts.fraction.begin(), parts.fraction.end(), out);
+    // A byte at a time: the fraction has five bytes at most, and a copy of a length not known
+    // here would be a library call for each time.
+    for (const char c : parts.fraction)
+        *out++ = c;
+    return out;
 }
 
 void AppendElapsed(std::string &text, double seconds, unsigned precision)

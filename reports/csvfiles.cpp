@@ -146,7 +146,7 @@ std::vector<std::string> BuildCsvLapTimesFiles(const CRaceData &race,
             out = WriteSingleSpeedText(out, trackLength, static_cast<float>(lapSeconds));
         }
         *out++ = '\n';
-        files[racer].append(line, out);
+        files[racer].append(line, static_cast<std::size_t>(out - line));
     });
     return files;
 }

@@ -28,11 +28,19 @@ std::uint64_t LoadWord(const char *at)
     return word;
 }
 
+// The line ends marked in a word of LineEnds: each high bit brought down to its byte's low bit,
+// and the bytes summed into the top one by a multiplication (std::popcount is a library call
+// on a processor the build may not assume has the instruction).
+std::size_t LineEndCount(std::uint64_t ends)
+{
+    return static_cast<std::size_t>(((ends >> 7) * 0x0101010101010101ull) >> 56);
+}
+
 std::size_t CountLineEnds(std::string_view text)
 {
     std::size_t count = 0, at = 0;
     for (; at + 8 <= text.size(); at += 8)
-        count += static_cast<std::size_t>(std::popcount(LineEnds(LoadWord(text.data() + at))));
+        count += LineEndCount(LineEnds(LoadWord(text.data() + at)));
     return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
 }
 
@@ -49,6 +57,18 @@ void TextModeBytesInto(std::string_view text, std::string &bytes)
     for (; end - at >= 24; at += 8) {
         std::uint64_t word = LoadWord(at);
         std::uint64_t ends = LineEnds(word);
+        if ((ends & (ends - 1)) == 0) {
+            // No line end or one, the words of nearly every line: without a branch on which. With
+            // none the CR lands past the word and the rest (nothing) after it, both overwritten
+            // by the next word's store.
+            const int lineEnd = std::countr_zero(ends) / 8;
+            std::memcpy(out, &word, 8);
+            out[lineEnd] = '\r';
+            const std::uint64_t rest = (word >> (4 * lineEnd)) >> (4 * lineEnd);
+            std::memcpy(out + lineEnd + 1, &rest, 8);
+            out += 8 + (ends != 0);
+            continue;
+        }
         int left = 8;
         while (ends != 0) {
             const int lineEnd = std::countr_zero(ends) / 8;
