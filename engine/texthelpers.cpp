@@ -22,13 +22,17 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The digits of 0 to 99 in pairs: a pair is one load where two digits are a division each.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
 // A number of at least two digits, as "%02lli" writes a value that is not negative; the time
 // texts are made by the thousand every second, so without a formatting call each.
 char *WriteTwoDigits(char *out, long long value)
 {
     if (value >= 0 && value < 100) {
-        out[0] = static_cast<char>('0' + value / 10);
-        out[1] = static_cast<char>('0' + value % 10);
+        std::memcpy(out, kDigitPairs + 2 * value, 2);
         return out + 2;
     }
     return std::to_chars(out, out + 24, value).ptr;
@@ -73,14 +77,18 @@ bool RoundedFixed(double magnitude, int decimals, FixedParts &parts)
     if (!(magnitude >= 0.0 && magnitude < 0x1p31))
         return false;
     const double product = magnitude * kTenPowers[decimals];
-    // The product is below 2^45 and not negative: the conversion truncates it to its floor,
-    // exactly, without the floor's own rounding steps.
-    const auto floor = static_cast<std::int64_t>(product);
-    const double fraction = product - static_cast<double>(floor);
-    // The product's error is at most half a unit of its last place, 2^-53 of it.
-    if (std::fabs(fraction - 0.5) <= product * 0x1p-50)
+    // The product is below 2^45: added to 2^52 it is rounded to the nearest whole number, which
+    // the low bits of the sum then hold, and the difference from it is exact. The steps are
+    // additions only, without the conversions to a whole number and back a floor takes.
+    const double shifted = product + 0x1p52;
+    const double offset = product - (shifted - 0x1p52);
+    // The product's error is at most half a unit of its last place, 2^-53 of it: a product that
+    // near a half may be either side of it.
+    if (0.5 - std::fabs(offset) <= product * 0x1p-50)
         return false;
-    const auto scaled = static_cast<unsigned long long>(floor) + (fraction > 0.5 ? 1 : 0);
+    std::uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    const std::uint64_t scaled = bits & ((std::uint64_t(1) << 52) - 1);
     // Divisions by constants, which cost a multiplication each.
     switch (decimals) {
     case 0: parts = {scaled, 0}; break;
@@ -92,17 +100,22 @@ bool RoundedFixed(double magnitude, int decimals, FixedParts &parts)
     return true;
 }
 
+char *WritePair(char *at, unsigned value)
+{
+    std::memcpy(at, kDigitPairs + 2 * value, 2);
+    return at + 2;
+}
+
 // "." and the decimals, zero-padded; nothing for none.
 char *WriteDecimals(char *at, unsigned rest, int decimals)
 {
-    if (decimals == 0)
-        return at;
-    *at++ = '.';
-    for (int place = decimals - 1; place >= 0; --place) {
-        at[place] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
+    switch (decimals) {
+    case 0: return at;
+    case 1: at[0] = '.'; at[1] = static_cast<char>('0' + rest); return at + 2;
+    case 2: at[0] = '.'; return WritePair(at + 1, rest);
+    case 3: at[0] = '.'; at[1] = static_cast<char>('0' + rest / 100); return WritePair(at + 2, rest % 100);
+    default: at[0] = '.'; return WritePair(WritePair(at + 1, rest / 100), rest % 100);
     }
-    return at + decimals;
 }
 
 // "%.*f" in the C locale for 0 to 4 decimals, written at out (kNumberTextRoom bytes): the same
@@ -304,8 +317,7 @@ char *WriteElapsed(char *out, double seconds, unsigned precision)
     } else {
         // The minutes are written whether shown or not, and stepped over when shown: lap times
         // either side of a minute would have a branch on them guess wrong every other lap.
-        out[0] = static_cast<char>('0' + parts.minutes / 10);
-        out[1] = static_cast<char>('0' + parts.minutes % 10);
+        std::memcpy(out, kDigitPairs + 2 * parts.minutes, 2);
         out[2] = ':';
         out += parts.minutes > 0 ? 3 : 0;
     }
