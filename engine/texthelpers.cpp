@@ -160,13 +160,16 @@ double LeadingDouble(std::string_view text)
 
 // Seconds split the way every elapsed-time text shows them, from the C library's fixed-point
 // rounding so that the seconds field never reads 60. The fraction ("." and its decimals, empty
-// for none) lies in the parts' own room.
+// for none) is the decimals' digits as a number where one multiplication rounded them, else a
+// text in the parts' own room.
 struct ElapsedParts
 {
     bool negative = false;
     long long hours = 0;
     int minutes = 0;
     long long seconds = 0;
+    int decimals = -1; // of rest, or -1 for the fraction's text
+    unsigned rest = 0;
     std::string_view fraction;
     char room[kFixedRoom];
 };
@@ -177,12 +180,13 @@ void SplitElapsed(double seconds, unsigned precision, ElapsedParts &parts)
     parts.negative = seconds < 0.0;
     FixedParts fixed;
     if (RoundedFixed(std::fabs(seconds), decimals, fixed)) {
-        const unsigned long long whole = fixed.whole;
-        parts.hours = static_cast<long long>(whole / 3600);
-        parts.minutes = static_cast<int>((whole % 3600) / 60);
-        parts.seconds = static_cast<long long>(whole % 60);
-        const char *end = WriteDecimals(parts.room, fixed.rest, decimals);
-        parts.fraction = std::string_view(parts.room, static_cast<std::size_t>(end - parts.room));
+        // Below 2^31 here: divisions of 32 bits.
+        const auto whole = static_cast<std::uint32_t>(fixed.whole);
+        parts.hours = whole / 3600;
+        parts.minutes = static_cast<int>(whole / 60 % 60);
+        parts.seconds = whole % 60;
+        parts.decimals = decimals;
+        parts.rest = fixed.rest;
         return;
     }
     const std::string_view rounded = FixedText(parts.room, std::fabs(seconds), decimals);
@@ -194,10 +198,23 @@ void SplitElapsed(double seconds, unsigned precision, ElapsedParts &parts)
     parts.fraction = point == std::string_view::npos ? std::string_view() : rounded.substr(point);
 }
 
+// The fraction written at out (room for five bytes); its end.
+char *WriteFraction(char *out, const ElapsedParts &parts)
+{
+    if (parts.decimals >= 0)
+        return WriteDecimals(out, parts.rest, parts.decimals);
+    // A byte at a time: five bytes at most, where a copy of a length not known here would be
+    // a library call.
+    for (const char c : parts.fraction)
+        *out++ = c;
+    return out;
+}
+
 void AppendSeconds(std::string &text, const ElapsedParts &parts)
 {
     AppendTwoDigits(text, parts.seconds);
-    text.append(parts.fraction);
+    char fraction[8];
+    text.append(fraction, WriteFraction(fraction, parts));
 }
 
 // "%H:%M:%S" of an instant in UTC.
@@ -322,11 +339,7 @@ char *WriteElapsed(char *out, double seconds, unsigned precision)
         out += parts.minutes > 0 ? 3 : 0;
     }
     out = WriteTwoDigits(out, parts.seconds);
-    // A byte at a time: the fraction has five bytes at most, and a copy of a length not known
-    // here would be a library call for each time.
-    for (const char c : parts.fraction)
-        *out++ = c;
-    return out;
+    return WriteFraction(out, parts);
 }
 
 void AppendElapsed(std::string &text, double seconds, unsigned precision)
