@@ -4,11 +4,11 @@
 // them, its notice posted after each second's 700; after each second the one-second timer's
 // work (the recovery file's rewrite with the room kept for a save, the display list, the live
 // race-data file). At the end of the feed, with every crossing shown, and after STOP (its save
-// chooser cancelled) the benchmark reports, in bytes a crossing over what the window held with
-// the field before the first crossing: the heap in use (what the allocation operators handed
-// out and not taken back), the resident memory of the process, and what the allocator holds
-// beside the heap in use (free room in its arenas, the arenas of other threads counted).
-// Beside them the crossing log's own bytes a crossing.
+// chooser cancelled, its XML copy written) the benchmark reports, in bytes a crossing over what
+// the window held with the field before the first crossing: the heap in use (what the
+// allocation operators handed out and not taken back), the resident memory of the process, and
+// what the allocator holds beside the heap in use (free room in its arenas, the arenas of other
+// threads counted). Beside them the crossing log's own bytes a crossing.
 
 #include "bench/fieldpassings.h"
 #include "bench/heapcount.h"
@@ -182,6 +182,7 @@ void BM_SessionWithItsGrids(benchmark::State &state)
 
             session.Commands().Stop();
             QCoreApplication::processEvents();
+            session.WaitForXmlCopies(std::chrono::minutes(1));
             const Holding stopped = Holding::Now();
 
             fed.Report(state, "fed", before, logged);
