@@ -32,6 +32,14 @@ std::vector<int> RowSizes::Sizes() const
     return sizes;
 }
 
+void RowSizes::HoldEachRow(Block &block)
+{
+    if (block.rows)
+        return;
+    block.rows = std::make_unique<int[]>(kBlockRows);
+    std::fill_n(block.rows.get(), kBlockRows, block.same);
+}
+
 std::size_t RowSizes::RowsIn(std::size_t block) const
 {
     return std::min(kBlockRows, m_count - block * kBlockRows);
@@ -83,10 +91,7 @@ void RowSizes::Set(std::size_t row, int size)
     const int before = block.rows ? block.rows[at] : block.same;
     if (before == size)
         return;
-    if (!block.rows) {
-        block.rows = std::make_unique<int[]>(kBlockRows);
-        std::fill_n(block.rows.get(), kBlockRows, block.same);
-    }
+    HoldEachRow(block);
     block.rows[at] = size;
     Add(row / kBlockRows, static_cast<long long>(size) - before);
 }
@@ -110,10 +115,7 @@ void RowSizes::Resize(std::size_t count, int size)
         Block &last = m_blocks.back();
         const std::size_t added = std::min(kBlockRows, held + (count - before)) - held;
         if (last.rows || last.same != size) {
-            if (!last.rows) {
-                last.rows = std::make_unique<int[]>(kBlockRows);
-                std::fill_n(last.rows.get(), kBlockRows, last.same);
-            }
+            HoldEachRow(last);
             std::fill(last.rows.get() + held, last.rows.get() + kBlockRows, size);
         }
         Add(blocksBefore - 1, static_cast<long long>(size) * static_cast<long long>(added));

@@ -50,6 +50,8 @@ private:
         std::unique_ptr<int[]> rows;
     };
 
+    // The rows of a block of one height, each of its own from now on.
+    static void HoldEachRow(Block &block);
     long long Prefix(std::size_t end) const;
     // The sum of the first rows of the block.
     long long BlockPrefix(std::size_t block, std::size_t rows) const;
