@@ -7,11 +7,15 @@
 #include "bench/benchsupport.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
+#include "grid/gridctrl.h"
 #include "platform/qt/printjob.h"
 #include "print/pdfprinter.h"
 #include "print/printsnapshot.h"
 #include "print/resultsprinter.h"
 #include "tests/support/messageboxrecorder.h"
+#include "ui/timing/crossingpanehost.h"
+#include "ui/timing/dlgallcrossings.h"
+#include "widgets/commandtable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,5 +148,63 @@ void BM_PrintAllWindowShare(benchmark::State &state)
     state.counters["written_ms"] = writtenMs / runs;
 }
 BENCHMARK(BM_PrintAllWindowShare)->ArgName("apart")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The page the all-crossings pane sits in, reduced to what the pane asks of it.
+class BenchPaneHost : public CrossingPaneHost
+{
+public:
+    int ShownPaneTab() const override { return kAllTab; }
+    void SetPrintPaneText(const std::string &) override {}
+    const CommandTable &CrossingCommands() const override { return m_commands; }
+    void MoveFinishFlag(int, int) override {}
+    int DecoderType() const override { return 1; }
+
+private:
+    QObject m_owner;
+    CommandTable m_commands{&m_owner, {}};
+};
+
+// The window's share of Print of ALL in Grid Format (the all-crossings pane's own grid, every
+// crossing) of a 100 000-crossing session, 200 racers of 500 crossings, printed as the Timing
+// page prints it: window_ms is the time the window is held, written_ms until the PDF file is
+// whole.
+void BM_GridFormatWindowShare(benchmark::State &state)
+{
+    CRaceData race;
+    CRaceEngine engine(race);
+    RunRace(race, engine, 200, 500);
+    BenchPaneHost host;
+    CDlgAllCrossings pane(host, race, nullptr);
+    pane.resize(900, 600);
+    pane.Refill();
+    CGridCtrl &grid = *pane.Grid();
+    grid.SetPrintTitle(QStringLiteral("Bench - ALL"));
+    grid.SetWysiwygPrinting(true);
+    grid.SetShadedPrinting(false);
+    const char *const keep = std::getenv("TAVRICK_BENCH_KEEP_PDF");
+    const std::string path = keep ? std::string(keep)
+                                  : (std::filesystem::temp_directory_path() / "tavrick-grid-share.pdf").string();
+    const auto previous = CGridCtrl::SetPrintSetupHook([&path](QPrinter &printer) {
+        SetUpPdfPrinter(printer, path);
+        return true;
+    });
+    MessageBoxRecorder boxes;
+    double windowMs = 0, writtenMs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        grid.PrintGrid();
+        windowMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        WaitForPrintJobs();
+        writtenMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        QCoreApplication::processEvents();
+    }
+    CGridCtrl::SetPrintSetupHook(previous);
+    if (!keep)
+        std::filesystem::remove(path);
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = windowMs / runs;
+    state.counters["written_ms"] = writtenMs / runs;
+}
+BENCHMARK(BM_GridFormatWindowShare)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

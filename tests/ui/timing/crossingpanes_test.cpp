@@ -166,6 +166,34 @@ TEST_F(CrossingPanes, EachRowShowsHowItsCrossingWasScored)
     // The manual crossing's hits are only a dash, not in the leader's style.
     EXPECT_EQ(Weight(grid, 12, 7), 400);
 
+    // A printout's copy of the log makes every cell as the pane shows it, and none past the
+    // log as it was copied: a crossing after the copy is not in it.
+    const AllCrossingsCopy copy(Race(), Link().m_decoderType);
+    std::vector<CrossingCell> shown;
+    int logRows = 0;
+    {
+        std::lock_guard lock(Race().Mutex());
+        logRows = static_cast<int>(Race().m_crossings.size()) + 1;
+        for (int row = 0; row < logRows; ++row)
+            for (int col = 0; col < kAllCrossingsColumnCount; ++col)
+                shown.push_back(AllCrossingsCell(Race(), row, col, Link().m_decoderType));
+    }
+    Pass(101, 160);
+    for (int col = 0; col < kAllCrossingsColumnCount; ++col)
+        shown.push_back({});
+    for (int row = 0; row <= logRows; ++row) {
+        for (int col = 0; col < kAllCrossingsColumnCount; ++col) {
+            const CrossingCell copied = copy.Cell(row, col);
+            const CrossingCell &expected = shown[static_cast<std::size_t>(row * kAllCrossingsColumnCount + col)];
+            const auto where = [&] { return "row " + std::to_string(row) + " col " + std::to_string(col); };
+            EXPECT_EQ(copied.text, expected.text) << where();
+            EXPECT_EQ(copied.back, expected.back) << where();
+            EXPECT_EQ(copied.textColor, expected.textColor) << where();
+            EXPECT_EQ(copied.weight, expected.weight) << where();
+            EXPECT_EQ(copied.image, expected.image) << where();
+        }
+    }
+
     // Hide Deleted and Hide Filtered take the rows of those crossings out of sight, and give
     // them back.
     const int height = grid.GetRowHeight(11);
