@@ -355,7 +355,9 @@ TEST_F(TimingCommands, GridFormatPrintoutsAndTheLineUpReachTheDialogsPdfFile)
     EXPECT_TRUE(printer.OfferedAFile());
     WaitForPrintJobs();
     Pump();
-    EXPECT_EQ(m_boxes.Texts().back(), "The printout is in " + lineup + ".");
+    const std::vector<std::string> told = m_boxes.Texts();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), "The printout is in " + lineup + ".");
     const PdfFile printed = ReadPdf(lineup);
     EXPECT_NE(printed.AllText().find("Lineup"), std::string::npos) << printed.AllText();
     EXPECT_NE(printed.AllText().find("Pos"), std::string::npos);
