@@ -15,6 +15,7 @@
 #include "tests/support/messageboxrecorder.h"
 #include "ui/timing/crossingpanehost.h"
 #include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/dlgsinglecrossings.h"
 #include "widgets/commandtable.h"
 
 #include <benchmark/benchmark.h>
@@ -164,21 +165,12 @@ private:
     CommandTable m_commands{&m_owner, {}};
 };
 
-// The window's share of Print of ALL in Grid Format (the all-crossings pane's own grid, every
-// crossing) of a 100 000-crossing session, 200 racers of 500 crossings, printed as the Timing
-// page prints it: window_ms is the time the window is held, written_ms until the PDF file is
-// whole.
-void BM_GridFormatWindowShare(benchmark::State &state)
+// The window's share of a Grid Format printout of a pane's grid, as the Timing page prints it:
+// window_ms is the time the window is held, written_ms until the PDF file is whole. Set
+// TAVRICK_BENCH_KEEP_PDF to a file to keep the printout (to compare its text between trees).
+void PrintGridShare(benchmark::State &state, CGridCtrl &grid, const QString &title)
 {
-    CRaceData race;
-    CRaceEngine engine(race);
-    RunRace(race, engine, 200, 500);
-    BenchPaneHost host;
-    CDlgAllCrossings pane(host, race, nullptr);
-    pane.resize(900, 600);
-    pane.Refill();
-    CGridCtrl &grid = *pane.Grid();
-    grid.SetPrintTitle(QStringLiteral("Bench - ALL"));
+    grid.SetPrintTitle(title);
     grid.SetWysiwygPrinting(true);
     grid.SetShadedPrinting(false);
     const char *const keep = std::getenv("TAVRICK_BENCH_KEEP_PDF");
@@ -205,6 +197,36 @@ void BM_GridFormatWindowShare(benchmark::State &state)
     state.counters["window_ms"] = windowMs / runs;
     state.counters["written_ms"] = writtenMs / runs;
 }
+
+// Print of ALL in Grid Format (the all-crossings pane's own grid, every crossing) of a
+// 100 000-crossing session, 200 racers of 500 crossings.
+void BM_GridFormatWindowShare(benchmark::State &state)
+{
+    CRaceData race;
+    CRaceEngine engine(race);
+    RunRace(race, engine, 200, 500);
+    BenchPaneHost host;
+    CDlgAllCrossings pane(host, race, nullptr);
+    pane.resize(900, 600);
+    pane.Refill();
+    PrintGridShare(state, *pane.Grid(), QStringLiteral("Bench - ALL"));
+}
 BENCHMARK(BM_GridFormatWindowShare)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Print of SINGLE in Grid Format: one racer's 500 crossings of the same session, the cells read
+// through the pane's callback on the window's thread.
+void BM_GridFormatSingleWindowShare(benchmark::State &state)
+{
+    CRaceData race;
+    CRaceEngine engine(race);
+    RunRace(race, engine, 200, 500);
+    BenchPaneHost host;
+    CDlgSingleCrossings pane(host, race, nullptr);
+    pane.resize(900, 600);
+    pane.m_selectedTx = 1000;
+    pane.FillRacerCrossings();
+    PrintGridShare(state, *pane.Grid(), QStringLiteral("Bench - Single"));
+}
+BENCHMARK(BM_GridFormatSingleWindowShare)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
