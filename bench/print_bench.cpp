@@ -112,6 +112,25 @@ BENCHMARK(BM_CopyUnderTheMutex)->Unit(benchmark::kMillisecond);
 void BM_LapChartToPdf(benchmark::State &state) { PrintToPdf(state, 30, 60, 9); }
 BENCHMARK(BM_LapChartToPdf)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// Prints once an iteration: window_ms is the time the window is held (the call), written_ms
+// until every printout started is whole; the box that tells of it is shown after.
+template <class Print> void MeasureWindowShare(benchmark::State &state, Print print)
+{
+    MessageBoxRecorder boxes;
+    double windowMs = 0, writtenMs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        print();
+        windowMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        WaitForPrintJobs();
+        writtenMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        QCoreApplication::processEvents();
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = windowMs / runs;
+    state.counters["written_ms"] = writtenMs / runs;
+}
+
 // The window's share of Print of ALL (Crossings - All, every crossing) of a 100 000-crossing
 // session, 200 racers of 500 crossings: arg 0 printed in place on the window's thread, 1 apart
 // (the copy on the window's thread, the pages on a thread of their own). window_ms is the time
@@ -127,26 +146,16 @@ void BM_PrintAllWindowShare(benchmark::State &state)
         SetUpPdfPrinter(printer, path);
         return true;
     });
-    MessageBoxRecorder boxes;
-    double windowMs = 0, writtenMs = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    MeasureWindowShare(state, [&] {
         CResultsPrinter printer(race);
         printer.m_strSession = "Bench";
         if (apart)
             printer.PrintApart(4);
         else
             printer.Print(4);
-        windowMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        WaitForPrintJobs();
-        writtenMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        QCoreApplication::processEvents();
-    }
+    });
     CResultsPrinter::SetPrintSetupHook(previous);
     std::filesystem::remove(path);
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["window_ms"] = windowMs / runs;
-    state.counters["written_ms"] = writtenMs / runs;
 }
 BENCHMARK(BM_PrintAllWindowShare)->ArgName("apart")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -165,8 +174,7 @@ private:
     CommandTable m_commands{&m_owner, {}};
 };
 
-// The window's share of a Grid Format printout of a pane's grid, as the Timing page prints it:
-// window_ms is the time the window is held, written_ms until the PDF file is whole. Set
+// The window's share of a Grid Format printout of a pane's grid, as the Timing page prints it. Set
 // TAVRICK_BENCH_KEEP_PDF to a file to keep the printout (to compare its text between trees).
 void PrintGridShare(benchmark::State &state, CGridCtrl &grid, const QString &title)
 {
@@ -180,22 +188,10 @@ void PrintGridShare(benchmark::State &state, CGridCtrl &grid, const QString &tit
         SetUpPdfPrinter(printer, path);
         return true;
     });
-    MessageBoxRecorder boxes;
-    double windowMs = 0, writtenMs = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        grid.PrintGrid();
-        windowMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        WaitForPrintJobs();
-        writtenMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        QCoreApplication::processEvents();
-    }
+    MeasureWindowShare(state, [&grid] { grid.PrintGrid(); });
     CGridCtrl::SetPrintSetupHook(previous);
     if (!keep)
         std::filesystem::remove(path);
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["window_ms"] = windowMs / runs;
-    state.counters["written_ms"] = writtenMs / runs;
 }
 
 // Print of ALL in Grid Format (the all-crossings pane's own grid, every crossing) of a

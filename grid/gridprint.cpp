@@ -47,13 +47,15 @@ GridCellDefaults CGridCtrl::CellDefaults(bool fixedRow, bool fixedCol) const
 {
     const CGridDefaultCell *cell = GetDefaultCell(fixedRow, fixedCol);
     GridCellDefaults defaults;
-    defaults.format = cell->GetFormat();
-    defaults.image = cell->GetImage();
-    defaults.backColor = cell->GetBackColor();
-    defaults.textColor = cell->GetTextColor();
-    defaults.param = cell->GetData();
-    defaults.font = *cell->GetFont();
-    defaults.margin = cell->GetMargin();
+    GridItem &item = defaults.item;
+    item.mask = GIF_ALL;
+    item.format = cell->GetFormat();
+    item.image = cell->GetImage();
+    item.backColor = cell->GetBackColor();
+    item.textColor = cell->GetTextColor();
+    item.param = cell->GetData();
+    item.font = *cell->GetFont();
+    item.margin = cell->GetMargin();
     return defaults;
 }
 

@@ -15,35 +15,26 @@
 #include <ctime>
 #include <utility>
 
-void GridCellDefaults::Start(GridItem &item, int row, int col) const
+void GridCellDefaults::Start(GridItem &cell, int row, int col) const
 {
-    item.row = row;
-    item.col = col;
-    item.mask = GIF_ALL;
-    item.state = 0;
-    item.format = format;
-    item.image = image;
-    item.backColor = backColor;
-    item.textColor = textColor;
-    item.param = param;
-    item.font = font;
-    item.margin = margin;
-    item.text.clear();
+    cell = item;
+    cell.row = row;
+    cell.col = col;
 }
 
-GridPrintCell GridCellDefaults::PrintCellOf(const GridItem &item) const
+GridPrintCell GridCellDefaults::PrintCellOf(const GridItem &cell) const
 {
-    GridPrintCell cell;
-    cell.text = item.text;
-    cell.format = item.format;
-    cell.font = item.font;
-    cell.margin = item.margin;
-    cell.image = item.image;
-    cell.fixed = (item.state & GIS_FIXED) != 0;
-    cell.textColor = item.textColor == CLR_DEFAULT ? textColor : item.textColor;
-    cell.backColor = item.backColor;
-    cell.defaultBackColor = backColor;
-    return cell;
+    GridPrintCell printed;
+    printed.text = cell.text;
+    printed.format = cell.format;
+    printed.font = cell.font;
+    printed.margin = cell.margin;
+    printed.image = cell.image;
+    printed.fixed = (cell.state & GIS_FIXED) != 0;
+    printed.textColor = cell.textColor == CLR_DEFAULT ? item.textColor : cell.textColor;
+    printed.backColor = cell.backColor;
+    printed.defaultBackColor = item.backColor;
+    return printed;
 }
 
 namespace {

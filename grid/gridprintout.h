@@ -35,21 +35,15 @@ struct GridPrintCell
 };
 
 // What a grid's default cell gives the cells of its kind before the owner of a virtual grid
-// fills them in.
+// fills them in: its format, image, colours, data, font and margin, no state and no text.
 struct GridCellDefaults
 {
-    unsigned format = 0;
-    int image = -1;
-    COLORREF backColor = CLR_DEFAULT;
-    COLORREF textColor = CLR_DEFAULT;
-    LPARAM param = 0;
-    GridLogFont font;
-    unsigned margin = 0;
+    GridItem item;
 
-    // The item of the cell at row, col as the defaults make it, before its owner fills it in.
-    void Start(GridItem &item, int row, int col) const;
+    // The item of the cell at row, col as the defaults make it.
+    void Start(GridItem &cell, int row, int col) const;
     // The cell the item filled in describes.
-    GridPrintCell PrintCellOf(const GridItem &item) const;
+    GridPrintCell PrintCellOf(const GridItem &cell) const;
 };
 
 // A grid's printout as it stood when the operator asked for it: the rows laid out on pages,
