@@ -224,22 +224,19 @@ public:
                 m_changed.notify_all();
             }, Qt::QueuedConnection);
         }
-        if (!m_gaveUp && !m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_answered; }))
+        if (!m_gaveUp && !m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_answered.load(); }))
             m_gaveUp = true;
         return m_answered;
     }
-    bool Answered() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_answered;
-    }
+    bool Answered() const { return m_answered; }
 
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_asked = false;
-    bool m_answered = false;
     bool m_gaveUp = false;
+    // Set under the mutex; read by the window's loop without it.
+    std::atomic<bool> m_answered = false;
 };
 
 // A printout leaves the window's loop free: a virtual grid's cells are made on the print job's
