@@ -327,10 +327,37 @@ CrossingCell AllCrossingsCellOf(const CrossingCellRace &race, const CrossingReco
     return cell;
 }
 
-CrossingCell SingleCrossingsCell(const CRaceData &raceData, const CrossingRecord *entry, int row,
+SingleCrossingsCopy::SingleCrossingsCopy(const CRaceData &race, int decoderType, int rows,
+                                         const std::function<const CrossingRecord *(int row)> &entryOfRow)
+    : m_decoderType(decoderType)
+{
+    std::lock_guard lock(race.Mutex());
+    for (int row = 1; row < rows; ++row) {
+        const CrossingRecord *entry = entryOfRow(row);
+        m_entries.push_back(entry ? *entry : CrossingRecord{});
+        m_inRow.push_back(entry != nullptr);
+    }
+    m_racers = race.m_racers;
+    m_race = CrossingCellRace::Of(race);
+    m_race.racers = &m_racers;
+}
+
+CrossingCell SingleCrossingsCopy::Cell(int row, int col) const
+{
+    const auto index = static_cast<std::size_t>(row - 1);
+    const bool inRow = row > 0 && index < m_entries.size() && m_inRow[index];
+    return SingleCrossingsCellOf(m_race, inRow ? &m_entries[index] : nullptr, row, col, m_decoderType);
+}
+
+CrossingCell SingleCrossingsCell(const CRaceData &race, const CrossingRecord *entry, int row,
                                  int col, int decoderType)
 {
-    const CrossingCellRace race = CrossingCellRace::Of(raceData);
+    return SingleCrossingsCellOf(CrossingCellRace::Of(race), entry, row, col, decoderType);
+}
+
+CrossingCell SingleCrossingsCellOf(const CrossingCellRace &race, const CrossingRecord *entry, int row, int col,
+                                   int decoderType)
+{
     if (row == 0)
         return Heading(col, kSingleCrossingsColumnCount);
     CrossingCell cell;

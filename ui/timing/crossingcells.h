@@ -5,6 +5,7 @@
 #include "grid/gridtypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,28 @@ private:
 // marker), null for an empty row.
 CrossingCell SingleCrossingsCell(const CRaceData &race, const CrossingRecord *entry, int row,
                                  int col, int decoderType);
+CrossingCell SingleCrossingsCellOf(const CrossingCellRace &race, const CrossingRecord *entry, int row, int col,
+                                   int decoderType);
+
+// The single-racer pane's cells of its rows as they stood when copied, as the all-crossings
+// pane's copy: entryOfRow gives each row's entry (null for none) under the race-data mutex,
+// which the copy takes; rows from `rows` on are empty.
+class SingleCrossingsCopy
+{
+public:
+    SingleCrossingsCopy(const CRaceData &race, int decoderType, int rows,
+                        const std::function<const CrossingRecord *(int row)> &entryOfRow);
+    SingleCrossingsCopy(const SingleCrossingsCopy &) = delete;
+    SingleCrossingsCopy &operator=(const SingleCrossingsCopy &) = delete;
+    CrossingCell Cell(int row, int col) const;
+
+private:
+    std::vector<CrossingRecord> m_entries; // of rows 1 on
+    std::vector<bool> m_inRow;
+    RacerList m_racers;
+    CrossingCellRace m_race;
+    int m_decoderType;
+};
 
 // Whether "Hide Filtered" (a crossing that missed the minimum power) or "Hide Deleted" hides
 // the crossing's row.

@@ -6,16 +6,21 @@
 
 #include "engine/options.h"
 #include "grid/gridctrl.h"
+#include "platform/qt/printjob.h"
+#include "print/pdfprinter.h"
+#include "tests/print/pdffile.h"
 #include "tests/support/layoutfaults.h"
 #include "links/decoderlink.h"
 #include "ui/timing/crossingcells.h"
 
+#include <QPrinter>
 #include <QScreen>
 
 #include <chrono>
 
 #include <cstdio>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -358,6 +363,39 @@ TEST_F(CrossingPanes, TheSinglePaneListsOneRacersCrossingsWithTheCounterMarkers)
     page->OnInsertLap();
     EXPECT_EQ(Text(grid, 2, 1), "Lap+1");
     EXPECT_EQ(Text(grid, 3, 3), "101");
+
+    // Printed in the grid's format from a copy of his rows taken at once: the texts the pane
+    // shows, and not a crossing that comes in while the pages are made.
+    const auto line = [&grid](int row) {
+        std::string texts;
+        for (int col = 0; col < kSingleCrossingsColumnCount; ++col) {
+            const std::string text = Text(grid, row, col);
+            const auto last = text.find_last_not_of(' ');
+            if (last != std::string::npos)
+                texts += (texts.empty() ? "" : " ") + text.substr(0, last + 1);
+        }
+        return texts;
+    };
+    const int rows = grid.GetRowCount();
+    std::vector<std::string> shown;
+    for (int row = 1; row < rows; ++row)
+        shown.push_back(line(row));
+    const std::string pdf = m_dir.File("single.pdf");
+    const auto previous = CGridCtrl::SetPrintSetupHook([&pdf](QPrinter &printer) {
+        SetUpPdfPrinter(printer, pdf);
+        return true;
+    });
+    grid.PrintGrid();
+    CGridCtrl::SetPrintSetupHook(previous);
+    Pass(101, 2000);
+    ASSERT_EQ(grid.GetRowCount(), rows + 1);
+    WaitForPrintJobs();
+    Pump();
+    std::string printed = ReadPdf(pdf).AllText();
+    printed = std::regex_replace(printed, std::regex(" +"), " ");
+    for (const std::string &texts : shown)
+        EXPECT_NE(printed.find(" " + texts + "\n"), std::string::npos) << texts << " in\n" << printed;
+    EXPECT_EQ(printed.find(" " + line(rows) + "\n"), std::string::npos) << line(rows);
 }
 
 // New crossings at the bottom of a full pane scroll the rows already drawn and draw only their
