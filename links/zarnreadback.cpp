@@ -136,7 +136,10 @@ void ZarnReadBack::TakeRange(std::uint32_t count, std::uint32_t first)
         // All the decoder holds lies before the session's next crossing: it counted from the
         // start again. What it holds goes in by time.
         TakeNewNumbering(first, last);
-    } else if (!m_rangeKnown && m_newestTicks && first < m_next && m_next - 1 <= last) {
+    } else if (m_phase != Phase::Fetching && !m_rangeKnown && m_newestTicks && first < m_next &&
+               m_next - 1 <= last) {
+        // Only before the fetching began: a reply that comes once the hole is being fetched
+        // without it only widens what is fetched.
         if (m_phase != Phase::Checking)
             m_checkAsked = false;
         m_checkedRange = {first, last};
