@@ -52,7 +52,8 @@ CrossingRecord Logged(std::uint32_t sequence)
 
 // The decoder's line: loopback TCP, or a serial line at the ZARN decoder's baud rate (a
 // pseudo-terminal whose decoder end sends at that pace), on which the live crossings come at a
-// club's rate: at 700 a second they would need more than the line carries.
+// club's rate or at 100 a second, 40 % of the line: at 700 a second they would need more than
+// the line carries.
 struct Line
 {
     bool serial = false;
@@ -143,6 +144,8 @@ void MeasureReadBack(benchmark::State &state, std::uint32_t stored, std::uint32_
         const double linePerSecond = baud / 10.0 / recordBytes;
         state.counters["line_per_s"] = linePerSecond;
         state.counters["line_over_stored"] = linePerSecond / storedPerSecond;
+        // The same of what the live crossings leave of the line.
+        state.counters["left_over_stored"] = (linePerSecond - line.livePerSecond) / storedPerSecond;
     }
 }
 
@@ -164,7 +167,7 @@ void BM_ReadBackOverSerial(benchmark::State &state)
                         Line{.serial = true, .livePerSecond = static_cast<double>(state.range(2))});
 }
 BENCHMARK(BM_ReadBackOverSerial)
-    ->Args({10000, 10000, 20})->Args({10000, 1000000, 20})
+    ->Args({10000, 10000, 20})->Args({10000, 1000000, 20})->Args({10000, 10000, 100})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

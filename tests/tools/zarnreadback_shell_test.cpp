@@ -28,8 +28,8 @@ constexpr std::uint32_t kRacers = 20;
 constexpr std::uint32_t kKilledAfter = 100;
 constexpr std::uint64_t kBaseSeconds = 780000000;
 // The decoder's rates while the program reads back: a club's, a few crossings a second, and a
-// big meeting's, at which the decoder counts past the session's numbering within a tenth of a
-// second and the live crossings crowd the stored ones on the link.
+// big meeting's, at which the live crossings crowd the stored ones on the link and a decoder
+// whose numbering began again counts past the session's within a tenth of a second.
 constexpr double kClubPerSecond = 20;
 constexpr double kMeetingPerSecond = 700;
 
