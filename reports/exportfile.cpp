@@ -60,7 +60,7 @@ char *WriteTextModeBytes(std::string_view text, char *out)
         if ((ends & (ends - 1)) == 0) {
             // No line end or one, the words of nearly every line: without a branch on which. With
             // none the CR lands past the word and the rest (nothing) after it, both overwritten
-            // by the next word's store.
+            // by the words after it (or the last bytes' copy).
             const int lineEnd = std::countr_zero(ends) / 8;
             std::memcpy(out, &word, 8);
             out[lineEnd] = '\r';
