@@ -99,9 +99,9 @@ void Session::UpdateLapsToGo()
     m_commands.UpdateLapsToGo();
 }
 
-std::shared_future<int> Session::ExportXmlFile(const std::string &path)
+std::function<std::shared_future<int>()> Session::PrepareXmlCopy(const std::string &path)
 {
-    return m_xmlCopies.Write(path, m_files.m_bResultsQualify != 0, m_race);
+    return m_xmlCopies.Prepare(path, m_files.m_bResultsQualify != 0, m_race);
 }
 
 
