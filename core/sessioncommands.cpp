@@ -10,6 +10,7 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/resultsfiles.h"
+#include "engine/resultsfiletext.h"
 #include "links/decoderlink.h"
 #include "links/signwriter.h"
 #include "links/viewermessages.h"
@@ -322,6 +323,7 @@ void SessionCommands::Stop()
         m_race.m_officialList.RemoveAll();
     }
     SaveStoppedSession();
+    ReleaseRoomForResultsCopy();
 
     // The official results of the session just stopped, taken afresh from its standings: the
     // results pane shows them, and every later save writes them (without a window too).

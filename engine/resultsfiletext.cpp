@@ -506,6 +506,11 @@ void KeepRoomForResultsCopy(std::size_t crossings)
     KeepLargeCopyRoom(crossings * sizeof(RowCrossing));
 }
 
+void ReleaseRoomForResultsCopy()
+{
+    ReleaseLargeCopyRoom();
+}
+
 void AppendResultsHead(std::string &text, const CRaceData &race, int decoderType)
 {
     HeadText(text, race, Variant::Results, decoderType, 0, 0);

@@ -47,3 +47,6 @@ private:
 // many crossings (see StartResultsFile), so that the save at STOP fills memory the process has
 // had rather than asking the system for it page by page.
 void KeepRoomForResultsCopy(std::size_t crossings);
+// The room given back once the session is no longer timed and its saves have taken their
+// copies: a stopped session's log holds no room beside it until timing makes one again.
+void ReleaseRoomForResultsCopy();

@@ -48,6 +48,8 @@ struct KeptRooms
     std::mutex mutex;
     Room kept;
     Room lent;
+    // Set once no copy is coming that the room would serve, until one is asked for again.
+    bool keepNone = false;
 };
 
 // Process-wide, one kept room for every copy of the process; never destroyed: a copy may be
@@ -94,7 +96,7 @@ void FreeLargeCopy(void *start, std::size_t bytes)
         if (rooms.lent.start == start)
             freed = std::exchange(rooms.lent, Room{});
         // The larger of the two is kept.
-        if (freed.size > rooms.kept.size)
+        if (!rooms.keepNone && freed.size > rooms.kept.size)
             std::swap(freed, rooms.kept);
     }
     if (freed.start)
@@ -108,6 +110,7 @@ void KeepLargeCopyRoom(std::size_t bytes)
     KeptRooms &rooms = Rooms();
     {
         std::lock_guard lock(rooms.mutex);
+        rooms.keepNone = false;
         if (rooms.kept.size >= InLargePages(bytes) || rooms.lent.start)
             return;
     }
@@ -126,6 +129,19 @@ void KeepLargeCopyRoom(std::size_t bytes)
     }
     if (made.start)
         munmap(made.start, made.size);
+}
+
+void ReleaseLargeCopyRoom()
+{
+    KeptRooms &rooms = Rooms();
+    Room released;
+    {
+        std::lock_guard lock(rooms.mutex);
+        rooms.keepNone = true;
+        released = std::exchange(rooms.kept, Room{});
+    }
+    if (released.start)
+        munmap(released.start, released.size);
 }
 
 void AdviseLargePages(void *room, std::size_t bytes)

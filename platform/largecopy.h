@@ -15,6 +15,9 @@ void FreeLargeCopy(void *room, std::size_t bytes);
 // Makes sure, off the thread that will copy, that a room of at least the bytes is kept filled
 // for the next copy; a room kept already that is large enough, or one in use, leaves it as it is.
 void KeepLargeCopyRoom(std::size_t bytes);
+// Gives the kept room back to the system, and the room a copy holds once it is freed, for as
+// long as no room is asked to be kept again: a long log's room is half its size again.
+void ReleaseLargeCopyRoom();
 // The large-page hint for a room made otherwise (a string to read a long file into), before it
 // is first filled: large pages for the part of it that holds whole ones.
 void AdviseLargePages(void *room, std::size_t bytes);

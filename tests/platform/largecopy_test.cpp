@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <vector>
 
@@ -40,4 +42,40 @@ TEST(LargeCopy, TheRoomKeptIsLentToTheCopiesThatFitInIt)
 
     std::vector<int, LargeCopyAllocator<int>> copy(3 * kMB, 7);
     EXPECT_EQ(copy.back(), 7);
+}
+
+namespace {
+
+// Whether the system still has the room mapped for the process.
+bool Mapped(void *room, std::size_t bytes)
+{
+    return msync(room, bytes, MS_ASYNC) == 0;
+}
+
+} // namespace
+
+// Released, the room kept goes back to the system at once and the room lent once it is freed;
+// a room asked to be kept again is kept as before.
+TEST(LargeCopy, AReleasedRoomGoesBackToTheSystemUntilOneIsKeptAgain)
+{
+    KeepLargeCopyRoom(8 * kMB);
+    void *lent = AllocateLargeCopy(6 * kMB);
+    Fill(lent, 6 * kMB);
+    KeepLargeCopyRoom(4 * kMB);
+    void *kept = AllocateLargeCopy(3 * kMB);
+    FreeLargeCopy(kept, 3 * kMB);
+    ASSERT_TRUE(Mapped(kept, 3 * kMB));
+
+    ReleaseLargeCopyRoom();
+    EXPECT_FALSE(Mapped(kept, 3 * kMB));
+    ASSERT_TRUE(Mapped(lent, 6 * kMB));
+    FreeLargeCopy(lent, 6 * kMB);
+    EXPECT_FALSE(Mapped(lent, 6 * kMB));
+
+    KeepLargeCopyRoom(8 * kMB);
+    void *again = AllocateLargeCopy(6 * kMB);
+    Fill(again, 6 * kMB);
+    FreeLargeCopy(again, 6 * kMB);
+    EXPECT_TRUE(Mapped(again, 6 * kMB));
+    ReleaseLargeCopyRoom();
 }
