@@ -241,10 +241,10 @@ private:
     std::array<std::unique_ptr<DecoderProtocol>, kDecoderTypeCount> m_protocols;
     DemoCrossingSource m_demo;
     ZarnReadBack m_readBack;
-    // What a recovery's stored crossings are scored under: the flags in force when the program
-    // stopped; and the time of the session's newest crossing then, after which the crossings of
+    // The session as the recovery began, which its stored crossings are scored and placed by
+    // (the flags in force when the program stopped, the finish markers it had); and the time of the session's newest crossing then, after which the crossings of
     // a numbering the decoder began again are the session's.
-    CRaceEngine::FlagBytes m_recoveryFlags;
+    CRaceEngine::RecoveryStart m_recoveryStart;
     std::int64_t m_recoveredUpTo = 0;
 
     mutable std::mutex m_readerMutex;

@@ -46,7 +46,7 @@ void CDecoderLink::TakeStoredBatch(const std::vector<CrossingWords> &batch)
         if (crossing && (!newNumbering || crossing->m_time > m_recoveredUpTo))
             crossings.push_back(*crossing);
     }
-    m_engine.TakeStoredCrossings(std::move(crossings), m_recoveryFlags);
+    m_engine.TakeStoredCrossings(std::move(crossings), m_recoveryStart);
     m_race.m_loggedSeq = std::max(m_race.m_loggedSeq.load(), m_readBack.SessionHasBefore() - 1);
 }
 

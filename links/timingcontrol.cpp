@@ -62,8 +62,9 @@ void CDecoderLink::StartRecovery()
         // Cleared before the request goes out: the reader may take the decoder's reply, which
         // sets it, before this thread would get to clear it.
         m_race.m_recoverToSeq = 0;
-        // The stored crossings are scored under the flag that was out when the program stopped.
-        m_recoveryFlags = m_engine.CurrentFlags();
+        // The stored crossings are scored under the flag that was out when the program stopped,
+        // and go before a finish marker put from now on.
+        m_recoveryStart = m_engine.RecoveryStartNow();
         {
             std::lock_guard lock(m_race.Mutex());
             m_recoveredUpTo = m_race.m_crossings.empty() ? 0 : m_race.m_crossings.back().m_time;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -254,7 +255,20 @@ TEST_F(ZarnReadBackShell, ARestartedDecodersNumberingIsReadBackByTime)
     EXPECT_TRUE(Told("The decoder's numbering began again while the program was not running")) << m_boxes.size();
 }
 
-class ZarnReadBackKeys : public ZarnReadBackShell, public ::testing::WithParamInterface<const char *>
+struct KeyCase
+{
+    const char *key;
+    // Pressed right after the Yes, before the decoder has said what it holds and before any live
+    // crossing: the log then knows no time of the decoder's later than the killed session's.
+    bool beforeAnyLiveCrossing;
+};
+
+void PrintTo(const KeyCase &keyCase, std::ostream *out)
+{
+    *out << keyCase.key << (keyCase.beforeAnyLiveCrossing ? " before any live crossing" : " after a live one");
+}
+
+class ZarnReadBackKeys : public ZarnReadBackShell, public ::testing::WithParamInterface<KeyCase>
 {
 };
 
@@ -265,20 +279,38 @@ TEST_P(ZarnReadBackKeys, AFlagKeyDuringTheReadBackLeavesTheStoredCrossingsAsThey
 {
     constexpr std::uint32_t kStored = 1100;
     StoreUpTo(kStored);
-    m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
-    ASSERT_NO_FATAL_FAILURE(Recover());
-    // The key comes once the decoder's live crossings do: the log's newest entry then tells the
-    // key's moment on the decoder's clock.
-    TickUntilLogged(kStored + 1, kStored + 1);
-    m_shell.Send(std::string("flag ") + GetParam() + "\nstates");
-    Until("STATES");
+    const auto timeOn = [this] {
+        m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+    };
+    if (GetParam().beforeAnyLiveCrossing) {
+        // The range reply waits until the key is in; the decoder times on only after it.
+        m_decoder.AnswerRangeAfter(std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(Recover());
+        m_shell.Send(std::string("flag ") + GetParam().key + "\nstates");
+        Until("STATES");
+        m_decoder.AnswerRangeAfter(0ms);
+        timeOn();
+    } else {
+        timeOn();
+        ASSERT_NO_FATAL_FAILURE(Recover());
+        TickUntilLogged(kStored + 1, kStored + 1);
+        m_shell.Send(std::string("flag ") + GetParam().key + "\nstates");
+        Until("STATES");
+    }
     const std::vector<Entry> log = TickUntilLogged(kKilledAfter + 1, kStored);
     ExpectEachOnce(Counted(log, kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
     std::size_t tagged = 0;
     for (const Entry &entry : log)
-        if (entry.sequence <= kStored && entry.flags.find_first_of("CD") != std::string::npos)
+        if (entry.sequence <= kStored && entry.flags.find_first_of("CRD") != std::string::npos)
             ++tagged;
     EXPECT_EQ(tagged, 0u);
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ZarnReadBackKeys, ::testing::Values("caution", "finish"));
+INSTANTIATE_TEST_SUITE_P(Keys, ZarnReadBackKeys,
+                         ::testing::Values(KeyCase{"caution", false}, KeyCase{"finish", false},
+                                           KeyCase{"caution", true}, KeyCase{"finish", true}),
+                         [](const ::testing::TestParamInfo<KeyCase> &info) {
+                             return std::string(info.param.key) +
+                                    (info.param.beforeAnyLiveCrossing ? "BeforeAnyLiveCrossing" : "AfterALiveOne");
+                         });
