@@ -15,6 +15,8 @@
 #include "links/viewermessages.h"
 #include "outputs/sessionoutputs.h"
 
+#include <utility>
+
 namespace {
 
 const char *const kProgramTitle = "Tavrick";
@@ -381,7 +383,14 @@ void SessionCommands::Continue()
 
 void SessionCommands::AutoDeleteCautionLaps()
 {
-    if (!m_race.m_bAutoCaution || !TagCautionLaps(m_race))
+    if (!m_race.m_bAutoCaution)
+        return;
+    // During a read-back the partial laps lie among stored crossings still to come.
+    if (const std::optional<std::uint32_t> moment = m_link.ReadBackKeyMoment()) {
+        m_keysDuringReadBack.push_back({false, *moment});
+        return;
+    }
+    if (!TagCautionLaps(m_race))
         return;
     Rescore();
     m_view->RefillCrossings();
@@ -389,10 +398,27 @@ void SessionCommands::AutoDeleteCautionLaps()
 
 void SessionCommands::AutoDeleteRedFlagLaps()
 {
-    if (!m_race.m_bAutoDeleteRestart || !TagRedFlagLaps(m_race))
+    if (!m_race.m_bAutoDeleteRestart)
+        return;
+    if (const std::optional<std::uint32_t> moment = m_link.ReadBackKeyMoment()) {
+        m_keysDuringReadBack.push_back({true, *moment});
+        return;
+    }
+    if (!TagRedFlagLaps(m_race))
         return;
     Rescore();
     m_view->RefillCrossings();
+}
+
+void SessionCommands::TagLapsOfKeysDuringReadBack()
+{
+    for (const KeyDuringReadBack &key : std::exchange(m_keysDuringReadBack, {})) {
+        const std::size_t place = KeyPlaceBefore(m_race, m_link.MadeAfterKeyFrom(key.moment));
+        if (key.redFlag ? TagRedFlagLaps(m_race, place) : TagCautionLaps(m_race, place)) {
+            Rescore();
+            m_view->RefillCrossings();
+        }
+    }
 }
 
 void SessionCommands::Rescore()
@@ -408,6 +434,7 @@ void SessionCommands::StartNewSession()
     m_lapCountdown = LapCountdown();
     RestoreAssignments(m_race);
     m_firstMissingSequence = 0;
+    m_keysDuringReadBack.clear();
     m_link.StartTiming(false);
     // A recovery after this start must not take the session before for this one's.
     KeepRecoveryFileCurrent();

@@ -122,6 +122,11 @@ public:
     ZarnReadBack::Counts ReadBackCounts() const { return m_readBack.CurrentCounts(); }
     // What a read-back that ended brought and what it could not, once.
     std::optional<ZarnReadBack::Outcome> TakeReadBackOutcome() { return m_readBack.TakeOutcome(); }
+    // A key during a read-back of stored crossings: the sequence from which the decoder's
+    // crossings were made after it (see ZarnReadBack::LiveAfterKeyFrom); none when no read-back
+    // runs. Once it has ended, what that is in the decoder's numbering.
+    std::optional<std::uint32_t> ReadBackKeyMoment() const;
+    std::uint32_t MadeAfterKeyFrom(std::uint32_t keyMoment) const;
     // The session ends while a read-back runs: no live crossing is taken any more, and the
     // stored ones made before come in, the window's thread waiting for them with the polls that
     // ask again and give up what the decoder does not send. On the user-interface thread.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -71,8 +72,8 @@ protected:
     // The program started on the decoder and the session recovered (the question answered Yes).
     void Recover()
     {
-        ASSERT_TRUE(m_shell.Started());
-        m_shell.Send("setnum Miscl DemoMode 0\nopt DecoderType 1\nsetnum Miscl ZARNCommType 1\n"
+        ASSERT_TRUE(m_shell->Started());
+        m_shell->Send("setnum Miscl DemoMode 0\nopt DecoderType 1\nsetnum Miscl ZARNCommType 1\n"
                      "set ZARN IPAddress 127.0.0.1\nsetnum ZARN IPPort " +
                      std::to_string(m_decoder.Channel().TcpPort()) + "\nopen");
         ASSERT_TRUE(m_decoder.WaitForRequest([](const auto &requests) { return !requests.empty(); },
@@ -80,7 +81,7 @@ protected:
         // The decoder's first pass finds "CurSeqNum.DAT" and the question comes, answered Yes.
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (!Told("VKT Currently Contains Data") && std::chrono::steady_clock::now() < end) {
-            m_shell.Send("sleep 50\nstates");
+            m_shell->Send("sleep 50\nstates");
             Until("STATES");
         }
         ASSERT_TRUE(Told("VKT Currently Contains Data"));
@@ -92,7 +93,7 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
-            const std::string line = m_shell.ReadLine(1000ms);
+            const std::string line = m_shell->ReadLine(1000ms);
             if (line.rfind("BOX ", 0) == 0)
                 m_boxes.push_back(line);
             if (line.rfind(start, 0) == 0)
@@ -104,10 +105,10 @@ protected:
     // The lines a command prints up to its END.
     std::vector<std::string> Listed(const std::string &command)
     {
-        m_shell.Send(command);
+        m_shell->Send(command);
         std::vector<std::string> lines;
-        for (std::string line = m_shell.ReadLine(kPatience); !line.empty() && line != "END";
-             line = m_shell.ReadLine(kPatience))
+        for (std::string line = m_shell->ReadLine(kPatience); !line.empty() && line != "END";
+             line = m_shell->ReadLine(kPatience))
             lines.push_back(line);
         return lines;
     }
@@ -145,7 +146,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + 2 * kPatience;
         std::vector<Entry> log;
         do {
-            m_shell.Send("sleep 200\ntick\nstates");
+            m_shell->Send("sleep 200\ntick\nstates");
             Until("STATES");
             log = Log();
         } while (Counted(log, first, last).size() < last - first + 1 && std::chrono::steady_clock::now() < end);
@@ -169,7 +170,7 @@ protected:
 
     TempDir m_dir;
     ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
-    ShellProcess m_shell{TAVRICK_SH, m_dir};
+    std::unique_ptr<ShellProcess> m_shell = std::make_unique<ShellProcess>(TAVRICK_SH, m_dir);
     std::vector<std::string> m_boxes;
 };
 
@@ -183,7 +184,7 @@ TEST_F(ZarnReadBackShell, StopDuringTheReadBackLosesNoStoredCrossing)
     StoreUpTo(kStored);
     m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
     ASSERT_NO_FATAL_FAILURE(Recover());
-    m_shell.Send("sleep 100\nflag stopped\nstates");
+    m_shell->Send("sleep 100\nflag stopped\nstates");
     Until("STATES");
     ExpectEachOnce(Counted(Log(), kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
     std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
@@ -217,7 +218,7 @@ TEST_F(ZarnReadBackShell, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
     ASSERT_NO_FATAL_FAILURE(Recover());
     m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
     for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
-        m_shell.Send("sleep 100\ntick\nstates");
+        m_shell->Send("sleep 100\ntick\nstates");
         Until("STATES");
     }
     ASSERT_EQ(m_boxes.size(), 1u);
@@ -225,13 +226,70 @@ TEST_F(ZarnReadBackShell, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
                               "from it (numbers 101 to "),
               std::string::npos)
         << m_boxes[0];
-    m_shell.Send("flag stopped\nstates");
+    m_shell->Send("flag stopped\nstates");
     Until("STATES");
     EXPECT_EQ(m_boxes.size(), 1u) << "told once";
     std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
     std::string sequence;
     sequenceFile >> sequence;
     EXPECT_EQ(sequence, "1") << "the next start can fetch them";
+}
+
+// The rows of crossings in the recovery file as it stands.
+std::size_t RecoveryFileRows(const TempDir &dir)
+{
+    std::ifstream file(dir.File("recovery.csv"));
+    std::size_t rows = 0;
+    bool inRows = false;
+    for (std::string line; std::getline(file, line);) {
+        if (inRows && line.empty())
+            break;
+        if (inRows)
+            ++rows;
+        if (line.rfind("Tx ID,Time,", 0) == 0)
+            inRows = true;
+    }
+    return rows;
+}
+
+// A kill after a read-back that could not have every stored crossing, once live crossings have
+// come and the recovery file has been rewritten with them: the next start fetches the missing
+// ones from the decoder, and nothing the session had comes in twice.
+TEST_F(ZarnReadBackShell, CrossingsMissingAtTheReadBacksEndAreFetchedAfterAKill)
+{
+    constexpr std::uint32_t kStored = 300;
+    StoreUpTo(kStored);
+    m_decoder.AnswerResends(false);
+    m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
+        m_shell->Send("sleep 100\ntick\nstates");
+        Until("STATES");
+    }
+    ASSERT_EQ(m_boxes.size(), 1u) << "the missing crossings are named";
+    // Live crossings after the box, and a rewrite of the file with them by the timer.
+    const std::size_t rowsAtTheBox = Log().size();
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (RecoveryFileRows(m_dir) < rowsAtTheBox + 5 && std::chrono::steady_clock::now() < end) {
+        m_shell->Send("sleep 100\ntick\nstates");
+        Until("STATES");
+    }
+    ASSERT_GE(RecoveryFileRows(m_dir), rowsAtTheBox + 5);
+    m_shell->Kill();
+    const std::uint32_t lastLive = m_decoder.StopTimingOn();
+
+    m_decoder.AnswerResends(true);
+    m_shell = std::make_unique<ShellProcess>(TAVRICK_SH, m_dir);
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    TickUntilLogged(kKilledAfter + 1, kStored);
+    // The file keeps no decoder sequences: its crossings are told by their time.
+    std::map<std::uint32_t, int> counted;
+    for (const Entry &entry : Log()) {
+        const auto second = static_cast<std::uint32_t>((entry.ticks >> 16) - kBaseSeconds);
+        if (second > kKilledAfter && second <= lastLive)
+            ++counted[second];
+    }
+    ExpectEachOnce(counted, kKilledAfter + 1, lastLive);
 }
 
 // The decoder's numbering began again while the program was down: all it holds is after the
@@ -250,10 +308,13 @@ TEST_F(ZarnReadBackShell, ARestartedDecodersNumberingIsReadBackByTime)
         times.insert(entry.ticks);
     for (std::uint32_t sequence = 1; sequence <= kNewlyStored; ++sequence)
         EXPECT_EQ(times.count(static_cast<std::int64_t>((kBaseSeconds + kLater + sequence) << 16)), 1u) << sequence;
-    m_shell.Send("tick\nstates");
+    m_shell->Send("tick\nstates");
     Until("STATES");
     EXPECT_TRUE(Told("The decoder's numbering began again while the program was not running")) << m_boxes.size();
 }
+
+// What the decoder stored while the program was down, in the flag keys' cases.
+constexpr std::uint32_t kStoredBeforeKeys = 1100;
 
 struct KeyCase
 {
@@ -261,6 +322,9 @@ struct KeyCase
     // Pressed right after the Yes, before the decoder has said what it holds and before any live
     // crossing: the log then knows no time of the decoder's later than the killed session's.
     bool beforeAnyLiveCrossing;
+    // The stored crossings the key tags: RED FLAG (its automatic tagging is on by default)
+    // tags the leader's last lap before it, the crossings since his one of sequence `from`.
+    std::uint32_t tagsFrom = 0;
 };
 
 void PrintTo(const KeyCase &keyCase, std::ostream *out)
@@ -277,39 +341,41 @@ class ZarnReadBackKeys : public ZarnReadBackShell, public ::testing::WithParamIn
 // nor deleted as after the finish.
 TEST_P(ZarnReadBackKeys, AFlagKeyDuringTheReadBackLeavesTheStoredCrossingsAsTheyWereMade)
 {
-    constexpr std::uint32_t kStored = 1100;
-    StoreUpTo(kStored);
+    StoreUpTo(kStoredBeforeKeys);
     const auto timeOn = [this] {
-        m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+        m_decoder.TimeOn(kStoredBeforeKeys + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
     };
     if (GetParam().beforeAnyLiveCrossing) {
         // The range reply waits until the key is in; the decoder times on only after it.
         m_decoder.AnswerRangeAfter(std::nullopt);
         ASSERT_NO_FATAL_FAILURE(Recover());
-        m_shell.Send(std::string("flag ") + GetParam().key + "\nstates");
+        m_shell->Send(std::string("flag ") + GetParam().key + "\nstates");
         Until("STATES");
         m_decoder.AnswerRangeAfter(0ms);
         timeOn();
     } else {
         timeOn();
         ASSERT_NO_FATAL_FAILURE(Recover());
-        TickUntilLogged(kStored + 1, kStored + 1);
-        m_shell.Send(std::string("flag ") + GetParam().key + "\nstates");
+        TickUntilLogged(kStoredBeforeKeys + 1, kStoredBeforeKeys + 1);
+        m_shell->Send(std::string("flag ") + GetParam().key + "\nstates");
         Until("STATES");
     }
-    const std::vector<Entry> log = TickUntilLogged(kKilledAfter + 1, kStored);
-    ExpectEachOnce(Counted(log, kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
-    std::size_t tagged = 0;
+    const std::vector<Entry> log = TickUntilLogged(kKilledAfter + 1, kStoredBeforeKeys);
+    ExpectEachOnce(Counted(log, kKilledAfter + 1, kStoredBeforeKeys), kKilledAfter + 1, kStoredBeforeKeys);
+    std::vector<std::uint32_t> tagged, expected;
     for (const Entry &entry : log)
-        if (entry.sequence <= kStored && entry.flags.find_first_of("CRD") != std::string::npos)
-            ++tagged;
-    EXPECT_EQ(tagged, 0u);
+        if (entry.sequence <= kStoredBeforeKeys && entry.flags.find_first_of("CRD") != std::string::npos)
+            tagged.push_back(entry.sequence);
+    for (std::uint32_t sequence = GetParam().tagsFrom; sequence != 0 && sequence <= kStoredBeforeKeys; ++sequence)
+        expected.push_back(sequence);
+    EXPECT_EQ(tagged, expected);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ZarnReadBackKeys,
                          ::testing::Values(KeyCase{"caution", false}, KeyCase{"finish", false},
-                                           KeyCase{"caution", true}, KeyCase{"finish", true}),
+                                           KeyCase{"caution", true}, KeyCase{"finish", true},
+                                           KeyCase{"red", true, kStoredBeforeKeys - kRacers + 1}),
                          [](const ::testing::TestParamInfo<KeyCase> &info) {
                              return std::string(info.param.key) +
                                     (info.param.beforeAnyLiveCrossing ? "BeforeAnyLiveCrossing" : "AfterALiveOne");
