@@ -381,30 +381,21 @@ void SessionCommands::Continue()
     m_view->ApplyCommandStates();
 }
 
-void SessionCommands::AutoDeleteCautionLaps()
+void SessionCommands::AutoTagLaps(bool redFlag)
 {
-    if (!m_race.m_bAutoCaution)
+    if (!(redFlag ? m_race.m_bAutoDeleteRestart : m_race.m_bAutoCaution))
         return;
     // During a read-back the partial laps lie among stored crossings still to come.
     if (const std::optional<std::uint32_t> moment = m_link.ReadBackKeyMoment()) {
-        m_keysDuringReadBack.push_back({false, *moment});
+        m_keysDuringReadBack.push_back({redFlag, *moment});
         return;
     }
-    if (!TagCautionLaps(m_race))
-        return;
-    Rescore();
-    m_view->RefillCrossings();
+    TagLapsBefore(redFlag, std::nullopt);
 }
 
-void SessionCommands::AutoDeleteRedFlagLaps()
+void SessionCommands::TagLapsBefore(bool redFlag, std::optional<std::size_t> place)
 {
-    if (!m_race.m_bAutoDeleteRestart)
-        return;
-    if (const std::optional<std::uint32_t> moment = m_link.ReadBackKeyMoment()) {
-        m_keysDuringReadBack.push_back({true, *moment});
-        return;
-    }
-    if (!TagRedFlagLaps(m_race))
+    if (!(redFlag ? TagRedFlagLaps(m_race, place) : TagCautionLaps(m_race, place)))
         return;
     Rescore();
     m_view->RefillCrossings();
@@ -412,13 +403,8 @@ void SessionCommands::AutoDeleteRedFlagLaps()
 
 void SessionCommands::TagLapsOfKeysDuringReadBack()
 {
-    for (const KeyDuringReadBack &key : std::exchange(m_keysDuringReadBack, {})) {
-        const std::size_t place = KeyPlaceBefore(m_race, m_link.MadeAfterKeyFrom(key.moment));
-        if (key.redFlag ? TagRedFlagLaps(m_race, place) : TagCautionLaps(m_race, place)) {
-            Rescore();
-            m_view->RefillCrossings();
-        }
-    }
+    for (const KeyDuringReadBack &key : std::exchange(m_keysDuringReadBack, {}))
+        TagLapsBefore(key.redFlag, KeyPlaceBefore(m_race, m_link.MadeAfterKeyFrom(key.moment)));
 }
 
 void SessionCommands::Rescore()

@@ -6,6 +6,7 @@
 #include "links/zarnreadback.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -81,9 +82,10 @@ public:
     // upload of the FTP feed.
     void RefreshNetwork();
     // The crossings since the leader last led a lap re-tagged as caution, or as red-flag,
-    // crossings when the option is on, and the session rescored.
-    void AutoDeleteCautionLaps();
-    void AutoDeleteRedFlagLaps();
+    // crossings when the option is on, and the session rescored; during a read-back once the
+    // stored crossings are in (TagLapsOfKeysDuringReadBack).
+    void AutoDeleteCautionLaps() { AutoTagLaps(false); }
+    void AutoDeleteRedFlagLaps() { AutoTagLaps(true); }
 
     // Which commands can be used now; also put on the view's buttons by UpdateFlagButtons.
     CommandStates States() const;
@@ -200,6 +202,10 @@ private:
     // The laps of the CAUTION and RED FLAG keys that came during a read-back, tagged from each
     // key's own moment now that the stored crossings made before it are in.
     void TagLapsOfKeysDuringReadBack();
+    void AutoTagLaps(bool redFlag);
+    // The laps of the key tagged before the log's entry at the place (none: the log's end),
+    // and the session rescored.
+    void TagLapsBefore(bool redFlag, std::optional<std::size_t> place);
 
     CRaceData &m_race;
     CRaceEngine &m_engine;
