@@ -13,36 +13,38 @@ constexpr std::int32_t kFinishMarkerTx = 20000001;  // the finish flag
 // starts at 0.
 struct CrossingRecord
 {
+    // The widest fields first and the flags in bits, so that the log of a long race (a million
+    // entries and more) holds no padding.
+    std::int64_t m_time = 0;     // decoder ticks
+    std::int64_t m_prevTime = 0; // start of the lap this crossing ends
     std::int32_t m_txId = 0;
-    std::int64_t m_time = 0;  // decoder ticks
     std::int32_t m_power = 0; // only the low byte takes part in scoring
     std::int32_t m_hits = 0;
     std::int32_t m_loop = 0;
-    std::uint8_t m_bForceCount = 0;
-    std::uint8_t m_bPreStart = 0;
-    std::uint8_t m_bCaution = 0;
-    std::uint8_t m_bCautionScore = 0;
-    std::uint8_t m_bRestart = 0; // made under the red flag
-    std::uint8_t m_bMinTimeOk = 0;
-    std::uint8_t m_bMinPowerOk = 0;
-    std::uint8_t m_bDeleted = 0;
-    std::uint8_t m_bManual = 0;
-    std::uint8_t m_bCounted = 0;
-    std::uint8_t m_bBattery = 0;
-    std::int64_t m_prevTime = 0; // start of the lap this crossing ends
     std::uint32_t m_lap = 0;
     std::int32_t m_markerOffset = 0;
-    std::uint8_t m_bNewLeader = 0;
-    std::uint8_t m_bBackupDup = 0;
-    // Deleted by scoring because its racer had already taken the finish flag, not by the
-    // operator: a rescore after the flag moved or went derives these deletions again and
-    // leaves the operator's own alone. Not kept in the results file.
-    std::uint8_t m_bFinishDeleted = 0;
     std::uint32_t m_seq = 0; // decoder sequence number, 0 when not from a decoder
     // The transponder the decoder read when scoring took the crossing under the racer's
     // primary one (his backup transponder); 0 when it was read as m_txId. Only a read of the
     // racer's other transponder can be the same passing twice. Not kept in the results file.
     std::int32_t m_readTxId = 0;
+    bool m_bForceCount : 1 = false;
+    bool m_bPreStart : 1 = false;
+    bool m_bCaution : 1 = false;
+    bool m_bCautionScore : 1 = false;
+    bool m_bRestart : 1 = false; // made under the red flag
+    bool m_bMinTimeOk : 1 = false;
+    bool m_bMinPowerOk : 1 = false;
+    bool m_bDeleted : 1 = false;
+    bool m_bManual : 1 = false;
+    bool m_bCounted : 1 = false;
+    bool m_bBattery : 1 = false;
+    bool m_bNewLeader : 1 = false;
+    bool m_bBackupDup : 1 = false;
+    // Deleted by scoring because its racer had already taken the finish flag, not by the
+    // operator: a rescore after the flag moved or went derives these deletions again and
+    // leaves the operator's own alone. Not kept in the results file.
+    bool m_bFinishDeleted : 1 = false;
 
     // The low byte of the power, as scoring compares it.
     std::uint8_t PowerByte() const { return static_cast<std::uint8_t>(m_power & 0xFF); }

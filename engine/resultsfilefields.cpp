@@ -174,14 +174,18 @@ CrossingRecord CrossingOf(std::int32_t txId, const CrossingNumbers &numbers)
     crossing.m_time = numbers[0];
     crossing.m_hits = static_cast<std::int32_t>(numbers[1]);
     crossing.m_power = static_cast<std::int32_t>(numbers[2] & 0xFF);
-    std::uint8_t CrossingRecord::*const flags[] = {
-        &CrossingRecord::m_bCaution,      &CrossingRecord::m_bMinTimeOk,
-        &CrossingRecord::m_bMinPowerOk,   &CrossingRecord::m_bRestart,
-        &CrossingRecord::m_bManual,       &CrossingRecord::m_bPreStart,
-        &CrossingRecord::m_bCautionScore, &CrossingRecord::m_bDeleted,
-        &CrossingRecord::m_bBattery,      &CrossingRecord::m_bForceCount};
-    for (std::size_t i = 0; i < std::size(flags); ++i)
-        crossing.*flags[i] = numbers[3 + i] != 0;
+    // The flags in the order of the row's fields.
+    const auto flag = [&numbers](std::size_t i) { return numbers[3 + i] != 0; };
+    crossing.m_bCaution = flag(0);
+    crossing.m_bMinTimeOk = flag(1);
+    crossing.m_bMinPowerOk = flag(2);
+    crossing.m_bRestart = flag(3);
+    crossing.m_bManual = flag(4);
+    crossing.m_bPreStart = flag(5);
+    crossing.m_bCautionScore = flag(6);
+    crossing.m_bDeleted = flag(7);
+    crossing.m_bBattery = flag(8);
+    crossing.m_bForceCount = flag(9);
     if (crossing.m_bManual) {
         crossing.m_hits = 255;
         crossing.m_power = 200;

@@ -1,19 +1,29 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 // The heights of a grid's rows with their running sums, so that where a row lies and which row
-// lies at a scroll position are found without walking every row: a log of 200 000 crossings is
-// 200 000 rows, and the grid asks on every scroll and every paint. The heights are read as a
-// vector's; every change goes through the class, which keeps the sums (a Fenwick tree: a
-// change or a sum costs a step per power of two of the row count). Heights are not negative.
+// lies at a scroll position are found without walking every row: a log of a million crossings
+// is a million rows, and the grid asks on every scroll and every paint. Every change goes
+// through the class, which keeps the sums. Heights are not negative.
+//
+// Nearly every row of a long grid has the same height, so the rows are held in blocks: a block
+// whose rows are all of one height holds only that height, the others each of their rows; the
+// sums are kept a block at a time (a Fenwick tree over the blocks: a change or a sum costs a
+// step per power of two of the block count, and a walk through part of one block).
 class RowSizes
 {
 public:
-    std::size_t size() const { return m_sizes.size(); }
-    int operator[](std::size_t row) const { return m_sizes[row]; }
-    const std::vector<int> &Sizes() const { return m_sizes; }
+    RowSizes();
+    ~RowSizes();
+    RowSizes(RowSizes &&) noexcept;
+    RowSizes &operator=(RowSizes &&) noexcept;
+
+    std::size_t size() const { return m_count; }
+    int operator[](std::size_t row) const;
+    std::vector<int> Sizes() const;
 
     void Set(std::size_t row, int size);
     // Rows added at the end take the size given.
@@ -25,15 +35,31 @@ public:
 
     // The sum of the heights of the rows first up to (not including) end.
     long long Sum(std::size_t first, std::size_t end) const { return Prefix(end) - Prefix(first); }
-    long long Total() const { return Prefix(m_sizes.size()); }
+    long long Total() const { return Prefix(m_count); }
     // The first row r at or after `first` (r may be size()) whose rows from `first` up to it
     // (not including it) are at least `height` high; size() + 1 when all of them are not.
     std::size_t RowAfterHeight(std::size_t first, long long height) const;
 
 private:
-    long long Prefix(std::size_t end) const;
-    void Rebuild();
+    static constexpr std::size_t kBlockRows = 256;
 
-    std::vector<int> m_sizes;
-    std::vector<long long> m_tree; // m_tree[i] sums the sizes of rows i - (i & -i) up to i - 1
+    // The rows of one block: all of the height `same` while `rows` is null, else each its own.
+    struct Block
+    {
+        int same = 0;
+        std::unique_ptr<int[]> rows;
+    };
+
+    // The rows of a block of one height, each of its own from now on.
+    static void HoldEachRow(Block &block);
+    long long Prefix(std::size_t end) const;
+    // The sum of the first rows of the block.
+    long long BlockPrefix(std::size_t block, std::size_t rows) const;
+    std::size_t RowsIn(std::size_t block) const;
+    void Rebuild();
+    void Add(std::size_t block, long long change);
+
+    std::size_t m_count = 0;
+    std::vector<Block> m_blocks;
+    std::vector<long long> m_tree; // m_tree[i] sums the blocks i - (i & -i) up to i - 1
 };

@@ -111,8 +111,10 @@ void KeepLargeCopyRoom(std::size_t bytes)
         if (rooms.kept.size >= InLargePages(bytes) || rooms.lent.start)
             return;
     }
-    // A quarter more than asked, so that a room for a growing log is made only now and then.
-    Room made{nullptr, InLargePages(bytes + bytes / 4)};
+    // An eighth more than asked, so that a room for a growing log is made only now and then (at
+    // a million crossings and 700 a second, every three minutes) while the room held beside the
+    // log stays small.
+    Room made{nullptr, InLargePages(bytes + bytes / 8)};
     made.start = MapRoom(made.size);
     if (!made.start)
         return;

@@ -1,10 +1,13 @@
 // The row heights with their sums against the walk through a plain vector they replace: after
-// random changes of every kind, every sum and every lookup of the row at a height.
+// random changes of every kind, every sum and every lookup of the row at a height; in short
+// grids of any heights, and in long ones whose rows nearly all have one height, as a log's, so
+// that blocks of one height, blocks of their own heights and the changes between them are met.
 
 #include "grid/rowsizes.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -31,17 +34,35 @@ std::size_t WalkedRowAfter(const std::vector<int> &sizes, std::size_t first, lon
     return row;
 }
 
-TEST(RowSizes, SumsAndLookupsAreThoseOfTheWalk)
+struct Grids
 {
+    const char *what;
+    int mostRows;
+    int oneInOtherSize; // of the changes, one in so many takes another size than the common one
+};
+
+void PrintTo(const Grids &grids, std::ostream *out)
+{
+    *out << grids.what;
+}
+
+class RowSizesTest : public ::testing::TestWithParam<Grids>
+{
+};
+
+TEST_P(RowSizesTest, SumsAndLookupsAreThoseOfTheWalk)
+{
+    const Grids grids = GetParam();
     std::mt19937 random(3);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     RowSizes sizes;
     std::vector<int> plain;
     for (int step = 0; step < 3000; ++step) {
-        const int size = pick(0, 4) == 0 ? 0 : pick(1, 30);
+        const bool other = pick(1, grids.oneInOtherSize) == 1;
+        const int size = !other ? 20 : pick(0, 4) == 0 ? 0 : pick(1, 30);
         switch (pick(0, 6)) {
         case 0: {
-            const auto count = static_cast<std::size_t>(pick(0, 400));
+            const auto count = static_cast<std::size_t>(pick(0, grids.mostRows));
             sizes.Resize(count, size);
             plain.resize(count, size);
             break;
@@ -87,5 +108,10 @@ TEST(RowSizes, SumsAndLookupsAreThoseOfTheWalk)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, RowSizesTest,
+                         ::testing::Values(Grids{"ShortOfAnyHeights", 400, 1},
+                                           Grids{"LongOfOneHeight", 3000, 40}),
+                         [](const ::testing::TestParamInfo<Grids> &info) { return info.param.what; });
 
 } // namespace
