@@ -77,6 +77,8 @@ session/session_tests
 upload/upload_tests
 # A printout laid out and written on a thread of its own while the window's loop goes on.
 print/print_tests --gtest_filter=PrintToFileTest.*
+# A grid's printout the same (the print dialog's own file-list thread, which Qt runs, left out).
+grid/grid_tests --gtest_filter=GridPrint.*:-GridPrint.ThePrintDialogOffersAPdfFileInPlaceOfAPrinter
 # The viewer server's sender thread, which looks at what each viewer has taken, and the owner
 # that lets the one that took least give way; the RMonitor slots' workers likewise.
 links/idle_peer_tests

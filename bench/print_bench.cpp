@@ -7,11 +7,16 @@
 #include "bench/benchsupport.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
+#include "grid/gridctrl.h"
 #include "platform/qt/printjob.h"
 #include "print/pdfprinter.h"
 #include "print/printsnapshot.h"
 #include "print/resultsprinter.h"
 #include "tests/support/messageboxrecorder.h"
+#include "ui/timing/crossingpanehost.h"
+#include "ui/timing/dlgallcrossings.h"
+#include "ui/timing/dlgsinglecrossings.h"
+#include "widgets/commandtable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,6 +112,25 @@ BENCHMARK(BM_CopyUnderTheMutex)->Unit(benchmark::kMillisecond);
 void BM_LapChartToPdf(benchmark::State &state) { PrintToPdf(state, 30, 60, 9); }
 BENCHMARK(BM_LapChartToPdf)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// Prints once an iteration: window_ms is the time the window is held (the call), written_ms
+// until every printout started is whole; the box that tells of it is shown after.
+template <class Print> void MeasureWindowShare(benchmark::State &state, Print print)
+{
+    MessageBoxRecorder boxes;
+    double windowMs = 0, writtenMs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        print();
+        windowMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        WaitForPrintJobs();
+        writtenMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        QCoreApplication::processEvents();
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = windowMs / runs;
+    state.counters["written_ms"] = writtenMs / runs;
+}
+
 // The window's share of Print of ALL (Crossings - All, every crossing) of a 100 000-crossing
 // session, 200 racers of 500 crossings: arg 0 printed in place on the window's thread, 1 apart
 // (the copy on the window's thread, the pages on a thread of their own). window_ms is the time
@@ -122,27 +146,83 @@ void BM_PrintAllWindowShare(benchmark::State &state)
         SetUpPdfPrinter(printer, path);
         return true;
     });
-    MessageBoxRecorder boxes;
-    double windowMs = 0, writtenMs = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    MeasureWindowShare(state, [&] {
         CResultsPrinter printer(race);
         printer.m_strSession = "Bench";
         if (apart)
             printer.PrintApart(4);
         else
             printer.Print(4);
-        windowMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        WaitForPrintJobs();
-        writtenMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        QCoreApplication::processEvents();
-    }
+    });
     CResultsPrinter::SetPrintSetupHook(previous);
     std::filesystem::remove(path);
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["window_ms"] = windowMs / runs;
-    state.counters["written_ms"] = writtenMs / runs;
 }
 BENCHMARK(BM_PrintAllWindowShare)->ArgName("apart")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The page the all-crossings pane sits in, reduced to what the pane asks of it.
+class BenchPaneHost : public CrossingPaneHost
+{
+public:
+    int ShownPaneTab() const override { return kAllTab; }
+    void SetPrintPaneText(const std::string &) override {}
+    const CommandTable &CrossingCommands() const override { return m_commands; }
+    void MoveFinishFlag(int, int) override {}
+    int DecoderType() const override { return 1; }
+
+private:
+    QObject m_owner;
+    CommandTable m_commands{&m_owner, {}};
+};
+
+// The window's share of a Grid Format printout of a pane's grid, as the Timing page prints it. Set
+// TAVRICK_BENCH_KEEP_PDF to a file to keep the printout (to compare its text between trees).
+void PrintGridShare(benchmark::State &state, CGridCtrl &grid, const QString &title)
+{
+    grid.SetPrintTitle(title);
+    grid.SetWysiwygPrinting(true);
+    grid.SetShadedPrinting(false);
+    const char *const keep = std::getenv("TAVRICK_BENCH_KEEP_PDF");
+    const std::string path = keep ? std::string(keep)
+                                  : (std::filesystem::temp_directory_path() / "tavrick-grid-share.pdf").string();
+    const auto previous = CGridCtrl::SetPrintSetupHook([&path](QPrinter &printer) {
+        SetUpPdfPrinter(printer, path);
+        return true;
+    });
+    MeasureWindowShare(state, [&grid] { grid.PrintGrid(); });
+    CGridCtrl::SetPrintSetupHook(previous);
+    if (!keep)
+        std::filesystem::remove(path);
+}
+
+// Print of ALL in Grid Format (the all-crossings pane's own grid, every crossing) of a
+// 100 000-crossing session, 200 racers of 500 crossings.
+void BM_GridFormatWindowShare(benchmark::State &state)
+{
+    CRaceData race;
+    CRaceEngine engine(race);
+    RunRace(race, engine, 200, 500);
+    BenchPaneHost host;
+    CDlgAllCrossings pane(host, race, nullptr);
+    pane.resize(900, 600);
+    pane.Refill();
+    PrintGridShare(state, *pane.Grid(), QStringLiteral("Bench - ALL"));
+}
+BENCHMARK(BM_GridFormatWindowShare)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Print of SINGLE in Grid Format: one racer's 500 crossings of the same session, the cells read
+// through the pane's callback on the window's thread.
+void BM_GridFormatSingleWindowShare(benchmark::State &state)
+{
+    CRaceData race;
+    CRaceEngine engine(race);
+    RunRace(race, engine, 200, 500);
+    BenchPaneHost host;
+    CDlgSingleCrossings pane(host, race, nullptr);
+    pane.resize(900, 600);
+    pane.m_selectedTx = 1000;
+    pane.FillRacerCrossings();
+    PrintGridShare(state, *pane.Grid(), QStringLiteral("Bench - Single"));
+}
+BENCHMARK(BM_GridFormatSingleWindowShare)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <future>
 #include <string>
 
@@ -35,8 +36,11 @@ public:
     virtual SessionView &View() = 0;
     // The laps display and the last-lap, two-to-go and automatic-finish handling.
     virtual void UpdateLapsToGo() = 0;
-    // The XML copy of the results just saved, for the upload. It may be written on a thread of
-    // its own after the save returns: what becomes of it, 0 once written, else the errno value
-    // of the failure (the save tells it).
-    virtual std::shared_future<int> ExportXmlFile(const std::string &path) = 0;
+    // The XML copy of the results being saved, for the upload, in two steps: made ready now
+    // (its folder), and taken of the race data by the function returned, which the save calls
+    // under the hold it copies the results file's part under, so that both are of one moment.
+    // It may be written on a thread of its own after the save returns: what becomes of it, 0
+    // once written, else the errno value of the failure (the save tells it). An empty function
+    // makes no copy.
+    virtual std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &path) = 0;
 };

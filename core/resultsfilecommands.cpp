@@ -129,13 +129,15 @@ std::string SaveFailureText(const std::string &file, int fileError, const std::s
 
 // Tells a save's failure in one box as soon as both its file and its copy are written or have
 // failed, on the file's writing thread (the window has gone on meanwhile), then what follows.
+// The copy is asked for while the file's part of the race is taken, before the file's thread
+// starts: `copy` holds what becomes of it by then (nothing for none).
 PendingResultsFile::Outcome TellSaveOutcome(std::string file, std::string copyPath,
-                                           std::shared_future<int> copy,
+                                           std::shared_ptr<const std::shared_future<int>> copy,
                                            std::function<void()> afterWritten = {})
 {
     return [file = std::move(file), copyPath = std::move(copyPath), copy = std::move(copy),
             afterWritten = std::move(afterWritten)](int error) {
-        const int copyError = OutcomeOf(copy);
+        const int copyError = copy ? OutcomeOf(*copy) : 0;
         if (error != 0 || copyError != 0)
             PostMessageBox(SaveFailureText(file, error, copyPath, copyError));
         if (error == 0 && afterWritten)
@@ -289,11 +291,23 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
     // saves replace a file in their order.
     FinishAutoSave();
     FinishSave();
-    std::shared_future<int> copy = WriteXmlCopy();
     m_lastWritten = files.m_strResultsPath;
-    m_save = files.StartResultsFile(files.m_strResultsPath,
-                                    TellSaveOutcome(files.m_strResultsPath, XmlCopyPath(), std::move(copy)));
+    m_save = StartSave({});
     return true;
+}
+
+std::unique_ptr<PendingResultsFile> CResultsFileCommands::StartSave(std::function<void()> afterWritten)
+{
+    CResultsFiles &files = m_page.ResultsFiles();
+    const std::function<std::shared_future<int>()> takeCopy = PrepareXmlCopy();
+    auto copy = std::make_shared<std::shared_future<int>>();
+    return files.StartResultsFile(files.m_strResultsPath,
+                                  TellSaveOutcome(files.m_strResultsPath, XmlCopyPath(), copy,
+                                                  std::move(afterWritten)),
+                                  [&takeCopy, &copy] {
+                                      if (takeCopy)
+                                          *copy = takeCopy();
+                                  });
 }
 
 bool CResultsFileCommands::FinishSave()
@@ -301,15 +315,16 @@ bool CResultsFileCommands::FinishSave()
     return m_save && m_save->Finish();
 }
 
-// The copy the upload sends is made first, and made again whenever its file is written, so
-// that a correction saved after STOP reaches the upload too. The autosave copies have none.
-std::shared_future<int> CResultsFileCommands::WriteXmlCopy()
+// The copy the upload sends is made with its file, and made again whenever its file is
+// written, so that a correction saved after STOP reaches the upload too. The autosave copies
+// have none.
+std::function<std::shared_future<int>()> CResultsFileCommands::PrepareXmlCopy()
 {
     CResultsFiles &files = m_page.ResultsFiles();
     if (m_xmlCopyOf.empty() || files.m_strResultsPath != m_xmlCopyOf)
         return {};
     files.m_bResultsQualify = m_race.m_bQualify;
-    return m_page.ExportXmlFile(XmlCopyPath());
+    return m_page.PrepareXmlCopy(XmlCopyPath());
 }
 
 void CResultsFileCommands::FinishAutoSave()
@@ -446,11 +461,8 @@ void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
     // The autosave copy goes to the disk while the chooser below is open: STOP waits only for
     // its text. A failure of it is told as it comes, over the chooser, and the save named
     // there goes on only once the copy's outcome is known.
-    std::shared_future<int> copy = WriteXmlCopy();
     m_lastWritten = files.m_strResultsPath;
-    m_autoSave = files.StartResultsFile(
-        files.m_strResultsPath,
-        TellSaveOutcome(files.m_strResultsPath, XmlCopyPath(), std::move(copy), std::move(onAutoSaved)));
+    m_autoSave = StartSave(std::move(onAutoSaved));
 
     m_strResultsFile.clear();
     {
@@ -482,5 +494,5 @@ void CResultsFileCommands::KeepUnsavedSession()
     const std::string path = JoinPath(folder, AutoSaveName(folder, className));
     m_lastWritten = path;
     // On the disk before the new session begins: the copy is then the session's only home.
-    files.StartResultsFile(path, TellSaveOutcome(path, {}, {}))->Finish();
+    files.StartResultsFile(path, TellSaveOutcome(path, {}, nullptr))->Finish();
 }

@@ -114,8 +114,11 @@ private:
     // The XML copy in "UploadXML" of the file in hand: its name up to ".csv", then ".xml".
     std::string XmlCopyPath() const;
     std::string AutoSaveName(const std::string &folder, const std::string &className) const;
-    // What becomes of the copy; no outcome when the file has none.
-    std::shared_future<int> WriteXmlCopy();
+    // What takes the copy of the race; none when the file has none.
+    std::function<std::shared_future<int>()> PrepareXmlCopy();
+    // The file in hand and its copy, taken of one moment of the race and written on threads of
+    // their own; a failure of either is told in one box, else what follows is run.
+    std::unique_ptr<PendingResultsFile> StartSave(std::function<void()> afterWritten);
     // Waits for the autosave copy of the last STOP, if it is still on its way to the disk.
     void FinishAutoSave();
 

@@ -12,8 +12,10 @@
 void AppendResultsHead(std::string &text, const CRaceData &race, int decoderType);
 void AppendResultsTail(std::string &text, const CRaceData &race);
 
-// What the results file's crossing rows take of the race data, copied while it is held (Take)
-// into the room kept for a save (KeepRoomForResultsCopy).
+// What the results file's crossing rows take of the race data, copied while it is held into the
+// room kept for a save (KeepRoomForResultsCopy): the log's fields and, apart, the racers. The
+// log's copy reads nothing else of the race, so that it may run on a thread beside the one
+// that holds the race data while that one reads the rest.
 class ResultsRows
 {
 public:
@@ -22,7 +24,8 @@ public:
     ResultsRows(const ResultsRows &) = delete;
     ResultsRows &operator=(const ResultsRows &) = delete;
 
-    void Take(const CRaceData &race);
+    void TakeCrossings(const CRaceData &race);
+    void TakeRacers(const CRaceData &race);
     std::size_t Count() const;
     // Makes what every row needs of the copy, once, before the rows are made; then Append may
     // be called from several threads at once.

@@ -129,9 +129,12 @@ public:
     bool WriteResultsFile(const std::string &path);
     // The same, returning once what the file takes of the race data is copied while it is held;
     // the text is made and written on threads of their own, and Finish tells the outcome, or the
-    // function given does as soon as it is known (Finish then shows no box).
+    // function given does as soon as it is known (Finish then shows no box). `alongside` runs
+    // on this thread under the same hold, while the log is copied beside it: what else the
+    // caller takes of the same moment of the race (it must not change the crossing log).
     std::unique_ptr<PendingResultsFile> StartResultsFile(const std::string &path,
-                                                         PendingResultsFile::Outcome outcome = {});
+                                                         PendingResultsFile::Outcome outcome = {},
+                                                         const std::function<void()> &alongside = {});
     // Whether the file at the path holds the session byte for byte as a save would write it
     // now: false when it cannot be read, or something changed since it was written. Takes the
     // race-data mutex.

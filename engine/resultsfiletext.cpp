@@ -337,8 +337,17 @@ struct RowsOfRaceIn
 {
     void Take(const CRaceData &race)
     {
+        TakeRacers(race);
+        TakeCrossings(race);
+    }
+    void TakeRacers(const CRaceData &race)
+    {
         m_bCountFirstCross = race.m_bCountFirstCross;
         m_racers = race.m_racers;
+    }
+    // Reads the log alone, so that another thread may read the rest of the race meanwhile.
+    void TakeCrossings(const CRaceData &race)
+    {
         m_crossings.reserve(race.m_crossings.size());
         for (const CrossingRecord &crossing : race.m_crossings)
             m_crossings.emplace_back(crossing);
@@ -518,9 +527,14 @@ struct ResultsRows::Copy
 ResultsRows::ResultsRows() : m_copy(std::make_unique<Copy>()) {}
 ResultsRows::~ResultsRows() = default;
 
-void ResultsRows::Take(const CRaceData &race)
+void ResultsRows::TakeCrossings(const CRaceData &race)
 {
-    m_copy->rows.Take(race);
+    m_copy->rows.TakeCrossings(race);
+}
+
+void ResultsRows::TakeRacers(const CRaceData &race)
+{
+    m_copy->rows.TakeRacers(race);
 }
 
 std::size_t ResultsRows::Count() const

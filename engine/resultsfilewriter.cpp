@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -24,11 +25,11 @@ struct PendingResultsFile::Writing
 {
     explicit Writing(const std::string &path) : file(path, 0644, true), writer(file) {}
 
-    // The caller holds the race-data mutex.
-    void Take(const CRaceData &race, int decoderType)
+    // The caller holds the race-data mutex; the log's fields are taken apart (rows).
+    void TakeTexts(const CRaceData &race, int decoderType)
     {
         AppendResultsHead(head, race, decoderType);
-        rows.Take(race);
+        rows.TakeRacers(race);
         AppendResultsTail(tail, race);
     }
 
@@ -100,7 +101,8 @@ bool CResultsFiles::WriteResultsFile(const std::string &path)
 }
 
 std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::string &path,
-                                                                    PendingResultsFile::Outcome outcome)
+                                                                    PendingResultsFile::Outcome outcome,
+                                                                    const std::function<void()> &alongside)
 {
     // While the race data is held, only what the file takes of it is copied: the texts of the
     // racers and of the session, and the crossings' fields. The million rows of a long log are
@@ -110,9 +112,17 @@ std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::s
     auto writing = std::make_unique<PendingResultsFile::Writing>(ResolvePathNoCase(path));
     {
         std::lock_guard lock(m_race.Mutex());
+        // The log's fields, the most of the copy, are copied on a thread beside this one while
+        // it takes the rest of the same moment of the race; without a thread to spare, here.
+        PendingResultsFile::Writing &w = *writing;
+        std::future<void> crossings =
+            std::async(std::launch::async | std::launch::deferred, [&w, this] { w.rows.TakeCrossings(m_race); });
+        if (alongside)
+            alongside();
         if (m_race.m_officialList.IsEmpty())
             m_race.BuildOfficialList(false);
-        writing->Take(m_race, m_page.DecoderType());
+        w.TakeTexts(m_race, m_page.DecoderType());
+        crossings.get();
     }
     return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), std::move(outcome)));
 }

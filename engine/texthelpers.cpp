@@ -378,10 +378,15 @@ std::string FormatDecoderClock(double decoderSeconds, int decimals, bool localTi
 
 std::string FormatTimeOfDay(const CRaceData &race, double decoderSeconds, int precision)
 {
+    return FormatTimeOfDay(decoderSeconds, precision, race.m_bTiming != 0, race.m_timeCorrection.load());
+}
+
+std::string FormatTimeOfDay(double decoderSeconds, int precision, bool timing, double timeCorrection)
+{
     if (!g_ShowTOD)
         return {};
     const bool gmt = g_GMTTime != 0;
-    const double correction = !gmt && !(g_DemoMode && race.m_bTiming) ? race.m_timeCorrection.load() : 0.0;
+    const double correction = !gmt && !(g_DemoMode && timing) ? timeCorrection : 0.0;
     return "(" +
            FormatDecoderClock(decoderSeconds, precision, !gmt, correction,
                               g_ShowTODDate ? "%Y-%b-%d %H:%M:%S" : "%H:%M:%S") +

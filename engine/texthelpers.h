@@ -53,6 +53,8 @@ std::string FormatElapsedHms(double seconds, unsigned precision);
 // The decoder's clock (seconds from 2000-01-01 00:00:00) as "(12:34:56.789)", with the race's
 // time correction; the caller holds the race-data mutex.
 std::string FormatTimeOfDay(const CRaceData &race, double decoderSeconds, int precision);
+// The same with the race's timing byte and time correction (days) as they were read.
+std::string FormatTimeOfDay(double decoderSeconds, int precision, bool timing, double timeCorrection);
 // The decoder's clock as a time text in the strftime format followed by the given decimals of
 // the seconds: in local time (the UTC offset in force at that instant) when localTime is set,
 // less the correction in days.

@@ -33,15 +33,9 @@ void CGridCellBase::CopyFrom(const CGridCellBase &source)
     SetMargin(source.GetMargin());
 }
 
-// The raised edge of a heading: light along the top and left, dark along the right and bottom.
 static void DrawRaisedEdge(QPainter *painter, const GridRect &rect)
 {
-    const COLORREF light = GetSystemColor(SystemColor::ButtonHighlight);
-    const COLORREF dark = GetSystemColor(SystemColor::DarkShadow);
-    DrawGridLine(painter, QPoint(rect.right, rect.top), QPoint(rect.left, rect.top), light);
-    DrawGridLine(painter, QPoint(rect.left, rect.top), QPoint(rect.left, rect.bottom), light);
-    DrawGridLine(painter, QPoint(rect.right, rect.top), QPoint(rect.right, rect.bottom), dark);
-    DrawGridLine(painter, QPoint(rect.right, rect.bottom), QPoint(rect.left, rect.bottom), dark);
+    DrawRaisedEdge(painter, rect, GetSystemColor(SystemColor::ButtonHighlight), GetSystemColor(SystemColor::DarkShadow));
 }
 
 // The sunken inner edge of the headings of the focus row and column.
@@ -201,100 +195,18 @@ QSize CGridCellBase::GetTextExtent(const QString &text, QPainter *painter)
         return defaultCell ? QSize(defaultCell->GetWidth(), defaultCell->GetHeight()) : QSize(0, 0);
 
     const QFont *font = GetFontObject();
-    const unsigned format = GetFormat();
     const QFont used = font ? *font : (painter ? painter->font() : QFont());
-    const QFontMetrics metrics = painter ? QFontMetrics(used, painter->device()) : QFontMetrics(used);
-    QSize size;
-    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
-        int widest = 0;
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        size = metrics.boundingRect(QRect(0, 0, widest + 1, 0),
-                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text)
-                   .size();
-    } else {
-        size = QSize(metrics.horizontalAdvance(text), metrics.height());
-    }
-
-    const int margin = int(GetMargin());
-    size.rwidth() += 4 * margin;
-    size.rheight() += 2 * margin;
     const GridLogFont *logFont = GetFont();
-    if (logFont && (logFont->escapement == 900 || logFont->escapement == -900)) {
-        size.transpose();
-        size.rheight() += 4 * margin;
-    }
-    return size;
+    const bool vertical = logFont && (logFont->escapement == 900 || logFont->escapement == -900);
+    return CellTextExtent(text, used, GetFormat(), int(GetMargin()), vertical, painter ? painter->device() : nullptr);
 }
 
 QSize CGridCellBase::GetCellExtent(QPainter *painter)
 {
-    QSize size = GetTextExtent(GetText(), painter);
+    const QSize size = GetTextExtent(GetText(), painter);
     CGridCtrl *grid = GetGrid();
     const GridImageList *images = grid ? grid->GetImageList() : nullptr;
-    if (KnowsImage(images, GetImage())) {
-        const QPixmap &pixmap = images->at(GetImage());
-        size.rwidth() += ImageWidth(images, GetImage(), true);
-        size.setHeight(std::max(size.height(), pixmap.height() + 1));
-    }
-    return size;
-}
-
-bool CGridCellBase::PrintCell(QPainter *painter, int row, int col, GridRect rect)
-{
-    CGridCtrl *grid = GetGrid();
-    if (!grid || !painter || rect.Width() < 1 || rect.Height() < 1)
-        return false;
-
-    bool hasBack = false;
-    COLORREF backColor = 0;
-    COLORREF textColor = RGB(0, 0, 0);
-    if (grid->GetShadedPrinting()) {
-        CGridDefaultCell *defaultCell = GetDefaultCell();
-        if (!defaultCell)
-            return false;
-        if (IsFixed()) {
-            backColor = GetBackColor() == CLR_DEFAULT ? defaultCell->GetBackColor() : GetBackColor();
-            hasBack = true;
-        } else if (GetBackColor() != CLR_DEFAULT && GetBackColor() != defaultCell->GetBackColor()) {
-            backColor = GetBackColor();
-            hasBack = true;
-        }
-        textColor = GetTextColor() == CLR_DEFAULT ? defaultCell->GetTextColor() : GetTextColor();
-        if (painter->device()->colorCount() == 2 && !hasBack)
-            textColor = RGB(int(GetRValue(textColor) * 0.30), int(GetGValue(textColor) * 0.59),
-                            int(GetBValue(textColor) * 0.11));
-    }
-    painter->save();
-    if (hasBack) {
-        GridRect fill = rect;
-        fill.right++;
-        fill.bottom++;
-        FillSolidRect(painter, fill, backColor);
-    }
-    if (const QFont *font = GetFontObject()) {
-        // The page is laid out in screen-sized units that the printer scales: the cell's font
-        // keeps its screen size in those units.
-        QFont printed = *font;
-        printed.setPixelSize(QFontInfo(*font).pixelSize());
-        painter->setFont(printed);
-    }
-
-    if (grid->GetGridLines() != GL_NONE && IsFixed()) {
-        DrawRaisedEdge(painter, rect);
-        rect.DeflateRect(1, 1, 1, 1);
-    }
-    const int margin = int(GetMargin());
-    rect.DeflateRect(margin, 0, margin, 0);
-    const GridImageList *images = grid->GetImageList();
-    if (KnowsImage(images, GetImage())) {
-        painter->drawPixmap(rect.left, rect.top, images->at(GetImage()));
-        rect.left += ImageWidth(images, GetImage(), false) + margin;
-    }
-    painter->setPen(ColorRefToQColor(textColor));
-    DrawCellText(painter, rect, GetText(), GetFormat() | DT_NOPREFIX);
-    painter->restore();
-    return true;
+    return KnowsImage(images, GetImage()) ? WithCellImage(size, images->at(GetImage()).size()) : size;
 }
 
 bool CGridCellBase::OnSetCursor()

@@ -95,7 +95,6 @@ public:
     }
     virtual bool ValidateEdit(const QString &text) { return true; }
     virtual void EndEdit() {}
-    virtual bool PrintCell(QPainter *painter, int row, int col, GridRect rect);
     virtual void OnEndEdit() {}
 
     virtual void OnMouseOver() {}

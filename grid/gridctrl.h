@@ -4,6 +4,7 @@
 #include "grid/griddefaultcell.h"
 #include "grid/griditem.h"
 #include "grid/gridnotify.h"
+#include "grid/gridprintout.h"
 #include "grid/gridtypes.h"
 #include "grid/rowsizes.h"
 
@@ -275,27 +276,21 @@ public:
     void SetPrintTitle(const QString &title) { m_printTitle = title; }
     void SetPrintDocName(const QString &name) { m_printDocName = name; }
     void SetPrintHeaderRight(const QString &text) { m_printHeaderRight = text; }
-    // Prints on the printer given, or on one the print dialog (or the print hook) sets up: a
-    // printer of the system's or a PDF file. A job that cannot start is told in a box.
-    void PrintGrid(QPrinter *printer = nullptr);
+    // Prints on the printer the print dialog (or the print hook) sets up: a printer of the
+    // system's or a PDF file. What the printout shows is taken from the grid at once; its pages
+    // are laid out and written on a thread of their own, and the operator is told in a box when
+    // the file or the printer has them (or why not).
+    void PrintGrid();
+    // A virtual grid whose owner can make its cells from a copy of what they show: called when
+    // a print starts, it copies that and returns what fills in each cell's item from the copy,
+    // on the print job's thread. Without one a print reads every cell through the grid's
+    // callback at once.
+    using PrintCellsCopy = std::function<std::function<void(GridItem &item)>()>;
+    void SetPrintCellsCopy(PrintCellsCopy copy) { m_printCellsCopy = std::move(copy); }
     // In place of the print dialog: sets the printer up (a PDF file in tests and on a desk
     // without printers) and answers whether to print. Returns the previous hook.
     using PrintSetupHook = std::function<bool(QPrinter &printer)>;
     static PrintSetupHook SetPrintSetupHook(PrintSetupHook hook);
-    struct PrintInfo
-    {
-        int currentPage = 1;
-        int lastPage = 0;
-    };
-    virtual void OnBeginPrinting(QPainter *painter, PrintInfo &info);
-    virtual void OnPrint(QPainter *painter, PrintInfo &info);
-    virtual void OnEndPrinting();
-    virtual void PrintRowCells(int firstCol, int endCol, int row, GridRect &rect, QPainter *painter,
-                               bool &firstCell);
-    virtual void PrintColumnHeadings(QPainter *painter, int firstCol);
-    virtual void PrintHeader(QPainter *painter, const GridRect &rect);
-    virtual void PrintFooter(QPainter *painter, const GridRect &rect, const PrintInfo &info);
-    virtual void PrintRowHeadings(QPainter *painter);
 
     // Text files.
     bool SaveText(const QString &fileName, char separator = ',', int startRow = 0, int startCol = 0);
@@ -432,7 +427,6 @@ protected:
     CGridDefaultCell m_cellFixedColDef;
     CGridDefaultCell m_cellFixedRowDef;
     CGridDefaultCell m_cellFixedRowColDef;
-    QFont m_printFont;
     const GridImageList *m_imageList = nullptr;
     std::vector<CellRow> m_rows;
     GridMouseMode m_mouseMode = GMM_NONE;
@@ -457,27 +451,10 @@ protected:
     int m_sortColumn = -1;
     GridCompareFunction m_compareFunction = nullptr;
     bool m_shadedPrinting = true;
-    int m_headerHeight = 2;
-    int m_footerHeight = 2;
-    int m_leftMargin = 4;
-    int m_rightMargin = 4;
-    int m_topMargin = 1;
-    int m_bottomMargin = 1;
-    int m_gap = 1;
     QString m_printTitle;
     QString m_printDocName;
     QString m_printHeaderRight;
-    QSize m_charSize;
-    QSize m_paperSize;
-    QSize m_logicalPageSize;
-    int m_pageHeight = 0;
-    int m_pageWidth = 0;
-    int m_printRow = 0;
-    int m_printCol = 0;
-    // What a print job lays out: each column as wide as its texts (never narrower than on
-    // screen), and the rows up to the last that holds a text.
-    std::vector<int> m_printColWidths;
-    int m_printRowEnd = 0;
+    PrintCellsCopy m_printCellsCopy;
 
 private:
     void ConnectScrollBars();
@@ -495,14 +472,10 @@ private:
     void SetDropHighlight(const CellId &cell, bool on);
     // Stores a changed text unless the cell or the owner refuses it; true when it stays.
     bool CommitCellText(int row, int col, const QString &oldText, const QString &text);
-    // The lines of a printed cell: along its bottom (and its top in row 0), along its right
-    // edge from one pixel higher when raiseTop, and down at leftLine when there is one.
-    // The print job's widths and rows (m_printColWidths, m_printRowEnd) from the cells.
-    void MeasureForPrinting();
-    int PrintColumnWidth(int col) const;
-    int PrintWidth(int firstCol, int endCol) const;
-    void PrintCellLines(QPainter *painter, const GridRect &rect, int row, int col, bool raiseTop,
-                        std::optional<int> leftLine);
+    // What a default cell gives the cells of its kind.
+    GridCellDefaults CellDefaults(bool fixedRow, bool fixedCol) const;
+    // What a print shows, taken from the grid as it stands.
+    GridPrintout TakePrintout();
 
     CGridOwner *m_owner = nullptr;
     int m_controlId = 0;

@@ -5,11 +5,49 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
+
 void FillSolidRect(QPainter *painter, const GridRect &rect, COLORREF color)
 {
     if (rect.IsRectEmpty())
         return;
     painter->fillRect(rect.ToQRect(), ColorRefToQColor(color));
+}
+
+void DrawRaisedEdge(QPainter *painter, const GridRect &rect, COLORREF light, COLORREF dark)
+{
+    DrawGridLine(painter, QPoint(rect.right, rect.top), QPoint(rect.left, rect.top), light);
+    DrawGridLine(painter, QPoint(rect.left, rect.top), QPoint(rect.left, rect.bottom), light);
+    DrawGridLine(painter, QPoint(rect.right, rect.top), QPoint(rect.right, rect.bottom), dark);
+    DrawGridLine(painter, QPoint(rect.right, rect.bottom), QPoint(rect.left, rect.bottom), dark);
+}
+
+QSize CellTextExtent(const QString &text, const QFont &font, unsigned format, int margin, bool vertical,
+                     const QPaintDevice *device)
+{
+    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
+    QSize size;
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+        int widest = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        size = metrics.boundingRect(QRect(0, 0, widest + 1, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text)
+                   .size();
+    } else {
+        size = QSize(metrics.horizontalAdvance(text), metrics.height());
+    }
+    size.rwidth() += 4 * margin;
+    size.rheight() += 2 * margin;
+    if (vertical) {
+        size.transpose();
+        size.rheight() += 4 * margin;
+    }
+    return size;
+}
+
+QSize WithCellImage(QSize textExtent, QSize image)
+{
+    return QSize(textExtent.width() + image.width() + 1, std::max(textExtent.height(), image.height() + 1));
 }
 
 void FrameGridRect(QPainter *painter, const GridRect &rect, COLORREF color)

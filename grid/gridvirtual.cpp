@@ -75,18 +75,7 @@ CGridCellBase *CGridCtrl::GetVirtualCell(int row, int col) const
     const CGridDefaultCell *defaultCell = GetDefaultCell(fixedRow, fixedCol);
 
     GridItem &item = m_virtualInfo.item;
-    item.row = row;
-    item.col = col;
-    item.mask = GIF_ALL;
-    item.state = 0;
-    item.format = defaultCell->GetFormat();
-    item.image = defaultCell->GetImage();
-    item.backColor = defaultCell->GetBackColor();
-    item.textColor = defaultCell->GetTextColor();
-    item.param = defaultCell->GetData();
-    item.font = *defaultCell->GetFont();
-    item.margin = defaultCell->GetMargin();
-    item.text.clear();
+    CellDefaults(fixedRow, fixedCol).Start(item, row, col);
 
     if (m_enableSelection && m_selectedCells.count(SelectionKey(row, col)))
         item.state |= GIS_SELECTED;

@@ -140,17 +140,14 @@ void CDecoderLink::HandOffWords(const CrossingWords &words, bool resent)
 
 std::optional<CrossingRecord> CDecoderLink::TimedCrossingRecord(const CrossingWords &words) const
 {
-    const auto [w0, w1, w2, w3, w4, w5, w6] = words;
-    if (w2 < m_race.m_minHits.load())
+    if (words.hits < m_race.m_minHits.load())
         return std::nullopt;
-    const std::int64_t time = static_cast<std::int64_t>(w3) * 65536 + (w4 & 0xFFFF) +
-                              static_cast<std::int64_t>(static_cast<std::int32_t>(w5)) * 65536 +
-                              (w6 & 0xFFFF);
+    const std::uint32_t w4 = words.timeWord;
     CrossingRecord crossing{};
-    crossing.m_seq = w0;
-    crossing.m_txId = static_cast<std::int32_t>(w1);
-    crossing.m_time = time;
-    crossing.m_hits = static_cast<std::int32_t>(w2);
+    crossing.m_seq = words.seq;
+    crossing.m_txId = static_cast<std::int32_t>(words.tx);
+    crossing.m_time = CrossingTicks(words);
+    crossing.m_hits = static_cast<std::int32_t>(words.hits);
     crossing.m_power = static_cast<std::int32_t>(w4 >> 24);
     crossing.m_loop = static_cast<std::int32_t>((w4 >> 20) & 0xF);
     crossing.m_bBattery = (w4 >> 18) & 1;

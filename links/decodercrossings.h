@@ -33,3 +33,11 @@ struct CrossingWords
     std::uint32_t offsetSeconds = 0;
     std::uint32_t offsetFraction = 0;
 };
+
+// The crossing's time in ticks of 1/65536 s since 2000-01-01 00:00:00, its offset added.
+inline std::int64_t CrossingTicks(const CrossingWords &words)
+{
+    return static_cast<std::int64_t>(words.seconds) * 65536 + (words.timeWord & 0xFFFF) +
+           static_cast<std::int64_t>(static_cast<std::int32_t>(words.offsetSeconds)) * 65536 +
+           (words.offsetFraction & 0xFFFF);
+}

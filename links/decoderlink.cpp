@@ -57,7 +57,9 @@ std::atomic<int> g_readerNumber{0};
 thread_local const std::atomic<bool> *t_readerStop = nullptr;
 thread_local NamedEvent *t_readerExit = nullptr;
 
-int BaudFor(int decoderType)
+} // namespace
+
+int CDecoderLink::BaudFor(int decoderType)
 {
     switch (decoderType) {
     case DecoderHxa:
@@ -68,8 +70,6 @@ int BaudFor(int decoderType)
         return 9600;
     }
 }
-
-} // namespace
 
 struct CDecoderLink::Reader
 {

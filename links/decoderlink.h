@@ -60,6 +60,8 @@ public:
     // address is not used.
     bool OpenChannel(int kind, int port, const std::string &address,
                      const std::string &localAddress);
+    // The baud rate of a decoder type's serial line.
+    static int BaudFor(int decoderType);
     void Close();
     // 0 when started, -1 when a reader runs already, or no channel is open outside demo mode,
     // or no thread could be started.

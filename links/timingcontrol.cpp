@@ -3,6 +3,9 @@
 #include "engine/options.h"
 #include "engine/raceengine.h"
 
+#include <algorithm>
+#include <optional>
+
 void CDecoderLink::StartTiming(bool keepData)
 {
     // A file that cannot be written still starts the session: it is bookkeeping, and a
@@ -65,15 +68,25 @@ void CDecoderLink::StartRecovery()
         // The stored crossings are scored under the flag that was out when the program stopped,
         // and go before a finish marker put from now on.
         m_recoveryStart = m_engine.RecoveryStartNow();
+        const std::uint32_t next = m_race.m_nextSeq.load();
+        // The time of the session's newest crossing: the decoder's crossing numbered before the
+        // next one is made after it only when the decoder began its numbering again.
+        std::optional<std::int64_t> newest;
         {
             std::lock_guard lock(m_race.Mutex());
-            m_recoveredUpTo = m_race.m_crossings.empty() ? 0 : m_race.m_crossings.back().m_time;
+            const auto &log = m_race.m_crossings;
+            const auto latest = std::max_element(log.begin(), log.end(), [](const CrossingRecord &a, const CrossingRecord &b) {
+                return a.m_time < b.m_time;
+            });
+            m_recoveredUpTo = latest == log.end() ? 0 : latest->m_time;
+            if (latest != log.end())
+                newest = m_recoveredUpTo;
         }
         // In demo mode there is no decoder to ask: nothing comes back.
         if (g_DemoMode.load()) {
             m_engine.m_bRecovering = 0;
         } else {
-            m_readBack.Start(m_race.m_nextSeq.load());
+            m_readBack.Start(next, newest);
             RequestZarnRange();
         }
     } else {

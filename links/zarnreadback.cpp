@@ -10,9 +10,11 @@ constexpr int kPollsBeforeAskingAgain = 2;
 
 } // namespace
 
-void ZarnReadBack::Start(std::uint32_t next)
+void ZarnReadBack::Start(std::uint32_t next, std::optional<std::int64_t> newestTicks)
 {
     std::lock_guard lock(m_mutex);
+    m_newestTicks = next > 1 ? newestTicks : std::nullopt;
+    m_checkAsked = false;
     m_phase = Phase::AwaitingRange;
     m_running = true;
     m_closed = false;
@@ -49,6 +51,8 @@ void ZarnReadBack::GiveUpAll()
         m_phase = Phase::Fetching;
         m_outcome.rangeUnknown = m_highestLive < m_next;
     }
+    if (m_phase == Phase::Checking)
+        TakeSessionsRange(m_checkedRange.first, m_checkedRange.second);
     m_inFlight.clear();
     m_askAgain.clear();
     if (!m_holdsNothing)
@@ -80,6 +84,20 @@ ZarnReadBack::Sorted ZarnReadBack::Sort(const CrossingWords &crossing, bool rese
     if (m_phase == Phase::Off)
         return Sorted::NotRunning;
     const std::uint32_t sequence = crossing.seq;
+    if (resent && m_phase == Phase::Checking) {
+        // The decoder's crossing of the session's last number: the same one, or one of a
+        // numbering begun again. It is asked for again with the rest when it is of the range.
+        if (sequence + 1 == m_next) {
+            m_askAgain.clear();
+            const auto [first, last] = m_checkedRange;
+            if (CrossingTicks(crossing) > *m_newestTicks)
+                TakeNewNumbering(first, last);
+            else
+                TakeSessionsRange(first, last);
+            Progressed();
+        }
+        return Sorted::Dropped;
+    }
     if (!resent) {
         if (m_closed)
             return Sorted::Dropped;
@@ -115,18 +133,40 @@ void ZarnReadBack::TakeRange(std::uint32_t count, std::uint32_t first)
         // Nothing held: what came live is all there is.
         m_end = 0;
         m_holdsNothing = true;
+        m_rangeKnown = true;
+        m_phase = Phase::Fetching;
     } else if (last + 1 < m_next && !m_rangeKnown) {
         // All the decoder holds lies before the session's next crossing: it counted from the
         // start again. What it holds goes in by time.
-        m_outcome.newNumbering = std::make_pair(first, last);
-        m_next = m_cursor = first;
-        m_end = last;
+        TakeNewNumbering(first, last);
+    } else if (m_phase != Phase::Fetching && !m_rangeKnown && m_newestTicks && first < m_next &&
+               m_next - 1 <= last) {
+        // Only before the fetching began: a reply that comes once the hole is being fetched
+        // without it only widens what is fetched.
+        if (m_phase != Phase::Checking)
+            m_checkAsked = false;
+        m_checkedRange = {first, last};
+        m_phase = Phase::Checking;
     } else {
-        m_end = std::max(m_end, last);
-        // What the decoder no longer holds would never come.
-        if (first > m_next)
-            GiveUp(m_next, first - 1);
+        TakeSessionsRange(first, last);
     }
+}
+
+void ZarnReadBack::TakeSessionsRange(std::uint32_t first, std::uint32_t last)
+{
+    m_end = std::max(m_end, last);
+    // What the decoder no longer holds would never come.
+    if (first > m_next)
+        GiveUp(m_next, first - 1);
+    m_rangeKnown = true;
+    m_phase = Phase::Fetching;
+}
+
+void ZarnReadBack::TakeNewNumbering(std::uint32_t first, std::uint32_t last)
+{
+    m_outcome.newNumbering = std::make_pair(first, last);
+    m_next = m_cursor = first;
+    m_end = last;
     m_rangeKnown = true;
     m_phase = Phase::Fetching;
 }
@@ -148,6 +188,14 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
     }
     if (m_phase == Phase::AwaitingRange) {
         work.askRange = std::exchange(m_askRange, false);
+        return work;
+    }
+    if (m_phase == Phase::Checking) {
+        work.asks.swap(m_askAgain);
+        if (!std::exchange(m_checkAsked, true)) {
+            work.asks.push_back(m_next - 1);
+            Progressed();
+        }
         return work;
     }
     while (m_next <= Target() && Have(m_next)) {
@@ -178,7 +226,8 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
 bool ZarnReadBack::Poll()
 {
     std::lock_guard lock(m_mutex);
-    const bool awaited = m_phase == Phase::AwaitingRange || (m_phase == Phase::Fetching && !m_inFlight.empty());
+    const bool awaited = m_phase == Phase::AwaitingRange || m_phase == Phase::Checking ||
+                         (m_phase == Phase::Fetching && !m_inFlight.empty());
     if (!awaited) {
         m_pollsUnanswered = 0;
         return false;
@@ -189,11 +238,20 @@ bool ZarnReadBack::Poll()
     if (++m_asks < kAsksBeforeGivingUp) {
         if (m_phase == Phase::AwaitingRange)
             m_askRange = true;
+        else if (m_phase == Phase::Checking)
+            m_askAgain.assign(1, m_next - 1);
         else
             m_askAgain.assign(m_inFlight.begin(), m_inFlight.end());
         return false;
     }
     m_asks = 0;
+    if (m_phase == Phase::Checking) {
+        // Without the answer the range is taken as the session's: what does not come of it is
+        // named as missing.
+        m_askAgain.clear();
+        TakeSessionsRange(m_checkedRange.first, m_checkedRange.second);
+        return false;
+    }
     if (m_phase == Phase::AwaitingRange) {
         // The hole the live crossings show is asked for crossing by crossing.
         m_phase = Phase::Fetching;

@@ -31,7 +31,10 @@
 // sequence to the first that came live), which is asked for crossing by crossing; re-sends never
 // answered are missing, and when none of a round came, so is the rest. A range that lies wholly
 // below the next sequence is of a numbering the decoder began again: all of it is read back, and
-// the link keeps what came after the session's last crossing by its time.
+// the link keeps what came after the session's last crossing by its time. So is a range that
+// holds the session's last sequence when the decoder's crossing of that number is not the
+// session's (made after the session's newest): a decoder timing at a big meeting's rate counts past the session's
+// numbering within a fraction of a second of its new start, before the program is back.
 //
 // When the session ends (STOP, START, the program's end) Close takes no more live crossings, and
 // the read-back goes on with the stored ones made before; the Outcome names what never came.
@@ -94,8 +97,10 @@ public:
         std::optional<std::uint32_t> FirstMissing() const;
     };
 
-    // A read-back from the sequence on; the range request has just been sent.
-    void Start(std::uint32_t next);
+    // A read-back from the sequence on; the range request has just been sent. `newestTicks`:
+    // the time of the session's newest crossing, when it has one. The decoder's crossing
+    // numbered next - 1 was made after it only when its numbering began again.
+    void Start(std::uint32_t next, std::optional<std::int64_t> newestTicks = std::nullopt);
     // The session ends: live crossings are no part of it any more. The read-back goes on with
     // the stored ones.
     void Close();
@@ -132,12 +137,17 @@ public:
     std::optional<Outcome> TakeOutcome();
 
 private:
-    enum class Phase { Off, AwaitingRange, Fetching };
+    // Checking: the range holds the session's last sequence, whose crossing is asked for to see
+    // whether the numbering is still the session's.
+    enum class Phase { Off, AwaitingRange, Checking, Fetching };
 
     bool Have(std::uint32_t sequence) const;
     // The last sequence to have.
     std::uint32_t Target() const;
     void GiveUp(std::uint32_t from, std::uint32_t to);
+    // The range from `first` to `last` taken as of the session's numbering, or of one begun again.
+    void TakeSessionsRange(std::uint32_t first, std::uint32_t last);
+    void TakeNewNumbering(std::uint32_t first, std::uint32_t last);
     void Progressed();
     void Finish();
 
@@ -153,6 +163,10 @@ private:
     std::uint32_t m_end = 0;
     bool m_rangeKnown = false;
     bool m_holdsNothing = false;
+    std::optional<std::int64_t> m_newestTicks;
+    // While Checking: the range the decoder named, and whether the check was asked.
+    std::pair<std::uint32_t, std::uint32_t> m_checkedRange;
+    bool m_checkAsked = false;
     bool m_askRange = false;
     // Sequences at or after m_next that came (live or stored), and the highest that came live.
     std::set<std::uint32_t> m_came;

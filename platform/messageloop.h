@@ -2,6 +2,7 @@
 
 #include "platform/appmessages.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -16,6 +17,9 @@ public:
     // Called on any thread: the work runs on the loop's thread, in its turn; work that the loop
     // drops unrun (it has ended) is destroyed there or here.
     virtual void Queue(std::function<void()> work) = 0;
+    // The same, once the time given has passed on the loop's clock (a loop may keep a clock of
+    // its own: a scripted one lets its time pass between the lines of its script).
+    virtual void QueueAfter(std::chrono::milliseconds delay, std::function<void()> work) = 0;
     virtual bool IsLoopThread() const = 0;
 };
 

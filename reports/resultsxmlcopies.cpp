@@ -24,19 +24,27 @@ ResultsXmlCopies::~ResultsXmlCopies()
 
 std::shared_future<int> ResultsXmlCopies::Write(const std::string &path, bool qualify, CRaceData &race)
 {
+    return Prepare(path, qualify, race)();
+}
+
+std::function<std::shared_future<int>()> ResultsXmlCopies::Prepare(const std::string &path, bool qualify,
+                                                                   CRaceData &race)
+{
     MakeFolder(FindFileNoCase(g_WorkingDir, "UploadXML"));
-    Copy copy{ResolvePathNoCase(path), nullptr, {}};
-    {
-        std::lock_guard lock(race.Mutex());
-        copy.source = std::make_shared<const ResultsXmlSource>(race, true, qualify);
-    }
-    std::shared_future<int> outcome = copy.outcome.get_future().share();
-    {
-        std::lock_guard lock(m_mutex);
-        m_waiting.push_back(std::move(copy));
-    }
-    m_writes.Request();
-    return outcome;
+    return [this, path = ResolvePathNoCase(path), qualify, &race] {
+        Copy copy{path, nullptr, {}};
+        {
+            std::lock_guard lock(race.Mutex());
+            copy.source = std::make_shared<const ResultsXmlSource>(race, true, qualify);
+        }
+        std::shared_future<int> outcome = copy.outcome.get_future().share();
+        {
+            std::lock_guard lock(m_mutex);
+            m_waiting.push_back(std::move(copy));
+        }
+        m_writes.Request();
+        return outcome;
+    };
 }
 
 bool ResultsXmlCopies::WaitUntilWritten(std::chrono::milliseconds timeout)

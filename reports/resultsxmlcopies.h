@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,10 @@ public:
     // case is the one replaced. Takes the race-data mutex. What becomes of it: 0 once it is
     // written, else the errno value of the failure.
     std::shared_future<int> Write(const std::string &path, bool qualify, CRaceData &race);
+    // The same in two steps: the folder made and the file found now, without the race data,
+    // and the copy taken of the race data by the function returned, which takes the race-data
+    // mutex (and may be called while it is held, with more taken under the same hold).
+    std::function<std::shared_future<int>()> Prepare(const std::string &path, bool qualify, CRaceData &race);
     // Until the copies asked for so far are written, at most the time given; true when they are.
     bool WaitUntilWritten(std::chrono::milliseconds timeout);
 

@@ -7,6 +7,8 @@ namespace {
 
 // How long the program's end waits for the copies for the upload still to be written.
 constexpr std::chrono::minutes kLastWritesWait{1};
+// New crossings are followed, and decoder errors shown, at most 25 times a second.
+constexpr std::chrono::milliseconds kCrossingsFollowedEvery{40};
 
 } // namespace
 
@@ -18,6 +20,12 @@ Session::Session(MessageLoop &loop, std::unique_ptr<ToneSink> tones)
       m_noticeTarget(loop, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnNotice(message, wParam, lParam);
       }),
+      m_followCrossings(loop, kCrossingsFollowedEvery,
+                        [this] {
+                            m_noticeView->ShowNewPassings();
+                            m_commands.OnPassingsChanged();
+                        }),
+      m_errorsShown(loop, kCrossingsFollowedEvery, [this] { m_noticeView->ShowDecoderErrors(); }),
       m_files(*this, m_race),
       m_fileCommands(*this, m_race),
       m_commands(m_race, m_engine, m_link, m_sign, m_outputs, m_noView)
@@ -91,9 +99,9 @@ void Session::UpdateLapsToGo()
     m_commands.UpdateLapsToGo();
 }
 
-std::shared_future<int> Session::ExportXmlFile(const std::string &path)
+std::function<std::shared_future<int>()> Session::PrepareXmlCopy(const std::string &path)
 {
-    return m_xmlCopies.Write(path, m_files.m_bResultsQualify != 0, m_race);
+    return m_xmlCopies.Prepare(path, m_files.m_bResultsQualify != 0, m_race);
 }
 
 

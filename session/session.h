@@ -13,6 +13,7 @@
 #include "links/rmonitorserial.h"
 #include "links/signwriter.h"
 #include "outputs/sessionoutputs.h"
+#include "platform/coalescedcall.h"
 #include "platform/messageloop.h"
 #include "reports/resultsxmlcopies.h"
 #include "session/sessionnoticeview.h"
@@ -39,7 +40,10 @@ class ToneSink;
 // the session runs what follows each on its loop (sessionnotices.cpp): after new crossings the
 // scoreboard, the laps to go with the finish by laps, the line-up and the transponder check;
 // the flag buttons and the clocks after a decoder's status; the boxes of a lost decoder or
-// scoreboard; the recovery question. So the shell runs every step the program runs.
+// scoreboard; the recovery question. So the shell runs every step the program runs. It paces
+// the step after new crossings itself, on its loop's clock: at once after a quiet 40 ms, else
+// once at the end of the 40 ms, however many crossings came meanwhile; the decoder's error
+// counts are shown at the same pace.
 //
 // What the session shows goes to one view, which the page sets while it is there, and what a
 // window shows of the notices to a notice view, which the main window sets; without them
@@ -61,10 +65,12 @@ public:
     // Where the session's parts post their notices (WM_DECODER_PASSINGS and the others of
     // engine/windowmessages.h), from any thread.
     MessageTarget &NoticeTarget() { return m_noticeTarget; }
-    // What follows new crossings, as after WM_DECODER_PASSINGS, at the pace the notice view
-    // gives it: for crossings handed to the engine on the loop's own thread, which no decoder
-    // announces, and after an option that rescores the log.
+    // What follows new crossings, as after WM_DECODER_PASSINGS, at the session's pace: for
+    // crossings handed to the engine on the loop's own thread, which no decoder announces, and
+    // after an option that rescores the log.
     void FollowNewCrossings();
+    // New crossings wait for the end of the pace's interval to be followed.
+    bool CrossingsWaitingToBeFollowed() const { return m_followCrossings.IsPending(); }
 
     SessionCommands &Commands() { return m_commands; }
     SessionOutputs &Outputs() { return m_outputs; }
@@ -110,7 +116,7 @@ private:
     CResultsFiles &ResultsFiles() override { return m_files; }
     SessionView &View() override { return *m_view; }
     void UpdateLapsToGo() override;
-    std::shared_future<int> ExportXmlFile(const std::string &path) override;
+    std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &path) override;
 
     CRaceData m_race;
     // Before the engine that sends through it, so that it goes after the engine.
@@ -130,6 +136,9 @@ private:
     SessionNoticeView *m_noticeView = &m_noNoticeView;
     // Where the session's parts post their notices.
     LoopMessageTarget m_noticeTarget;
+    // The pace of the step after new crossings and of the decoder's error counts shown.
+    CoalescedCall m_followCrossings;
+    CoalescedCall m_errorsShown;
     CResultsFiles m_files;
     ResultsXmlCopies m_xmlCopies;
     CResultsFileCommands m_fileCommands;

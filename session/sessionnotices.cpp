@@ -20,7 +20,7 @@ void Session::SetNoticeView(SessionNoticeView *view)
 
 void Session::FollowNewCrossings()
 {
-    m_noticeView->FollowNewCrossings([this] { m_commands.OnPassingsChanged(); });
+    m_followCrossings.Ask();
 }
 
 LRESULT Session::OnNotice(std::uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -35,7 +35,7 @@ LRESULT Session::OnNotice(std::uint32_t message, WPARAM wParam, LPARAM lParam)
         m_noticeView->ShowDecoderStatus();
         break;
     case WM_DECODER_ERRORS:
-        m_noticeView->ShowDecoderErrors();
+        m_errorsShown.Ask();
         break;
     case WM_DECODER_NOT_FOUND:
         ShowMessageBox("Can't Find VKT - Check Power. Check and Select Port");

@@ -3,7 +3,6 @@
 #include "platform/appmessages.h"
 
 #include <cstdint>
-#include <functional>
 
 // What a window shows of the notices that the session's parts post to the session (the
 // decoder link, the scoreboard writer, the Assign page's take-over, the Setup page): the
@@ -17,14 +16,14 @@ public:
 
     // Every notice as it comes in, before the session acts on it.
     virtual void NoticeArrived(std::uint32_t message, WPARAM wParam, LPARAM lParam) {}
-    // New crossings came in: `follow` is what the session does after them (the scoreboard, the
-    // laps to go with the finish by laps, the line-up, the transponder check). A window runs it
-    // at a pace of its own, a few dozen times a second however many come, and shows the
-    // decoder's device status while the Setup page is shown; without one it runs at once.
-    virtual void FollowNewCrossings(std::function<void()> follow) { follow(); }
+    // New crossings came in, and the session follows them now (the scoreboard, the laps to
+    // go with the finish by laps, the line-up, the transponder check), at its own pace, a few
+    // dozen times a second however many come: the decoder's device status while the Setup page
+    // is shown.
+    virtual void ShowNewPassings() {}
     // The decoder reported its status; the session's commands have taken it.
     virtual void ShowDecoderStatus() {}
-    // The decoder counted CRC errors or sequence gaps.
+    // The decoder counted CRC errors or sequence gaps (shown at the same pace).
     virtual void ShowDecoderErrors() {}
     // The decoder's units are known no more (the link was lost).
     virtual void ShowDeviceStatus() {}

@@ -13,6 +13,7 @@ public:
     QtMessageLoop() = default;
 
     void Queue(std::function<void()> work) override;
+    void QueueAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
     bool IsLoopThread() const override;
 
 private:

@@ -21,7 +21,7 @@ public:
     void SetupCrossingPanes() override {}
     void SetupResultsPane() override {}
     void ResizeResultsRows() override {}
-    std::shared_future<int> ExportXmlFile(const std::string &) override { return {}; }
+    std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &) override { return {}; }
     const void *ChooserOwner() const override { return this; }
     int RunRecoveryDialog() override { return kRecoveryCancelled; }
     void ShowTransponderCheck(bool) override {}

@@ -52,10 +52,12 @@ public:
     void SetupCrossingPanes() override { calls.push_back("SetupCrossingPanes"); }
     void SetupResultsPane() override { calls.push_back("SetupResultsPane"); }
     void ResizeResultsRows() override { calls.push_back("ResizeResultsRows"); }
-    std::shared_future<int> ExportXmlFile(const std::string &path) override
+    std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &path) override
     {
-        xmlExports.push_back(path);
-        return {};
+        return [this, path] {
+            xmlExports.push_back(path);
+            return std::shared_future<int>();
+        };
     }
     const void *ChooserOwner() const override { return this; }
     int RunRecoveryDialog() override

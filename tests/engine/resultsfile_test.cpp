@@ -3,6 +3,7 @@
 // the recovery writer's timing and failure handling.
 
 #include "engine/resultsfiles.h"
+#include "engine/resultsfiletext.h"
 #include "platform/cformat.h"
 #include "platform/files.h"
 #include "tests/engine/resultsfixture.h"
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <ostream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -588,6 +590,33 @@ TEST_F(ResultsFileTest, FailedWriteShowsTheCause)
     MessageBoxRecorder boxes;
     EXPECT_FALSE(files.WriteResultsFile(dir.File("no such folder/x.csv")));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The file could not be located."});
+}
+
+// What a save takes beside its file (the copy for the upload) is taken under the same hold, so
+// that a crossing the reader brings meanwhile goes into both or neither; the log, copied on a
+// thread beside it, is the whole log.
+TEST_F(ResultsFileTest, WhatIsTakenAlongsideTheFileIsOfTheSameMoment)
+{
+    AddRacer(11, "7", "Lane", "Al", "", 2);
+    for (std::uint32_t seq = 1; seq <= 300; ++seq)
+        AddCrossing(11, seq * 1000, 9, 9, "", 1, seq, true, seq);
+    std::string expected;
+    {
+        std::lock_guard lock(race.Mutex());
+        expected = BuildResultsText(race, page.DecoderType());
+    }
+    bool heldAlongside = false;
+    const auto pending = files.StartResultsFile(dir.File("held.csv"), {}, [&] {
+        std::thread reader([&] {
+            heldAlongside = !race.Mutex().try_lock();
+            if (!heldAlongside)
+                race.Mutex().unlock();
+        });
+        reader.join();
+    });
+    ASSERT_TRUE(pending->Finish());
+    EXPECT_TRUE(heldAlongside);
+    EXPECT_EQ(ReadFileBytes(dir.File("held.csv")), expected);
 }
 
 TEST_F(ResultsFileTest, RecoveryFileIsRewrittenOnlyAfterNewCrossings)

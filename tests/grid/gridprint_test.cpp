@@ -1,18 +1,26 @@
 // Printing to a PDF file: page counts, header and footer.
 
 #include "grid/gridctrl.h"
+#include "platform/qt/printjob.h"
 #include "tests/support/messageboxrecorder.h"
 #include "tests/support/printdialogdriver.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -38,6 +46,15 @@ PrintedPdf ReadPdf(const std::string &path)
     return printed;
 }
 
+// The print started, its pages written on the job's thread, and what it tells the operator
+// after shown.
+void PrintAndWait(CGridCtrl &grid)
+{
+    grid.PrintGrid();
+    WaitForPrintJobs();
+    QCoreApplication::processEvents();
+}
+
 PrintedPdf PrintToPdf(CGridCtrl &grid, const std::string &path)
 {
     const auto previous = CGridCtrl::SetPrintSetupHook([&](QPrinter &printer) {
@@ -46,7 +63,7 @@ PrintedPdf PrintToPdf(CGridCtrl &grid, const std::string &path)
         printer.setPageSize(QPageSize(QPageSize::A4));
         return true;
     });
-    grid.PrintGrid();
+    PrintAndWait(grid);
     CGridCtrl::SetPrintSetupHook(previous);
     return ReadPdf(path);
 }
@@ -144,7 +161,7 @@ TEST(GridPrint, ThePrintDialogOffersAPdfFileInPlaceOfAPrinter)
     Fill(grid, 5, 3);
     const std::string path = dir.File("lineup.pdf");
     PrintDialogAnswer answer(path);
-    grid.PrintGrid();
+    PrintAndWait(grid);
     ASSERT_TRUE(answer.Shown());
     ASSERT_TRUE(answer.OfferedAFile()) << "only printers to choose from";
     const PrintedPdf pdf = ReadPdf(path);
@@ -167,7 +184,7 @@ TEST(GridPrint, AJobThatCannotStartIsToldInOneBox)
         printer.setOutputFileName(QString::fromStdString(path));
         return true;
     });
-    grid.PrintGrid();
+    PrintAndWait(grid);
     CGridCtrl::SetPrintSetupHook(previous);
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_EQ(boxes.Texts()[0].rfind("The printout could not be written to " + path + ": ", 0), 0u)
@@ -188,6 +205,83 @@ TEST(GridPrint, RowTallerThanAPageIsStillPrinted)
     EXPECT_TRUE(pdf.text.contains("R2C1"));
     EXPECT_TRUE(pdf.text.contains("R3C1"));
     EXPECT_EQ(pdf.text.count("Page "), pdf.pages);
+}
+
+// Holds the print job's thread until the window's loop has answered a call posted to it: a job
+// on the window's own thread never sees the answer and gives up (after a minute, so that such a
+// test fails rather than hangs).
+class WindowAnswer
+{
+public:
+    bool Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_asked) {
+            m_asked = true;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [this] {
+                std::lock_guard answer(m_mutex);
+                m_answered = true;
+                m_changed.notify_all();
+            }, Qt::QueuedConnection);
+        }
+        if (!m_gaveUp && !m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_answered.load(); }))
+            m_gaveUp = true;
+        return m_answered;
+    }
+    bool Answered() const { return m_answered; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_asked = false;
+    bool m_gaveUp = false;
+    // Set under the mutex; read by the window's loop without it.
+    std::atomic<bool> m_answered = false;
+};
+
+// A printout leaves the window's loop free: a virtual grid's cells are made on the print job's
+// thread from what its owner copied when the print was asked for, so that what the grid shows
+// after (texts, more rows) is not in it. The operator is told once the file has it.
+TEST(GridPrint, APrintoutDoesNotHoldTheWindow)
+{
+    TempDir dir;
+    MessageBoxRecorder boxes;
+    CGridCtrl grid;
+    grid.SetVirtualMode(true);
+    grid.SetRowCount(40);
+    grid.SetColumnCount(3);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    std::atomic<int> version = 1;
+    auto answer = std::make_shared<WindowAnswer>();
+    std::atomic<bool> gaveUp = false;
+    grid.SetPrintCellsCopy([&] {
+        return [copied = version.load(), answer, &gaveUp](GridItem &item) {
+            if (!answer->Wait())
+                gaveUp = true;
+            item.text = QString("R%1C%2 v%3").arg(item.row).arg(item.col).arg(copied);
+        };
+    });
+    const std::string path = dir.File("apart.pdf");
+    const auto previous = CGridCtrl::SetPrintSetupHook([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(path));
+        return true;
+    });
+    grid.PrintGrid();
+    CGridCtrl::SetPrintSetupHook(previous);
+    version = 2;
+    grid.SetRowCount(80);
+    while (!answer->Answered())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForPrintJobs();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The printout is in " + path + "."});
+    const PrintedPdf pdf = ReadPdf(path);
+    EXPECT_TRUE(pdf.text.contains("R39C2 v1")) << pdf.text.toStdString();
+    EXPECT_FALSE(pdf.text.contains("v2"));
+    EXPECT_FALSE(pdf.text.contains("R40C"));
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 #include "tests/peers/tdecoderpeer.h"
 #include "tests/peers/zarndecoderpeer.h"
 
+#include <fcntl.h>
+#include <thread>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -287,3 +290,32 @@ TEST_P(TEndToEnd, T3CrossingsStatusAndTimeRequests)
 
 INSTANTIATE_TEST_SUITE_P(Channels, TEndToEnd, ::testing::Values(Kind::Serial, Kind::Tcp),
                          [](const auto &info) { return KindName(info.param); });
+
+// A serial line paced to its baud rate carries ten bits a byte and no more, every byte in its
+// order: the read-back's benchmark over serial relies on it.
+TEST(PacedSerialLine, CarriesNoFasterThanItsBaudRate)
+{
+    DecoderPeerChannel channel(Kind::Serial);
+    channel.PaceTo(115200);
+    std::string sent;
+    for (int i = 0; i < 2304; ++i)
+        sent += static_cast<char>(i * 7);
+    const int port = open(channel.SerialPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(port, 0);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread writer([&] { channel.Write(sent); });
+    std::string got;
+    char buffer[512];
+    while (got.size() < sent.size()) {
+        const ssize_t n = read(port, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    writer.join();
+    close(port);
+    EXPECT_EQ(got, sent);
+    // 2 304 bytes are 0.2 s of the line; its last piece of 23 goes out 0.198 s after the first.
+    EXPECT_GE(took, 190ms);
+}

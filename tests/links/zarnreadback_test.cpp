@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -146,6 +148,49 @@ TEST(ZarnReadBack, ARangeWhollyBelowTheNextSequenceIsANewNumbering)
     ASSERT_TRUE(outcome && outcome->newNumbering);
     EXPECT_EQ(*outcome->newNumbering, std::make_pair(1u, 1875u));
     EXPECT_EQ(outcome->counts.cameIn, 1875u);
+}
+
+// A range that holds the session's last sequence: the decoder's crossing of that number is
+// asked for first, and tells the session's numbering (made by the session's newest crossing)
+// from one the decoder began again and has already counted past the session's (made later). A decoder that does not send
+// it has the range taken as the session's.
+TEST(ZarnReadBack, TheSessionsLastCrossingTellsANumberingBegunAgain)
+{
+    CrossingWords later = Crossing(100);
+    later.seconds += 5000;
+    const struct
+    {
+        const char *what;
+        std::optional<CrossingWords> answer;
+        bool newNumbering;
+        std::uint32_t firstAsked;
+    } cases[] = {
+        {"the session's own crossing", Crossing(100), false, 101},
+        {"a crossing made later", later, true, 1},
+        {"no answer", std::nullopt, false, 101},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZarnReadBack readBack;
+        readBack.Start(101, CrossingTicks(Crossing(100)));
+        EXPECT_EQ(readBack.Sort(Crossing(301), false), Sorted::Live);
+        readBack.TakeRange(300, 1);
+        EXPECT_EQ(readBack.Next(false).asks, (std::vector<std::uint32_t>{100}));
+        EXPECT_TRUE(readBack.Next(false).asks.empty()) << "asked once";
+        PollFor(readBack, 2);
+        EXPECT_EQ(readBack.Next(false).asks, (std::vector<std::uint32_t>{100})) << "asked again";
+        if (c.answer)
+            EXPECT_EQ(readBack.Sort(*c.answer, true), Sorted::Dropped);
+        else
+            LetEveryAskGo(readBack);
+        EXPECT_EQ(readBack.NewNumbering(), c.newNumbering);
+        EXPECT_EQ(readBack.Next(false).asks, Sequences(c.firstAsked, std::min<std::uint32_t>(c.firstAsked + ZarnReadBack::kInFlight - 1, 300)));
+    }
+    // Without the session's last crossing to compare there is nothing to ask first.
+    ZarnReadBack readBack;
+    readBack.Start(101);
+    readBack.TakeRange(300, 1);
+    EXPECT_EQ(readBack.Next(false).asks.front(), 101u);
 }
 
 // Closed by the session's end: live crossings are no part of it any more, the stored ones still

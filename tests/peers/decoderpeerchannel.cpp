@@ -139,6 +139,19 @@ bool DecoderPeerChannel::WaitForConnectionAfter(std::size_t count)
 void DecoderPeerChannel::Write(const std::string &bytes)
 {
     std::lock_guard lock(m_writeMutex);
+    if (m_kind == Kind::Serial && m_bytesPerSecond > 0) {
+        // A piece of about 2 ms of the line at a time, each when the one before has gone.
+        const std::size_t piece = std::max(1, m_bytesPerSecond / 500);
+        m_lineFree = std::max(m_lineFree, std::chrono::steady_clock::now());
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            std::this_thread::sleep_until(m_lineFree);
+            const std::string part = bytes.substr(at, piece);
+            m_pty->Write(part);
+            m_lineFree += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(static_cast<double>(part.size()) / m_bytesPerSecond));
+        }
+        return;
+    }
     if (m_kind == Kind::Serial) {
         m_pty->Write(bytes);
         return;
@@ -154,6 +167,12 @@ void DecoderPeerChannel::Write(const std::string &bytes)
             return;
         done += static_cast<std::size_t>(sent);
     }
+}
+
+void DecoderPeerChannel::PaceTo(int baud)
+{
+    std::lock_guard lock(m_writeMutex);
+    m_bytesPerSecond = baud / 10;
 }
 
 std::string DecoderPeerChannel::Read(int timeoutMs)

@@ -3,6 +3,7 @@
 #include "tests/support/ptypair.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -38,6 +39,11 @@ public:
     // Sends to the link; on TCP once the link has connected (waiting up to the tests' patience
     // for it).
     void Write(const std::string &bytes);
+    // A serial line carries what its baud rate lets through, ten bits a byte (8 data bits, start
+    // and stop); a pseudo-terminal carries everything at once. From now on the writes go out at
+    // the baud rate's pace, the writer waiting meanwhile as the decoder's sending does. 0: at
+    // once (the default).
+    void PaceTo(int baud);
     // The connections the link has made so far (TCP; each open of a link makes one), those
     // waiting on the listener among them.
     std::size_t Connections();
@@ -70,6 +76,9 @@ private:
     std::vector<int> m_retired;
     std::mutex m_acceptMutex;
     std::mutex m_writeMutex;
+    // Under the write mutex: the pace, and when the line is free for the next byte.
+    int m_bytesPerSecond = 0;
+    std::chrono::steady_clock::time_point m_lineFree;
     std::atomic<bool> m_stopServing{false};
     std::thread m_server;
 };

@@ -61,6 +61,16 @@ public:
     std::atomic<int> shown{0};
 };
 
+// What a window shows of the session's notices, counted.
+class CountingNoticeView : public SessionNoticeView
+{
+public:
+    void ShowNewPassings() override { ++passings; }
+    void ShowDecoderErrors() override { ++errors; }
+    int passings = 0;
+    int errors = 0;
+};
+
 class SessionNoticesTest : public SessionFixture
 {
 protected:
@@ -134,6 +144,50 @@ TEST_F(SessionNoticesTest, BoardShowsTheStandingsAfterCrossingsWithoutARefresh)
     EXPECT_EQ(Board(), (Records{"#L,001\r", "#P,1,XX\r"}));
 }
 
+// A decoder announces its crossings by the hundred a second; the session follows them (and
+// shows the decoder's errors) at most once per 40 ms on its loop's clock, whatever window or
+// shell it runs under: at once after a quiet interval, else once at the interval's end.
+TEST_F(SessionNoticesTest, SessionPacesWhatFollowsNewCrossingsOnItsLoopsClock)
+{
+    CountingNoticeView notices;
+    TheSession().SetNoticeView(&notices);
+    m_loop.StopClock();
+    struct Case
+    {
+        const char *what;
+        int passingNotices;
+        // Calls as an option that rescores the log makes.
+        int follows;
+        int errorNotices;
+        int advanceMs;
+        int steps;
+        int errorsShown;
+    };
+    const Case cases[] = {
+        {"the first notice is followed at once", 1, 0, 1, 0, 1, 1},
+        {"notices within the interval wait for its end", 5, 0, 3, 39, 1, 1},
+        {"and are followed once at its end", 0, 0, 0, 1, 2, 2},
+        {"an interval asked for nothing ends with nothing", 0, 0, 0, 40, 2, 2},
+        {"a notice after the quiet interval is followed at once", 1, 0, 0, 0, 3, 2},
+        {"an option change waits with the notices", 2, 1, 0, 40, 4, 2},
+    };
+    for (const Case &c : cases) {
+        for (int i = 0; i < c.passingNotices; ++i)
+            ASSERT_TRUE(PostAppMessage(&TheSession().NoticeTarget(), WM_DECODER_PASSINGS, 0, 0));
+        for (int i = 0; i < c.errorNotices; ++i)
+            ASSERT_TRUE(PostAppMessage(&TheSession().NoticeTarget(), WM_DECODER_ERRORS, 0, 0));
+        m_loop.Pump();
+        for (int i = 0; i < c.follows; ++i)
+            TheSession().FollowNewCrossings();
+        m_loop.AdvanceClock(std::chrono::milliseconds(c.advanceMs));
+        m_loop.Pump();
+        EXPECT_EQ(m_view.shown.load(), c.steps) << c.what;
+        EXPECT_EQ(notices.passings, c.steps) << c.what;
+        EXPECT_EQ(notices.errors, c.errorsShown) << c.what;
+    }
+    TheSession().SetNoticeView(nullptr);
+}
+
 TEST_F(SessionNoticesTest, CrossingIsScoredAndShownWhileTheBoardsLineDoesNotDrain)
 {
     BoardCable cable(m_board.PortPath());
@@ -151,7 +205,7 @@ TEST_F(SessionNoticesTest, CrossingIsScoredAndShownWhileTheBoardsLineDoesNotDrai
     EXPECT_TRUE(m_loop.PumpUntil([this] { return Standings().size() == 2; }, kPatience));
     reader.join();
     TheSession().FollowNewCrossings();
-    EXPECT_EQ(m_view.shown.load(), 2);
+    EXPECT_TRUE(m_loop.PumpUntil([this] { return m_view.shown.load() == 2; }, kPatience));
 
     // Once the board takes again it gets the standings, nothing lost.
     cable.Release();

@@ -13,11 +13,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -27,8 +29,11 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kRacers = 20;
 constexpr std::uint32_t kKilledAfter = 100;
 constexpr std::uint64_t kBaseSeconds = 780000000;
-// The decoder's rate while the program reads back: a club's, a few crossings a second.
-constexpr double kLivePerSecond = 20;
+// The decoder's rates while the program reads back: a club's, a few crossings a second, and a
+// big meeting's, at which the live crossings crowd the stored ones on the link and a decoder
+// whose numbering began again counts past the session's within a tenth of a second.
+constexpr double kClubPerSecond = 20;
+constexpr double kMeetingPerSecond = 700;
 
 // A crossing a second, the racers in turn; `later` moves a numbering begun again past the first.
 ZarnCrossing Crossing(std::uint32_t sequence, std::uint64_t later = 0)
@@ -46,6 +51,8 @@ struct Entry
 class ZarnReadBackShell : public ::testing::Test
 {
 protected:
+    explicit ZarnReadBackShell(double livePerSecond) : m_livePerSecond(livePerSecond) {}
+
     // The killed session: its recovery file and "CurSeqNum.DAT", made by a shell of their own.
     void SetUp() override
     {
@@ -139,9 +146,9 @@ protected:
         return counted;
     }
 
-    // The one-second timer's work until the log holds every sequence from first to last, or
-    // until the patience is out; the log then.
-    std::vector<Entry> TickUntilLogged(std::uint32_t first, std::uint32_t last)
+    // The one-second timer's work until the log satisfies the test, or until the patience is
+    // out; the log then.
+    std::vector<Entry> TickUntil(const std::function<bool(const std::vector<Entry> &)> &done)
     {
         const auto end = std::chrono::steady_clock::now() + 2 * kPatience;
         std::vector<Entry> log;
@@ -149,8 +156,14 @@ protected:
             m_shell->Send("sleep 200\ntick\nstates");
             Until("STATES");
             log = Log();
-        } while (Counted(log, first, last).size() < last - first + 1 && std::chrono::steady_clock::now() < end);
+        } while (!done(log) && std::chrono::steady_clock::now() < end);
         return log;
+    }
+
+    // The same until the log holds every sequence from first to last.
+    std::vector<Entry> TickUntilLogged(std::uint32_t first, std::uint32_t last)
+    {
+        return TickUntil([&](const std::vector<Entry> &log) { return Counted(log, first, last).size() == last - first + 1; });
     }
 
     bool Told(const std::string &text) const
@@ -168,21 +181,42 @@ protected:
             EXPECT_EQ(times, 1) << sequence;
     }
 
+    // The decoder times on from the sequence, at the test's rate.
+    void TimeOn(std::uint32_t first, std::uint64_t later = 0)
+    {
+        m_decoder.TimeOn(first, m_livePerSecond, [later](std::uint32_t sequence) { return Crossing(sequence, later); });
+    }
+
+    const double m_livePerSecond;
     TempDir m_dir;
     ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
     std::unique_ptr<ShellProcess> m_shell = std::make_unique<ShellProcess>(TAVRICK_SH, m_dir);
     std::vector<std::string> m_boxes;
 };
 
+// Each test at a club's rate and at a meeting's.
+class ZarnReadBackAtRate : public ZarnReadBackShell, public ::testing::WithParamInterface<double>
+{
+protected:
+    ZarnReadBackAtRate() : ZarnReadBackShell(GetParam()) {}
+};
+
+std::string RateName(const ::testing::TestParamInfo<double> &info)
+{
+    return std::to_string(static_cast<int>(info.param)) + "PerSecond";
+}
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Rates, ZarnReadBackAtRate, ::testing::Values(kClubPerSecond, kMeetingPerSecond), RateName);
 
 // STOP soon after the Yes: the crossings the decoder stored still come in, before STOP's files,
 // and "CurSeqNum.DAT" lets the session go only once they have.
-TEST_F(ZarnReadBackShell, StopDuringTheReadBackLosesNoStoredCrossing)
+TEST_P(ZarnReadBackAtRate, StopDuringTheReadBackLosesNoStoredCrossing)
 {
     constexpr std::uint32_t kStored = 2100;
     StoreUpTo(kStored);
-    m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+    TimeOn(kStored + 1);
     ASSERT_NO_FATAL_FAILURE(Recover());
     m_shell->Send("sleep 100\nflag stopped\nstates");
     Until("STATES");
@@ -197,26 +231,26 @@ TEST_F(ZarnReadBackShell, StopDuringTheReadBackLosesNoStoredCrossing)
 // A decoder that never answers the range request: the hole the live crossings show is asked for
 // crossing by crossing; one that sends nothing again leaves one box naming what is missing, and
 // STOP keeps "CurSeqNum.DAT" naming the session.
-TEST_F(ZarnReadBackShell, ASilentDecodersHoleIsAskedForOrNamed)
+TEST_P(ZarnReadBackAtRate, ASilentDecodersHoleIsAskedForOrNamed)
 {
     constexpr std::uint32_t kStored = 600;
     StoreUpTo(kStored);
     m_decoder.AnswerRangeAfter(std::nullopt);
     ASSERT_NO_FATAL_FAILURE(Recover());
-    m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+    TimeOn(kStored + 1);
     ExpectEachOnce(Counted(TickUntilLogged(kKilledAfter + 1, kStored), kKilledAfter + 1, kStored),
                    kKilledAfter + 1, kStored);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
-TEST_F(ZarnReadBackShell, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
+TEST_P(ZarnReadBackAtRate, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
 {
     constexpr std::uint32_t kStored = 600;
     StoreUpTo(kStored);
     m_decoder.AnswerRangeAfter(std::nullopt);
     m_decoder.AnswerResends(false);
     ASSERT_NO_FATAL_FAILURE(Recover());
-    m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+    TimeOn(kStored + 1);
     for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
         m_shell->Send("sleep 100\ntick\nstates");
         Until("STATES");
@@ -255,12 +289,12 @@ std::size_t RecoveryFileRows(const TempDir &dir)
 // A kill after a read-back that could not have every stored crossing, once live crossings have
 // come and the recovery file has been rewritten with them: the next start fetches the missing
 // ones from the decoder, and nothing the session had comes in twice.
-TEST_F(ZarnReadBackShell, CrossingsMissingAtTheReadBacksEndAreFetchedAfterAKill)
+TEST_P(ZarnReadBackAtRate, CrossingsMissingAtTheReadBacksEndAreFetchedAfterAKill)
 {
     constexpr std::uint32_t kStored = 300;
     StoreUpTo(kStored);
     m_decoder.AnswerResends(false);
-    m_decoder.TimeOn(kStored + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
+    TimeOn(kStored + 1);
     ASSERT_NO_FATAL_FAILURE(Recover());
     for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
         m_shell->Send("sleep 100\ntick\nstates");
@@ -292,26 +326,54 @@ TEST_F(ZarnReadBackShell, CrossingsMissingAtTheReadBacksEndAreFetchedAfterAKill)
     ExpectEachOnce(counted, kKilledAfter + 1, lastLive);
 }
 
-// The decoder's numbering began again while the program was down: all it holds is after the
-// session's last crossing, and comes in by its time.
-TEST_F(ZarnReadBackShell, ARestartedDecodersNumberingIsReadBackByTime)
+// The decoder's numbering began again while the program was down: what it holds is after the
+// session's last crossing, and comes in by its time, whether the decoder has counted past the
+// session's numbering by then (at a meeting's rate it does within a tenth of a second) or not.
+class ZarnRestartedNumbering : public ZarnReadBackShell,
+                               public ::testing::WithParamInterface<std::tuple<std::uint32_t, double>>
 {
-    constexpr std::uint32_t kNewlyStored = 50;
+protected:
+    ZarnRestartedNumbering() : ZarnReadBackShell(std::get<1>(GetParam())) {}
+};
+
+TEST_P(ZarnRestartedNumbering, IsReadBackByTime)
+{
+    const std::uint32_t newlyStored = std::get<0>(GetParam());
     constexpr std::uint64_t kLater = 1000;
-    StoreUpTo(kNewlyStored, kLater);
-    m_decoder.TimeOn(kNewlyStored + 1, kLivePerSecond,
-                     [](std::uint32_t sequence) { return Crossing(sequence, kLater); });
+    StoreUpTo(newlyStored, kLater);
+    TimeOn(newlyStored + 1, kLater);
     ASSERT_NO_FATAL_FAILURE(Recover());
-    const std::vector<Entry> log = TickUntilLogged(1, kNewlyStored);
-    std::set<std::int64_t> times;
-    for (const Entry &entry : log)
-        times.insert(entry.ticks);
-    for (std::uint32_t sequence = 1; sequence <= kNewlyStored; ++sequence)
-        EXPECT_EQ(times.count(static_cast<std::int64_t>((kBaseSeconds + kLater + sequence) << 16)), 1u) << sequence;
+    const auto made = [&](std::uint32_t sequence) {
+        return static_cast<std::int64_t>((kBaseSeconds + kLater + sequence) << 16);
+    };
+    const auto timesOf = [](const std::vector<Entry> &log) {
+        std::multiset<std::int64_t> times;
+        for (const Entry &entry : log)
+            times.insert(entry.ticks);
+        return times;
+    };
+    const std::vector<Entry> log = TickUntil([&](const std::vector<Entry> &now) {
+        const std::multiset<std::int64_t> times = timesOf(now);
+        for (std::uint32_t sequence = 1; sequence <= newlyStored; ++sequence)
+            if (times.count(made(sequence)) == 0)
+                return false;
+        return true;
+    });
+    const std::multiset<std::int64_t> times = timesOf(log);
+    for (std::uint32_t sequence = 1; sequence <= newlyStored; ++sequence)
+        EXPECT_EQ(times.count(made(sequence)), 1u) << sequence;
     m_shell->Send("tick\nstates");
     Until("STATES");
     EXPECT_TRUE(Told("The decoder's numbering began again while the program was not running")) << m_boxes.size();
 }
+
+INSTANTIATE_TEST_SUITE_P(StoredAndRates, ZarnRestartedNumbering,
+                         ::testing::Combine(::testing::Values(50u, 150u),
+                                            ::testing::Values(kClubPerSecond, kMeetingPerSecond)),
+                         [](const auto &info) {
+                             return std::to_string(std::get<0>(info.param)) + "StoredAt" +
+                                    std::to_string(static_cast<int>(std::get<1>(info.param))) + "PerSecond";
+                         });
 
 // What the decoder stored while the program was down, in the flag keys' cases.
 constexpr std::uint32_t kStoredBeforeKeys = 1100;
@@ -332,8 +394,11 @@ void PrintTo(const KeyCase &keyCase, std::ostream *out)
     *out << keyCase.key << (keyCase.beforeAnyLiveCrossing ? " before any live crossing" : " after a live one");
 }
 
-class ZarnReadBackKeys : public ZarnReadBackShell, public ::testing::WithParamInterface<KeyCase>
+class ZarnReadBackKeys : public ZarnReadBackShell,
+                         public ::testing::WithParamInterface<std::tuple<KeyCase, double>>
 {
+protected:
+    ZarnReadBackKeys() : ZarnReadBackShell(std::get<1>(GetParam())) {}
 };
 
 // A flag key during the read-back acts at its own moment: the crossings the decoder stored
@@ -341,23 +406,21 @@ class ZarnReadBackKeys : public ZarnReadBackShell, public ::testing::WithParamIn
 // nor deleted as after the finish.
 TEST_P(ZarnReadBackKeys, AFlagKeyDuringTheReadBackLeavesTheStoredCrossingsAsTheyWereMade)
 {
+    const KeyCase &keyCase = std::get<0>(GetParam());
     StoreUpTo(kStoredBeforeKeys);
-    const auto timeOn = [this] {
-        m_decoder.TimeOn(kStoredBeforeKeys + 1, kLivePerSecond, [](std::uint32_t sequence) { return Crossing(sequence); });
-    };
-    if (GetParam().beforeAnyLiveCrossing) {
+    if (keyCase.beforeAnyLiveCrossing) {
         // The range reply waits until the key is in; the decoder times on only after it.
         m_decoder.AnswerRangeAfter(std::nullopt);
         ASSERT_NO_FATAL_FAILURE(Recover());
-        m_shell->Send(std::string("flag ") + GetParam().key + "\nstates");
+        m_shell->Send(std::string("flag ") + keyCase.key + "\nstates");
         Until("STATES");
         m_decoder.AnswerRangeAfter(0ms);
-        timeOn();
+        TimeOn(kStoredBeforeKeys + 1);
     } else {
-        timeOn();
+        TimeOn(kStoredBeforeKeys + 1);
         ASSERT_NO_FATAL_FAILURE(Recover());
         TickUntilLogged(kStoredBeforeKeys + 1, kStoredBeforeKeys + 1);
-        m_shell->Send(std::string("flag ") + GetParam().key + "\nstates");
+        m_shell->Send(std::string("flag ") + keyCase.key + "\nstates");
         Until("STATES");
     }
     const std::vector<Entry> log = TickUntilLogged(kKilledAfter + 1, kStoredBeforeKeys);
@@ -366,17 +429,20 @@ TEST_P(ZarnReadBackKeys, AFlagKeyDuringTheReadBackLeavesTheStoredCrossingsAsThey
     for (const Entry &entry : log)
         if (entry.sequence <= kStoredBeforeKeys && entry.flags.find_first_of("CRD") != std::string::npos)
             tagged.push_back(entry.sequence);
-    for (std::uint32_t sequence = GetParam().tagsFrom; sequence != 0 && sequence <= kStoredBeforeKeys; ++sequence)
+    for (std::uint32_t sequence = keyCase.tagsFrom; sequence != 0 && sequence <= kStoredBeforeKeys; ++sequence)
         expected.push_back(sequence);
     EXPECT_EQ(tagged, expected);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ZarnReadBackKeys,
-                         ::testing::Values(KeyCase{"caution", false}, KeyCase{"finish", false},
-                                           KeyCase{"caution", true}, KeyCase{"finish", true},
-                                           KeyCase{"red", true, kStoredBeforeKeys - kRacers + 1}),
-                         [](const ::testing::TestParamInfo<KeyCase> &info) {
-                             return std::string(info.param.key) +
-                                    (info.param.beforeAnyLiveCrossing ? "BeforeAnyLiveCrossing" : "AfterALiveOne");
+                         ::testing::Combine(::testing::Values(KeyCase{"caution", false}, KeyCase{"finish", false},
+                                                              KeyCase{"caution", true}, KeyCase{"finish", true},
+                                                              KeyCase{"red", true, kStoredBeforeKeys - kRacers + 1}),
+                                            ::testing::Values(kClubPerSecond, kMeetingPerSecond)),
+                         [](const auto &info) {
+                             const KeyCase &keyCase = std::get<0>(info.param);
+                             return std::string(keyCase.key) +
+                                    (keyCase.beforeAnyLiveCrossing ? "BeforeAnyLiveCrossing" : "AfterALiveOne") + "At" +
+                                    std::to_string(static_cast<int>(std::get<1>(info.param))) + "PerSecond";
                          });

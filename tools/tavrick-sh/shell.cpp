@@ -154,7 +154,7 @@ void Shell::Run(int inputFd)
         RunPumps();
         std::fflush(stdout);
         pollfd fds[2] = {{inputFd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-        if (poll(fds, m_wakeRead >= 0 ? 2 : 1, kPollMilliseconds) <= 0)
+        if (poll(fds, m_wakeRead >= 0 ? 2 : 1, PollMilliseconds(kPollMilliseconds)) <= 0)
             continue;
         if (m_wakeRead >= 0 && (fds[1].revents & POLLIN)) {
             char drain[64];
@@ -177,7 +177,7 @@ void Shell::Run(int inputFd)
             start = end + 1;
             g_flushEachLine = pending.find('\n', start) == std::string::npos;
             RunLine(line);
-            HandleQueuedMessages();
+            FinishLine();
             RunPumps();
         }
         pending.erase(0, start);
@@ -185,7 +185,7 @@ void Shell::Run(int inputFd)
     }
     if (!m_quit && !pending.empty())
         RunLine(pending);
-    HandleQueuedMessages();
+    FinishLine();
 }
 
 void Shell::RunLine(const std::string &line)
@@ -278,6 +278,18 @@ void Shell::Queue(std::function<void()> work)
     }
 }
 
+void Shell::QueueAfter(std::chrono::milliseconds delay, std::function<void()> work)
+{
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_later.emplace(NowLocked() + delay, std::move(work));
+    }
+    if (m_wakeWrite >= 0) {
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t ignored = write(m_wakeWrite, &wake, 1);
+    }
+}
+
 bool Shell::IsHandlerThread() const
 {
     return std::this_thread::get_id() == m_thread;
@@ -290,12 +302,39 @@ void Shell::HandleQueuedMessages()
         {
             std::lock_guard lock(m_queueMutex);
             taken.swap(m_queue);
+            const TimePoint now = NowLocked();
+            while (!m_later.empty() && m_later.begin()->first <= now) {
+                taken.push_back(std::move(m_later.begin()->second));
+                m_later.erase(m_later.begin());
+            }
         }
         if (taken.empty())
             return;
         for (const std::function<void()> &work : taken)
             work();
     }
+}
+
+void Shell::FinishLine()
+{
+    // The work for later that the session queues (the end of a pace's interval) queues no
+    // more once nothing new comes, so this ends.
+    for (;;) {
+        HandleQueuedMessages();
+        std::lock_guard lock(m_queueMutex);
+        if (m_later.empty())
+            return;
+        m_skipped += std::max(m_later.begin()->first - NowLocked(), std::chrono::steady_clock::duration{});
+    }
+}
+
+int Shell::PollMilliseconds(int longest)
+{
+    std::lock_guard lock(m_queueMutex);
+    if (m_later.empty())
+        return longest;
+    const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(m_later.begin()->first - NowLocked());
+    return static_cast<int>(std::clamp<long long>(untilDue.count(), 0, longest));
 }
 
 void Shell::Wait(int milliseconds)
@@ -311,7 +350,7 @@ void Shell::Wait(int milliseconds)
             return;
         std::fflush(stdout);
         // The pumps run at least as often while waiting as while reading input.
-        const int slice = static_cast<int>(std::min<long long>(left.count(), kPollMilliseconds));
+        const int slice = PollMilliseconds(static_cast<int>(std::min<long long>(left.count(), kPollMilliseconds)));
         pollfd wake{m_wakeRead, POLLIN, 0};
         if (m_wakeRead < 0 || poll(&wake, 1, slice) <= 0)
             continue;

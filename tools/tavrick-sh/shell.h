@@ -3,6 +3,7 @@
 #include "platform/appmessages.h"
 #include "platform/messageloop.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -40,6 +41,11 @@ using ShellField = std::pair<std::string, std::string>;
 // threads' messages and work are queued and handled on the shell's thread between input lines,
 // while it waits for input, and at once when the shell's own thread sends them. Every message
 // posted to it, and every notice posted to its session, prints a POST line.
+//
+// Its clock is the steady clock, but that a script's lines are steps far apart: at the end of
+// each input line the clock moves on to each work queued for later in turn, until none waits,
+// so that a line sees everything that followed the lines before it. Work for later runs when
+// its time comes while the shell waits ("sleep", the wait for input) too.
 class Shell : public MessageTarget, public MessageLoop
 {
 public:
@@ -93,10 +99,19 @@ public:
     void Deliver(AppMessage message) override;
     bool IsHandlerThread() const override;
     void Queue(std::function<void()> work) override;
+    void QueueAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
     bool IsLoopThread() const override { return IsHandlerThread(); }
 
 private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    // The queued work and the work for later whose time has come; then, at a line's end, the
+    // rest of the work for later as the clock moves on to it.
     void HandleQueuedMessages();
+    void FinishLine();
+    TimePoint NowLocked() const { return std::chrono::steady_clock::now() + m_skipped; }
+    // The wait for input or messages, no longer than the first work for later.
+    int PollMilliseconds(int longest);
     void RunPumps();
     void Handle(const AppMessage &message);
 
@@ -115,6 +130,10 @@ private:
     // The messages to the shell and the work of its loop, in the order they came.
     std::mutex m_queueMutex;
     std::deque<std::function<void()>> m_queue;
+    // Equal times keep the order they were queued in.
+    std::multimap<TimePoint, std::function<void()>> m_later;
+    // How far the clock has moved on past the steady clock.
+    std::chrono::steady_clock::duration m_skipped{};
     // The answers "answer" gave for the next message boxes, in order.
     std::mutex m_answerMutex;
     std::deque<int> m_answers;

@@ -9,7 +9,6 @@
 #include "links/lapreceiverport.h"
 #include "links/signwriter.h"
 #include "platform/files.h"
-#include "platform/qt/coalescedcall.h"
 #include "platform/qt/dialogunits.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "resources/images.h"
@@ -34,8 +33,6 @@ constexpr int kDialogWidth = 629;
 constexpr int kDialogHeight = 414;
 // The viewer server has no thread of its own; this is how often it is served.
 constexpr int kViewerPumpMs = 20;
-// New crossings and decoder errors are shown at most 25 times a second.
-constexpr std::chrono::milliseconds kPassingsShownEvery{40};
 
 } // namespace
 
@@ -48,12 +45,7 @@ CDlgMain::CDlgMain(QWidget *parent)
           return OnMessage(message, wParam, lParam);
       })),
       m_session(m_loop),
-      m_viewerPump(new QTimer(this)),
-      m_passingsShown(new CoalescedCall(this, kPassingsShownEvery, [this] { ShowNewPassings(); })),
-      m_errorsShown(new CoalescedCall(this, kPassingsShownEvery, [this] {
-          if (m_pTiming)
-              m_pTiming->OnDecoderErrors();
-      }))
+      m_viewerPump(new QTimer(this))
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
     setWindowTitle(QStringLiteral("Tavrick"));

@@ -67,8 +67,6 @@ inline constexpr int ID_HELP_ABOUT = 32794;
 //
 // Enter and Esc never close it; only a close (the window's close button, "Exit", WM_CLOSE)
 // does, and during a timed session only after the operator has confirmed it.
-class CoalescedCall;
-
 class CDlgMain : public QDialog, public PageHost, public SessionNoticeView
 {
 public:
@@ -118,7 +116,7 @@ public:
     void StartFtpTimer() override;
 
     // What the window shows of the session's notices.
-    void FollowNewCrossings(std::function<void()> follow) override;
+    void ShowNewPassings() override;
     void ShowDecoderStatus() override;
     void ShowDecoderErrors() override;
     void ShowDeviceStatus() override;
@@ -145,9 +143,6 @@ public:
 
     // The window's own message: the decoder connected once it is up.
     LRESULT OnConnectDecoder(WPARAM wParam, LPARAM lParam);
-    // At the pace of the pages: the Setup page's device status while it is shown, and what
-    // the session follows new crossings with.
-    void ShowNewPassings();
     // The shutdown; false when the operator chose to stay in the timed session (askInRaceMode:
     // while a session is timed, the operator is asked first).
     bool OnClose(bool askInRaceMode = true);
@@ -155,8 +150,9 @@ public:
     void OnEndSession();
 
     QtMessageTarget *Target() const { return m_target; }
-    // New crossings wait to be shown on the pages (they are shown a few dozen times a second).
-    bool PassingsWaitingToBeShown() const;
+    // New crossings wait to be shown on the pages (the session follows them a few dozen times
+    // a second).
+    bool PassingsWaitingToBeShown() const { return m_session.CrossingsWaitingToBeFollowed(); }
     // The pages and the tab control that holds them.
     CColorTabCtrl *Tabs() const { return m_tabCtrl; }
     CDlgSetup *SetupPage() const { return m_pSetup; }
@@ -197,11 +193,6 @@ private:
     LinkDecoderControl m_decoderControl{m_session.Link()};
     CUploadServer m_uploadServer;
     QTimer *m_viewerPump;
-    // What the pages show of new crossings and of the decoder's errors, followed a few dozen
-    // times a second rather than once per crossing.
-    CoalescedCall *m_passingsShown;
-    CoalescedCall *m_errorsShown;
-    std::function<void()> m_followNewCrossings;
     bool m_closed = false;
     bool m_recoverEnabled = true;
 };

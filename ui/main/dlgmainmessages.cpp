@@ -6,7 +6,6 @@
 #include "engine/windowmessages.h"
 #include "links/decoderconnect.h"
 #include "options/optiontable.h"
-#include "platform/qt/coalescedcall.h"
 #include "ui/setup/dlgsetup.h"
 #include "ui/timing/dlgtiming.h"
 #include "widgets/colortabctrl.h"
@@ -39,25 +38,10 @@ LRESULT CDlgMain::OnConnectDecoder(WPARAM, LPARAM)
     return 0;
 }
 
-void CDlgMain::FollowNewCrossings(std::function<void()> follow)
-{
-    m_followNewCrossings = std::move(follow);
-    m_passingsShown->Ask();
-}
-
-bool CDlgMain::PassingsWaitingToBeShown() const
-{
-    return m_passingsShown->IsPending();
-}
-
 void CDlgMain::ShowNewPassings()
 {
     if (m_tabCtrl->GetCurSel() == kSetupPage && m_pSetup)
         m_pSetup->RefreshDeviceStatus();
-    // The session follows its crossings whichever page is shown: the board at the track and
-    // the finish by laps do not wait for the operator to come back to the Timing page.
-    if (m_followNewCrossings)
-        m_followNewCrossings();
 }
 
 void CDlgMain::ShowDecoderStatus()
@@ -68,7 +52,8 @@ void CDlgMain::ShowDecoderStatus()
 
 void CDlgMain::ShowDecoderErrors()
 {
-    m_errorsShown->Ask();
+    if (m_pTiming)
+        m_pTiming->OnDecoderErrors();
 }
 
 void CDlgMain::ShowDeviceStatus()

@@ -6,6 +6,8 @@
 #include "grid/griditem.h"
 #include "platform/cformat.h"
 
+#include <mutex>
+
 namespace {
 
 const char *const kHeadings[kAllCrossingsColumnCount] = {
@@ -88,7 +90,7 @@ double LapSeconds(const CrossingRecord &c)
 
 // The index text: the row, the leader's mark, the scoring tag, the backup and pit-loop marks
 // and the time of day; the image for a forced count.
-void IndexText(CrossingCell &cell, const CRaceData &race, const CrossingRecord &c, const Scoring &s, int row,
+void IndexText(CrossingCell &cell, const CrossingCellRace &race, const CrossingRecord &c, const Scoring &s, int row,
                bool leads)
 {
     cell.text = FormatC(leads ? "%i-L" : "%i", row) + StateTag(c, s);
@@ -98,8 +100,9 @@ void IndexText(CrossingCell &cell, const CRaceData &race, const CrossingRecord &
         cell.image = kForceCountImage;
     if (c.m_loop == 2)
         cell.text += "-P";
-    cell.text += "  " + FormatTimeOfDay(race, static_cast<double>(c.m_time) / TicksPerSecond(),
-                                        static_cast<int>(g_PrecisionCrossTime.load()));
+    cell.text += "  " + FormatTimeOfDay(static_cast<double>(c.m_time) / TicksPerSecond(),
+                                        static_cast<int>(g_PrecisionCrossTime.load()), race.timing,
+                                        race.timeCorrection);
 }
 
 // The car number, or the transponder in a colour that tells why there is none.
@@ -120,9 +123,9 @@ void CarNoText(CrossingCell &cell, const CrossingRecord &c, const RacerRecord *r
         cell.textColor = racer && restartIsBlack ? kBlack : (racer ? kRed : kWhite);
 }
 
-std::string LapText(const CRaceData &race, const CrossingRecord &c)
+std::string LapText(const CrossingCellRace &race, const CrossingRecord &c)
 {
-    const bool countFirstCross = race.m_bCountFirstCross != 0;
+    const bool countFirstCross = race.countFirstCross;
     const bool shown = c.m_bCounted || (!c.m_bDeleted && c.m_bMinTimeOk && c.m_lap > 0 && c.m_bMinPowerOk);
     if (!shown || (!countFirstCross && c.m_lap <= 1))
         return kNoValue;
@@ -135,13 +138,13 @@ bool ShowsTimeAndSpeed(const CrossingRecord &c)
 }
 
 // The track length over the lap time in hours; a lap of no length has no speed.
-std::string SpeedText(const CRaceData &race, const CrossingRecord &c)
+std::string SpeedText(const CrossingCellRace &race, const CrossingRecord &c)
 {
     const double hours = LapSeconds(c) / 3600.0;
     if (c.m_lap <= 1 || hours <= 0.0)
         return kNoValue;
     const std::string format = FormatC("%%.%if", static_cast<int>(g_Precision.load()));
-    return FormatC(format.c_str(), static_cast<double>(race.m_trackLength.load()) / hours);
+    return FormatC(format.c_str(), static_cast<double>(race.trackLength) / hours);
 }
 
 std::string HitsPowerText(const CrossingRecord &c, int decoderType)
@@ -152,17 +155,17 @@ std::string HitsPowerText(const CrossingRecord &c, int decoderType)
     return FormatC("%i/%.1f", c.m_hits, power);
 }
 
-bool IsBreakout(const CRaceData &race, const RacerRecord *racer, double lapSeconds, bool strictMargin)
+bool IsBreakout(const CrossingCellRace &race, const RacerRecord *racer, double lapSeconds, bool strictMargin)
 {
-    const double margin = race.m_breakoutSec.load();
+    const double margin = race.breakoutSec;
     if (!racer || racer->m_qualifyTime <= 0 || (strictMargin ? margin <= 0.0 : margin < 0.0))
         return false;
     return lapSeconds <= static_cast<double>(racer->m_qualifyTime) / TicksPerSecond() - margin;
 }
 
-const RacerRecord *FindRacer(const CRaceData &race, std::int32_t txId)
+const RacerRecord *FindRacer(const CrossingCellRace &race, std::int32_t txId)
 {
-    for (const RacerRecord &racer : race.m_racers)
+    for (const RacerRecord &racer : *race.racers)
         if (racer.m_txId == txId)
             return &racer;
     return nullptr;
@@ -183,22 +186,58 @@ bool IsHiddenCrossing(const CrossingRecord &crossing)
     return (g_HideFiltered && !crossing.m_bMinPowerOk) || (g_HideDeleted && crossing.m_bDeleted);
 }
 
+CrossingCellRace CrossingCellRace::Of(const CRaceData &race)
+{
+    return {&race.m_racers,           race.m_bQualify != 0,  race.m_bCountFirstCross != 0,
+            race.m_bLapFromStart != 0, race.m_bTiming != 0,   race.m_trackLength.load(),
+            race.m_breakoutSec.load(), race.m_timeCorrection.load()};
+}
+
+AllCrossingsCopy::AllCrossingsCopy(const CRaceData &race, int decoderType) : m_decoderType(decoderType)
+{
+    std::lock_guard lock(race.Mutex());
+    m_crossings = race.m_crossings;
+    m_racers = race.m_racers;
+    m_leadsLap.reserve(m_crossings.size());
+    for (const CrossingRecord &crossing : m_crossings)
+        m_leadsLap.push_back(static_cast<std::uint8_t>(race.IsLapLeaderCrossing(crossing)));
+    m_race = CrossingCellRace::Of(race);
+    m_race.racers = &m_racers;
+}
+
+CrossingCell AllCrossingsCopy::Cell(int row, int col) const
+{
+    const auto index = static_cast<std::size_t>(row - 1);
+    const bool inLog = row > 0 && index < m_crossings.size();
+    return AllCrossingsCellOf(m_race, inLog ? &m_crossings[index] : nullptr, inLog && m_leadsLap[index] != 0, row, col,
+                              m_decoderType);
+}
+
 CrossingCell AllCrossingsCell(const CRaceData &race, int row, int col, int decoderType)
+{
+    const auto index = static_cast<std::size_t>(row - 1);
+    const bool inLog = row > 0 && index < race.m_crossings.size();
+    const CrossingRecord *crossing = inLog ? &race.m_crossings[index] : nullptr;
+    return AllCrossingsCellOf(CrossingCellRace::Of(race), crossing,
+                              crossing && race.IsLapLeaderCrossing(*crossing) != 0, row, col, decoderType);
+}
+
+CrossingCell AllCrossingsCellOf(const CrossingCellRace &race, const CrossingRecord *entry, bool leads, int row,
+                                int col, int decoderType)
 {
     if (row == 0)
         return Heading(col, kAllCrossingsColumnCount);
     CrossingCell cell;
-    if (row < 0 || static_cast<std::size_t>(row) > race.m_crossings.size())
+    if (!entry)
         return cell;
-    const CrossingRecord c = race.m_crossings[static_cast<std::size_t>(row - 1)];
+    const CrossingRecord &c = *entry;
     if (c.m_txId == kFinishMarkerTx) {
         cell.image = kFinishFlagImage;
         return cell;
     }
     const Scoring s(c);
     const bool marker = c.m_txId == kCounterMarkerTx;
-    const bool leads = race.IsLapLeaderCrossing(c) != 0;
-    const bool leaderStyle = leads && !race.m_bQualify;
+    const bool leaderStyle = leads && !race.qualify;
     const RacerRecord *racer = FindRacer(race, c.m_txId);
 
     if (col == kIndex) {
@@ -249,7 +288,7 @@ CrossingCell AllCrossingsCell(const CRaceData &race, int row, int col, int decod
             cell.text = c.m_bManual ? "Manual" : kNoValue;
         } else if (c.m_bManual) {
             cell.text = (c.m_lap > 1 ? FormatElapsed(LapSeconds(c), g_Precision) : kNoValue) + "M";
-        } else if (c.m_lap > 1 || race.m_bLapFromStart) {
+        } else if (c.m_lap > 1 || race.lapFromStart) {
             const auto seconds = static_cast<float>(LapSeconds(c));
             cell.text = FormatElapsed(seconds, g_Precision);
             timed = IsBreakout(race, racer, seconds, false);
@@ -288,8 +327,36 @@ CrossingCell AllCrossingsCell(const CRaceData &race, int row, int col, int decod
     return cell;
 }
 
+SingleCrossingsCopy::SingleCrossingsCopy(const CRaceData &race, int decoderType, int rows,
+                                         const std::function<const CrossingRecord *(int row)> &entryOfRow)
+    : m_decoderType(decoderType)
+{
+    std::lock_guard lock(race.Mutex());
+    for (int row = 1; row < rows; ++row) {
+        const CrossingRecord *entry = entryOfRow(row);
+        m_entries.push_back(entry ? *entry : CrossingRecord{});
+        m_inRow.push_back(entry != nullptr);
+    }
+    m_racers = race.m_racers;
+    m_race = CrossingCellRace::Of(race);
+    m_race.racers = &m_racers;
+}
+
+CrossingCell SingleCrossingsCopy::Cell(int row, int col) const
+{
+    const auto index = static_cast<std::size_t>(row - 1);
+    const bool inRow = row > 0 && index < m_entries.size() && m_inRow[index];
+    return SingleCrossingsCellOf(m_race, inRow ? &m_entries[index] : nullptr, row, col, m_decoderType);
+}
+
 CrossingCell SingleCrossingsCell(const CRaceData &race, const CrossingRecord *entry, int row,
                                  int col, int decoderType)
+{
+    return SingleCrossingsCellOf(CrossingCellRace::Of(race), entry, row, col, decoderType);
+}
+
+CrossingCell SingleCrossingsCellOf(const CrossingCellRace &race, const CrossingRecord *entry, int row, int col,
+                                   int decoderType)
 {
     if (row == 0)
         return Heading(col, kSingleCrossingsColumnCount);

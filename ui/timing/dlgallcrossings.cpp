@@ -23,6 +23,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -106,6 +107,12 @@ void CDlgAllCrossings::SetupGrid(bool loadWidths)
     CGridCtrl &grid = *m_grid;
     grid.SetVirtualMode(true);
     grid.SetCellCallback(&CDlgAllCrossings::GridCallback, reinterpret_cast<LPARAM>(this));
+    // A printout of every crossing reads a copy of the log, taken at once, and makes its cells
+    // on the print job's thread.
+    grid.SetPrintCellsCopy([this] {
+        auto copy = std::make_shared<const AllCrossingsCopy>(m_race, m_host.DecoderType());
+        return [copy](GridItem &item) { ApplyCrossingCell(item, copy->Cell(item.row, item.col)); };
+    });
     grid.SetDragDropAllowed(false);
     SetUpWhiteTable(grid, kRows, kAllCrossingsColumnCount);
     grid.SetHeadingClickSort(false);

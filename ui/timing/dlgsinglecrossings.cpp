@@ -10,6 +10,7 @@
 #include "ui/timing/panegrid.h"
 #include "widgets/gridcolumnwidths.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -71,6 +72,14 @@ void CDlgSingleCrossings::SetupGrid()
     CGridCtrl &grid = *m_grid;
     grid.SetVirtualMode(true);
     grid.SetCellCallback(&CDlgSingleCrossings::GridCallback, reinterpret_cast<LPARAM>(this));
+    // A printout of the racer's crossings reads a copy of his rows, taken at once, and makes
+    // its cells on the print job's thread.
+    grid.SetPrintCellsCopy([this] {
+        auto copy = std::make_shared<const SingleCrossingsCopy>(
+            m_race, m_host.DecoderType(), m_grid->GetRowCount(),
+            [this](int row) { return EntryOfRow(m_race, row); });
+        return [copy](GridItem &item) { ApplyCrossingCell(item, copy->Cell(item.row, item.col)); };
+    });
     grid.DeleteAllItems();
     grid.SetDragDropAllowed(true);
     SetUpWhiteTable(grid, kRows, kSingleCrossingsColumnCount);

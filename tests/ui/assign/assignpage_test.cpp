@@ -10,6 +10,7 @@
 #include "engine/racedata.h"
 #include "engine/raceengine.h"
 #include "grid/gridcellnumeric.h"
+#include "platform/qt/printjob.h"
 #include "widgets/commandtable.h"
 #include "widgets/styledlabel.h"
 
@@ -373,6 +374,9 @@ TEST_F(AssignPage, PrintLineupPrintsTheGridUnderTheListsName)
     PrintDialogAnswer printer(path);
     page->Commands().Run(CDlgAssign::kPrintLineupId);
     EXPECT_TRUE(printer.OfferedAFile());
+    // The pages are written apart.
+    WaitForPrintJobs();
+    Pump();
     QProcess text;
     text.start("pdftotext", {QString::fromStdString(path), "-"});
     ASSERT_TRUE(text.waitForFinished(20000));

@@ -12,6 +12,7 @@
 
 #include "platform/cformat.h"
 #include "platform/files.h"
+#include "platform/qt/printjob.h"
 #include "ui/assign/assigngrid.h"
 #include "ui/assign/dlgassign.h"
 #include "widgets/dialogtemplate.h"
@@ -643,6 +644,9 @@ TEST_F(WholeTexts, TheGridFormatPrintoutsFitThePageUnderTheirTitles)
         QTest::mouseClick(button, Qt::LeftButton);
         Pump();
         EXPECT_TRUE(printer.OfferedAFile()) << "printout " << printouts;
+        // The pages are written apart.
+        WaitForPrintJobs();
+        Pump();
         return ReadPdf(path);
     };
     // Every page carries the title and every heading of the grid.
@@ -680,6 +684,8 @@ TEST_F(WholeTexts, TheGridFormatPrintoutsFitThePageUnderTheirTitles)
     window->AssignPage()->findChild<QAbstractButton *>(ControlName(CDlgAssign::kPrintLineupId))->click();
     Pump();
     ASSERT_TRUE(printer.OfferedAFile());
+    WaitForPrintJobs();
+    Pump();
     const PdfFile lineup = ReadPdf(path);
     lookAt(lineup, "MEET", *window->AssignPage()->Grid(), 1);
     EXPECT_EQ(lineup.title, "MEET");

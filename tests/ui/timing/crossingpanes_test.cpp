@@ -6,16 +6,21 @@
 
 #include "engine/options.h"
 #include "grid/gridctrl.h"
+#include "platform/qt/printjob.h"
+#include "print/pdfprinter.h"
+#include "tests/print/pdffile.h"
 #include "tests/support/layoutfaults.h"
 #include "links/decoderlink.h"
 #include "ui/timing/crossingcells.h"
 
+#include <QPrinter>
 #include <QScreen>
 
 #include <chrono>
 
 #include <cstdio>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -165,6 +170,34 @@ TEST_F(CrossingPanes, EachRowShowsHowItsCrossingWasScored)
     EXPECT_EQ(grid.GetItemTextColor(8, 1), RGB(0, 0, 0));
     // The manual crossing's hits are only a dash, not in the leader's style.
     EXPECT_EQ(Weight(grid, 12, 7), 400);
+
+    // A printout's copy of the log makes every cell as the pane shows it, and none past the
+    // log as it was copied: a crossing after the copy is not in it.
+    const AllCrossingsCopy copy(Race(), Link().m_decoderType);
+    std::vector<CrossingCell> shown;
+    int logRows = 0;
+    {
+        std::lock_guard lock(Race().Mutex());
+        logRows = static_cast<int>(Race().m_crossings.size()) + 1;
+        for (int row = 0; row < logRows; ++row)
+            for (int col = 0; col < kAllCrossingsColumnCount; ++col)
+                shown.push_back(AllCrossingsCell(Race(), row, col, Link().m_decoderType));
+    }
+    Pass(101, 160);
+    for (int col = 0; col < kAllCrossingsColumnCount; ++col)
+        shown.push_back({});
+    for (int row = 0; row <= logRows; ++row) {
+        for (int col = 0; col < kAllCrossingsColumnCount; ++col) {
+            const CrossingCell copied = copy.Cell(row, col);
+            const CrossingCell &expected = shown[static_cast<std::size_t>(row * kAllCrossingsColumnCount + col)];
+            const auto where = [&] { return "row " + std::to_string(row) + " col " + std::to_string(col); };
+            EXPECT_EQ(copied.text, expected.text) << where();
+            EXPECT_EQ(copied.back, expected.back) << where();
+            EXPECT_EQ(copied.textColor, expected.textColor) << where();
+            EXPECT_EQ(copied.weight, expected.weight) << where();
+            EXPECT_EQ(copied.image, expected.image) << where();
+        }
+    }
 
     // Hide Deleted and Hide Filtered take the rows of those crossings out of sight, and give
     // them back.
@@ -330,6 +363,39 @@ TEST_F(CrossingPanes, TheSinglePaneListsOneRacersCrossingsWithTheCounterMarkers)
     page->OnInsertLap();
     EXPECT_EQ(Text(grid, 2, 1), "Lap+1");
     EXPECT_EQ(Text(grid, 3, 3), "101");
+
+    // Printed in the grid's format from a copy of his rows taken at once: the texts the pane
+    // shows, and not a crossing that comes in while the pages are made.
+    const auto line = [&grid](int row) {
+        std::string texts;
+        for (int col = 0; col < kSingleCrossingsColumnCount; ++col) {
+            const std::string text = Text(grid, row, col);
+            const auto last = text.find_last_not_of(' ');
+            if (last != std::string::npos)
+                texts += (texts.empty() ? "" : " ") + text.substr(0, last + 1);
+        }
+        return texts;
+    };
+    const int rows = grid.GetRowCount();
+    std::vector<std::string> shown;
+    for (int row = 1; row < rows; ++row)
+        shown.push_back(line(row));
+    const std::string pdf = m_dir.File("single.pdf");
+    const auto previous = CGridCtrl::SetPrintSetupHook([&pdf](QPrinter &printer) {
+        SetUpPdfPrinter(printer, pdf);
+        return true;
+    });
+    grid.PrintGrid();
+    CGridCtrl::SetPrintSetupHook(previous);
+    Pass(101, 2000);
+    ASSERT_EQ(grid.GetRowCount(), rows + 1);
+    WaitForPrintJobs();
+    Pump();
+    std::string printed = ReadPdf(pdf).AllText();
+    printed = std::regex_replace(printed, std::regex(" +"), " ");
+    for (const std::string &texts : shown)
+        EXPECT_NE(printed.find(" " + texts + "\n"), std::string::npos) << texts << " in\n" << printed;
+    EXPECT_EQ(printed.find(" " + line(rows) + "\n"), std::string::npos) << line(rows);
 }
 
 // New crossings at the bottom of a full pane scroll the rows already drawn and draw only their

@@ -320,8 +320,15 @@ TEST_F(TimingCommands, GridFormatPrintoutsAndTheLineUpReachTheDialogsPdfFile)
             dialog.accept();
         });
         PrintDialogAnswer printer(path);
+        const std::size_t toldBefore = m_boxes.Texts().size();
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(printer.OfferedAFile()) << "printout " << printouts;
+        // The pages are written apart; the operator is told once the file has them.
+        WaitForPrintJobs();
+        Pump();
+        const std::vector<std::string> told = m_boxes.Texts();
+        EXPECT_EQ(std::vector<std::string>(told.begin() + std::ptrdiff_t(toldBefore), told.end()),
+                  std::vector<std::string>{"The printout is in " + path + "."});
         return ReadPdf(path);
     };
 
@@ -346,6 +353,11 @@ TEST_F(TimingCommands, GridFormatPrintoutsAndTheLineUpReachTheDialogsPdfFile)
     PrintDialogAnswer printer(lineup);
     page->LineupWindow()->findChild<QAbstractButton *>("id1185")->click();
     EXPECT_TRUE(printer.OfferedAFile());
+    WaitForPrintJobs();
+    Pump();
+    const std::vector<std::string> told = m_boxes.Texts();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), "The printout is in " + lineup + ".");
     const PdfFile printed = ReadPdf(lineup);
     EXPECT_NE(printed.AllText().find("Lineup"), std::string::npos) << printed.AllText();
     EXPECT_NE(printed.AllText().find("Pos"), std::string::npos);
