@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -336,22 +337,32 @@ double MsToWriteFiles(const std::filesystem::path &parent, const std::vector<std
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The process's page faults so far: a first store into new memory costs one a page.
+long PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // A set written into a new folder in memory (/dev/shm), beside the floor of the same bytes
 // written there as they stand: floor_ms, and x_floor the set's time over it.
 template<class WriteSet>
 void TimeSetOverFloor(benchmark::State &state, WriteSet writeSet)
 {
     const std::filesystem::path shm = "/dev/shm";
-    double setMs = 0, floorMs = 0, bytes = 0;
+    double setMs = 0, floorMs = 0, bytes = 0, faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto folder = std::make_unique<BenchFolder>(shm);
         int files = 0;
         state.ResumeTiming();
+        const long faultsBefore = PageFaults();
         const auto start = std::chrono::steady_clock::now();
         if (!writeSet(folder->Path(), files))
             state.SkipWithError("the files were not written");
         setMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        faults += static_cast<double>(PageFaults() - faultsBefore);
         state.PauseTiming();
         WaitForLaterRemovals();
         const auto written = FolderFiles(folder->Path());
@@ -365,6 +376,7 @@ void TimeSetOverFloor(benchmark::State &state, WriteSet writeSet)
     state.counters["bytes"] = bytes;
     state.counters["floor_ms"] = floorMs / static_cast<double>(state.iterations());
     state.counters["x_floor"] = floorMs > 0 ? setMs / floorMs : 0;
+    state.counters["page_faults"] = faults / static_cast<double>(state.iterations());
 }
 
 void BM_CsvLapTimesOverShmFloor(benchmark::State &state)

@@ -22,13 +22,17 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The digits of 0 to 99 in pairs: a pair is one load where two digits are a division each.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
 // A number of at least two digits, as "%02lli" writes a value that is not negative; the time
 // texts are made by the thousand every second, so without a formatting call each.
 char *WriteTwoDigits(char *out, long long value)
 {
     if (value >= 0 && value < 100) {
-        out[0] = static_cast<char>('0' + value / 10);
-        out[1] = static_cast<char>('0' + value % 10);
+        std::memcpy(out, kDigitPairs + 2 * value, 2);
         return out + 2;
     }
     return std::to_chars(out, out + 24, value).ptr;
@@ -46,7 +50,8 @@ void AppendTwoDigits(std::string &text, long long value)
 constexpr std::size_t kFixedRoom = kNumberTextRoom;
 constexpr int kFixedDecimals = 4;
 
-constexpr unsigned long long kTenPowers[kFixedDecimals + 1] = {1, 10, 100, 1000, 10000};
+// As doubles: a conversion from an unsigned 64-bit number costs a branch and several steps.
+constexpr double kTenPowers[kFixedDecimals + 1] = {1, 10, 100, 1000, 10000};
 
 // A value rounded to its decimals: the whole part and the decimals as a number.
 struct FixedParts
@@ -71,13 +76,19 @@ bool RoundedFixed(double magnitude, int decimals, FixedParts &parts)
 {
     if (!(magnitude >= 0.0 && magnitude < 0x1p31))
         return false;
-    const double product = magnitude * static_cast<double>(kTenPowers[decimals]);
-    const double floor = std::floor(product);
-    const double fraction = product - floor;
-    // The product's error is at most half a unit of its last place, 2^-53 of it.
-    if (std::fabs(fraction - 0.5) <= product * 0x1p-50)
+    const double product = magnitude * kTenPowers[decimals];
+    // The product is below 2^45: added to 2^52 it is rounded to the nearest whole number, which
+    // the low bits of the sum then hold, and the difference from it is exact. The steps are
+    // additions only, without the conversions to a whole number and back a floor takes.
+    const double shifted = product + 0x1p52;
+    const double offset = product - (shifted - 0x1p52);
+    // The product's error is at most half a unit of its last place, 2^-53 of it: a product that
+    // near a half may be either side of it.
+    if (0.5 - std::fabs(offset) <= product * 0x1p-50)
         return false;
-    const auto scaled = static_cast<unsigned long long>(floor) + (fraction > 0.5 ? 1 : 0);
+    std::uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    const std::uint64_t scaled = bits & ((std::uint64_t(1) << 52) - 1);
     // Divisions by constants, which cost a multiplication each.
     switch (decimals) {
     case 0: parts = {scaled, 0}; break;
@@ -89,17 +100,22 @@ bool RoundedFixed(double magnitude, int decimals, FixedParts &parts)
     return true;
 }
 
+char *WritePair(char *at, unsigned value)
+{
+    std::memcpy(at, kDigitPairs + 2 * value, 2);
+    return at + 2;
+}
+
 // "." and the decimals, zero-padded; nothing for none.
 char *WriteDecimals(char *at, unsigned rest, int decimals)
 {
-    if (decimals == 0)
-        return at;
-    *at++ = '.';
-    for (int place = decimals - 1; place >= 0; --place) {
-        at[place] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
+    switch (decimals) {
+    case 0: return at;
+    case 1: at[0] = '.'; at[1] = static_cast<char>('0' + rest); return at + 2;
+    case 2: at[0] = '.'; return WritePair(at + 1, rest);
+    case 3: at[0] = '.'; at[1] = static_cast<char>('0' + rest / 100); return WritePair(at + 2, rest % 100);
+    default: at[0] = '.'; return WritePair(WritePair(at + 1, rest / 100), rest % 100);
     }
-    return at + decimals;
 }
 
 // "%.*f" in the C locale for 0 to 4 decimals, written at out (kNumberTextRoom bytes): the same
@@ -144,13 +160,16 @@ double LeadingDouble(std::string_view text)
 
 // Seconds split the way every elapsed-time text shows them, from the C library's fixed-point
 // rounding so that the seconds field never reads 60. The fraction ("." and its decimals, empty
-// for none) lies in the parts' own room.
+// for none) is the decimals' digits as a number where one multiplication rounded them, else a
+// text in the parts' own room.
 struct ElapsedParts
 {
     bool negative = false;
     long long hours = 0;
     int minutes = 0;
     long long seconds = 0;
+    int decimals = -1; // of rest, or -1 for the fraction's text
+    unsigned rest = 0;
     std::string_view fraction;
     char room[kFixedRoom];
 };
@@ -161,12 +180,13 @@ void SplitElapsed(double seconds, unsigned precision, ElapsedParts &parts)
     parts.negative = seconds < 0.0;
     FixedParts fixed;
     if (RoundedFixed(std::fabs(seconds), decimals, fixed)) {
-        const unsigned long long whole = fixed.whole;
-        parts.hours = static_cast<long long>(whole / 3600);
-        parts.minutes = static_cast<int>((whole % 3600) / 60);
-        parts.seconds = static_cast<long long>(whole % 60);
-        const char *end = WriteDecimals(parts.room, fixed.rest, decimals);
-        parts.fraction = std::string_view(parts.room, static_cast<std::size_t>(end - parts.room));
+        // Below 2^31 here: divisions of 32 bits.
+        const auto whole = static_cast<std::uint32_t>(fixed.whole);
+        parts.hours = whole / 3600;
+        parts.minutes = static_cast<int>(whole / 60 % 60);
+        parts.seconds = whole % 60;
+        parts.decimals = decimals;
+        parts.rest = fixed.rest;
         return;
     }
     const std::string_view rounded = FixedText(parts.room, std::fabs(seconds), decimals);
@@ -178,10 +198,23 @@ void SplitElapsed(double seconds, unsigned precision, ElapsedParts &parts)
     parts.fraction = point == std::string_view::npos ? std::string_view() : rounded.substr(point);
 }
 
+// The fraction written at out (room for five bytes); its end.
+char *WriteFraction(char *out, const ElapsedParts &parts)
+{
+    if (parts.decimals >= 0)
+        return WriteDecimals(out, parts.rest, parts.decimals);
+    // A byte at a time: five bytes at most, where a copy of a length not known here would be
+    // a library call.
+    for (const char c : parts.fraction)
+        *out++ = c;
+    return out;
+}
+
 void AppendSeconds(std::string &text, const ElapsedParts &parts)
 {
     AppendTwoDigits(text, parts.seconds);
-    text.append(parts.fraction);
+    char fraction[8];
+    text.append(fraction, WriteFraction(fraction, parts));
 }
 
 // "%H:%M:%S" of an instant in UTC.
@@ -296,14 +329,17 @@ char *WriteElapsed(char *out, double seconds, unsigned precision)
     if (parts.hours > 0) {
         out = WriteTwoDigits(out, parts.hours);
         *out++ = ':';
-    }
-    if (parts.minutes > 0 || parts.hours > 0) {
         out = WriteTwoDigits(out, parts.minutes);
         *out++ = ':';
+    } else {
+        // The minutes are written whether shown or not, and stepped over when shown: lap times
+        // either side of a minute would have a branch on them guess wrong every other lap.
+        std::memcpy(out, kDigitPairs + 2 * parts.minutes, 2);
+        out[2] = ':';
+        out += parts.minutes > 0 ? 3 : 0;
     }
     out = WriteTwoDigits(out, parts.seconds);
-    // An empty fraction's view may have no data at all, which memcpy must not be given.
-    return std::copy(parts.fraction.begin(), parts.fraction.end(), out);
+    return WriteFraction(out, parts);
 }
 
 void AppendElapsed(std::string &text, double seconds, unsigned precision)

@@ -71,8 +71,23 @@ std::string LapTimesHead(const CRaceData &race, const RacerRecord &racer, bool s
     return file;
 }
 
-// The bytes of a lap's line, about.
-constexpr std::size_t kLapLineBytes = 40;
+// The digits of a number.
+std::size_t Digits(std::size_t number)
+{
+    std::size_t digits = 1;
+    for (; number >= 10; number /= 10)
+        ++digits;
+    return digits;
+}
+
+// The bytes of a lap's line, about: its index and lap number, a lap time under an hour and a
+// speed under 10 000, three commas and the line end. Room no larger than the lines need keeps
+// the memory a long race's set takes small; a file whose lines are longer grows once.
+std::size_t LapLineBytes(std::size_t largestIndex, std::uint32_t laps)
+{
+    constexpr std::size_t kTimeAndSpeed = sizeof "59:59.999" - 1 + sizeof "9999.999" - 1;
+    return Digits(largestIndex) + Digits(laps) + kTimeAndSpeed + 4;
+}
 
 } // namespace
 
@@ -125,7 +140,9 @@ std::vector<std::string> BuildCsvLapTimesFiles(const CRaceData &race,
     for (const RacerRecord *racer : racers) {
         files.push_back(LapTimesHead(race, *racer, single));
         // Room for a line a lap (a long race's files are large), made once.
-        files.back().reserve(files.back().size() + (racer->m_laps + 1) * kLapLineBytes);
+        const std::size_t laps = racer->m_laps + 1;
+        const std::size_t lineBytes = LapLineBytes(single ? laps : race.m_crossings.size(), racer->m_laps);
+        files.back().reserve(files.back().size() + laps * lineBytes);
     }
     std::vector<std::size_t> written(racers.size(), 0);
     WalkListedLaps(race, racers, [&](std::size_t racer, std::size_t logPosition, const CrossingRecord &crossing) {
@@ -146,7 +163,7 @@ std::vector<std::string> BuildCsvLapTimesFiles(const CRaceData &race,
             out = WriteSingleSpeedText(out, trackLength, static_cast<float>(lapSeconds));
         }
         *out++ = '\n';
-        files[racer].append(line, out);
+        files[racer].append(line, static_cast<std::size_t>(out - line));
     });
     return files;
 }

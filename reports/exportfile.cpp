@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -28,27 +29,46 @@ std::uint64_t LoadWord(const char *at)
     return word;
 }
 
+// The line ends marked in a word of LineEnds: each high bit brought down to its byte's low bit,
+// and the bytes summed into the top one by a multiplication (std::popcount is a library call
+// on a processor the build may not assume has the instruction).
+std::size_t LineEndCount(std::uint64_t ends)
+{
+    return static_cast<std::size_t>(((ends >> 7) * 0x0101010101010101ull) >> 56);
+}
+
 std::size_t CountLineEnds(std::string_view text)
 {
     std::size_t count = 0, at = 0;
     for (; at + 8 <= text.size(); at += 8)
-        count += static_cast<std::size_t>(std::popcount(LineEnds(LoadWord(text.data() + at))));
+        count += LineEndCount(LineEnds(LoadWord(text.data() + at)));
     return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
 }
 
-// The bytes of a text written in text mode into the string given, whose room is used again:
-// sized once for its line ends, then filled eight bytes at a time. A word is stored whole, and
-// at each line end in it the rest of the word is stored again one byte further on, after its CR.
-// The stores reach up to 16 bytes past what a word gives, so the last words go a byte at a time.
-void TextModeBytesInto(std::string_view text, std::string &bytes)
+// The bytes of a text written in text mode, written at out, which has room for the text and a
+// CR for each of its line ends; the end of them. Eight bytes at a time: a word is stored whole,
+// and at each line end in it the rest of the word is stored again one byte further on, after
+// its CR. The stores reach up to 16 bytes past what a word gives, so the last words go a byte
+// at a time.
+char *WriteTextModeBytes(std::string_view text, char *out)
 {
-    bytes.resize(text.size() + CountLineEnds(text));
-    char *out = bytes.data();
     const char *at = text.data();
     const char *const end = at + text.size();
     for (; end - at >= 24; at += 8) {
         std::uint64_t word = LoadWord(at);
         std::uint64_t ends = LineEnds(word);
+        if ((ends & (ends - 1)) == 0) {
+            // No line end or one, the words of nearly every line: without a branch on which. With
+            // none the CR lands past the word and the rest (nothing) after it, both overwritten
+            // by the words after it (or the last bytes' copy).
+            const int lineEnd = std::countr_zero(ends) / 8;
+            std::memcpy(out, &word, 8);
+            out[lineEnd] = '\r';
+            const std::uint64_t rest = (word >> (4 * lineEnd)) >> (4 * lineEnd);
+            std::memcpy(out + lineEnd + 1, &rest, 8);
+            out += 8 + (ends != 0);
+            continue;
+        }
         int left = 8;
         while (ends != 0) {
             const int lineEnd = std::countr_zero(ends) / 8;
@@ -69,14 +89,15 @@ void TextModeBytesInto(std::string_view text, std::string &bytes)
         out += *at == '\n';
         *out++ = *at;
     }
+    return out;
 }
 
 } // namespace
 
 std::string TextModeBytes(std::string_view text)
 {
-    std::string bytes;
-    TextModeBytesInto(text, bytes);
+    std::string bytes(text.size() + CountLineEnds(text), '\0');
+    WriteTextModeBytes(text, bytes.data());
     return bytes;
 }
 
@@ -97,11 +118,13 @@ namespace {
 template<class Take>
 bool EachTextModePiece(std::string_view text, Take take)
 {
-    constexpr std::size_t kPiece = 64 * 1024;
-    std::string bytes;
+    constexpr std::size_t kPiece = 32 * 1024;
+    // Room for a piece of nothing but line ends, so that a piece's line ends need no count
+    // first; not cleared, each piece's bytes are written before they are read.
+    const auto room = std::make_unique_for_overwrite<char[]>(2 * kPiece);
     for (std::size_t at = 0; at < text.size(); at += kPiece) {
-        TextModeBytesInto(text.substr(at, kPiece), bytes);
-        if (!take(std::string_view(bytes)))
+        const char *end = WriteTextModeBytes(text.substr(at, kPiece), room.get());
+        if (!take(std::string_view(room.get(), static_cast<std::size_t>(end - room.get()))))
             return false;
     }
     return true;

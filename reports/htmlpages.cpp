@@ -69,8 +69,10 @@ std::string ClassLine(const CRaceData &race)
 
 // The tables are closed before the page ends.
 constexpr const char kPageEnd[] = "</table>\n</p></body></html>";
-// The bytes of a lap's row, about.
-constexpr std::size_t kLapRowBytes = 64;
+// The bytes of a lap's row at most, Y-Score aside: 48 of markup, row and lap numbers of up to
+// six digits and a time with hours. A page's room short of its rows would be made again twice
+// as large and the page copied into it, new memory the size of the page.
+constexpr std::size_t kLapRowBytes = 72;
 
 std::string Heading(const CRaceData &race, HtmlResultsKind kind)
 {
@@ -188,7 +190,7 @@ void AppendLapRow(std::string &page, const CRaceData &race, const CrossingRecord
     out = WriteText(out, "</td>\n<td>");
     out = WriteElapsed(out, LapSeconds(crossing), 3);
     out = WriteText(out, "</td>\n</tr>\n");
-    page.append(row, out);
+    page.append(row, static_cast<std::size_t>(out - row));
 }
 
 } // namespace

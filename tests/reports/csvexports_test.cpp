@@ -167,6 +167,24 @@ TEST(TextModeBytes, EveryLineEndGetsItsCarriageReturn)
     EXPECT_EQ(TextModeBytes(lines), expected);
 }
 
+// A text-mode file is written a piece at a time: a long run of nothing but line ends (each
+// piece's bytes twice its text) and lines across the pieces' bounds reach the file whole.
+TEST_F(CsvExportTest, ATextModeFileWrittenInPiecesHoldsEveryLineEnd)
+{
+    std::string text(70000, '\n'), bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes += "\r\n";
+    for (int i = 0; i < 9000; ++i) {
+        text += std::to_string(i) + ",x\n";
+        bytes += std::to_string(i) + ",x\r\n";
+    }
+    text += "no line end";
+    bytes += "no line end";
+    const std::string path = m_dir.File("pieces.csv");
+    ASSERT_TRUE(WriteTextModeExportFile(path, text));
+    EXPECT_TRUE(ReadFileBytes(path) == bytes);
+}
+
 TEST_F(CsvExportTest, NoRacerTimedGivesTheHeaderLinesAlone)
 {
     race.m_racers.AddTail(Racer(5, "", "", "", "", 0, 0, 0, 0, 0, 0, 0));
