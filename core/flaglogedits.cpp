@@ -2,6 +2,8 @@
 
 #include "engine/racedata.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -50,12 +52,13 @@ private:
 // a walk that met the start or a restart before the leader's lap, which gives whether it
 // tagged any.
 template <typename Tag>
-bool TagBackToLapLeader(CRaceData &race, Tag tag)
+bool TagBackToLapLeader(CRaceData &race, std::size_t end, Tag tag)
 {
     CrossingArray &log = race.m_crossings;
     bool tagged = false;
     TaggedFrom taggedFrom(race);
-    for (auto entry = log.rbegin(); entry != log.rend(); ++entry) {
+    for (auto entry = std::make_reverse_iterator(log.begin() + static_cast<std::ptrdiff_t>(end));
+         entry != log.rend(); ++entry) {
         if (!RacerOf(race, *entry))
             continue;
         // The start or restart comes before the leader's lap: the crossings since are tagged,
@@ -153,15 +156,16 @@ bool RemoveNewestFinishMarker(CRaceData &race)
     return false;
 }
 
-bool TagCautionLaps(CRaceData &race)
+bool TagCautionLaps(CRaceData &race, std::optional<std::size_t> before)
 {
     std::lock_guard lock(race.Mutex());
     CrossingArray &log = race.m_crossings;
-    if (log.empty() || race.m_racers.IsEmpty())
+    const std::size_t end = std::min(before.value_or(log.size()), log.size());
+    if (end == 0 || race.m_racers.IsEmpty())
         return true;
-    if (log.back().m_bCaution || log.back().m_bRestart)
+    if (log[end - 1].m_bCaution || log[end - 1].m_bRestart)
         return false;
-    return TagBackToLapLeader(race, [](CrossingRecord &entry, bool leads) {
+    return TagBackToLapLeader(race, end, [](CrossingRecord &entry, bool leads) {
         if (!leads && entry.m_bCaution)
             return false;
         TagCaution(entry);
@@ -171,16 +175,34 @@ bool TagCautionLaps(CRaceData &race)
     });
 }
 
-bool TagRedFlagLaps(CRaceData &race)
+std::size_t KeyPlaceBefore(CRaceData &race, std::uint32_t madeAfterFrom)
+{
+    std::lock_guard lock(race.Mutex());
+    const CrossingArray &log = race.m_crossings;
+    // The crossings made after the key are the newest; the entries without a decoder sequence
+    // among them (markers, crossings entered by hand) were put after it too.
+    std::size_t place = log.size();
+    for (std::size_t i = log.size(); i-- > 0;) {
+        const std::uint32_t sequence = log[i].m_seq;
+        if (sequence != 0 && sequence < madeAfterFrom)
+            return i + 1;
+        if (sequence != 0)
+            place = i;
+    }
+    return place;
+}
+
+bool TagRedFlagLaps(CRaceData &race, std::optional<std::size_t> before)
 {
     std::lock_guard lock(race.Mutex());
     CrossingArray &log = race.m_crossings;
-    if (log.empty() || race.m_racers.IsEmpty())
+    const std::size_t end = std::min(before.value_or(log.size()), log.size());
+    if (end == 0 || race.m_racers.IsEmpty())
         return true;
-    const CrossingRecord &newest = log.back();
+    const CrossingRecord &newest = log[end - 1];
     if (newest.m_bRestart || newest.m_bCaution || newest.m_bPreStart)
         return false;
-    return TagBackToLapLeader(race, [](CrossingRecord &entry, bool) {
+    return TagBackToLapLeader(race, end, [](CrossingRecord &entry, bool) {
         entry.m_bRestart = 1;
         return true;
     });

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
 class CRaceData;
 
 // The edits of the racers' flag bytes and of the crossing log that the flag buttons make. Each
@@ -33,6 +37,12 @@ bool RemoveNewestFinishMarker(CRaceData &race);
 // crossing is under caution or the red flag already (or, for the red flag, in pre-start), and
 // the scan stops at a crossing of the pre-start or the red flag; the caution scan also ends at a
 // crossing already under caution. True when the session is to be rescored: always, unless
-// nothing was tagged because of the newest crossing or a start or restart before it.
-bool TagCautionLaps(CRaceData &race);
-bool TagRedFlagLaps(CRaceData &race);
+// nothing was tagged because of the newest crossing or a start or restart before it. `before`:
+// the key came before the log's entry at that index (the newest crossing is the one before it),
+// for a key whose moment lies among crossings that came in later; none for the log's end.
+bool TagCautionLaps(CRaceData &race, std::optional<std::size_t> before = std::nullopt);
+// Where a key stands in the log whose decoder crossings from the sequence on were made after
+// it, and every other one before (those fetched back from the decoder's store too): the index
+// of the entry after the newest decoder crossing made before it. Takes the race-data mutex.
+std::size_t KeyPlaceBefore(CRaceData &race, std::uint32_t madeAfterFrom);
+bool TagRedFlagLaps(CRaceData &race, std::optional<std::size_t> before = std::nullopt);

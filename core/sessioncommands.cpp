@@ -16,6 +16,8 @@
 #include "links/viewermessages.h"
 #include "outputs/sessionoutputs.h"
 
+#include <utility>
+
 namespace {
 
 const char *const kProgramTitle = "Tavrick";
@@ -381,20 +383,30 @@ void SessionCommands::Continue()
     m_view->ApplyCommandStates();
 }
 
-void SessionCommands::AutoDeleteCautionLaps()
+void SessionCommands::AutoTagLaps(bool redFlag)
 {
-    if (!m_race.m_bAutoCaution || !TagCautionLaps(m_race))
+    if (!(redFlag ? m_race.m_bAutoDeleteRestart : m_race.m_bAutoCaution))
+        return;
+    // During a read-back the partial laps lie among stored crossings still to come.
+    if (const std::optional<std::uint32_t> moment = m_link.ReadBackKeyMoment()) {
+        m_keysDuringReadBack.push_back({redFlag, *moment});
+        return;
+    }
+    TagLapsBefore(redFlag, std::nullopt);
+}
+
+void SessionCommands::TagLapsBefore(bool redFlag, std::optional<std::size_t> place)
+{
+    if (!(redFlag ? TagRedFlagLaps(m_race, place) : TagCautionLaps(m_race, place)))
         return;
     Rescore();
     m_view->RefillCrossings();
 }
 
-void SessionCommands::AutoDeleteRedFlagLaps()
+void SessionCommands::TagLapsOfKeysDuringReadBack()
 {
-    if (!m_race.m_bAutoDeleteRestart || !TagRedFlagLaps(m_race))
-        return;
-    Rescore();
-    m_view->RefillCrossings();
+    for (const KeyDuringReadBack &key : std::exchange(m_keysDuringReadBack, {}))
+        TagLapsBefore(key.redFlag, KeyPlaceBefore(m_race, m_link.MadeAfterKeyFrom(key.moment)));
 }
 
 void SessionCommands::Rescore()
@@ -410,6 +422,7 @@ void SessionCommands::StartNewSession()
     m_lapCountdown = LapCountdown();
     RestoreAssignments(m_race);
     m_firstMissingSequence = 0;
+    m_keysDuringReadBack.clear();
     m_link.StartTiming(false);
     // A recovery after this start must not take the session before for this one's.
     KeepRecoveryFileCurrent();

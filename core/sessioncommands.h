@@ -6,10 +6,12 @@
 #include "links/zarnreadback.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class CrossingTag;
 enum class RowsEdit;
@@ -80,9 +82,10 @@ public:
     // upload of the FTP feed.
     void RefreshNetwork();
     // The crossings since the leader last led a lap re-tagged as caution, or as red-flag,
-    // crossings when the option is on, and the session rescored.
-    void AutoDeleteCautionLaps();
-    void AutoDeleteRedFlagLaps();
+    // crossings when the option is on, and the session rescored; during a read-back once the
+    // stored crossings are in (TagLapsOfKeysDuringReadBack).
+    void AutoDeleteCautionLaps() { AutoTagLaps(false); }
+    void AutoDeleteRedFlagLaps() { AutoTagLaps(true); }
 
     // Which commands can be used now; also put on the view's buttons by UpdateFlagButtons.
     CommandStates States() const;
@@ -196,6 +199,13 @@ private:
     std::optional<ZarnReadBack::Outcome> TakeReadBackOutcome();
     // The recovery file written so that the next start fetches what the decoder did not send.
     void KeepMissingCrossingsFetchable();
+    // The laps of the CAUTION and RED FLAG keys that came during a read-back, tagged from each
+    // key's own moment now that the stored crossings made before it are in.
+    void TagLapsOfKeysDuringReadBack();
+    void AutoTagLaps(bool redFlag);
+    // The laps of the key tagged before the log's entry at the place (none: the log's end),
+    // and the session rescored.
+    void TagLapsBefore(bool redFlag, std::optional<std::size_t> place);
 
     CRaceData &m_race;
     CRaceEngine &m_engine;
@@ -216,6 +226,15 @@ private:
     // The first of the decoder's crossings of the session that a read-back could not have; 0
     // when it has them all. "CurSeqNum.DAT" keeps naming such a session after STOP.
     std::uint32_t m_firstMissingSequence = 0;
+    // CAUTION and RED FLAG keys (with their automatic tagging on) that came while stored
+    // crossings made before them had still to come, with their moment among the decoder's
+    // crossings (CDecoderLink::ReadBackKeyMoment).
+    struct KeyDuringReadBack
+    {
+        bool redFlag = false;
+        std::uint32_t moment = 0;
+    };
+    std::vector<KeyDuringReadBack> m_keysDuringReadBack;
     // The recovery file is rewritten off the window's thread, by the timer (after new
     // crossings) and at once after a change that no crossing brings; last, so that they stop
     // first. A stop waits at most this long for the rewrites under way.

@@ -252,8 +252,10 @@ void SessionCommands::FinishRecoveryWrites()
     // send stays for the next start ("CurSeqNum.DAT" still names the session), without a box
     // that would hold up the program's end.
     m_link.CloseReadBack();
-    if (TakeReadBackOutcome())
+    if (TakeReadBackOutcome()) {
+        TagLapsOfKeysDuringReadBack();
         KeepRecoveryFileCurrent();
+    }
     m_recoveryRewrites.WaitUntilDone(kLastRecoveryWriteWait);
     m_recoveryWrites.WaitUntilDone(kLastRecoveryWriteWait);
     if (m_files && m_race.m_bTiming) {
@@ -266,11 +268,9 @@ void SessionCommands::FinishRecoveryWrites()
 std::optional<ZarnReadBack::Outcome> SessionCommands::TakeReadBackOutcome()
 {
     std::optional<ZarnReadBack::Outcome> outcome = m_link.TakeReadBackOutcome();
-    if (outcome && (!outcome->missing.empty() || outcome->rangeUnknown)) {
-        const std::uint32_t first = outcome->missing.empty() ? outcome->sessionNext : outcome->missing.front().first;
-        if (m_firstMissingSequence == 0 || first < m_firstMissingSequence)
-            m_firstMissingSequence = first;
-    }
+    const std::optional<std::uint32_t> first = outcome ? outcome->FirstMissing() : std::nullopt;
+    if (first && (m_firstMissingSequence == 0 || *first < m_firstMissingSequence))
+        m_firstMissingSequence = *first;
     return outcome;
 }
 
@@ -287,6 +287,7 @@ void SessionCommands::FinishReadBack()
     const std::optional<ZarnReadBack::Outcome> outcome = TakeReadBackOutcome();
     if (!outcome)
         return;
+    TagLapsOfKeysDuringReadBack();
     const std::string told = ReadBackOutcomeText(*outcome);
     if (!told.empty())
         ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING);

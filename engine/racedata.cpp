@@ -60,6 +60,7 @@ void CRaceData::Reset()
     m_recoverToSeq = 0;
     m_nextSeq = 0;
     m_loggedSeq = 0;
+    m_lacksFromSeq = 0;
     m_bCaution = 0;
     m_bRedFlag = 0;
     m_bTiming = 0;

@@ -310,7 +310,43 @@ void CRaceEngine::SetFlags(const FlagBytes &flags)
     m_race.m_bFinish = flags.finish;
 }
 
-void CRaceEngine::TakeStoredCrossings(std::vector<CrossingRecord> crossings, const FlagBytes &madeUnder)
+CRaceEngine::RecoveryStart CRaceEngine::RecoveryStartNow() const
+{
+    RecoveryStart began;
+    began.flags = CurrentFlags();
+    std::lock_guard lock(m_race.Mutex());
+    began.finishMarkers = static_cast<std::size_t>(
+        std::count_if(m_race.m_crossings.begin(), m_race.m_crossings.end(),
+                      [](const CrossingRecord &entry) { return entry.m_txId == kFinishMarkerTx; }));
+    return began;
+}
+
+namespace {
+
+// The finish markers after the first `kept` came with the key during the recovery, so after
+// every crossing the decoder had stored: each goes no earlier than just after the newest of
+// them, and stays before the entry that follows it, so that the log stays in time order.
+void PutKeyMarkersAfter(CRaceData &race, std::size_t kept, std::int64_t newestStored)
+{
+    CrossingArray &log = race.m_crossings;
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        CrossingRecord &entry = log[i];
+        if (entry.m_txId != kFinishMarkerTx || seen++ < kept || entry.m_time > newestStored)
+            continue;
+        std::int64_t time = newestStored + 1;
+        if (i + 1 < log.size())
+            time = std::min(time, log[i + 1].m_time);
+        if (time > entry.m_time) {
+            entry.m_time = time;
+            race.LogChangedFrom(i);
+        }
+    }
+}
+
+} // namespace
+
+void CRaceEngine::TakeStoredCrossings(std::vector<CrossingRecord> crossings, const RecoveryStart &began)
 {
     if (crossings.empty())
         return;
@@ -326,7 +362,8 @@ void CRaceEngine::TakeStoredCrossings(std::vector<CrossingRecord> crossings, con
                      [](const CrossingRecord &a, const CrossingRecord &b) { return a.m_time < b.m_time; });
     // The flag keys wait for the hold: the flags are the session's again before anyone looks.
     const FlagBytes now = CurrentFlags();
-    SetFlags(madeUnder);
+    PutKeyMarkersAfter(m_race, began.finishMarkers, crossings.back().m_time);
+    SetFlags(began.flags);
     bool rescore = false;
     for (CrossingRecord &crossing : crossings) {
         const std::optional<LogPlace> place = ScoreAndLog(crossing);

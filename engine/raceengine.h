@@ -83,12 +83,24 @@ public:
     };
     // The flag state now. Takes the race-data mutex.
     FlagBytes CurrentFlags() const;
+    // The session as a recovery begins: the flags out when the program stopped, under which
+    // the crossings the decoder stored meanwhile were made, and how many finish markers the log
+    // holds. A finish marker beyond those was put by the key during the recovery, after every
+    // stored crossing had been made. Takes the race-data mutex.
+    struct RecoveryStart
+    {
+        FlagBytes flags;
+        std::size_t finishMarkers = 0;
+    };
+    RecoveryStart RecoveryStartNow() const;
     // Crossings the decoder stored while the program was not there, fetched back: each scored
     // under the flags in force when they were made and logged by its time as TakeCrossing
     // does, with one rescore for the batch when any lands before later entries or was logged
-    // already. They went out when they were made, so none is published. Takes the race data
-    // (the reader pass's hold, when there is one) for the whole batch.
-    void TakeStoredCrossings(std::vector<CrossingRecord> crossings, const FlagBytes &madeUnder);
+    // already. A finish marker put during the recovery moves, by its time, after every one of
+    // them: the log knew no later decoder time when the key came. They went out when they
+    // were made, so none is published. Takes the race data (the reader pass's hold, when there
+    // is one) for the whole batch.
+    void TakeStoredCrossings(std::vector<CrossingRecord> crossings, const RecoveryStart &began);
 
     // The crossings a decoder reader takes in one pass, on its thread: from the first one it
     // takes until the pass ends the race data stays held, so every crossing of the pass meets

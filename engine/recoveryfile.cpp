@@ -11,6 +11,7 @@
 #include "platform/messagebox.h"
 #include "platform/patchedfile.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -24,6 +25,9 @@ RecoveryStamp CResultsFiles::Stamp(std::uint32_t sequence) const
     // The decoder type as the option table sets it, under the race-data mutex: the timer's
     // rewrite runs on a thread of its own.
     std::lock_guard lock(m_race.Mutex());
+    const std::uint32_t lacksFrom = m_race.m_lacksFromSeq;
+    if (lacksFrom != 0)
+        sequence = std::min(sequence, lacksFrom - 1);
     return {m_page.DecoderType(), sequence, m_page.SessionFirstSequence()};
 }
 

@@ -124,6 +124,11 @@ public:
     ZarnReadBack::Counts ReadBackCounts() const { return m_readBack.CurrentCounts(); }
     // What a read-back that ended brought and what it could not, once.
     std::optional<ZarnReadBack::Outcome> TakeReadBackOutcome() { return m_readBack.TakeOutcome(); }
+    // A key during a read-back of stored crossings: the sequence from which the decoder's
+    // crossings were made after it (see ZarnReadBack::LiveAfterKeyFrom); none when no read-back
+    // runs. Once it has ended, what that is in the decoder's numbering.
+    std::optional<std::uint32_t> ReadBackKeyMoment() const;
+    std::uint32_t MadeAfterKeyFrom(std::uint32_t keyMoment) const;
     // The session ends while a read-back runs: no live crossing is taken any more, and the
     // stored ones made before come in, the window's thread waiting for them with the polls that
     // ask again and give up what the decoder does not send. On the user-interface thread.
@@ -243,10 +248,10 @@ private:
     std::array<std::unique_ptr<DecoderProtocol>, kDecoderTypeCount> m_protocols;
     DemoCrossingSource m_demo;
     ZarnReadBack m_readBack;
-    // What a recovery's stored crossings are scored under: the flags in force when the program
-    // stopped; and the time of the session's newest crossing then, after which the crossings of
+    // The session as the recovery began, which its stored crossings are scored and placed by
+    // (the flags in force when the program stopped, the finish markers it had); and the time of the session's newest crossing then, after which the crossings of
     // a numbering the decoder began again are the session's.
-    CRaceEngine::FlagBytes m_recoveryFlags;
+    CRaceEngine::RecoveryStart m_recoveryStart;
     std::int64_t m_recoveredUpTo = 0;
 
     mutable std::mutex m_readerMutex;

@@ -7,6 +7,7 @@
 #include "engine/raceengine.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -28,6 +29,9 @@ void CDecoderLink::ContinueReadBack(bool wholeBatch)
         RequestZarnResend(sequence);
     if (work.finished) {
         m_race.m_loggedSeq = std::max(m_race.m_loggedSeq.load(), m_readBack.SessionHasBefore() - 1);
+        // The recovery file keeps them fetchable for as long as the session lasts, a kill too.
+        if (work.missingFrom && (m_race.m_lacksFromSeq == 0 || *work.missingFrom < m_race.m_lacksFromSeq))
+            m_race.m_lacksFromSeq = *work.missingFrom;
         m_engine.m_bRecovering = 0;
     }
 }
@@ -46,8 +50,24 @@ void CDecoderLink::TakeStoredBatch(const std::vector<CrossingWords> &batch)
         if (crossing && (!newNumbering || crossing->m_time > m_recoveredUpTo))
             crossings.push_back(*crossing);
     }
-    m_engine.TakeStoredCrossings(std::move(crossings), m_recoveryFlags);
+    m_engine.TakeStoredCrossings(std::move(crossings), m_recoveryStart);
     m_race.m_loggedSeq = std::max(m_race.m_loggedSeq.load(), m_readBack.SessionHasBefore() - 1);
+}
+
+std::optional<std::uint32_t> CDecoderLink::ReadBackKeyMoment() const
+{
+    if (!m_readBack.Running())
+        return std::nullopt;
+    return m_readBack.LiveAfterKeyFrom();
+}
+
+std::uint32_t CDecoderLink::MadeAfterKeyFrom(std::uint32_t keyMoment) const
+{
+    if (keyMoment != 0)
+        return keyMoment;
+    // Before any live crossing: the first that came live is the first after the key.
+    const std::uint32_t firstLive = m_readBack.FirstLive();
+    return firstLive != 0 ? firstLive : std::numeric_limits<std::uint32_t>::max();
 }
 
 void CDecoderLink::CloseReadBack()

@@ -65,8 +65,9 @@ void CDecoderLink::StartRecovery()
         // Cleared before the request goes out: the reader may take the decoder's reply, which
         // sets it, before this thread would get to clear it.
         m_race.m_recoverToSeq = 0;
-        // The stored crossings are scored under the flag that was out when the program stopped.
-        m_recoveryFlags = m_engine.CurrentFlags();
+        // The stored crossings are scored under the flag that was out when the program stopped,
+        // and go before a finish marker put from now on.
+        m_recoveryStart = m_engine.RecoveryStartNow();
         const std::uint32_t next = m_race.m_nextSeq.load();
         // The time of the session's newest crossing: the decoder's crossing numbered before the
         // next one is made after it only when the decoder began its numbering again.

@@ -25,6 +25,7 @@ void ZarnReadBack::Start(std::uint32_t next, std::optional<std::int64_t> newestT
     m_askRange = false;
     m_came.clear();
     m_highestLive = 0;
+    m_firstLive = 0;
     m_inFlight.clear();
     m_askAgain.clear();
     m_gathered.clear();
@@ -102,6 +103,8 @@ ZarnReadBack::Sorted ZarnReadBack::Sort(const CrossingWords &crossing, bool rese
             return Sorted::Dropped;
         // No answer to what was asked: its wait goes on.
         m_highestLive = std::max(m_highestLive, sequence);
+        if (m_firstLive == 0 || sequence < m_firstLive)
+            m_firstLive = sequence;
         m_came.insert(sequence);
         return Sorted::Live;
     }
@@ -215,6 +218,7 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
     if ((m_next > target || m_holdsNothing) && m_inFlight.empty() && m_gathered.empty()) {
         Finish();
         work.finished = true;
+        work.missingFrom = m_outcome.FirstMissing();
     }
     return work;
 }
@@ -282,6 +286,18 @@ std::uint32_t ZarnReadBack::SessionHasBefore() const
     return m_next;
 }
 
+std::uint32_t ZarnReadBack::LiveAfterKeyFrom() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_highestLive == 0 ? 0 : m_highestLive + 1;
+}
+
+std::uint32_t ZarnReadBack::FirstLive() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_firstLive;
+}
+
 ZarnReadBack::Counts ZarnReadBack::CurrentCounts() const
 {
     std::lock_guard lock(m_mutex);
@@ -338,6 +354,16 @@ void ZarnReadBack::Finish()
     m_askAgain.clear();
     m_ready = m_outcome;
     m_ended.notify_all();
+}
+
+std::optional<std::uint32_t> ZarnReadBack::Outcome::FirstMissing() const
+{
+    if (!missing.empty())
+        return missing.front().first;
+    // The decoder never said what it held: all from the session's next crossing may be there.
+    if (rangeUnknown)
+        return sessionNext;
+    return std::nullopt;
 }
 
 std::string ReadBackCountsText(const ZarnReadBack::Counts &counts)

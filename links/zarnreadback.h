@@ -68,6 +68,7 @@ public:
         bool askRange = false;
         std::vector<std::uint32_t> asks; // re-sends to request
         bool finished = false;           // every crossing is in (or given up): the recovery ended
+        std::optional<std::uint32_t> missingFrom; // then: the first it could not have
     };
 
     // What the read-back did, for the Recovery dialog and Statistics, and for the operator at
@@ -90,6 +91,10 @@ public:
         // session lacked.
         std::optional<std::pair<std::uint32_t, std::uint32_t>> newNumbering;
         std::uint32_t sessionNext = 0;
+
+        // The first crossing of the session it could not have, which a later recovery may still
+        // fetch: none when it had them all.
+        std::optional<std::uint32_t> FirstMissing() const;
     };
 
     // A read-back from the sequence on; the range request has just been sent. `newestTicks`:
@@ -118,6 +123,13 @@ public:
     // Until the read-back ended, at most the time given; true when it has.
     bool WaitUntilEnded(std::chrono::milliseconds timeout) const;
 
+    // Where a key pressed now stands among the decoder's crossings, for a key whose moment the
+    // log cannot place before the stored ones are in: every crossing before the sequence
+    // returned was made before it (the stored ones, and those that came live so far); 0 when
+    // none came live yet, so that the first live one is the first after it.
+    std::uint32_t LiveAfterKeyFrom() const;
+    // The first crossing that came live during the last read-back; 0 when none did.
+    std::uint32_t FirstLive() const;
     // Every sequence before this one is in the session (or given up).
     std::uint32_t SessionHasBefore() const;
     Counts CurrentCounts() const;
@@ -159,6 +171,7 @@ private:
     // Sequences at or after m_next that came (live or stored), and the highest that came live.
     std::set<std::uint32_t> m_came;
     std::uint32_t m_highestLive = 0;
+    std::uint32_t m_firstLive = 0;
     // The next sequence to ask for, and those asked and not yet come.
     std::uint32_t m_cursor = 0;
     std::set<std::uint32_t> m_inFlight;

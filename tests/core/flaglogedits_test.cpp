@@ -153,3 +153,31 @@ TEST_F(FlagLogEdits, AFinishByHandGoesAtTheEndAndTheNewestFinishComesOutAgain)
     EXPECT_EQ(Log()[9], "1002:-") << "what the finish deleted is restored";
     EXPECT_FALSE(RemoveNewestFinishMarker(race));
 }
+
+// A key whose moment lies before crossings that came in after it (the decoder's stored ones
+// came later, or live ones after it): its place is after the newest crossing made before it,
+// and its laps are tagged from there.
+TEST_F(FlagLogEdits, AKeysLapsAreTaggedFromItsPlaceAmongTheDecodersCrossings)
+{
+    for (std::size_t i = 0; i < race.m_crossings.size(); ++i)
+        race.m_crossings[i].m_seq = static_cast<std::uint32_t>(i + 1);
+    race.m_crossings.push_back(MakeMarker(kFinishMarkerTx, race.m_crossings.back().m_time));
+    const struct
+    {
+        std::uint32_t madeAfterFrom;
+        std::size_t place;
+    } cases[] = {
+        {7, 6},          // crossings 7 and 8 (and the marker) came after the key
+        {1, 0},          // every crossing came after it
+        {0xFFFFFFFF, 8}, // none did: after the newest, before the marker put later
+    };
+    for (const auto &key : cases)
+        EXPECT_EQ(KeyPlaceBefore(race, key.madeAfterFrom), key.place) << key.madeAfterFrom;
+
+    EXPECT_TRUE(TagCautionLaps(race, 6));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"1001:-", "1002:-", "1003:-", "1001:C", "1002:C",
+                                               "1003:C", "1001:-", "1002:-", "20000001:M"}));
+    EXPECT_TRUE(TagRedFlagLaps(race, 3));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"1001:R", "1002:R", "1003:R", "1001:C", "1002:C",
+                                               "1003:C", "1001:-", "1002:-", "20000001:M"}));
+}

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -77,8 +79,8 @@ protected:
     // The program started on the decoder and the session recovered (the question answered Yes).
     void Recover()
     {
-        ASSERT_TRUE(m_shell.Started());
-        m_shell.Send("setnum Miscl DemoMode 0\nopt DecoderType 1\nsetnum Miscl ZARNCommType 1\n"
+        ASSERT_TRUE(m_shell->Started());
+        m_shell->Send("setnum Miscl DemoMode 0\nopt DecoderType 1\nsetnum Miscl ZARNCommType 1\n"
                      "set ZARN IPAddress 127.0.0.1\nsetnum ZARN IPPort " +
                      std::to_string(m_decoder.Channel().TcpPort()) + "\nopen");
         ASSERT_TRUE(m_decoder.WaitForRequest([](const auto &requests) { return !requests.empty(); },
@@ -86,7 +88,7 @@ protected:
         // The decoder's first pass finds "CurSeqNum.DAT" and the question comes, answered Yes.
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (!Told("VKT Currently Contains Data") && std::chrono::steady_clock::now() < end) {
-            m_shell.Send("sleep 50\nstates");
+            m_shell->Send("sleep 50\nstates");
             Until("STATES");
         }
         ASSERT_TRUE(Told("VKT Currently Contains Data"));
@@ -98,7 +100,7 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
-            const std::string line = m_shell.ReadLine(1000ms);
+            const std::string line = m_shell->ReadLine(1000ms);
             if (line.rfind("BOX ", 0) == 0)
                 m_boxes.push_back(line);
             if (line.rfind(start, 0) == 0)
@@ -110,10 +112,10 @@ protected:
     // The lines a command prints up to its END.
     std::vector<std::string> Listed(const std::string &command)
     {
-        m_shell.Send(command);
+        m_shell->Send(command);
         std::vector<std::string> lines;
-        for (std::string line = m_shell.ReadLine(kPatience); !line.empty() && line != "END";
-             line = m_shell.ReadLine(kPatience))
+        for (std::string line = m_shell->ReadLine(kPatience); !line.empty() && line != "END";
+             line = m_shell->ReadLine(kPatience))
             lines.push_back(line);
         return lines;
     }
@@ -151,7 +153,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + 2 * kPatience;
         std::vector<Entry> log;
         do {
-            m_shell.Send("sleep 200\ntick\nstates");
+            m_shell->Send("sleep 200\ntick\nstates");
             Until("STATES");
             log = Log();
         } while (!done(log) && std::chrono::steady_clock::now() < end);
@@ -188,7 +190,7 @@ protected:
     const double m_livePerSecond;
     TempDir m_dir;
     ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
-    ShellProcess m_shell{TAVRICK_SH, m_dir};
+    std::unique_ptr<ShellProcess> m_shell = std::make_unique<ShellProcess>(TAVRICK_SH, m_dir);
     std::vector<std::string> m_boxes;
 };
 
@@ -216,7 +218,7 @@ TEST_P(ZarnReadBackAtRate, StopDuringTheReadBackLosesNoStoredCrossing)
     StoreUpTo(kStored);
     TimeOn(kStored + 1);
     ASSERT_NO_FATAL_FAILURE(Recover());
-    m_shell.Send("sleep 100\nflag stopped\nstates");
+    m_shell->Send("sleep 100\nflag stopped\nstates");
     Until("STATES");
     ExpectEachOnce(Counted(Log(), kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
     std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
@@ -250,7 +252,7 @@ TEST_P(ZarnReadBackAtRate, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
     ASSERT_NO_FATAL_FAILURE(Recover());
     TimeOn(kStored + 1);
     for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
-        m_shell.Send("sleep 100\ntick\nstates");
+        m_shell->Send("sleep 100\ntick\nstates");
         Until("STATES");
     }
     ASSERT_EQ(m_boxes.size(), 1u);
@@ -258,13 +260,70 @@ TEST_P(ZarnReadBackAtRate, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
                               "from it (numbers 101 to "),
               std::string::npos)
         << m_boxes[0];
-    m_shell.Send("flag stopped\nstates");
+    m_shell->Send("flag stopped\nstates");
     Until("STATES");
     EXPECT_EQ(m_boxes.size(), 1u) << "told once";
     std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
     std::string sequence;
     sequenceFile >> sequence;
     EXPECT_EQ(sequence, "1") << "the next start can fetch them";
+}
+
+// The rows of crossings in the recovery file as it stands.
+std::size_t RecoveryFileRows(const TempDir &dir)
+{
+    std::ifstream file(dir.File("recovery.csv"));
+    std::size_t rows = 0;
+    bool inRows = false;
+    for (std::string line; std::getline(file, line);) {
+        if (inRows && line.empty())
+            break;
+        if (inRows)
+            ++rows;
+        if (line.rfind("Tx ID,Time,", 0) == 0)
+            inRows = true;
+    }
+    return rows;
+}
+
+// A kill after a read-back that could not have every stored crossing, once live crossings have
+// come and the recovery file has been rewritten with them: the next start fetches the missing
+// ones from the decoder, and nothing the session had comes in twice.
+TEST_P(ZarnReadBackAtRate, CrossingsMissingAtTheReadBacksEndAreFetchedAfterAKill)
+{
+    constexpr std::uint32_t kStored = 300;
+    StoreUpTo(kStored);
+    m_decoder.AnswerResends(false);
+    TimeOn(kStored + 1);
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
+        m_shell->Send("sleep 100\ntick\nstates");
+        Until("STATES");
+    }
+    ASSERT_EQ(m_boxes.size(), 1u) << "the missing crossings are named";
+    // Live crossings after the box, and a rewrite of the file with them by the timer.
+    const std::size_t rowsAtTheBox = Log().size();
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (RecoveryFileRows(m_dir) < rowsAtTheBox + 5 && std::chrono::steady_clock::now() < end) {
+        m_shell->Send("sleep 100\ntick\nstates");
+        Until("STATES");
+    }
+    ASSERT_GE(RecoveryFileRows(m_dir), rowsAtTheBox + 5);
+    m_shell->Kill();
+    const std::uint32_t lastLive = m_decoder.StopTimingOn();
+
+    m_decoder.AnswerResends(true);
+    m_shell = std::make_unique<ShellProcess>(TAVRICK_SH, m_dir);
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    TickUntilLogged(kKilledAfter + 1, kStored);
+    // The file keeps no decoder sequences: its crossings are told by their time.
+    std::map<std::uint32_t, int> counted;
+    for (const Entry &entry : Log()) {
+        const auto second = static_cast<std::uint32_t>((entry.ticks >> 16) - kBaseSeconds);
+        if (second > kKilledAfter && second <= lastLive)
+            ++counted[second];
+    }
+    ExpectEachOnce(counted, kKilledAfter + 1, lastLive);
 }
 
 // The decoder's numbering began again while the program was down: what it holds is after the
@@ -303,7 +362,7 @@ TEST_P(ZarnRestartedNumbering, IsReadBackByTime)
     const std::multiset<std::int64_t> times = timesOf(log);
     for (std::uint32_t sequence = 1; sequence <= newlyStored; ++sequence)
         EXPECT_EQ(times.count(made(sequence)), 1u) << sequence;
-    m_shell.Send("tick\nstates");
+    m_shell->Send("tick\nstates");
     Until("STATES");
     EXPECT_TRUE(Told("The decoder's numbering began again while the program was not running")) << m_boxes.size();
 }
@@ -316,8 +375,27 @@ INSTANTIATE_TEST_SUITE_P(StoredAndRates, ZarnRestartedNumbering,
                                     std::to_string(static_cast<int>(std::get<1>(info.param))) + "PerSecond";
                          });
 
+// What the decoder stored while the program was down, in the flag keys' cases.
+constexpr std::uint32_t kStoredBeforeKeys = 1100;
+
+struct KeyCase
+{
+    const char *key;
+    // Pressed right after the Yes, before the decoder has said what it holds and before any live
+    // crossing: the log then knows no time of the decoder's later than the killed session's.
+    bool beforeAnyLiveCrossing;
+    // The stored crossings the key tags: RED FLAG (its automatic tagging is on by default)
+    // tags the leader's last lap before it, the crossings since his one of sequence `from`.
+    std::uint32_t tagsFrom = 0;
+};
+
+void PrintTo(const KeyCase &keyCase, std::ostream *out)
+{
+    *out << keyCase.key << (keyCase.beforeAnyLiveCrossing ? " before any live crossing" : " after a live one");
+}
+
 class ZarnReadBackKeys : public ZarnReadBackShell,
-                         public ::testing::WithParamInterface<std::tuple<const char *, double>>
+                         public ::testing::WithParamInterface<std::tuple<KeyCase, double>>
 {
 protected:
     ZarnReadBackKeys() : ZarnReadBackShell(std::get<1>(GetParam())) {}
@@ -328,28 +406,43 @@ protected:
 // nor deleted as after the finish.
 TEST_P(ZarnReadBackKeys, AFlagKeyDuringTheReadBackLeavesTheStoredCrossingsAsTheyWereMade)
 {
-    constexpr std::uint32_t kStored = 1100;
-    StoreUpTo(kStored);
-    TimeOn(kStored + 1);
-    ASSERT_NO_FATAL_FAILURE(Recover());
-    // The key comes once the decoder's live crossings do: the log's newest entry then tells the
-    // key's moment on the decoder's clock.
-    TickUntilLogged(kStored + 1, kStored + 1);
-    m_shell.Send(std::string("flag ") + std::get<0>(GetParam()) + "\nstates");
-    Until("STATES");
-    const std::vector<Entry> log = TickUntilLogged(kKilledAfter + 1, kStored);
-    ExpectEachOnce(Counted(log, kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
-    std::size_t tagged = 0;
+    const KeyCase &keyCase = std::get<0>(GetParam());
+    StoreUpTo(kStoredBeforeKeys);
+    if (keyCase.beforeAnyLiveCrossing) {
+        // The range reply waits until the key is in; the decoder times on only after it.
+        m_decoder.AnswerRangeAfter(std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(Recover());
+        m_shell->Send(std::string("flag ") + keyCase.key + "\nstates");
+        Until("STATES");
+        m_decoder.AnswerRangeAfter(0ms);
+        TimeOn(kStoredBeforeKeys + 1);
+    } else {
+        TimeOn(kStoredBeforeKeys + 1);
+        ASSERT_NO_FATAL_FAILURE(Recover());
+        TickUntilLogged(kStoredBeforeKeys + 1, kStoredBeforeKeys + 1);
+        m_shell->Send(std::string("flag ") + keyCase.key + "\nstates");
+        Until("STATES");
+    }
+    const std::vector<Entry> log = TickUntilLogged(kKilledAfter + 1, kStoredBeforeKeys);
+    ExpectEachOnce(Counted(log, kKilledAfter + 1, kStoredBeforeKeys), kKilledAfter + 1, kStoredBeforeKeys);
+    std::vector<std::uint32_t> tagged, expected;
     for (const Entry &entry : log)
-        if (entry.sequence <= kStored && entry.flags.find_first_of("CD") != std::string::npos)
-            ++tagged;
-    EXPECT_EQ(tagged, 0u);
+        if (entry.sequence <= kStoredBeforeKeys && entry.flags.find_first_of("CRD") != std::string::npos)
+            tagged.push_back(entry.sequence);
+    for (std::uint32_t sequence = keyCase.tagsFrom; sequence != 0 && sequence <= kStoredBeforeKeys; ++sequence)
+        expected.push_back(sequence);
+    EXPECT_EQ(tagged, expected);
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ZarnReadBackKeys,
-                         ::testing::Combine(::testing::Values("caution", "finish"),
+                         ::testing::Combine(::testing::Values(KeyCase{"caution", false}, KeyCase{"finish", false},
+                                                              KeyCase{"caution", true}, KeyCase{"finish", true},
+                                                              KeyCase{"red", true, kStoredBeforeKeys - kRacers + 1}),
                                             ::testing::Values(kClubPerSecond, kMeetingPerSecond)),
                          [](const auto &info) {
-                             return std::string(std::get<0>(info.param)) + "At" +
+                             const KeyCase &keyCase = std::get<0>(info.param);
+                             return std::string(keyCase.key) +
+                                    (keyCase.beforeAnyLiveCrossing ? "BeforeAnyLiveCrossing" : "AfterALiveOne") + "At" +
                                     std::to_string(static_cast<int>(std::get<1>(info.param))) + "PerSecond";
                          });
