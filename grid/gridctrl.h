@@ -179,7 +179,6 @@ public:
     int GetAutoSizeStyle() const { return m_autoSizeStyle; }
     void SetWysiwygPrinting(bool wysiwyg = true) { m_wysiwygPrinting = wysiwyg; }
     void SetShadedPrinting(bool shaded = true) { m_shadedPrinting = shaded; }
-    bool GetShadedPrinting() const { return m_shadedPrinting; }
     int GetSelectionSize() const { return int(m_selectedCells.size()); }
     bool IsHorzScrollBarShown() const { return (m_scrollBarsShown & 1) != 0; }
     bool IsVertScrollBarShown() const { return (m_scrollBarsShown & 2) != 0; }
