@@ -423,15 +423,24 @@ TEST_P(ZarnReadBackKeys, AFlagKeyDuringTheReadBackLeavesTheStoredCrossingsAsThey
         m_shell->Send(std::string("flag ") + keyCase.key + "\nstates");
         Until("STATES");
     }
-    const std::vector<Entry> log = TickUntilLogged(kKilledAfter + 1, kStoredBeforeKeys);
-    ExpectEachOnce(Counted(log, kKilledAfter + 1, kStoredBeforeKeys), kKilledAfter + 1, kStoredBeforeKeys);
-    std::vector<std::uint32_t> tagged, expected;
-    for (const Entry &entry : log)
-        if (entry.sequence <= kStoredBeforeKeys && entry.flags.find_first_of("CRD") != std::string::npos)
-            tagged.push_back(entry.sequence);
+    std::vector<std::uint32_t> expected;
     for (std::uint32_t sequence = keyCase.tagsFrom; sequence != 0 && sequence <= kStoredBeforeKeys; ++sequence)
         expected.push_back(sequence);
-    EXPECT_EQ(tagged, expected);
+    const auto tagged = [](const std::vector<Entry> &log) {
+        std::vector<std::uint32_t> sequences;
+        for (const Entry &entry : log)
+            if (entry.sequence <= kStoredBeforeKeys && entry.flags.find_first_of("CRD") != std::string::npos)
+                sequences.push_back(entry.sequence);
+        return sequences;
+    };
+    // A key's automatic tagging runs once the read-back has ended, which is a tick or more after
+    // its last stored crossing is in.
+    const std::vector<Entry> log = TickUntil([&](const std::vector<Entry> &now) {
+        return Counted(now, kKilledAfter + 1, kStoredBeforeKeys).size() == kStoredBeforeKeys - kKilledAfter &&
+               tagged(now) == expected;
+    });
+    ExpectEachOnce(Counted(log, kKilledAfter + 1, kStoredBeforeKeys), kKilledAfter + 1, kStoredBeforeKeys);
+    EXPECT_EQ(tagged(log), expected);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
