@@ -226,3 +226,53 @@ void BM_GridFormatSingleWindowShare(benchmark::State &state)
 BENCHMARK(BM_GridFormatSingleWindowShare)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
+
+namespace {
+
+// A printer that cannot start (a PDF without a file): the job ends as soon as it begins, so
+// that only the window's part is measured, however long the printout would be.
+bool SetUpPrinterThatCannotStart(QPrinter &printer)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName({});
+    return true;
+}
+
+// The race of the long day: 200 racers of 5 400 crossings, 1.08M crossings.
+constexpr int kLongDayRacers = 200;
+constexpr int kLongDayCrossings = 5400;
+
+// The window's share of Print of ALL at 1.08M crossings, the race stopped: arg 0 the results
+// printer's Crossings - All (the copy of the log), 1 Grid Format (the all-crossings pane's
+// copy and the grid's own). window_ms is the time the window is held.
+void BM_PrintWindowShareOfALongDay(benchmark::State &state)
+{
+    CRaceData race;
+    CRaceEngine engine(race);
+    RunRace(race, engine, kLongDayRacers, kLongDayCrossings);
+    race.SetFlagState(FlagState::Stopped);
+    const bool gridFormat = state.range(0) != 0;
+    const auto previousResults = CResultsPrinter::SetPrintSetupHook(SetUpPrinterThatCannotStart);
+    const auto previousGrid = CGridCtrl::SetPrintSetupHook(SetUpPrinterThatCannotStart);
+    BenchPaneHost host;
+    CDlgAllCrossings pane(host, race, nullptr);
+    pane.resize(900, 600);
+    if (gridFormat)
+        pane.Refill();
+    MeasureWindowShare(state, [&] {
+        if (gridFormat) {
+            pane.Grid()->PrintGrid();
+            return;
+        }
+        CResultsPrinter printer(race);
+        printer.m_strSession = "Bench";
+        printer.PrintApart(4);
+    });
+    CGridCtrl::SetPrintSetupHook(previousGrid);
+    CResultsPrinter::SetPrintSetupHook(previousResults);
+    std::lock_guard lock(race.Mutex());
+    state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
+}
+BENCHMARK(BM_PrintWindowShareOfALongDay)->ArgName("grid")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
