@@ -38,8 +38,9 @@ void CGridCtrl::PrintGrid()
     }
     printer->setDocName(m_printDocName);
     auto printout = std::make_shared<const GridPrintout>(TakePrintout());
-    PrintDocumentApart(std::move(printer), [printout](QPainter &painter, const std::function<bool()> &newPage) {
-        return printout->Print(painter, newPage);
+    PrintDocumentApart(std::move(printer), [printout](QPainter &painter, const std::function<bool()> &newPage,
+                                                      std::stop_token stop) {
+        return printout->Print(painter, newPage, stop);
     });
 }
 

@@ -68,7 +68,7 @@ int PagesFor(const std::vector<int> &sizes, int first, int pageSize)
 class PageLayout
 {
 public:
-    PageLayout(const GridPrintout &printout, QPainter &painter);
+    PageLayout(const GridPrintout &printout, QPainter &painter, const std::stop_token &stop);
     int Pages() const { return m_lastPage; }
     void PrintPage(int page);
 
@@ -92,6 +92,7 @@ private:
 
     const GridPrintout &m_printout;
     QPainter &m_painter;
+    const std::stop_token &m_stop;
     std::vector<std::pair<GridLogFont, QFont>> m_fonts;
     std::vector<std::pair<GridLogFont, QFont>> m_printedFonts;
     std::vector<int> m_colWidths;
@@ -105,7 +106,8 @@ private:
     int m_lastPage = 1;
 };
 
-PageLayout::PageLayout(const GridPrintout &printout, QPainter &painter) : m_printout(printout), m_painter(painter)
+PageLayout::PageLayout(const GridPrintout &printout, QPainter &painter, const std::stop_token &stop)
+    : m_printout(printout), m_painter(painter), m_stop(stop)
 {
     Measure();
     m_printFont = QFont(QStringLiteral("Arial"));
@@ -142,7 +144,7 @@ void PageLayout::Measure()
 {
     m_rowEnd = m_printout.fixedRowCount;
     m_colWidths = m_printout.colWidths;
-    for (int row = 0; row < m_printout.rowCount; row++) {
+    for (int row = 0; row < m_printout.rowCount && !m_stop.stop_requested(); row++) {
         bool texts = false;
         for (int col = 0; col < m_printout.colCount; col++) {
             if (m_printout.colWidths[size_t(col)] <= 0)
@@ -437,13 +439,13 @@ void PageLayout::PrintFooter(const GridRect &rect, int page)
 
 } // namespace
 
-bool GridPrintout::Print(QPainter &painter, const std::function<bool()> &newPage) const
+bool GridPrintout::Print(QPainter &painter, const std::function<bool()> &newPage, const std::stop_token &stop) const
 {
-    PageLayout layout(*this, painter);
+    PageLayout layout(*this, painter, stop);
     for (int page = 1; page <= layout.Pages(); page++) {
-        if (page > 1 && !newPage())
+        if (stop.stop_requested() || (page > 1 && !newPage()))
             return false;
         layout.PrintPage(page);
     }
-    return true;
+    return !stop.stop_requested();
 }

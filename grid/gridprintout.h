@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 class QPainter;
@@ -73,6 +74,7 @@ struct GridPrintout
     COLORREF edgeLight = RGB(255, 255, 255);
     COLORREF edgeDark = RGB(0, 0, 0);
 
-    // Lays out and prints every page; false when the next page could not be started.
-    bool Print(QPainter &painter, const std::function<bool()> &newPage) const;
+    // Lays out and prints every page; false when the next page could not be started, or the
+    // stop was requested (the layout and the pages stop at their next row or page).
+    bool Print(QPainter &painter, const std::function<bool()> &newPage, const std::stop_token &stop = {}) const;
 };
