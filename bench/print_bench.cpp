@@ -112,22 +112,26 @@ BENCHMARK(BM_CopyUnderTheMutex)->Unit(benchmark::kMillisecond);
 void BM_LapChartToPdf(benchmark::State &state) { PrintToPdf(state, 30, 60, 9); }
 BENCHMARK(BM_LapChartToPdf)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-// Prints once an iteration: window_ms is the time the window is held (the call), written_ms
-// until every printout started is whole; the box that tells of it is shown after.
+// Prints once an iteration: window_ms is the time the window is held (the call; the longest in
+// window_ms_longest), written_ms until every printout started is whole; the box that tells of it
+// is shown after.
 template <class Print> void MeasureWindowShare(benchmark::State &state, Print print)
 {
     MessageBoxRecorder boxes;
-    double windowMs = 0, writtenMs = 0;
+    double windowMs = 0, writtenMs = 0, longestMs = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         print();
-        windowMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double heldMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        windowMs += heldMs;
+        longestMs = std::max(longestMs, heldMs);
         WaitForPrintJobs();
         writtenMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         QCoreApplication::processEvents();
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["window_ms"] = windowMs / runs;
+    state.counters["window_ms_longest"] = longestMs;
     state.counters["written_ms"] = writtenMs / runs;
 }
 

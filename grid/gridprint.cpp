@@ -96,8 +96,8 @@ GridPrintout CGridCtrl::TakePrintout()
     printout.colCount = m_colCount;
     printout.fixedRowCount = m_fixedRowCount;
     printout.fixedColCount = m_fixedColCount;
-    printout.rowHeights = m_rowHeights.Sizes();
-    printout.rowHeights.resize(size_t(m_rowCount));
+    printout.rowHeights = m_rowHeights;
+    printout.rowHeights.Resize(size_t(m_rowCount));
     printout.colWidths = m_colWidths;
     printout.colWidths.resize(size_t(m_colCount));
     if (m_imageList)

@@ -48,13 +48,13 @@ constexpr int kGap = 1;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-// Counts the pages a run of sizes takes: a size that overflows the page starts the next one,
-// unless it is alone on its page (it is then printed clipped).
-int PagesFor(const std::vector<int> &sizes, int first, int pageSize)
+// Counts the pages the rows from first up to end take: a row that overflows the page starts the
+// next one, unless it is alone on its page (it is then printed clipped).
+int PagesFor(const RowSizes &sizes, int first, int end, int pageSize)
 {
     int pages = 1;
     int total = 0;
-    for (size_t i = size_t(first); i < sizes.size(); i++) {
+    for (size_t i = size_t(first); i < size_t(end); i++) {
         total += sizes[i];
         if (total > pageSize && total != sizes[i]) {
             pages++;
@@ -134,8 +134,7 @@ PageLayout::PageLayout(const GridPrintout &printout, QPainter &painter, const st
     m_pageHeight = m_logicalPageSize.height() - FixedRowsHeight()
         - (kHeaderHeight + kFooterHeight + 2 * kGap) * m_charSize.height();
     m_pageWidth = m_logicalPageSize.width() - Width(0, printout.fixedColCount) - margins;
-    std::vector<int> rows(printout.rowHeights.begin(), printout.rowHeights.begin() + m_rowEnd);
-    m_lastPage = PagesFor(rows, printout.fixedRowCount, m_pageHeight);
+    m_lastPage = PagesFor(printout.rowHeights, printout.fixedRowCount, m_rowEnd, m_pageHeight);
 }
 
 // Each column as wide as its texts (never narrower than on screen), and the rows up to the last

@@ -3,6 +3,7 @@
 #include "grid/griditem.h"
 #include "grid/gridlogfont.h"
 #include "grid/gridtypes.h"
+#include "grid/rowsizes.h"
 
 #include <QImage>
 #include <QList>
@@ -61,7 +62,7 @@ struct GridPrintout
     int colCount = 0;
     int fixedRowCount = 0;
     int fixedColCount = 0;
-    std::vector<int> rowHeights;
+    RowSizes rowHeights;
     std::vector<int> colWidths;
     QList<QImage> images;
     int gridLines = 0;
