@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "tests/print/pdffile.h"
 #include "tests/support/patience.h"
+#include "tests/support/resultsfiletext.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
@@ -20,23 +21,6 @@
 #include <string>
 
 namespace {
-
-// A results file of a long race: 200 cars, a crossing every 100 ms.
-std::string LongRace(int crossings)
-{
-    std::string text = "DECODER_TYPE,ZARN\r\nClass,Long,RACE\r\nDate,06/01/24\r\nTime,02:35PM\r\n"
-                       "Elapsed,0.000000\r\nStartTime,0.000000\r\nStartTimeDec,0.000000\r\n"
-                       "FinishTime,0.000000\r\n"
-                       "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nOfficial Results\r\n"
-                       "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nCrossing Records\r\n"
-                       "Tx ID,Time,Hits,Power,Caution(1=True),MinTime(1=Greater than Min),MinPower(1="
-                       "Greater than Min),Restart(1=True),Manual(1=True),PreStart(1=TRUE),CautionScore"
-                       "(1=TRUE),Delete(1=TRUE),Batt(1=TRUE),ForceCount(1=TRUE),Loop,Lap,Misc\r\n";
-    for (int i = 0; i < crossings; ++i)
-        text += std::to_string(100 + i % 200) + "," + std::to_string(6553600 + 6554LL * i) +
-                ",100,120,0,1,1,0,0,0,0,0,0,0,1,0,\r\n";
-    return text + "\r\nCar,ID,Notes\r\n";
-}
 
 class ProgramEnd : public ::testing::Test
 {
@@ -75,7 +59,7 @@ protected:
     // The race of the file opened, the Timing page shown.
     void OpenRace(ShellProcess &program, int crossings)
     {
-        WriteFileBytes(m_dir.File("race.csv"), LongRace(crossings));
+        WriteFileBytes(m_dir.File("race.csv"), LongRaceText(crossings));
         program.Send("chooser race.csv");
         ASSERT_EQ(Command(program, "menu open", "MENU"), "MENU name=open");
         ASSERT_EQ(Command(program, "tab 2", "TAB"), "TAB n=2");
@@ -96,7 +80,7 @@ protected:
 
 TEST_F(ProgramEnd, SigtermRightAfterASaveOfALongRaceLeavesItsFilesWhole)
 {
-    WriteFileBytes(m_dir.File("long.csv"), LongRace(300000));
+    WriteFileBytes(m_dir.File("long.csv"), LongRaceText(300000));
     auto program = Launch();
     program->Send("chooser long.csv");
     ASSERT_EQ(Command(*program, "menu open", "MENU"), "MENU name=open");
