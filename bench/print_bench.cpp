@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -112,16 +113,27 @@ BENCHMARK(BM_CopyUnderTheMutex)->Unit(benchmark::kMillisecond);
 void BM_LapChartToPdf(benchmark::State &state) { PrintToPdf(state, 30, 60, 9); }
 BENCHMARK(BM_LapChartToPdf)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The processor time of the calling thread, in ms.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Prints once an iteration: window_ms is the time the window is held (the call; the longest in
-// window_ms_longest), written_ms until every printout started is whole; the box that tells of it
-// is shown after.
+// window_ms_longest), window_cpu_ms the window's processor time in it (what a machine busy with
+// other work does not add to), written_ms until every printout started is whole; the box that
+// tells of it is shown after.
 template <class Print> void MeasureWindowShare(benchmark::State &state, Print print)
 {
     MessageBoxRecorder boxes;
-    double windowMs = 0, writtenMs = 0, longestMs = 0;
+    double windowMs = 0, writtenMs = 0, longestMs = 0, cpuMs = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
         print();
+        cpuMs += ThreadCpuMs() - cpuStart;
         const double heldMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         windowMs += heldMs;
         longestMs = std::max(longestMs, heldMs);
@@ -132,6 +144,7 @@ template <class Print> void MeasureWindowShare(benchmark::State &state, Print pr
     const auto runs = static_cast<double>(state.iterations());
     state.counters["window_ms"] = windowMs / runs;
     state.counters["window_ms_longest"] = longestMs;
+    state.counters["window_cpu_ms"] = cpuMs / runs;
     state.counters["written_ms"] = writtenMs / runs;
 }
 
@@ -277,6 +290,12 @@ void BM_PrintWindowShareOfALongDay(benchmark::State &state)
     std::lock_guard lock(race.Mutex());
     state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
 }
-BENCHMARK(BM_PrintWindowShareOfALongDay)->ArgName("grid")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PrintWindowShareOfALongDay)
+    ->ArgName("grid")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 } // namespace
