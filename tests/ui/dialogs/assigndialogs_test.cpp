@@ -7,13 +7,16 @@
 #include "ui/dialogs/dlgquickadd.h"
 #include "core/quickadd.h"
 #include "grid/gridctrl.h"
+#include "platform/qt/latin1input.h"
 #include "tests/ui/dialogs/dialogsfixture.h"
 #include "widgets/styledlabel.h"
 #include "widgets/windowplace.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <mutex>
 
@@ -314,6 +317,26 @@ TEST_F(AssignRacerDialog, ARacerNoLongerInTheSessionIsLeftAlone)
     dialog.accept();
     EXPECT_EQ(race.m_racers.GetCount(), 2u);
     EXPECT_FALSE(race.m_racers.FindPosition(99));
+}
+
+// The racer's texts and a new list's name go into comma-separated files: a comma typed at any
+// of them is the blank the files keep there and then, and the field says so.
+TEST_F(AssignRacerDialog, ACommaTypedIsTheBlankTheFilesKeep)
+{
+    Latin1InputGuard::Install(*QApplication::instance());
+    CDlgAssignRacer racer(race);
+    racer.m_txId = 11;
+    racer.show();
+    CDlgNewAssignment list(race);
+    list.show();
+    for (QLineEdit *field : {racer.m_editCarNumber, racer.m_editFirstName, racer.m_editLastName, racer.m_editMisc,
+                             list.NameEdit()}) {
+        field->clear();
+        QToolTip::hideText();
+        QTest::keyClicks(field, "A,B");
+        EXPECT_EQ(field->text(), "A B") << field->objectName().toStdString();
+        EXPECT_EQ(QToolTip::text(), CommaKeptAsBlankNotice()) << field->objectName().toStdString();
+    }
 }
 
 TEST_F(DialogsFixture, NewAssignmentMakesTheListInCapitalsAndRefusesAnEmptyName)
