@@ -77,6 +77,9 @@ TEST_F(DeleteAssignDialog, DeletesTheChosenListsButNeverTheOneBeingTimed)
             WriteAssign(std::string(name) + ".CSV", "11,7,Lee,Ann,,,\r\n");
         CDlgDeleteAssign dialog;
         dialog.m_strTimed = c.timed;
+        // The question names the lists it deletes.
+        const std::string kQuestion =
+            "Deleting the assignment lists \"heat\", \"Open\".\nDelete Cannot Be Undone! Continue?";
         dialog.show();
         Choose(dialog, {"heat", "Open"});
         const std::size_t before = boxes.Texts().size();
@@ -86,11 +89,11 @@ TEST_F(DeleteAssignDialog, DeletesTheChosenListsButNeverTheOneBeingTimed)
         const Texts all = boxes.Texts();
         const Texts shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         if (*c.timed) {
-            EXPECT_EQ(shown, (Texts{"Delete Cannot Be Undone! Continue?",
+            EXPECT_EQ(shown, (Texts{kQuestion,
                                     std::string(c.timed) + " currently being timed and will not be deleted"}));
             EXPECT_TRUE(FileExists(AssignFile("heat.CSV")));
         } else {
-            EXPECT_EQ(shown, Texts{"Delete Cannot Be Undone! Continue?"});
+            EXPECT_EQ(shown, Texts{kQuestion});
             EXPECT_FALSE(FileExists(AssignFile("heat.CSV")));
             EXPECT_FALSE(FileExists(AssignFile("heat.DAT")));
         }
