@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTreeView>
 
 namespace {
 
@@ -48,6 +51,16 @@ FileChooserAnswer ShowQtChooser(const FileChooserRequest &request)
                 dialog.selectFile(info.fileName());
         }
     }
+
+    // The detail view's size, type and date are read whole: each folder listed gives them the
+    // width their texts need.
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    if (view && model)
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+            for (int section = 1; section < view->header()->count(); ++section)
+                view->resizeColumnToContents(section);
+        });
 
     FileChooserAnswer answer;
     if (dialog.exec() != QDialog::Accepted)
