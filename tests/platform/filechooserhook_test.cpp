@@ -68,6 +68,11 @@ TEST(FileChooserHook, TheOpenChooserShowsSizeTypeAndDateWhole)
                     faults.push_back(text.toStdString() + " needs " + std::to_string(need) + ", has "
                                      + std::to_string(view->header()->sectionSize(section)));
             }
+        // And the columns are in sight, with no scrolling to reach them.
+        const int shown = view->viewport()->width();
+        for (int section = 1; listed && section < view->header()->count(); ++section)
+            if (view->header()->sectionViewportPosition(section) + view->header()->sectionSize(section) > shown)
+                faults.push_back("column " + std::to_string(section) + " ends past the view's " + std::to_string(shown));
         // The folder is listed and its columns sized as its texts come in.
         if ((!listed || !faults.empty()) && std::chrono::steady_clock::now() < giveUp)
             return;
