@@ -66,7 +66,7 @@ bool WriteHtmlCrossingsSingle(const std::string &path, std::int32_t txId, CRaceD
     const auto page = BuildForRacer(race, txId, [&race](const RacerRecord &racer) {
         return BuildHtmlLapTimesPage(race, racer, true);
     });
-    return page && WritePage(path, *page);
+    return page && WriteTextModeExportBytes(path, *page);
 }
 
 bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWritten)
@@ -74,7 +74,8 @@ bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWr
     const std::string baseName = BaseNameOf(path);
     const std::string folder = PathFolder(path);
     std::string resultsPage;
-    std::vector<std::pair<std::string, std::string>> lapPages; // file name, page
+    std::vector<std::string> names;
+    std::optional<HtmlLapTimesPages> lapPages;
     {
         std::lock_guard lock(race.Mutex());
         resultsPage = BuildHtmlResultsPage(race, HtmlResultsKind::FullSession, baseName);
@@ -84,22 +85,22 @@ bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWr
                 // Each page named and headed as the session names the racer, as the results
                 // page links to it.
                 const RacerRecord &named = NamedRacer(race, racer);
-                lapPages.emplace_back(HtmlLapTimesPageName(baseName, named), std::string());
+                names.push_back(HtmlLapTimesPageName(baseName, named));
                 racers.push_back(&named);
             }
         }
-        // Every racer's page from one walk through the log.
-        std::vector<std::string> pages = BuildHtmlLapTimesPages(race, racers);
-        for (std::size_t i = 0; i < lapPages.size(); ++i)
-            lapPages[i].second = std::move(pages[i]);
+        lapPages.emplace(race, racers);
     }
     int written = 0;
     bool ok = WritePage(path, resultsPage);
     if (ok)
         ++written;
-    for (std::size_t i = 0; ok && i < lapPages.size(); ++i) {
+    // One page at a time, each made in the room of the one before.
+    std::string page;
+    for (std::size_t i = 0; ok && i < names.size(); ++i) {
+        lapPages->Build(i, page);
         // The names are those the results page links to, written exactly so.
-        ok = WritePage(JoinPath(folder, lapPages[i].first), lapPages[i].second);
+        ok = WriteTextModeExportBytes(JoinPath(folder, names[i]), page);
         if (ok)
             ++written;
     }
