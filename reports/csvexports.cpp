@@ -5,6 +5,7 @@
 #include "reports/csvfiles.h"
 #include "reports/exportfile.h"
 #include "reports/exportnames.h"
+#include "reports/filesmadeahead.h"
 #include "reports/htmlexports.h"
 #include "reports/sessiontexts.h"
 
@@ -77,16 +78,15 @@ bool WriteCsvSessionLapTimes(const std::string &path, CRaceData &race, int *file
         }
         files.emplace(race, racers, CsvLapTimesKind::FullSession);
     }
-    // One file at a time, each made in the room of the one before.
-    std::string bytes;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        files->Build(i, bytes);
-        if (!WriteTextModeExportBytes(JoinPath(folder, names[i]), bytes))
-            return false;
-        if (filesWritten)
-            ++*filesWritten;
-    }
-    return true;
+    return WriteFilesMadeAhead(
+        names.size(), [&files](std::size_t i, std::string &bytes) { files->Build(i, bytes); },
+        [&](std::size_t i, const std::string &bytes) {
+            if (!WriteTextModeExportBytes(JoinPath(folder, names[i]), bytes))
+                return false;
+            if (filesWritten)
+                ++*filesWritten;
+            return true;
+        });
 }
 
 bool WriteCsvFullSession(const std::string &path, CRaceData &race, int *filesWritten)

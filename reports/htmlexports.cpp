@@ -4,6 +4,7 @@
 #include "platform/messagebox.h"
 #include "reports/exportfile.h"
 #include "reports/exportnames.h"
+#include "reports/filesmadeahead.h"
 #include "reports/htmlpages.h"
 #include "reports/sessiontexts.h"
 
@@ -93,16 +94,17 @@ bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWr
     }
     int written = 0;
     bool ok = WritePage(path, resultsPage);
-    if (ok)
+    if (ok) {
         ++written;
-    // One page at a time, each made in the room of the one before.
-    std::string page;
-    for (std::size_t i = 0; ok && i < names.size(); ++i) {
-        lapPages->Build(i, page);
-        // The names are those the results page links to, written exactly so.
-        ok = WriteTextModeExportBytes(JoinPath(folder, names[i]), page);
-        if (ok)
-            ++written;
+        ok = WriteFilesMadeAhead(
+            names.size(), [&lapPages](std::size_t i, std::string &page) { lapPages->Build(i, page); },
+            [&](std::size_t i, const std::string &page) {
+                // The names are those the results page links to, written exactly so.
+                if (!WriteTextModeExportBytes(JoinPath(folder, names[i]), page))
+                    return false;
+                ++written;
+                return true;
+            });
     }
     if (pagesWritten)
         *pagesWritten = written;
