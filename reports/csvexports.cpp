@@ -79,7 +79,7 @@ bool WriteCsvSessionLapTimes(const std::string &path, CRaceData &race, int *file
         files.emplace(race, racers, CsvLapTimesKind::FullSession);
     }
     return WriteFilesMadeAhead(
-        names.size(), [&files](std::size_t i, std::string &bytes) { files->Build(i, bytes); },
+        names.size(), files->LapCount(), [&files](std::size_t i, std::string &bytes) { files->Build(i, bytes); },
         [&](std::size_t i, const std::string &bytes) {
             if (!WriteTextModeExportBytes(JoinPath(folder, names[i]), bytes))
                 return false;

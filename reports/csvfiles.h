@@ -37,6 +37,7 @@ public:
     CsvLapTimesFiles(const CRaceData &race, const std::vector<const RacerRecord *> &racers, CsvLapTimesKind kind);
 
     std::size_t Count() const { return m_heads.size(); }
+    std::size_t LapCount() const { return m_laps.Count(); }
     // The racer's file, its bytes, in place of what the text held, in its room: one text made
     // again for each file of a set keeps the room of the largest.
     void Build(std::size_t racer, std::string &bytes) const;

@@ -8,18 +8,36 @@
 
 namespace {
 
-// The files handed over at a time: a thread woken costs the system far more than a file takes
-// to write (in a virtual machine a tenth of a millisecond), so the writer waits for several.
+// The files handed over at a time: a thread woken costs the system about what a few hundred
+// laps take to make (in a virtual machine tens of microseconds), so the writer waits for several.
 constexpr std::size_t kBatch = 4;
+// The laps a file lists on average, at least, for the set to be made on a thread of its own.
+constexpr std::size_t kLapsToHandOver = 2000;
 // Texts for two batches, each keeping its room for the files after it: one batch is written
 // while the next is made.
 constexpr std::size_t kTexts = 2 * kBatch;
 
+// The same, each file made on this thread before it is written.
+bool WriteFilesMadeHere(std::size_t count, const std::function<void(std::size_t index, std::string &bytes)> &make,
+                        const std::function<bool(std::size_t index, const std::string &bytes)> &write)
+{
+    std::string bytes;
+    for (std::size_t at = 0; at < count; ++at) {
+        make(at, bytes);
+        if (!write(at, bytes))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool WriteFilesMadeAhead(std::size_t count, const std::function<void(std::size_t index, std::string &bytes)> &make,
+bool WriteFilesMadeAhead(std::size_t count, std::size_t laps,
+                         const std::function<void(std::size_t index, std::string &bytes)> &make,
                          const std::function<bool(std::size_t index, const std::string &bytes)> &write)
 {
+    if (laps < count * kLapsToHandOver)
+        return WriteFilesMadeHere(count, make, write);
     std::string texts[kTexts];
     std::mutex mutex;
     std::condition_variable changed;

@@ -97,7 +97,8 @@ bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWr
     if (ok) {
         ++written;
         ok = WriteFilesMadeAhead(
-            names.size(), [&lapPages](std::size_t i, std::string &page) { lapPages->Build(i, page); },
+            names.size(), lapPages->LapCount(),
+            [&lapPages](std::size_t i, std::string &page) { lapPages->Build(i, page); },
             [&](std::size_t i, const std::string &page) {
                 // The names are those the results page links to, written exactly so.
                 if (!WriteTextModeExportBytes(JoinPath(folder, names[i]), page))

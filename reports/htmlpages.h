@@ -37,6 +37,8 @@ public:
     // The caller holds the race-data mutex.
     HtmlLapTimesPages(const CRaceData &race, const std::vector<const RacerRecord *> &racers);
 
+    std::size_t LapCount() const { return m_laps.Count(); }
+
     // The racer's page, its bytes, in place of what the text held, in its room: one text made
     // again for each page of a set keeps the room of the largest.
     void Build(std::size_t racer, std::string &page) const;

@@ -32,6 +32,8 @@ public:
     ListedLaps(const CRaceData &race, const std::vector<const RacerRecord *> &racers);
 
     std::span<const Lap> Of(std::size_t racer) const;
+    // The laps of every transponder, once each.
+    std::size_t Count() const { return m_begins.back(); }
 
 private:
     struct Free

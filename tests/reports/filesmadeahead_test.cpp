@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::size_t kFiles = 50;
+constexpr std::size_t kManyLaps = kFiles * 100000;
 
 TEST(FilesMadeAhead, EachFileIsWrittenInOrderAsItWasMadeAndAFailureEndsTheSet)
 {
@@ -23,11 +24,15 @@ TEST(FilesMadeAhead, EachFileIsWrittenInOrderAsItWasMadeAndAFailureEndsTheSet)
         const char *what;
         std::size_t failedWrite; // kFiles for none
         std::size_t failedMake;  // kFiles for none
+        std::size_t laps;        // in all: files of many laps are made on a thread of their own
     } cases[] = {
-        {"every file", kFiles, kFiles},
-        {"a write that fails", 7, kFiles},
-        {"a make that fails", kFiles, 9},
-        {"the first write", 0, kFiles},
+        {"every file", kFiles, kFiles, kManyLaps},
+        {"a write that fails", 7, kFiles, kManyLaps},
+        {"a make that fails", kFiles, 9, kManyLaps},
+        {"the first write", 0, kFiles, kManyLaps},
+        {"every file of a few laps, made here", kFiles, kFiles, kFiles},
+        {"a write that fails here", 7, kFiles, kFiles},
+        {"a make that fails here", kFiles, 9, kFiles},
     };
     for (const auto &c : cases) {
         std::atomic<std::size_t> madeCount{0}, madePast{0};
@@ -46,7 +51,7 @@ TEST(FilesMadeAhead, EachFileIsWrittenInOrderAsItWasMadeAndAFailureEndsTheSet)
         bool ok = false;
         bool thrown = false;
         try {
-            ok = WriteFilesMadeAhead(kFiles, make, write);
+            ok = WriteFilesMadeAhead(kFiles, c.laps, make, write);
         } catch (const std::bad_alloc &) {
             thrown = true;
         }
