@@ -1,7 +1,7 @@
 // The test shell replays a race as the program scores it: a script of 100 000, 200 000 or
 // 1 000 000 crossings of 200 racers ("x" lines after "flag green"), fed to tavrick-sh on its
-// standard input, each crossing printed back as it is published. The same crossings handed to the engine in one
-// process, without the shell, are the floor it is measured against.
+// standard input, each crossing printed back as it is published. The same crossings handed to
+// the engine in one process, without the shell, are the floor it is measured against.
 //
 // Reported: seconds for the shell's replay (from its start to its end) and for the hand-offs
 // alone, their ratio, and the lines the shell printed.
