@@ -158,7 +158,7 @@ TEST_F(TimingCommands, TheDisplayCheckBoxesAndWhatTheyKeep)
 
 TEST_F(TimingCommands, TheScoreboardWindowNeedsAnOpenSignPort)
 {
-    ASSERT_EQ(Sign().m_bPortOpen, 0);
+    ASSERT_FALSE(Sign().IsOpen());
     QPushButton *scoreboard = page->Clocks().Scoreboard();
     scoreboard->click();
     EXPECT_FALSE(scoreboard->isChecked());
