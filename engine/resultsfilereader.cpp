@@ -333,7 +333,7 @@ bool CResultsFiles::ReadResultsFile(bool merge)
         reader.Crossings(alreadyLogged);
         reader.SetAside(merge);
         reader.Notes();
-        m_page.ReadView().GrowAllCrossingsGrid(reader.CrossingsRead());
+        m_page.ReadView().CrossingsLogged(reader.CrossingsRead());
     }
 
     m_race.Rescore(false);

@@ -60,7 +60,7 @@ public:
     virtual void ClearCrossingGrids() {}
     // With the count of crossing rows read (plus the crossings logged before a merge): the
     // all-crossings grid makes room for them.
-    virtual void GrowAllCrossingsGrid(std::size_t crossingsRead) {}
+    virtual void CrossingsLogged(std::size_t crossings) {}
 };
 
 class CResultsFilePage

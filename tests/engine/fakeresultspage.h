@@ -19,7 +19,7 @@ public:
     CResultsReadView &ReadView() override { return *this; }
     void ClearPlaceGrid() override { ++placeGridCleared; }
     void ClearCrossingGrids() override { ++crossingGridsCleared; }
-    void GrowAllCrossingsGrid(std::size_t crossingsRead) override { grownTo = crossingsRead; }
+    void CrossingsLogged(std::size_t crossings) override { grownTo = crossings; }
     void RebuildQualifyingOrder() override
     {
         if (m_race)

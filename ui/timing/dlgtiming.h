@@ -200,7 +200,7 @@ public:
 
     // What the results files show on the page.
     void ClearCrossingGrids() override;
-    void GrowAllCrossingsGrid(std::size_t crossingsRead) override;
+    void CrossingsLogged(std::size_t crossings) override;
 
     // What the results file commands need of the page.
     void SetLabelText(int labelId, const std::string &text) override;

@@ -27,9 +27,9 @@ void CDlgTiming::ClearCrossingGrids()
     m_pSinglePane->ClearGrid();
 }
 
-void CDlgTiming::GrowAllCrossingsGrid(std::size_t crossingsRead)
+void CDlgTiming::CrossingsLogged(std::size_t crossings)
 {
-    m_pAllPane->GrowRows(crossingsRead);
+    m_pAllPane->GrowRows(crossings);
 }
 
 void CDlgTiming::SetLabelText(int labelId, const std::string &text)
