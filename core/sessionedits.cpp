@@ -148,7 +148,7 @@ bool SessionCommands::InsertManualCrossing(int row, std::int32_t txId)
     }
     if (placeRow > 0)
         m_view->SelectPlaceGridRow(placeRow);
-    m_view->GrowAllCrossings(LogSize(m_race));
+    m_view->CrossingsLogged(LogSize(m_race));
     UpdateScoreboardOnce();
     SendRunningOrder();
     SendRMonitorPlaces();

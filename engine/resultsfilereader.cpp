@@ -322,8 +322,7 @@ bool CResultsFiles::ReadResultsFile(bool merge)
                                        ? parsed.marks->parameters->trackLength
                                        : m_race.m_defaultTrackLength.load();
         }
-        m_page.ReadView().ClearPlaceGrid();
-        m_page.ReadView().ClearCrossingGrids();
+        m_page.ReadView().SessionReplaced();
         m_race.m_raceDate = RaceDateTime();
 
         ResultsApplier reader(m_race, *this, parsed);

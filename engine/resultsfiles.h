@@ -46,23 +46,24 @@ struct RecoveryFileHead
     std::optional<RecoveryMarks> marks;
 };
 
-// What the results and recovery files need of the Timing page that owns them: the decoder kind
-// and sequence counter of the decoder link, and the grids that a read clears and grows.
-// What shows the race data while a read fills it: the Timing page's grids, which a read empties
-// and sizes before they are drawn again. Each call comes while the race-data mutex is held.
+// What a read of a results file tells whoever shows the race data (the Timing page), each
+// while the race-data mutex is held; what its grids do then is the view's own affair.
 class CResultsReadView
 {
 public:
     virtual ~CResultsReadView() = default;
 
-    // Before a read fills the store.
-    virtual void ClearPlaceGrid() {}
-    virtual void ClearCrossingGrids() {}
-    // With the count of crossing rows read (plus the crossings logged before a merge): the
-    // all-crossings grid makes room for them.
+    // The session in memory gives way to the one the read gives (after a merge, the session
+    // with the file's added): nothing shown of the one before holds. Before the store is filled.
+    virtual void SessionReplaced() {}
+    // The crossing log holds this many entries now: the rows read (after a merge, with the
+    // entries logged before).
     virtual void CrossingsLogged(std::size_t crossings) {}
 };
 
+// What the results and recovery files need of the session that owns them: the decoder kind and
+// the sequence counters of its decoder link, whoever shows what a read fills, and the
+// qualifying order after a read.
 class CResultsFilePage
 {
 public:

@@ -199,7 +199,7 @@ public:
     bool ReadResultsFile(bool merge);
 
     // What the results files show on the page.
-    void ClearCrossingGrids() override;
+    void SessionReplaced() override;
     void CrossingsLogged(std::size_t crossings) override;
 
     // What the results file commands need of the page.
@@ -331,7 +331,6 @@ private:
     void ShowPrintAllCaption();
     void RedrawAllCrossings() override;
     void CrossingRowChanged(int row) override;
-    void GrowAllCrossings(std::size_t crossings) override;
     void ShowFinishFlagMoved(int fromRow, int flagRow) override;
     void RefillSingleRacer() override;
     void SelectPlaceGridRow(int row) override;
