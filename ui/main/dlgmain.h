@@ -125,7 +125,6 @@ public:
     QMenuBar *MenuBar() const { return m_menuBar; }
 
     // The menu's handlers.
-    void OnFileRecover();
     void OnFileClearUploadDirectory();
     void OnFileUploadResults();
     void OnFileUploadSettings();

@@ -246,7 +246,6 @@ public:
     void OnAddDriver();
     void OnPlaceAssign();
     void OnQualifyAssign();
-    void OnFileRecover();
 
     // The Export menu, through the export commands, and the results XML file.
     void ExportHtmlPlace();

@@ -225,8 +225,3 @@ void CDlgTiming::EditRacerNames(std::int32_t txId)
     RunAssignRacer(m_race, txId, this);
     FitPlaceGridTexts();
 }
-
-void CDlgTiming::OnFileRecover()
-{
-    m_sessionCommands.FileRecover();
-}

@@ -177,7 +177,7 @@ TEST_F(TimingCommands, RecoverInDemoModeShowsNothing)
         dialogShown = true;
         dialog.reject();
     });
-    page->OnFileRecover();
+    window->MenuCommands().Row(ID_FILE_RECOVER)->run();
     PumpFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(dialogShown);
     EXPECT_TRUE(m_boxes.Texts().empty());
