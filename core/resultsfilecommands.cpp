@@ -190,7 +190,9 @@ bool CResultsFileCommands::OpenOrMerge(bool merge)
 
     const bool read = ReadResultsFile(merge);
     // A merge holds more than its file.
-    m_lastWritten = read && !merge ? path : std::string();
+    m_lastFile.reset();
+    if (read && !merge)
+        m_lastFile = SessionFile{path, m_page.ResultsFiles().StampSession(), nullptr};
     m_page.View().EnablePaneTab(CResultsCommandPage::kResultsTab, true);
     if (merge)
         m_page.View().SetupResultsPane();
@@ -291,9 +293,23 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
     // saves replace a file in their order.
     FinishAutoSave();
     FinishSave();
-    m_lastWritten = files.m_strResultsPath;
     m_save = StartSave({});
+    KeepAsLastFile(files.m_strResultsPath, m_save);
     return true;
+}
+
+void CResultsFileCommands::KeepAsLastFile(const std::string &path, std::shared_ptr<PendingResultsFile> save)
+{
+    m_lastFile = SessionFile{path, save->Stamp(), std::move(save)};
+}
+
+// The file is still there, its save (if it was one) reached the disk, and the session is as the
+// file took it.
+bool CResultsFileCommands::LastFileHoldsSession()
+{
+    return m_lastFile && (!m_lastFile->save || m_lastFile->save->Finish()) &&
+           FileExists(ResolvePathNoCase(m_lastFile->path)) &&
+           m_page.ResultsFiles().SessionIsAsStamped(m_lastFile->stamp);
 }
 
 std::unique_ptr<PendingResultsFile> CResultsFileCommands::StartSave(std::function<void()> afterWritten)
@@ -461,8 +477,8 @@ void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
     // The autosave copy goes to the disk while the chooser below is open: STOP waits only for
     // its text. A failure of it is told as it comes, over the chooser, and the save named
     // there goes on only once the copy's outcome is known.
-    m_lastWritten = files.m_strResultsPath;
     m_autoSave = StartSave(std::move(onAutoSaved));
+    KeepAsLastFile(files.m_strResultsPath, m_autoSave);
 
     m_strResultsFile.clear();
     {
@@ -477,7 +493,7 @@ void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
 
 void CResultsFileCommands::KeepUnsavedSession()
 {
-    // The last save is compared once it is on the disk.
+    // The last save tells whether it holds the session once it is on the disk.
     FinishAutoSave();
     FinishSave();
     std::string className;
@@ -487,12 +503,13 @@ void CResultsFileCommands::KeepUnsavedSession()
             return;
         className = m_race.m_strClass;
     }
-    CResultsFiles &files = m_page.ResultsFiles();
-    if (files.FileHoldsSession(m_lastWritten))
+    if (LastFileHoldsSession())
         return;
     const std::string folder = DataFolder("AutoSave");
     const std::string path = JoinPath(folder, AutoSaveName(folder, className));
-    m_lastWritten = path;
+    std::shared_ptr<PendingResultsFile> copy =
+        m_page.ResultsFiles().StartResultsFile(path, TellSaveOutcome(path, {}, nullptr));
+    KeepAsLastFile(path, copy);
     // On the disk before the new session begins: the copy is then the session's only home.
-    files.StartResultsFile(path, TellSaveOutcome(path, {}, nullptr))->Finish();
+    copy->Finish();
 }

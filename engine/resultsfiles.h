@@ -82,6 +82,18 @@ public:
     virtual void RebuildQualifyingOrder() = 0;
 };
 
+// The session as a results file took it, enough to tell later, without the file, whether the
+// session has changed since: its crossing log by the log's count of changes (which every edit
+// of a logged entry raises) and its length, the rest as the file's text has it (the heading,
+// the racers' and the official rows and the lines after the log: a few lines a racer,
+// whatever the log's length) with what the crossing rows take of the options.
+struct ResultsFileStamp
+{
+    std::uint64_t logChanges = 0;
+    std::size_t logEntries = 0;
+    std::string rest;
+};
+
 // A results file whose contents have been taken from the race data, still on its way to the
 // disk on threads of their own: its text, its flush and the replacement of the file.
 class PendingResultsFile
@@ -99,13 +111,16 @@ public:
     // Waits until the file is written: true when it was. A failure shows the message box of
     // its cause, unless the outcome went to a function of the caller's.
     bool Finish();
+    // The session as the file took it.
+    const ResultsFileStamp &Stamp() const { return m_stamp; }
 
 private:
     friend class CResultsFiles;
     struct Writing;
-    PendingResultsFile(std::unique_ptr<Writing> writing, Outcome outcome);
+    PendingResultsFile(std::unique_ptr<Writing> writing, ResultsFileStamp stamp, Outcome outcome);
 
     std::unique_ptr<Writing> m_writing;
+    const ResultsFileStamp m_stamp;
     bool m_outcomeTold;
     bool m_written = false;
 };
@@ -136,10 +151,12 @@ public:
     std::unique_ptr<PendingResultsFile> StartResultsFile(const std::string &path,
                                                          PendingResultsFile::Outcome outcome = {},
                                                          const std::function<void()> &alongside = {});
-    // Whether the file at the path holds the session byte for byte as a save would write it
-    // now: false when it cannot be read, or something changed since it was written. Takes the
-    // race-data mutex.
-    bool FileHoldsSession(const std::string &path);
+    // The session as a file would take it now, as a file read is. Takes the race-data mutex.
+    ResultsFileStamp StampSession();
+    // Whether a save would write now what the file of the stamp took (the official list built
+    // when it is empty, as a save builds it): false when anything of the session changed since,
+    // or may have. Takes the race-data mutex for the racers' rows, whatever the log's length.
+    bool SessionIsAsStamped(const ResultsFileStamp &stamp);
     // The timer's rewrite of the recovery file while a session is timed: only after new
     // crossings arrived. A failure is reported once (in a box it does not wait for) until a
     // rewrite succeeds again or timing stops, and the next tick tries again. Takes the
@@ -162,6 +179,8 @@ private:
     // rewrite back and is told once.
     void WriteNow(std::uint32_t sequence, std::uint32_t lastWritten);
     RecoveryStamp Stamp(std::uint32_t sequence) const;
+    // The caller holds the race-data mutex.
+    ResultsFileStamp TakeStamp() const;
 
     CResultsFilePage &m_page;
     CRaceData &m_race;
