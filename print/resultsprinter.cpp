@@ -67,11 +67,12 @@ bool CResultsPrinter::PrintApart(int kind)
     auto data = std::make_shared<std::unique_ptr<PrintSnapshot>>(
         std::make_unique<PrintSnapshot>(TakePrintSnapshot(m_race, kind)));
     const int orientation = PrinterOrientation(*printer);
-    PrintDocumentApart(std::move(printer), [job, data, kind, orientation](QPainter &painter, const std::function<bool()> &newPage) {
+    const auto draw = [job, data, kind, orientation](QPainter &painter, const std::function<bool()> &newPage) {
         CPrintDC dc(painter, newPage, orientation);
         job->PrintCopy(dc, kind, std::move(*data));
         return true;
-    });
+    };
+    PrintDocumentApart(std::move(printer), draw);
     return true;
 }
 

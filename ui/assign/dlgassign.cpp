@@ -81,7 +81,8 @@ void CDlgAssign::OnInitDialog()
 void CDlgAssign::SetUpBrowseControl()
 {
     // A file chooser whose path is not typed in.
-    m_browseDb->ModifyBrowseStyle(BES_GLYPH_ARROW | BES_GLYPH_FOLDER | BES_EDITABLE, BES_GLYPH | BES_FLAT | BES_GLYPH_SEARCH);
+    m_browseDb->ModifyBrowseStyle(BES_GLYPH_ARROW | BES_GLYPH_FOLDER | BES_EDITABLE,
+                                  BES_GLYPH | BES_FLAT | BES_GLYPH_SEARCH);
     m_browseDb->SetNotifyMessage(WM_BROWSE_CHANGED);
     m_browseDb->SetFileDialogFlags(0x1004);
     m_browseDb->SetFilter(QStringLiteral("MDB Files (*.mdb)|*.mdb|"));
