@@ -191,8 +191,10 @@ bool CResultsFileCommands::OpenOrMerge(bool merge)
     const bool read = ReadResultsFile(merge);
     // A merge holds more than its file.
     m_lastFile.reset();
-    if (read && !merge)
-        m_lastFile = SessionFile{path, m_page.ResultsFiles().StampSession(), nullptr};
+    if (read && !merge) {
+        m_lastFile = SessionFile{path, m_page.ResultsFiles().StampSession(), nullptr, {}};
+        GetFileStamp(ResolvePathNoCase(path), m_lastFile->onDisk);
+    }
     m_page.View().EnablePaneTab(CResultsCommandPage::kResultsTab, true);
     if (merge)
         m_page.View().SetupResultsPane();
@@ -300,16 +302,24 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
 
 void CResultsFileCommands::KeepAsLastFile(const std::string &path, std::shared_ptr<PendingResultsFile> save)
 {
-    m_lastFile = SessionFile{path, save->Stamp(), std::move(save)};
+    m_lastFile = SessionFile{path, save->Stamp(), std::move(save), {}};
 }
 
-// The file is still there, its save (if it was one) reached the disk, and the session is as the
-// file took it.
+// Its save (if it was one) reached the disk, the file is still there as it was left (no other
+// program replaced or changed it since), and the session is as the file took it.
 bool CResultsFileCommands::LastFileHoldsSession()
 {
-    return m_lastFile && (!m_lastFile->save || m_lastFile->save->Finish()) &&
-           FileExists(ResolvePathNoCase(m_lastFile->path)) &&
-           m_page.ResultsFiles().SessionIsAsStamped(m_lastFile->stamp);
+    if (!m_lastFile)
+        return false;
+    SessionFile &file = *m_lastFile;
+    if (file.save) {
+        if (!file.save->Finish())
+            return false;
+        file.onDisk = file.save->Written();
+    }
+    FileStamp now;
+    return GetFileStamp(ResolvePathNoCase(file.path), now) && now == file.onDisk &&
+           m_page.ResultsFiles().SessionIsAsStamped(file.stamp);
 }
 
 std::unique_ptr<PendingResultsFile> CResultsFileCommands::StartSave(std::function<void()> afterWritten)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/resultsfiles.h"
+#include "platform/files.h"
 
 #include <ctime>
 #include <functional>
@@ -130,12 +131,14 @@ private:
     // The results file whose XML copy the upload sends, empty for none.
     std::string m_xmlCopyOf;
     // The file the session was last saved to or read from: its path, the session as it took it,
-    // and its save, whose outcome tells whether the file holds it (none for a file read).
+    // and its save, whose outcome tells whether the file holds it and how the disk had it
+    // (none for a file read, whose state on the disk is taken as it is read).
     struct SessionFile
     {
         std::string path;
         ResultsFileStamp stamp;
         std::shared_ptr<PendingResultsFile> save;
+        FileStamp onDisk;
     };
     // The file a save writes as the session's last one.
     void KeepAsLastFile(const std::string &path, std::shared_ptr<PendingResultsFile> save);

@@ -2,6 +2,7 @@
 
 #include "engine/racedata.h"
 #include "engine/recoverywriter.h"
+#include "platform/files.h"
 #include "platform/messagebox.h"
 
 #include <cstddef>
@@ -113,6 +114,8 @@ public:
     bool Finish();
     // The session as the file took it.
     const ResultsFileStamp &Stamp() const { return m_stamp; }
+    // The file as it was on the disk once written; after Finish.
+    const FileStamp &Written() const { return m_fileWritten; }
 
 private:
     friend class CResultsFiles;
@@ -123,6 +126,7 @@ private:
     const ResultsFileStamp m_stamp;
     bool m_outcomeTold;
     bool m_written = false;
+    FileStamp m_fileWritten;
 };
 
 // The session's results file and its recovery file "recovery.csv" in the data root: one text

@@ -23,7 +23,7 @@ CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(p
 // cache, then its flush to the disk and the replacement, all on threads of their own.
 struct PendingResultsFile::Writing
 {
-    explicit Writing(const std::string &path) : file(path, 0644, true), writer(file) {}
+    explicit Writing(const std::string &path) : path(path), file(path, 0644, true), writer(file) {}
 
     // The caller holds the race-data mutex; the log's fields are taken apart (rows).
     void TakeTexts(const CRaceData &race, int decoderType)
@@ -53,9 +53,15 @@ struct PendingResultsFile::Writing
             return ENOMEM;
         }
         writer.Finish();
-        return file.Commit();
+        const int error = file.Commit();
+        if (error == 0)
+            GetFileStamp(path, written);
+        return error;
     }
 
+    const std::string path;
+    // The file replaced, as the replacement left it.
+    FileStamp written;
     FileReplacement file;
     PieceWriter writer;
     std::string head;
@@ -88,6 +94,7 @@ bool PendingResultsFile::Finish()
         return m_written;
     m_writing->thread.join();
     const int error = m_writing->error;
+    m_fileWritten = m_writing->written;
     m_writing.reset();
     if (error != 0 && !m_outcomeTold)
         ShowMessageBox(FileErrorText(error));

@@ -2,7 +2,8 @@
 // official results of the saved file and of the upload's copy (the order stays the operator's,
 // and the core tells when it is not the computed one); the next START keeps an edit no save
 // wrote in "AutoSave", knowing of every edit from what the save took of the session, without
-// the file; a results file opened gives its speeds with the default track length.
+// reading the file, and of a file that another program changed; a results file opened gives
+// its speeds with the default track length.
 
 #include "tests/session/sessionfixture.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -146,16 +148,32 @@ TEST_F(StoppedSessionTest, APenaltyAfterStopReachesTheOfficialResultsAndTheUploa
     EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
 }
 
-// A START once the file the session was saved to has gone keeps the session in a copy: no file
-// holds it any more.
-TEST_F(StoppedSessionTest, StartAfterTheSavedFileWentKeepsTheSessionInAutoSave)
+// A START once the file the session was saved to has gone, or another program wrote to it, keeps
+// the session in a copy: no file holds it as it is.
+TEST_F(StoppedSessionTest, StartAfterTheSavedFileWentOrChangedKeepsTheSessionInAutoSave)
 {
-    RaceAndStop();
-    const std::vector<std::string> saved = AutoSaved();
-    ASSERT_EQ(saved.size(), 1u);
-    std::filesystem::remove(saved[0]);
-    Run(SessionCommand::Start);
-    EXPECT_EQ(AutoSaved().size(), 1u);
+    const struct {
+        const char *file;
+        std::function<void(const std::string &)> touch;
+    } cases[] = {
+        {"gone", [](const std::string &path) { std::filesystem::remove(path); }},
+        {"written to", [](const std::string &path) { std::ofstream(path, std::ios::app) << "\r\n"; }},
+    };
+    bool start = true;
+    for (const auto &c : cases) {
+        const std::vector<std::string> before = AutoSaved();
+        RaceAndStop(start);
+        start = false;
+        const std::vector<std::string> saved = AutoSaved();
+        ASSERT_EQ(saved.size(), before.size() + 1) << c.file;
+        const auto stopCopy = std::find_if(saved.begin(), saved.end(), [&](const std::string &path) {
+            return std::find(before.begin(), before.end(), path) == before.end();
+        });
+        c.touch(*stopCopy);
+        const std::size_t left = AutoSaved().size();
+        Run(SessionCommand::Start);
+        EXPECT_EQ(AutoSaved().size(), left + 1) << c.file;
+    }
     EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
 }
 
