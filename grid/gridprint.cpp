@@ -79,7 +79,8 @@ GridPrintCell PrintCellOf(CGridCellBase *cell, bool measured)
     printed.margin = cell->GetMargin();
     printed.image = cell->GetImage();
     printed.fixed = cell->IsFixed();
-    printed.textColor = cell->GetTextColor() == CLR_DEFAULT && defaultCell ? defaultCell->GetTextColor() : cell->GetTextColor();
+    printed.textColor =
+        cell->GetTextColor() == CLR_DEFAULT && defaultCell ? defaultCell->GetTextColor() : cell->GetTextColor();
     printed.backColor = cell->GetBackColor();
     printed.defaultBackColor = defaultCell ? defaultCell->GetBackColor() : CLR_DEFAULT;
     if (measured && !printed.text.isEmpty())

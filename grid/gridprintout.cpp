@@ -352,7 +352,8 @@ void PageLayout::PrintRowCells(int firstCol, int endCol, int row, GridRect &rect
         if (rect.right > pageWidth)
             break;
         PrintCell(row, col, rect);
-        PrintCellLines(rect, row, col, row > 0, vertical && firstCell ? std::optional<int>(rect.left - 1) : std::nullopt);
+        PrintCellLines(rect, row, col, row > 0,
+                       vertical && firstCell ? std::optional<int>(rect.left - 1) : std::nullopt);
         if (vertical)
             firstCell = false;
     }

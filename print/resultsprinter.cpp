@@ -68,13 +68,13 @@ bool CResultsPrinter::PrintApart(int kind)
     auto data = std::make_shared<std::unique_ptr<PrintSnapshot>>(
         std::make_unique<PrintSnapshot>(TakePrintSnapshot(m_race, kind)));
     const int orientation = PrinterOrientation(*printer);
-    PrintDocumentApart(std::move(printer), [job, data, kind, orientation](QPainter &painter,
-                                                                          const std::function<bool()> &newPage,
-                                                                          std::stop_token stop) {
+    const auto draw = [job, data, kind, orientation](QPainter &painter, const std::function<bool()> &newPage,
+                                                     std::stop_token stop) {
         CPrintDC dc(painter, newPage, orientation, std::move(stop));
         job->PrintCopy(dc, kind, std::move(*data));
         return !dc.GivenUp();
-    });
+    };
+    PrintDocumentApart(std::move(printer), draw);
     return true;
 }
 

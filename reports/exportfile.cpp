@@ -42,7 +42,8 @@ std::size_t CountLineEnds(std::string_view text)
     std::size_t count = 0, at = 0;
     for (; at + 8 <= text.size(); at += 8)
         count += LineEndCount(LineEnds(LoadWord(text.data() + at)));
-    return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
+    return count +
+           static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
 }
 
 // The bytes of a text written in text mode, written at out, which has room for the text and a

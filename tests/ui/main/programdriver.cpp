@@ -326,7 +326,7 @@ private:
                     if (auto *recover = dialog->findChild<QAbstractButton *>("id1"))
                         recover->click();
             });
-            page->OnFileRecover();
+            MainWindow()->MenuCommands().Row(ID_FILE_RECOVER)->run();
             Say("RECOVER");
         } else if (command == "list" && std::getline(words >> std::ws, name)) {
             // A click on the list's entry in the Assign page's list of lists.
