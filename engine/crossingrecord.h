@@ -45,6 +45,9 @@ struct CrossingRecord
     // operator: a rescore after the flag moved or went derives these deletions again and
     // leaves the operator's own alone. Not kept in the results file.
     bool m_bFinishDeleted : 1 = false;
+    // Shown as a caution crossing because its racer had already reached the yellow when it was
+    // made under caution-score, racing to the yellow: the rescore derives it again.
+    bool m_bYellowFrozen : 1 = false;
 
     // The low byte of the power, as scoring compares it.
     std::uint8_t PowerByte() const { return static_cast<std::uint8_t>(m_power & 0xFF); }

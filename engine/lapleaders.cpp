@@ -66,6 +66,11 @@ void CRaceData::MarkNewLeader(CrossingRecord &crossing)
 void CRaceData::ClearCountedSinceFlag()
 {
     std::lock_guard lock(m_mutex);
+    ClearCountedSinceMarks();
+}
+
+void CRaceData::ClearCountedSinceMarks()
+{
     if (m_racers.IsEmpty())
         return;
     const std::int32_t leader = m_racers[0].m_txId;

@@ -1,7 +1,8 @@
 // The full rescore: after the operator changes the past (flags of logged crossings, manual
 // crossings, deletions, markers, assignments, scoring options, a results file read), every
 // racer's scoring is cleared where he stands and the whole log is scored again in log order,
-// each entry by the rule of lap counting that live scoring uses, under the flags stored in it.
+// each entry by the rule of lap counting that live scoring uses, under the flags stored in it,
+// and each flag key takes its effect on the racers where its moment falls among the entries.
 // Places are never frozen: each counted lap places its racer.
 
 #include "engine/racedata.h"
@@ -174,6 +175,8 @@ void ClearScoring(RacerRecord &racer, bool clearNames)
     racer.m_slowestLap = 0;
     racer.m_elapsedSum = 0;
     racer.m_bFinished = 0;
+    racer.m_bRaceToYellowSeen = 0;
+    racer.m_bCountedSinceLeaderLap = 0;
     racer.m_lastPrimaryRead.reset();
     racer.m_lastBackupRead.reset();
     if (clearNames) {
@@ -200,8 +203,9 @@ void CRaceData::Rescore(bool clearNames)
     m_highestLap = 0;
     m_leaderPasses = 0;
     m_markerCount = 0;
-    m_bFinish = 0;
     m_raceStartTicks = 0;
+    // Set in the walk's own state, not in the session's byte, which the keys read meanwhile.
+    bool finish = false;
 
     for (std::size_t i = 0; i < m_racers.GetCount(); ++i)
         ClearScoring(m_racers[i], clearNames);
@@ -223,6 +227,14 @@ void CRaceData::Rescore(bool clearNames)
     const std::vector<std::size_t> returned = m_setAside.ReturnInto(m_crossings);
     auto nextReturned = returned.begin();
 
+    // Each key takes its effect before the first entry made after it, on the entries before.
+    const std::vector<FlagTimeline::Entry> &keys = m_flagKeys.Entries();
+    auto nextKey = keys.begin();
+    const auto keysBefore = [&](std::int64_t time, std::size_t end) {
+        for (; nextKey != keys.end() && nextKey->moment < time; ++nextKey)
+            MarkRacersForKey(nextKey->key, end);
+    };
+
     // The log is walked in place: an entry kept is written back where it now stands, after the
     // backup duplicates set aside before it, and the tail they leave is cut at the end.
     std::size_t kept = 0;
@@ -237,16 +249,17 @@ void CRaceData::Rescore(bool clearNames)
             *write = *read;
         trail.position = kept;
         CrossingRecord entry = *write;
+        keysBefore(entry.m_time, kept);
         if (entry.m_txId == kCounterMarkerTx) {
             ++m_markerCount;
         } else {
             entry.m_markerOffset = static_cast<std::int32_t>(m_markerCount);
             if (entry.m_txId == kFinishMarkerTx) {
                 // Everything logged after the flag is scored as after the finish.
-                m_bFinish = 1;
+                finish = true;
             } else {
                 trail.rescored = &entry;
-                RescoreCrossing(entry, kept);
+                RescoreCrossing(entry, kept, finish);
                 if (entry.m_bCounted && entry.m_lap > m_highestLap)
                     m_highestLap = entry.m_lap;
                 // The same passing read from the racer's other transponder leaves the log, set
@@ -259,6 +272,9 @@ void CRaceData::Rescore(bool clearNames)
                 }
                 RecordLapLeader(entry);
                 MarkNewLeader(entry);
+                // As the hand-off clears them after a crossing that completed its lap first.
+                if (entry.m_bCounted && LeadsItsLap(entry))
+                    ClearCountedSinceMarks();
                 if (firstChanged == kNoLogChange && (wasSetAside || ShowsOtherwise(entry, *write)))
                     firstChanged = kept;
                 *write = entry;
@@ -270,6 +286,10 @@ void CRaceData::Rescore(bool clearNames)
         ++kept;
     }
     m_crossings.erase(write, m_crossings.end());
+    // The keys that came after every entry, as they did.
+    for (; nextKey != keys.end(); ++nextKey)
+        MarkRacersForKey(nextKey->key, m_crossings.size());
+    m_bFinish = finish ? 1 : 0;
     trail.GiveTo(m_logIndex, m_crossings.size());
     // Counted also when nothing changed: a view may show the standings as the rescore left them.
     LogChangedFrom(std::min(firstChanged, m_crossings.size()));
@@ -288,17 +308,23 @@ void CRaceData::RefreshOfficialList()
     }
 }
 
-void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
+void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index, bool finish)
 {
     crossing.m_bCounted = 0;
     crossing.m_bMinTimeOk = 0;
     crossing.m_bMinPowerOk = 0;
     crossing.m_bBackupDup = 0;
     crossing.m_lap = 0;
-    // What the finish deleted is derived again from where the flag stands now.
+    // What the finish deleted, and the freeze under yellow, are derived again from where the
+    // flag and the keys stand now.
     if (crossing.m_bFinishDeleted) {
         crossing.m_bDeleted = 0;
         crossing.m_bFinishDeleted = 0;
+    }
+    if (crossing.m_bYellowFrozen) {
+        crossing.m_bCaution = 0;
+        crossing.m_bCautionScore = 1;
+        crossing.m_bYellowFrozen = 0;
     }
 
     if (m_trail) {
@@ -324,7 +350,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         // every racer starts the rescore with none, so the others stand in order of laps; in
         // time order none of them has a last counted crossing later than this one, so only
         // laps decide.
-        if (CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index)))
+        if (CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index, finish)))
             PlaceInStandings(position,
                              m_trail && m_trail->inTimeOrder && m_rescorePlacesFromOwnPlace);
         return;
@@ -340,7 +366,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         racer.TakeAssignment(*assignment);
     else
         racer.m_txId = crossing.m_txId;
-    const bool lapsChanged = CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index));
+    const bool lapsChanged = CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index, finish));
     if (crossing.m_bDeleted)
         return;
     POSITION placed = position;
@@ -356,7 +382,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
 }
 
 bool CRaceData::CanCountLapAt(const CrossingRecord &crossing, const RacerRecord &racer,
-                              std::size_t) const
+                              std::size_t, bool finish) const
 {
     if (crossing.m_bBackupDup || !crossing.m_bMinTimeOk || !crossing.m_bMinPowerOk ||
         crossing.m_bDeleted)
@@ -367,7 +393,9 @@ bool CRaceData::CanCountLapAt(const CrossingRecord &crossing, const RacerRecord 
         return false;
     if (crossing.m_bPreStart)
         return false;
-    return !(m_bFinish == 1 && racer.m_bFinished);
+    if (finish && racer.m_bFinished)
+        return false;
+    return !(m_raceToYellow == 1 && racer.m_bRaceToYellowSeen && crossing.m_bCautionScore);
 }
 
 bool CRaceData::IsCautionEntry(const CrossingRecord &entry) const
