@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 FlagBytes CRaceData::CurrentFlags() const
 {
@@ -80,8 +82,8 @@ bool CRaceData::PutFinishMarker()
         return false;
     const RacerRecord *finished = nullptr;
     for (std::size_t i = 0; i < m_racers.GetCount() && !finished; ++i)
-        if (m_racers[i].m_bFinished)
-            finished = &m_racers[i];
+        if (std::as_const(m_racers)[i].m_bFinished)
+            finished = &std::as_const(m_racers)[i];
     CrossingArray &log = m_crossings;
     auto before = log.end();
     if (finished) {
@@ -135,30 +137,32 @@ void CRaceData::SetFlagState(FlagState state)
 void CRaceData::MarkRacersForKey(FlagKey key, std::size_t end)
 {
     switch (key) {
-    case FlagKey::Green:
-        for (std::size_t i = 0; i < m_racers.GetCount(); ++i) {
-            RacerRecord &racer = m_racers[i];
+    case FlagKey::Green: {
+        std::vector<std::int32_t> finished;
+        m_racers.ChangeMarks([&finished](RacerRecord &racer) {
             if (racer.m_crossingCount == 0)
-                continue;
+                return;
             racer.m_bRaceToYellowSeen = 1;
             racer.m_bCountedSinceLeaderLap = 0;
-            if (racer.m_bFinished) {
-                racer.m_bFinished = 0;
-                KeepInQualifyingOrder(m_racers.FindPosition(racer.m_txId));
-            }
-        }
+            if (racer.m_bFinished)
+                finished.push_back(racer.m_txId);
+            racer.m_bFinished = 0;
+        });
+        for (const std::int32_t txId : finished)
+            KeepInQualifyingOrder(m_racers.FindPosition(txId));
         return;
+    }
     case FlagKey::Caution:
-        for (std::size_t i = 0; i < m_racers.GetCount(); ++i)
-            if (m_racers[i].m_crossingCount > 0)
-                m_racers[i].m_bRaceToYellowSeen = 1;
+        m_racers.ChangeMarks([](RacerRecord &racer) {
+            if (racer.m_crossingCount > 0)
+                racer.m_bRaceToYellowSeen = 1;
+        });
         return;
     case FlagKey::CautionScore:
         // Only the racers that have crossed since the leader last led a lap (the leader's
         // crossing included, scanning from the newest) have reached the yellow; the others may
         // still gain a lap while racing back to it.
-        for (std::size_t i = 0; i < m_racers.GetCount(); ++i)
-            m_racers[i].m_bRaceToYellowSeen = 0;
+        m_racers.ChangeMarks([](RacerRecord &racer) { racer.m_bRaceToYellowSeen = 0; });
         for (std::size_t i = std::min(end, m_crossings.size()); i-- > 0;) {
             const CrossingRecord &entry = m_crossings[i];
             const POSITION position = StandingsPosition(entry.m_txId);
@@ -170,8 +174,7 @@ void CRaceData::MarkRacersForKey(FlagKey key, std::size_t end)
         }
         return;
     case FlagKey::Finish:
-        for (std::size_t i = 0; i < m_racers.GetCount(); ++i)
-            m_racers[i].m_bCountedSinceLeaderLap = 0;
+        m_racers.ChangeMarks([](RacerRecord &racer) { racer.m_bCountedSinceLeaderLap = 0; });
         return;
     case FlagKey::PreStart:
     case FlagKey::RedFlag:

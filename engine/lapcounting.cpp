@@ -137,7 +137,7 @@ bool CRaceData::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, 
                                      : CanCountLapAt(crossing, racer, pass.index, pass.finish);
     if (!countable) {
         crossing.m_prevTime = LapStartOf(racer, crossing);
-        if (m_raceToYellow == 1 && racer.m_bRaceToYellowSeen && crossing.m_bCautionScore) {
+        if (crossing.m_bCautionScore && racer.m_bRaceToYellowSeen && m_raceToYellow == 1) {
             // Frozen under yellow: shown as a caution crossing.
             crossing.m_bCaution = 1;
             crossing.m_bCautionScore = 0;
@@ -199,7 +199,7 @@ void CRaceData::CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int6
         racer.m_totalTime = crossing.m_time - m_raceStartTicks;
     racer.m_lapTimeSum += lapTime;
 
-    if (m_raceToYellow == 1 && !racer.m_bRaceToYellowSeen && crossing.m_bCautionScore)
+    if (crossing.m_bCautionScore && !racer.m_bRaceToYellowSeen && m_raceToYellow == 1)
         racer.m_bRaceToYellowSeen = 1;
     if (pass.finish && !racer.m_bFinished)
         TakeFinish(racer, pass);

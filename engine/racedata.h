@@ -208,12 +208,12 @@ public:
     // flags stored in it.
     struct ScoringPass
     {
-        bool live;
         std::size_t index; // the rescore's entry
-        bool finish;       // the finish flag was out when the crossing was made
+        bool live;
+        bool finish; // the finish flag was out when the crossing was made
 
-        static ScoringPass Live(bool finish) { return {true, 0, finish}; }
-        static ScoringPass Rescore(std::size_t index, bool finish) { return {false, index, finish}; }
+        static ScoringPass Live(bool finish) { return {0, true, finish}; }
+        static ScoringPass Rescore(std::size_t index, bool finish) { return {index, false, finish}; }
     };
     // The one rule of lap counting, shared by live scoring and the rescore so that a session
     // scored crossing by crossing, rescored, or read back from its results file gives every
@@ -288,15 +288,22 @@ public:
     std::optional<std::size_t> NewestEntryOf(std::int32_t txId) const { return IndexOfLog(txId).NewestOf(txId); }
 
 private:
-    bool LeadsItsLap(const CrossingRecord &crossing) const;
-    // What the key does to the racers, with the log's entries before the index as what had
-    // crossed when it came.
+    // Whether the crossing completed its lap first. Inline: the rescore asks it of every entry.
+    bool LeadsItsLap(const CrossingRecord &crossing) const
+    {
+        return (crossing.m_bCounted || crossing.m_bCaution) && crossing.m_lap >= 1 &&
+               crossing.m_lap <= m_lapLeaders.size() && m_lapLeaders[crossing.m_lap - 1].m_txId == crossing.m_txId;
+    }
     // The key noted at its moment with its effect, then the flags it leaves; the caller holds
     // the mutex.
     void NoteFlagKey(FlagKey key, const FlagBytes &after);
     void SetFlagBytes(const FlagBytes &flags);
+    // What the key does to the racers, with the log's entries before the index as what had
+    // crossed when it came.
     void MarkRacersForKey(FlagKey key, std::size_t end);
-    void ClearCountedSinceMarks();
+    // The marks of a lap counted since the leader's cleared on every racer but the leader; the
+    // qualifying order's copies too unless it is to be built again.
+    void ClearCountedSinceMarks(bool inQualifyingOrder);
 
     // The steps of the rule of lap counting.
     void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer, ScoringPass pass);

@@ -230,9 +230,13 @@ void CRaceData::Rescore(bool clearNames)
     // Each key takes its effect before the first entry made after it, on the entries before.
     const std::vector<FlagTimeline::Entry> &keys = m_flagKeys.Entries();
     auto nextKey = keys.begin();
+    const auto momentOfNext = [&] {
+        return nextKey != keys.end() ? nextKey->moment : std::numeric_limits<std::int64_t>::max();
+    };
+    std::int64_t nextMoment = momentOfNext();
     const auto keysBefore = [&](std::int64_t time, std::size_t end) {
-        for (; nextKey != keys.end() && nextKey->moment < time; ++nextKey)
-            MarkRacersForKey(nextKey->key, end);
+        for (; nextMoment < time; nextMoment = momentOfNext())
+            MarkRacersForKey((nextKey++)->key, end);
     };
 
     // The log is walked in place: an entry kept is written back where it now stands, after the
@@ -272,9 +276,10 @@ void CRaceData::Rescore(bool clearNames)
                 }
                 RecordLapLeader(entry);
                 MarkNewLeader(entry);
-                // As the hand-off clears them after a crossing that completed its lap first.
+                // As the hand-off clears them after a crossing that completed its lap first;
+                // the qualifying order is built again at the end.
                 if (entry.m_bCounted && LeadsItsLap(entry))
-                    ClearCountedSinceMarks();
+                    ClearCountedSinceMarks(false);
                 if (firstChanged == kNoLogChange && (wasSetAside || ShowsOtherwise(entry, *write)))
                     firstChanged = kept;
                 *write = entry;
@@ -317,14 +322,14 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index, boo
     crossing.m_lap = 0;
     // What the finish deleted, and the freeze under yellow, are derived again from where the
     // flag and the keys stand now.
-    if (crossing.m_bFinishDeleted) {
-        crossing.m_bDeleted = 0;
+    if (crossing.m_bFinishDeleted || crossing.m_bYellowFrozen) {
+        crossing.m_bDeleted = crossing.m_bDeleted && !crossing.m_bFinishDeleted;
         crossing.m_bFinishDeleted = 0;
-    }
-    if (crossing.m_bYellowFrozen) {
-        crossing.m_bCaution = 0;
-        crossing.m_bCautionScore = 1;
-        crossing.m_bYellowFrozen = 0;
+        if (crossing.m_bYellowFrozen) {
+            crossing.m_bCaution = 0;
+            crossing.m_bCautionScore = 1;
+            crossing.m_bYellowFrozen = 0;
+        }
     }
 
     if (m_trail) {
@@ -395,7 +400,7 @@ bool CRaceData::CanCountLapAt(const CrossingRecord &crossing, const RacerRecord 
         return false;
     if (finish && racer.m_bFinished)
         return false;
-    return !(m_raceToYellow == 1 && racer.m_bRaceToYellowSeen && crossing.m_bCautionScore);
+    return !(crossing.m_bCautionScore && racer.m_bRaceToYellowSeen && m_raceToYellow == 1);
 }
 
 bool CRaceData::IsCautionEntry(const CrossingRecord &entry) const

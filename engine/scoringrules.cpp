@@ -38,7 +38,7 @@ int CRaceData::CanCountLap(const CrossingRecord &crossing, const RacerRecord &ra
         return 0;
     if (finish && racer.m_bFinished)
         return 0;
-    if (m_raceToYellow == 1 && racer.m_bRaceToYellowSeen && crossing.m_bCautionScore)
+    if (crossing.m_bCautionScore && racer.m_bRaceToYellowSeen && m_raceToYellow == 1)
         return 0;
     return 1;
 }
