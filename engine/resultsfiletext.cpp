@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -446,19 +447,16 @@ void SetAsideLines(std::string &text, const CRaceData &race)
         const CrossingRecord &crossing = entry.crossing;
         const CrossingRowMarks marks = CrossingRowMarks::Of(crossing);
         text.append(kSetAsideRowKey);
-        for (const long long number :
-             {static_cast<long long>(entry.before), static_cast<long long>(crossing.m_txId),
-              static_cast<long long>(crossing.ReadTxId()), static_cast<long long>(crossing.m_time),
-              static_cast<long long>(crossing.m_hits), static_cast<long long>(crossing.PowerByte()),
-              static_cast<long long>(crossing.m_bCaution), static_cast<long long>(crossing.m_bMinTimeOk),
-              static_cast<long long>(crossing.m_bMinPowerOk), static_cast<long long>(crossing.m_bRestart),
-              static_cast<long long>(crossing.m_bManual), static_cast<long long>(crossing.m_bPreStart),
-              static_cast<long long>(crossing.m_bCautionScore), static_cast<long long>(crossing.m_bDeleted),
-              static_cast<long long>(crossing.m_bBattery), static_cast<long long>(crossing.m_bForceCount),
-              static_cast<long long>(crossing.m_loop), static_cast<long long>(crossing.m_lap),
-              static_cast<long long>(crossing.m_seq), static_cast<long long>(marks.yellowFrozen),
-              static_cast<long long>(marks.finishDeleted)})
-            text.append(" " + std::to_string(number));
+        const std::initializer_list<std::int64_t> numbers = {
+            static_cast<std::int64_t>(entry.before), crossing.m_txId, crossing.ReadTxId(), crossing.m_time,
+            crossing.m_hits, crossing.PowerByte(), crossing.m_bCaution, crossing.m_bMinTimeOk,
+            crossing.m_bMinPowerOk, crossing.m_bRestart, crossing.m_bManual, crossing.m_bPreStart,
+            crossing.m_bCautionScore, crossing.m_bDeleted, crossing.m_bBattery, crossing.m_bForceCount,
+            crossing.m_loop, crossing.m_lap, crossing.m_seq, marks.yellowFrozen, marks.finishDeleted};
+        for (const std::int64_t number : numbers) {
+            text += ' ';
+            text += std::to_string(number);
+        }
         text.append("\r\n");
     }
 }
