@@ -58,17 +58,11 @@ void CRaceData::MarkNewLeader(CrossingRecord &crossing)
 void CRaceData::ClearCountedSinceFlag()
 {
     std::lock_guard lock(m_mutex);
-    ClearCountedSinceMarks(true);
-}
-
-void CRaceData::ClearCountedSinceMarks(bool inQualifyingOrder)
-{
     if (m_racers.IsEmpty())
         return;
     const std::int32_t leader = std::as_const(m_racers)[0].m_txId;
     m_racers.ChangeMarks([](RacerRecord &racer) { racer.m_bCountedSinceLeaderLap = 0; }, 1);
-    if (!inQualifyingOrder)
-        return;
+    // The qualifying order's copies likewise.
     for (RacerRecord &racer : m_sortedRacers)
         if (racer.m_txId != leader)
             racer.m_bCountedSinceLeaderLap = 0;

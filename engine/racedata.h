@@ -301,9 +301,6 @@ private:
     // What the key does to the racers, with the log's entries before the index as what had
     // crossed when it came.
     void MarkRacersForKey(FlagKey key, std::size_t end);
-    // The marks of a lap counted since the leader's cleared on every racer but the leader; the
-    // qualifying order's copies too unless it is to be built again.
-    void ClearCountedSinceMarks(bool inQualifyingOrder);
 
     // The steps of the rule of lap counting.
     void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer, ScoringPass pass);

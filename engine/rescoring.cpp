@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The walk's memory of the entries before the one being rescored, by transponder in dense
@@ -36,7 +38,9 @@ struct CRaceData::RescoreTrail
         POSITION racer;
         std::size_t newest = kNoEntry;
         bool newestRestart = false;
+        std::uint32_t markedAt = kNever; // the laps led when its racer last counted a lap
     };
+    static constexpr std::uint32_t kNever = ~std::uint32_t(0);
 
     std::size_t position = 0; // the index of the entry being rescored
     const CrossingRecord *rescored = nullptr; // its copy, as the operator's commands left its flags
@@ -52,6 +56,12 @@ struct CRaceData::RescoreTrail
     // The newest entries made under caution and under caution-score.
     std::size_t caution = kNoEntry;
     std::size_t cautionScore = kNoEntry;
+    // The marks of a lap counted since the leader's, given to the racers when the walk ends
+    // (clearing them on every racer at each lap led would walk the standings a lap): an id whose
+    // racer counted since the last lap led (or the last key that cleared them) has it, and the
+    // racer at the head then keeps what he had.
+    std::uint32_t lapsLed = 0;
+    std::optional<std::pair<std::int32_t, bool>> head;
 
     // The first entry of the list whose primary or backup transponder is the id wins, its
     // primary compared first, as the assignment lookup does; the first racer of the standings
@@ -102,6 +112,29 @@ struct CRaceData::RescoreTrail
         rescored = nullptr;
     }
     Logged &LoggedAs(std::int32_t txId) { return logged[SlotLoggedAs(txId)]; }
+    // The current entry's racer counted a lap, or started one.
+    void Counted()
+    {
+        if (current != TransponderSlots::kNone)
+            logged[current].markedAt = lapsLed;
+    }
+    // A lap led, the racer at the head of the standings then: every other racer's mark goes.
+    void LapLed(std::int32_t headTx)
+    {
+        head = std::pair{headTx, Marked(headTx)};
+        ++lapsLed;
+    }
+    // A key cleared every racer's mark.
+    void MarksCleared()
+    {
+        head.reset();
+        ++lapsLed;
+    }
+    bool Marked(std::int32_t txId) const
+    {
+        const Logged *id = Find(txId);
+        return (id && id->markedAt == lapsLed) || (head && head->first == txId && head->second);
+    }
     // The slot of the id entries are logged under, when the walk has met it.
     const Logged *Find(std::int32_t txId) const
     {
@@ -155,8 +188,8 @@ private:
 
 namespace {
 
-// Clears what the rescore derives from the log; the racer's identity, adjustment, notes and
-// the marks that only live scoring keeps stay.
+// Clears what the rescore derives from the log; the racer's identity, adjustment and notes
+// stay.
 void ClearScoring(RacerRecord &racer, bool clearNames)
 {
     racer.m_laps = 0;
@@ -235,8 +268,12 @@ void CRaceData::Rescore(bool clearNames)
     };
     std::int64_t nextMoment = momentOfNext();
     const auto keysBefore = [&](std::int64_t time, std::size_t end) {
-        for (; nextMoment < time; nextMoment = momentOfNext())
-            MarkRacersForKey((nextKey++)->key, end);
+        for (; nextMoment < time; nextMoment = momentOfNext()) {
+            const FlagKey key = (nextKey++)->key;
+            MarkRacersForKey(key, end);
+            if (key == FlagKey::Green || key == FlagKey::Finish)
+                trail.MarksCleared();
+        }
     };
 
     // The log is walked in place: an entry kept is written back where it now stands, after the
@@ -276,10 +313,9 @@ void CRaceData::Rescore(bool clearNames)
                 }
                 RecordLapLeader(entry);
                 MarkNewLeader(entry);
-                // As the hand-off clears them after a crossing that completed its lap first;
-                // the qualifying order is built again at the end.
+                // As the hand-off clears them after a crossing that completed its lap first.
                 if (entry.m_bCounted && LeadsItsLap(entry))
-                    ClearCountedSinceMarks(false);
+                    trail.LapLed(std::as_const(m_racers)[0].m_txId);
                 if (firstChanged == kNoLogChange && (wasSetAside || ShowsOtherwise(entry, *write)))
                     firstChanged = kept;
                 *write = entry;
@@ -291,6 +327,8 @@ void CRaceData::Rescore(bool clearNames)
         ++kept;
     }
     m_crossings.erase(write, m_crossings.end());
+    m_racers.ChangeMarks(
+        [&trail](RacerRecord &racer) { racer.m_bCountedSinceLeaderLap = trail.Marked(racer.m_txId) ? 1 : 0; });
     // The keys that came after every entry, as they did.
     for (; nextKey != keys.end(); ++nextKey)
         MarkRacersForKey(nextKey->key, m_crossings.size());
@@ -355,7 +393,12 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index, boo
         // every racer starts the rescore with none, so the others stand in order of laps; in
         // time order none of them has a last counted crossing later than this one, so only
         // laps decide.
-        if (CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index, finish)))
+        // The mark counting leaves tells the trail; the walk gives the racers theirs at its end.
+        racer.m_bCountedSinceLeaderLap = 0;
+        const bool lapsChanged = CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index, finish));
+        if (racer.m_bCountedSinceLeaderLap && m_trail)
+            m_trail->Counted();
+        if (lapsChanged)
             PlaceInStandings(position,
                              m_trail && m_trail->inTimeOrder && m_rescorePlacesFromOwnPlace);
         return;
