@@ -292,7 +292,6 @@ void SessionCommands::Stop()
     // so that the file holds the session's last second and its last flag too.
     m_recoveryRewrites.WaitUntilDone(kRecoveryWriteWait);
     m_recoveryWrites.WaitUntilDone(kRecoveryWriteWait);
-    KeepMissingCrossingsFetchable();
     // "CurSeqNum.DAT" names the session until its autosave copy is on the disk: a kill before
     // that finds the session to recover at the next start, one after it finds the copy.
     m_link.StopTiming(false);

@@ -12,6 +12,7 @@
 #include "outputs/sessionoutputs.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
+#include "platform/messageloop.h"
 
 namespace {
 
@@ -71,6 +72,13 @@ std::string ReadBackOutcomeText(const ZarnReadBack::Outcome &outcome)
             text += "\n\n";
         text += "The decoder did not say which crossings it holds, and none came live: crossings "
                 "it stored while the program was not running may be missing from the session.";
+    }
+    if (!outcome.gone.empty()) {
+        if (!text.empty())
+            text += "\n\n";
+        text += FormatC("The decoder no longer holds %u crossings of this session (numbers %s): "
+                        "they are lost, and no later start can fetch them.",
+                        outcome.counts.gone, SequenceRanges(outcome.gone).c_str());
     }
     if (!outcome.missing.empty()) {
         if (!text.empty())
@@ -249,8 +257,9 @@ bool SessionCommands::WaitForRecoveryFile(std::chrono::milliseconds timeout)
 void SessionCommands::FinishRecoveryWrites()
 {
     // The crossings the decoder stored of the session come in before it goes; what it does not
-    // send stays for the next start ("CurSeqNum.DAT" still names the session), without a box
-    // that would hold up the program's end.
+    // send, and the live crossings from now on, stay for the next start ("CurSeqNum.DAT" still
+    // names the session, and the file's counter stays before them), without a box that would
+    // hold up the program's end.
     m_link.CloseReadBack();
     if (TakeReadBackOutcome()) {
         TagLapsOfKeysDuringReadBack();
@@ -261,7 +270,6 @@ void SessionCommands::FinishRecoveryWrites()
     if (m_files && m_race.m_bTiming) {
         m_recoveryWrites.Request();
         m_recoveryWrites.WaitUntilDone(kLastRecoveryWriteWait);
-        KeepMissingCrossingsFetchable();
     }
 }
 
@@ -274,24 +282,25 @@ std::optional<ZarnReadBack::Outcome> SessionCommands::TakeReadBackOutcome()
     return outcome;
 }
 
-void SessionCommands::KeepMissingCrossingsFetchable()
-{
-    // The file's counter goes back to before the first crossing that never came: a recovery
-    // from it asks for all after it again, and those the session has change nothing.
-    if (m_files && m_firstMissingSequence != 0)
-        m_files->WriteRecoveryFileTo(RecoveryFilePath(), m_firstMissingSequence - 1);
-}
-
-void SessionCommands::FinishReadBack()
+void SessionCommands::FinishReadBack(bool boxLater)
 {
     const std::optional<ZarnReadBack::Outcome> outcome = TakeReadBackOutcome();
     if (!outcome)
         return;
     TagLapsOfKeysDuringReadBack();
-    const std::string told = ReadBackOutcomeText(*outcome);
-    if (!told.empty())
-        ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING);
+    // The file holds what the read-back brought before the operator is told: whatever ends the
+    // program while the box waits, the next start asks for all the file lacks.
     KeepRecoveryFileCurrent();
+    m_recoveryRewrites.WaitUntilDone(kRecoveryWriteWait);
+    const std::string told = ReadBackOutcomeText(*outcome);
+    if (!told.empty()) {
+        // From the one-second tick the box waits on the loop, not in the tick, so that the
+        // ticks go on writing the recovery file meanwhile.
+        if (boxLater && m_loop)
+            m_loop->Queue([told] { ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING); });
+        else
+            ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING);
+    }
     m_view->RefreshTransponderCheck();
     // While the crossings came back RMonitor sent nothing, and a client that joined before
     // (the program's start, the recovery question) was told of no session: now it is told the

@@ -16,7 +16,6 @@ void ZarnReadBack::Start(std::uint32_t next, std::optional<std::int64_t> newestT
     m_newestTicks = next > 1 ? newestTicks : std::nullopt;
     m_checkAsked = false;
     m_phase = Phase::AwaitingRange;
-    m_running = true;
     m_closed = false;
     m_sessionNext = m_next = m_cursor = next;
     m_end = 0;
@@ -30,6 +29,9 @@ void ZarnReadBack::Start(std::uint32_t next, std::optional<std::int64_t> newestT
     m_askAgain.clear();
     m_gathered.clear();
     m_cameSinceGiveUp = false;
+    m_batchesOut = 0;
+    m_goneToTell.clear();
+    m_renumberedFrom.reset();
     m_outcome = Outcome{};
     m_outcome.sessionNext = next;
     m_ready.reset();
@@ -56,7 +58,7 @@ void ZarnReadBack::GiveUpAll()
     m_inFlight.clear();
     m_askAgain.clear();
     if (!m_holdsNothing)
-        GiveUp(m_next, Target());
+        GiveUp(m_next, Target(), m_outcome.missing, m_outcome.counts.missing);
     m_cursor = Target() + 1;
 }
 
@@ -69,17 +71,14 @@ void ZarnReadBack::Abandon()
     m_ready.reset();
 }
 
-bool ZarnReadBack::NewNumbering() const
+bool ZarnReadBack::OfTheSession(std::int64_t ticks) const
 {
     std::lock_guard lock(m_mutex);
-    return m_outcome.newNumbering.has_value();
+    return !m_outcome.newNumbering || !m_newestTicks || ticks > *m_newestTicks;
 }
 
 ZarnReadBack::Sorted ZarnReadBack::Sort(const CrossingWords &crossing, bool resent)
 {
-    // Every crossing asks: outside a recovery without waiting for the mutex.
-    if (!m_running.load())
-        return Sorted::NotRunning;
     std::lock_guard lock(m_mutex);
     if (m_phase == Phase::Off)
         return Sorted::NotRunning;
@@ -155,9 +154,14 @@ void ZarnReadBack::TakeRange(std::uint32_t count, std::uint32_t first)
 void ZarnReadBack::TakeSessionsRange(std::uint32_t first, std::uint32_t last)
 {
     m_end = std::max(m_end, last);
-    // What the decoder no longer holds would never come.
-    if (first > m_next)
-        GiveUp(m_next, first - 1);
+    // What the decoder no longer holds will never come: the operator is told it is lost, and
+    // no later recovery asks for it.
+    if (first > m_next) {
+        const std::size_t told = m_outcome.gone.size();
+        GiveUp(m_next, first - 1, m_outcome.gone, m_outcome.counts.gone);
+        m_goneToTell.insert(m_goneToTell.end(), m_outcome.gone.begin() + static_cast<std::ptrdiff_t>(told),
+                            m_outcome.gone.end());
+    }
     m_rangeKnown = true;
     m_phase = Phase::Fetching;
 }
@@ -165,6 +169,7 @@ void ZarnReadBack::TakeSessionsRange(std::uint32_t first, std::uint32_t last)
 void ZarnReadBack::TakeNewNumbering(std::uint32_t first, std::uint32_t last)
 {
     m_outcome.newNumbering = std::make_pair(first, last);
+    m_renumberedFrom = first;
     m_next = m_cursor = first;
     m_end = last;
     m_rangeKnown = true;
@@ -177,6 +182,8 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
     Work work;
     if (m_phase == Phase::Off)
         return work;
+    work.renumberedFrom = std::exchange(m_renumberedFrom, std::nullopt);
+    work.gone.swap(m_goneToTell);
     // A batch goes in when it is full, when nothing more is awaited, and at the end of a
     // reader's pass once its first crossing has waited a while: each batch costs a rescore of
     // the log, which a long one makes dear.
@@ -215,12 +222,21 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
     // A first ask's wait starts now.
     if (!waited && !m_inFlight.empty())
         Progressed();
-    if ((m_next > target || m_holdsNothing) && m_inFlight.empty() && m_gathered.empty()) {
+    if ((m_next > target || m_holdsNothing) && m_inFlight.empty() && m_gathered.empty() && m_batchesOut == 0) {
         Finish();
         work.finished = true;
-        work.missingFrom = m_outcome.FirstMissing();
+        work.through = target;
+    } else if (!work.stored.empty()) {
+        ++m_batchesOut;
     }
     return work;
+}
+
+void ZarnReadBack::BatchIn()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_batchesOut > 0)
+        --m_batchesOut;
 }
 
 bool ZarnReadBack::Poll()
@@ -262,28 +278,14 @@ bool ZarnReadBack::Poll()
     m_inFlight.clear();
     m_askAgain.clear();
     for (const std::uint32_t sequence : unanswered)
-        GiveUp(sequence, sequence);
+        GiveUp(sequence, sequence, m_outcome.missing, m_outcome.counts.missing);
     // A decoder that sent none of a whole round sends none of the rest either.
     if (!m_cameSinceGiveUp) {
-        GiveUp(m_cursor, Target());
+        GiveUp(m_cursor, Target(), m_outcome.missing, m_outcome.counts.missing);
         m_cursor = Target() + 1;
     }
     m_cameSinceGiveUp = false;
     return true;
-}
-
-bool ZarnReadBack::WaitUntilEnded(std::chrono::milliseconds timeout) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_ended.wait_for(lock, timeout, [this] { return m_phase == Phase::Off; });
-}
-
-std::uint32_t ZarnReadBack::SessionHasBefore() const
-{
-    std::lock_guard lock(m_mutex);
-    if (!m_outcome.missing.empty() && m_outcome.missing.front().first < m_next)
-        return m_outcome.missing.front().first;
-    return m_next;
 }
 
 std::uint32_t ZarnReadBack::LiveAfterKeyFrom() const
@@ -323,20 +325,19 @@ std::uint32_t ZarnReadBack::Target() const
     return m_rangeKnown ? std::max(m_end, m_highestLive) : m_highestLive;
 }
 
-void ZarnReadBack::GiveUp(std::uint32_t from, std::uint32_t to)
+void ZarnReadBack::GiveUp(std::uint32_t from, std::uint32_t to, Ranges &ranges, std::uint32_t &count)
 {
     for (std::uint32_t sequence = from; sequence <= to && sequence >= from; ++sequence) {
         if (Have(sequence))
             continue;
         m_came.insert(sequence);
-        ++m_outcome.counts.missing;
-        auto &missing = m_outcome.missing;
-        if (!missing.empty() && missing.back().second + 1 == sequence)
-            missing.back().second = sequence;
+        ++count;
+        if (!ranges.empty() && ranges.back().second + 1 == sequence)
+            ranges.back().second = sequence;
         else
-            missing.emplace_back(sequence, sequence);
+            ranges.emplace_back(sequence, sequence);
     }
-    std::sort(m_outcome.missing.begin(), m_outcome.missing.end());
+    std::sort(ranges.begin(), ranges.end());
 }
 
 void ZarnReadBack::Progressed()
@@ -348,12 +349,11 @@ void ZarnReadBack::Progressed()
 void ZarnReadBack::Finish()
 {
     m_phase = Phase::Off;
-    m_running = false;
     m_came.clear();
     m_inFlight.clear();
     m_askAgain.clear();
+    m_batchesOut = 0;
     m_ready = m_outcome;
-    m_ended.notify_all();
 }
 
 std::optional<std::uint32_t> ZarnReadBack::Outcome::FirstMissing() const
@@ -368,8 +368,9 @@ std::optional<std::uint32_t> ZarnReadBack::Outcome::FirstMissing() const
 
 std::string ReadBackCountsText(const ZarnReadBack::Counts &counts)
 {
-    if (counts.asked == 0 && counts.missing == 0)
+    const std::uint32_t missing = counts.missing + counts.gone;
+    if (counts.asked == 0 && missing == 0)
         return {};
     return "asked " + std::to_string(counts.asked) + ", come in " + std::to_string(counts.cameIn) +
-           ", missing " + std::to_string(counts.missing);
+           ", missing " + std::to_string(missing);
 }

@@ -333,8 +333,9 @@ TEST_F(ResultsFileTest, TextsWithCommasComeBackWithBlanks)
             racer.m_notes = "Spun, twice\r\nOK";
         }
         const std::string path = dir.File(recovery ? "recovery.csv" : "final.csv");
+        page.sequence = 2;
         if (recovery)
-            ASSERT_EQ(files.WriteRecoveryFileTo(path, 2), 0);
+            ASSERT_EQ(files.WriteRecoveryFileTo(path), 0);
         else
             ASSERT_TRUE(files.WriteResultsFile(path));
         race.SetFlagState(FlagState::Stopped);
@@ -734,9 +735,16 @@ TEST_F(ResultsFileTest, RecoveryFileIsRewrittenAtOnceWhileTimingAlsoWithoutCross
     EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv"))
                     .starts_with("DECODER_TYPE,ZARN\r\nSEQ_NUM,20,FIRST,0,FLAGS,R,LAPS,0,"));
     EXPECT_EQ(race.m_recoverToSeq, 20u);
-    // The timer waits for a crossing after it.
+    // The timer writes once the log changed, even when its counter stands still (during a
+    // read-back live crossings come while it waits for a stored one), and then waits for the
+    // next change.
     std::filesystem::remove(dir.File("recovery.csv"));
+    files.WriteRecoveryFile();
+    EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
     AddCrossing(1, 100, 9, 9, "", 1, 1, true, 20);
+    files.WriteRecoveryFile();
+    EXPECT_TRUE(FileExists(dir.File("recovery.csv")));
+    std::filesystem::remove(dir.File("recovery.csv"));
     files.WriteRecoveryFile();
     EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
 }
