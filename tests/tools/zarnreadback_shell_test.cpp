@@ -206,6 +206,25 @@ std::string RateName(const ::testing::TestParamInfo<double> &info)
     return std::to_string(static_cast<int>(info.param)) + "PerSecond";
 }
 
+// The crossings of a file of the results layout, as "transponder,time" of each row.
+std::multiset<std::string> CrossingRowsOf(const std::string &path)
+{
+    std::ifstream file(path);
+    std::multiset<std::string> rows;
+    bool inRows = false;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (inRows && line.empty())
+            break;
+        if (inRows)
+            rows.insert(line.substr(0, line.find(',', line.find(',') + 1)));
+        if (line.rfind("Tx ID,Time,", 0) == 0)
+            inRows = true;
+    }
+    return rows;
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Rates, ZarnReadBackAtRate, ::testing::Values(kClubPerSecond, kMeetingPerSecond), RateName);
@@ -226,6 +245,12 @@ TEST_P(ZarnReadBackAtRate, StopDuringTheReadBackLosesNoStoredCrossing)
     sequenceFile >> sequence;
     EXPECT_EQ(sequence, "0");
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    // The recovery file is the session STOP saved: its last rewrite came after the last batch.
+    const auto copies = std::filesystem::directory_iterator(m_dir.File("AutoSave"));
+    ASSERT_NE(copies, std::filesystem::directory_iterator());
+    const std::multiset<std::string> saved = CrossingRowsOf(copies->path().string());
+    EXPECT_EQ(saved.size(), Log().size());
+    EXPECT_EQ(CrossingRowsOf(m_dir.File("recovery.csv")), saved);
 }
 
 // A decoder that never answers the range request: the hole the live crossings show is asked for
@@ -267,6 +292,34 @@ TEST_P(ZarnReadBackAtRate, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
     std::string sequence;
     sequenceFile >> sequence;
     EXPECT_EQ(sequence, "1") << "the next start can fetch them";
+}
+
+// A decoder whose store begins after the session's next crossing: what it no longer holds is
+// named once as lost, and STOP lets the session go, since no later start could fetch it.
+TEST_P(ZarnReadBackAtRate, WhatTheDecoderNoLongerHoldsIsToldOnceAndNotAskedAgain)
+{
+    constexpr std::uint32_t kFirstHeld = 301;
+    constexpr std::uint32_t kStored = 900;
+    StoreUpTo(kStored, 0, kFirstHeld);
+    TimeOn(kStored + 1);
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    TickUntilLogged(kFirstHeld, kStored);
+    for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
+        m_shell->Send("sleep 100\ntick\nstates");
+        Until("STATES");
+    }
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find("The decoder no longer holds 200 crossings of this session (numbers 101 to 300)"),
+              std::string::npos)
+        << m_boxes[0];
+    EXPECT_EQ(m_boxes[0].find("could not be had"), std::string::npos) << m_boxes[0];
+    m_shell->Send("flag stopped\nstates");
+    Until("STATES");
+    EXPECT_EQ(m_boxes.size(), 1u) << "told once";
+    std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
+    std::string sequence;
+    sequenceFile >> sequence;
+    EXPECT_EQ(sequence, "0") << "no later start asks for the session again";
 }
 
 // The rows of crossings in the recovery file as it stands.
