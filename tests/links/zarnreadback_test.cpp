@@ -120,6 +120,9 @@ TEST(ZarnReadBack, ResendsNeverAnsweredAreGivenUpAndNamed)
     LetEveryAskGo(readBack);
     ZarnReadBack::Work work = readBack.Next(true);
     EXPECT_EQ(work.asks.front(), ZarnReadBack::kInFlight + 1);
+    // The crossing that came goes in with the batch handed out once nothing more was awaited.
+    ASSERT_EQ(work.stored.size(), 1u);
+    readBack.BatchIn();
     LetEveryAskGo(readBack);
     work = readBack.Next(true);
     EXPECT_TRUE(work.finished) << "a silent round gives up the rest";
