@@ -620,25 +620,35 @@ TEST_F(ResultsFileTest, WhatIsTakenAlongsideTheFileIsOfTheSameMoment)
     EXPECT_EQ(ReadFileBytes(dir.File("held.csv")), expected);
 }
 
-TEST_F(ResultsFileTest, RecoveryFileIsRewrittenOnlyAfterNewCrossings)
+// The timer's rewrite: only after the log or its counter changed. A new row with the counter
+// standing still is written too (live crossings during a read-back come so).
+TEST_F(ResultsFileTest, RecoveryFileIsRewrittenOnlyAfterAChange)
 {
+    const std::string path = dir.File("recovery.csv");
     AddCrossing(1, 100, 9, 9, "", 1, 1, true, 1);
     page.sequence = 1;
     files.WriteRecoveryFile(); // not timing
-    EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
+    EXPECT_FALSE(FileExists(path));
 
     race.m_bTiming = 1;
     files.WriteRecoveryFile();
     EXPECT_EQ(race.m_recoverToSeq, 1u);
-    const std::string first = ReadFileBytes(dir.File("recovery.csv"));
+    const std::string first = ReadFileBytes(path);
     ASSERT_FALSE(first.empty());
 
     AddCrossing(2, 200, 9, 9, "", 1, 1, true, 2);
     files.WriteRecoveryFile(); // the counter did not move
-    EXPECT_EQ(ReadFileBytes(dir.File("recovery.csv")), first);
+    const std::string second = ReadFileBytes(path);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second.find("SEQ_NUM,1,"), std::string::npos);
+    // Nothing changed since: the file is not touched.
+    ASSERT_EQ(WriteFileAtomically(path, "untouched"), 0);
+    files.WriteRecoveryFile();
+    EXPECT_EQ(ReadFileBytes(path), "untouched");
     page.sequence = 2;
     files.WriteRecoveryFile();
-    EXPECT_NE(ReadFileBytes(dir.File("recovery.csv")), first);
+    EXPECT_EQ(race.m_recoverToSeq, 2u);
+    EXPECT_NE(ReadFileBytes(path).find("SEQ_NUM,2,"), std::string::npos);
 }
 
 // A recovery file written before the session's marks were kept reads as it always did, and so
