@@ -6,12 +6,10 @@
 // crossing the decoder holds of it, once. The decoder holds its replies so that the fault lands
 // while re-sends are still to come, whatever the machine's pace.
 
-#include "engine/settingsstore.h"
-#include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/patience.h"
 #include "tests/support/shellprocess.h"
-#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
+#include "tests/ui/main/zarnprogram.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,7 +31,6 @@ constexpr std::uint32_t kRacers = 20;
 constexpr std::uint32_t kKilledAfter = 100;
 constexpr std::uint64_t kBaseSeconds = 780000000;
 constexpr double kMeetingPerSecond = 700;
-constexpr std::uint16_t kRangeRequest = 0x8101;
 constexpr std::uint16_t kResendRequest = 0x8102;
 // A numbering the decoder began again is timed this much later than the killed session.
 constexpr std::uint64_t kLater = 1000;
@@ -55,19 +50,8 @@ class SecondFault : public ::testing::Test
 {
 protected:
     SecondFault()
-        : m_platform("QT_QPA_PLATFORM", "offscreen"), m_config("XDG_CONFIG_HOME", m_dir.File("config").c_str())
     {
-        CSettingsStore store(m_dir.File("tavrick.QSX"));
-        SetSettingsStore(&store);
-        WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
-        WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1);
-        WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
-        WriteSettingDword(kSettingsRoot, "Miscl", "UseMac", 0);
-        WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
-        WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(m_decoder.Channel().TcpPort()));
-        SetSettingsStore(nullptr);
-        m_decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
-        m_decoder.BeforeAnswering([this](const ZarnDecoderPeer::Request &request) { BeforeAnswer(request); });
+        Decoder().BeforeAnswering([this](const ZarnDecoderPeer::Request &request) { BeforeAnswer(request); });
 
         // The killed session: its recovery file and "CurSeqNum.DAT", made by a shell of their own.
         TempDir before;
@@ -76,15 +60,14 @@ protected:
             script += "x " + std::to_string(sequence) + " " + std::to_string(Crossing(sequence).txId) + " " +
                       std::to_string(kBaseSeconds + sequence) + " 120 50 1\n";
         RunShellScript(TAVRICK_SH, before, script + "write-recovery recovery.csv\n");
-        std::filesystem::copy_file(before.File("recovery.csv"), m_dir.File("recovery.csv"));
-        std::ofstream(m_dir.File("CurSeqNum.DAT")) << "1";
+        std::filesystem::copy_file(before.File("recovery.csv"), m_desk.Dir().File("recovery.csv"));
+        WriteFileBytes(m_desk.Dir().File("CurSeqNum.DAT"), "1");
     }
 
-    ~SecondFault() override
-    {
-        Release();
-        m_decoder.StopTimingOn();
-    }
+    // A decoder held in an answer lets go before it goes.
+    ~SecondFault() override { Release(); }
+
+    ZarnDecoderPeer &Decoder() { return m_desk.Decoder(); }
 
     // The decoder stored these meanwhile, and times on after them.
     void StoreAndTimeOn(std::uint32_t first, std::uint32_t last, std::uint64_t later = 0)
@@ -92,27 +75,17 @@ protected:
         std::vector<ZarnCrossing> stored;
         for (std::uint32_t sequence = first; sequence <= last; ++sequence)
             stored.push_back(Crossing(sequence, later));
-        m_decoder.Store(stored);
+        Decoder().Store(stored);
         m_lastStored = last;
-        m_decoder.TimeOn(last + 1, kMeetingPerSecond, [later](std::uint32_t sequence) { return Crossing(sequence, later); });
+        Decoder().TimeOn(last + 1, kMeetingPerSecond, [later](std::uint32_t sequence) { return Crossing(sequence, later); });
     }
 
-    // The program started and the recovery question answered Yes; the decoder tells it who it is.
+    // The program started and the recovery question answered Yes; its boxes wait for no answer
+    // until the test lets them.
     void Launch()
     {
-        const std::size_t asked = m_decoder.Requests().size();
-        m_program = std::make_unique<ShellProcess>(TAVRICK_DRIVER, m_dir, std::vector<std::string>{"--answers", "yes"});
-        ASSERT_TRUE(m_program->Started());
-        ASSERT_TRUE(m_decoder.WaitForRequest([asked](const auto &requests) { return requests.size() > asked; }, 10000));
-        m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-DECODER-0042", "2.4A", "10:20:30 Jan 05, 2024", "", false));
-        EXPECT_EQ(Command("hold-boxes", "HOLDING"), "HOLDING");
-    }
-
-    // The second fault, once the test says it may land; the program has ended when it returns.
-    void Kill()
-    {
-        m_program->Kill();
-        m_program.reset();
+        ASSERT_NO_FATAL_FAILURE(m_desk.Launch({"--answers", "yes"}));
+        EXPECT_EQ(m_desk.Command("hold-boxes", "HOLDING"), "HOLDING");
     }
 
     // The program started again once the decoder answers as usual: it holds every crossing from
@@ -125,13 +98,14 @@ protected:
         }
         Release();
         Launch();
-        const std::uint32_t last = m_decoder.StopTimingOn();
+        const std::uint32_t last = Decoder().StopTimingOn();
         ASSERT_GT(last, 0u);
         const std::uint32_t expected = later == 0 ? last : kKilledAfter + last;
-        EXPECT_EQ(Command("wait-log " + std::to_string(expected) + " " + std::to_string(kPatience.count() * 2000), "LOG"),
+        EXPECT_EQ(m_desk.Command("wait-log " + std::to_string(expected) + " " + std::to_string(kPatience.count() * 2000),
+                                 "LOG"),
                   "LOG n=" + std::to_string(expected) + " ok=1");
         std::map<std::int64_t, int> logged;
-        for (const std::string &line : Dump()) {
+        for (const std::string &line : m_desk.Dump()) {
             const auto at = line.find(" time=");
             if (line.starts_with("C ") && at != std::string::npos)
                 ++logged[std::stoll(line.substr(at + 6))];
@@ -184,59 +158,16 @@ protected:
         return m_highestResent < m_lastStored;
     }
 
-    // The counter of "recovery.csv" as it stands.
-    std::uint32_t RecoveryCounter() const
-    {
-        std::ifstream file(m_dir.File("recovery.csv"));
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const std::size_t at = text.find("SEQ_NUM,");
-        return at == std::string::npos ? 0 : static_cast<std::uint32_t>(std::strtoul(text.c_str() + at + 8, nullptr, 10));
-    }
     // Until the recovery file has been rewritten during the read-back with a counter past the
     // one given.
     void WaitForRecoveryCounterPast(std::uint32_t counter)
     {
         const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (RecoveryCounter() <= counter && std::chrono::steady_clock::now() < end)
+        while (m_desk.RecoveryCounter() <= counter && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
-        ASSERT_GT(RecoveryCounter(), counter);
+        ASSERT_GT(m_desk.RecoveryCounter(), counter);
     }
 
-    // Until a box that begins so has opened.
-    bool WaitForBox(const std::string &start)
-    {
-        for (int i = 0; i < 1000 && m_program; ++i) {
-            const std::string line = m_program->ReadLine(kPatience);
-            if (line.starts_with("BOX " + start))
-                return true;
-            if (line.empty())
-                return false;
-        }
-        return false;
-    }
-
-    std::string Command(const std::string &command, const std::string &key)
-    {
-        m_program->Send(command);
-        for (int i = 0; i < 10000; ++i) {
-            const std::string line = m_program->ReadLine(kPatience);
-            if (line.empty() || line.starts_with(key))
-                return line;
-        }
-        return {};
-    }
-
-    std::vector<std::string> Dump()
-    {
-        std::vector<std::string> lines;
-        for (std::string line = Command("dump", "FLAG"); !line.empty() && line != "END"; line = m_program->ReadLine(kPatience))
-            lines.push_back(line);
-        return lines;
-    }
-
-    TempDir m_dir;
-    ScopedEnv m_platform;
-    ScopedEnv m_config;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_slow = false;
@@ -244,8 +175,8 @@ protected:
     bool m_holding = false;
     std::uint32_t m_lastStored = 0;
     std::uint32_t m_highestResent = 0;
-    ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
-    std::unique_ptr<ShellProcess> m_program;
+    // After the state the decoder's answers use.
+    ZarnProgram m_desk;
 
 private:
     // On the decoder's thread, before it answers each request.
@@ -282,7 +213,7 @@ TEST_F(SecondFault, AKillDuringTheReadBack)
     ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(WaitForRecoveryCounterPast(kKilledAfter + 500));
     ASSERT_TRUE(ResendsToCome()) << "the kill lands while re-sends are still to come";
-    Kill();
+    m_desk.Kill();
     ExpectTheSessionComesBackWhole();
 }
 
@@ -294,8 +225,8 @@ TEST_F(SecondFault, AKillWhileTheBoxThatEndsTheReadBackWaits)
     StoreAndTimeOn(1, 1500, kLater);
     AnswerSlowly();
     ASSERT_NO_FATAL_FAILURE(Launch());
-    ASSERT_TRUE(WaitForBox("The decoder's numbering began again"));
-    Kill();
+    ASSERT_TRUE(m_desk.WaitForBox("The decoder's numbering began again"));
+    m_desk.Kill();
     ExpectTheSessionComesBackWhole(kLater);
 }
 
@@ -309,11 +240,10 @@ TEST_F(SecondFault, AShutdownDuringTheReadBack)
     ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(WaitUntilHolding());
     ASSERT_TRUE(ResendsToCome());
-    m_program->Terminate();
+    m_desk.Terminate();
     // The program has taken the signal long before the read-back could give up what is held.
     std::this_thread::sleep_for(2s);
     Release();
-    EXPECT_EQ(m_program->Wait(), 0);
-    m_program.reset();
+    EXPECT_EQ(m_desk.EndedAfterTerminate(), 0);
     ExpectTheSessionComesBackWhole();
 }
