@@ -3,6 +3,7 @@
 // crossing it holds comes into the session once, whatever the operator or the decoder does
 // during the read-back, or the operator is told what could not be had.
 
+#include "tests/peers/killedzarnsession.h"
 #include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/patience.h"
 #include "tests/support/shellprocess.h"
@@ -26,20 +27,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kRacers = 20;
-constexpr std::uint32_t kKilledAfter = 100;
-constexpr std::uint64_t kBaseSeconds = 780000000;
+using namespace KilledZarnSession;
+
 // The decoder's rates while the program reads back: a club's, a few crossings a second, and a
 // big meeting's, at which the live crossings crowd the stored ones on the link and a decoder
 // whose numbering began again counts past the session's within a tenth of a second.
 constexpr double kClubPerSecond = 20;
 constexpr double kMeetingPerSecond = 700;
-
-// A crossing a second, the racers in turn; `later` moves a numbering begun again past the first.
-ZarnCrossing Crossing(std::uint32_t sequence, std::uint64_t later = 0)
-{
-    return FieldZarnCrossing(sequence, kRacers, (kBaseSeconds + later + sequence) << 16);
-}
 
 struct Entry
 {
@@ -53,20 +47,7 @@ class ZarnReadBackShell : public ::testing::Test
 protected:
     explicit ZarnReadBackShell(double livePerSecond) : m_livePerSecond(livePerSecond) {}
 
-    // The killed session: its recovery file and "CurSeqNum.DAT", made by a shell of their own.
-    void SetUp() override
-    {
-        TempDir before;
-        std::string script = "flag green\n";
-        for (std::uint32_t sequence = 1; sequence <= kKilledAfter; ++sequence) {
-            const ZarnCrossing made = Crossing(sequence);
-            script += "x " + std::to_string(sequence) + " " + std::to_string(made.txId) + " " +
-                      std::to_string(kBaseSeconds + sequence) + " 120 50 1\n";
-        }
-        RunShellScript(TAVRICK_SH, before, script + "write-recovery recovery.csv\n");
-        std::filesystem::copy_file(before.File("recovery.csv"), m_dir.File("recovery.csv"));
-        std::ofstream(m_dir.File("CurSeqNum.DAT")) << "1";
-    }
+    void SetUp() override { LeaveIn(TAVRICK_SH, m_dir); }
 
     void StoreUpTo(std::uint32_t last, std::uint64_t later = 0, std::uint32_t first = 1)
     {
@@ -107,6 +88,29 @@ protected:
                 return line;
         }
         return {};
+    }
+
+    // The one-second tick, until a box has come (at most 20 ticks).
+    void TickUntilABox()
+    {
+        for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
+            m_shell->Send("sleep 100\ntick\nstates");
+            Until("STATES");
+        }
+    }
+    // STOP, once the shell has done all it was sent.
+    void Stop()
+    {
+        m_shell->Send("flag stopped\nstates");
+        Until("STATES");
+    }
+    // What "CurSeqNum.DAT" reads.
+    std::string SequenceFile() const
+    {
+        std::ifstream file(m_dir.File("CurSeqNum.DAT"));
+        std::string sequence;
+        file >> sequence;
+        return sequence;
     }
 
     // The lines a command prints up to its END.
@@ -240,10 +244,7 @@ TEST_P(ZarnReadBackAtRate, StopDuringTheReadBackLosesNoStoredCrossing)
     m_shell->Send("sleep 100\nflag stopped\nstates");
     Until("STATES");
     ExpectEachOnce(Counted(Log(), kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
-    std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
-    std::string sequence;
-    sequenceFile >> sequence;
-    EXPECT_EQ(sequence, "0");
+    EXPECT_EQ(SequenceFile(), "0");
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
     // The recovery file is the session STOP saved: its last rewrite came after the last batch.
     const auto copies = std::filesystem::directory_iterator(m_dir.File("AutoSave"));
@@ -276,22 +277,15 @@ TEST_P(ZarnReadBackAtRate, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
     m_decoder.AnswerResends(false);
     ASSERT_NO_FATAL_FAILURE(Recover());
     TimeOn(kStored + 1);
-    for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
-        m_shell->Send("sleep 100\ntick\nstates");
-        Until("STATES");
-    }
+    TickUntilABox();
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_NE(m_boxes[0].find(" of the crossings the decoder holds of this session could not be had "
                               "from it (numbers 101 to "),
               std::string::npos)
         << m_boxes[0];
-    m_shell->Send("flag stopped\nstates");
-    Until("STATES");
+    Stop();
     EXPECT_EQ(m_boxes.size(), 1u) << "told once";
-    std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
-    std::string sequence;
-    sequenceFile >> sequence;
-    EXPECT_EQ(sequence, "1") << "the next start can fetch them";
+    EXPECT_EQ(SequenceFile(), "1") << "the next start can fetch them";
 }
 
 // A decoder whose store begins after the session's next crossing: what it no longer holds is
@@ -304,22 +298,15 @@ TEST_P(ZarnReadBackAtRate, WhatTheDecoderNoLongerHoldsIsToldOnceAndNotAskedAgain
     TimeOn(kStored + 1);
     ASSERT_NO_FATAL_FAILURE(Recover());
     TickUntilLogged(kFirstHeld, kStored);
-    for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
-        m_shell->Send("sleep 100\ntick\nstates");
-        Until("STATES");
-    }
+    TickUntilABox();
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_NE(m_boxes[0].find("The decoder no longer holds 200 crossings of this session (numbers 101 to 300)"),
               std::string::npos)
         << m_boxes[0];
     EXPECT_EQ(m_boxes[0].find("could not be had"), std::string::npos) << m_boxes[0];
-    m_shell->Send("flag stopped\nstates");
-    Until("STATES");
+    Stop();
     EXPECT_EQ(m_boxes.size(), 1u) << "told once";
-    std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
-    std::string sequence;
-    sequenceFile >> sequence;
-    EXPECT_EQ(sequence, "0") << "no later start asks for the session again";
+    EXPECT_EQ(SequenceFile(), "0") << "no later start asks for the session again";
 }
 
 // The rows of crossings in the recovery file as it stands.
@@ -349,10 +336,7 @@ TEST_P(ZarnReadBackAtRate, CrossingsMissingAtTheReadBacksEndAreFetchedAfterAKill
     m_decoder.AnswerResends(false);
     TimeOn(kStored + 1);
     ASSERT_NO_FATAL_FAILURE(Recover());
-    for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
-        m_shell->Send("sleep 100\ntick\nstates");
-        Until("STATES");
-    }
+    TickUntilABox();
     ASSERT_EQ(m_boxes.size(), 1u) << "the missing crossings are named";
     // Live crossings after the box, and a rewrite of the file with them by the timer.
     const std::size_t rowsAtTheBox = Log().size();

@@ -6,9 +6,8 @@
 // crossing the decoder holds of it, once. The decoder holds its replies so that the fault lands
 // while re-sends are still to come, whatever the machine's pace.
 
+#include "tests/peers/killedzarnsession.h"
 #include "tests/support/patience.h"
-#include "tests/support/shellprocess.h"
-#include "tests/support/tempdir.h"
 #include "tests/ui/main/zarnprogram.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,24 +25,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kRacers = 20;
-constexpr std::uint32_t kKilledAfter = 100;
-constexpr std::uint64_t kBaseSeconds = 780000000;
+using namespace KilledZarnSession;
+
 constexpr double kMeetingPerSecond = 700;
 constexpr std::uint16_t kResendRequest = 0x8102;
 // A numbering the decoder began again is timed this much later than the killed session.
 constexpr std::uint64_t kLater = 1000;
-
-// A crossing a second of the decoder's clock, the racers in turn.
-ZarnCrossing Crossing(std::uint32_t sequence, std::uint64_t later = 0)
-{
-    return FieldZarnCrossing(sequence, kRacers, (kBaseSeconds + later + sequence) << 16);
-}
-
-std::int64_t Ticks(std::uint32_t sequence, std::uint64_t later = 0)
-{
-    return static_cast<std::int64_t>((kBaseSeconds + later + sequence) << 16);
-}
 
 class SecondFault : public ::testing::Test
 {
@@ -53,15 +39,7 @@ protected:
     {
         Decoder().BeforeAnswering([this](const ZarnDecoderPeer::Request &request) { BeforeAnswer(request); });
 
-        // The killed session: its recovery file and "CurSeqNum.DAT", made by a shell of their own.
-        TempDir before;
-        std::string script = "flag green\n";
-        for (std::uint32_t sequence = 1; sequence <= kKilledAfter; ++sequence)
-            script += "x " + std::to_string(sequence) + " " + std::to_string(Crossing(sequence).txId) + " " +
-                      std::to_string(kBaseSeconds + sequence) + " 120 50 1\n";
-        RunShellScript(TAVRICK_SH, before, script + "write-recovery recovery.csv\n");
-        std::filesystem::copy_file(before.File("recovery.csv"), m_desk.Dir().File("recovery.csv"));
-        WriteFileBytes(m_desk.Dir().File("CurSeqNum.DAT"), "1");
+        LeaveIn(TAVRICK_SH, m_desk.Dir());
     }
 
     // A decoder held in an answer lets go before it goes.
