@@ -286,7 +286,7 @@ void SessionCommands::Stop()
     m_view->EnableResultsTab(true);
     // The crossings the decoder stored before the key come in first; the operator is told
     // what it does not send.
-    m_link.CloseReadBack();
+    CloseReadBack("STOP");
     FinishReadBack();
     // The rewrites the last tick and the last key asked for are made before the timing stops,
     // so that the file holds the session's last second and its last flag too.

@@ -198,6 +198,9 @@ private:
     // written, the operator told what it could not bring (boxLater: in a box shown from the
     // loop, once the tick is done), and the RMonitor clients told the session.
     void FinishReadBack(bool boxLater = false);
+    // The session's end (`ending`: STOP, the program's end) lets the read-back that runs bring
+    // the stored crossings made before it, the view showing meanwhile what it waits for.
+    void CloseReadBack(const char *ending);
     // The outcome of the read-back that ended, if one did; the first crossing it could not
     // have is kept for the session's last files.
     std::optional<ZarnReadBack::Outcome> TakeReadBackOutcome();

@@ -260,7 +260,7 @@ void SessionCommands::FinishRecoveryWrites()
     // send, and the live crossings from now on, stay for the next start ("CurSeqNum.DAT" still
     // names the session, and the file's counter stays before them), without a box that would
     // hold up the program's end.
-    m_link.CloseReadBack();
+    CloseReadBack("The program's end");
     if (TakeReadBackOutcome()) {
         TagLapsOfKeysDuringReadBack();
         KeepRecoveryFileCurrent();
@@ -271,6 +271,20 @@ void SessionCommands::FinishRecoveryWrites()
         m_recoveryWrites.Request();
         m_recoveryWrites.WaitUntilDone(kLastRecoveryWriteWait);
     }
+}
+
+void SessionCommands::CloseReadBack(const char *ending)
+{
+    // The window waits: the operator sees what for, and how much of it is still to come.
+    bool shown = false;
+    m_link.CloseReadBack([&](std::uint32_t toCome) {
+        shown = true;
+        m_view->ShowEndWaiting(FormatC("%s waits for the decoder: %u stored crossings of the session are still "
+                                       "to come.",
+                                       ending, toCome));
+    });
+    if (shown)
+        m_view->ShowEndWaiting({});
 }
 
 std::optional<ZarnReadBack::Outcome> SessionCommands::TakeReadBackOutcome()

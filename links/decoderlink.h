@@ -131,9 +131,9 @@ public:
     std::uint32_t MadeAfterKeyFrom(std::uint32_t keyMoment) const { return m_intake.MadeAfterKeyFrom(keyMoment); }
     // The session ends while a read-back runs: no live crossing is taken any more until timing
     // begins again, and the stored ones made before come in, the window's thread waiting for
-    // them with the polls that ask again and give up what the decoder does not send. On the
-    // user-interface thread.
-    void CloseReadBack() { m_intake.Close(); }
+    // them with the polls that ask again and give up what the decoder does not send, and told
+    // meanwhile how many are still to come. On the user-interface thread.
+    void CloseReadBack(const ReadBackIntake::Waiting &waiting = {}) { m_intake.Close(waiting); }
     // What the Timing page's one-second timer asks of the decoder (nothing in demo mode).
     // This, the ZARN requests and the bus decoder's stop are written by the reader's thread,
     // at its next pass, whoever asks: the window never waits for the decoder's line. With no

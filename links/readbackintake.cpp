@@ -185,7 +185,7 @@ void ReadBackIntake::Ended(std::uint32_t through)
     SetRecovering(false);
 }
 
-void ReadBackIntake::Close()
+void ReadBackIntake::Close(const Waiting &waiting)
 {
     if (!ReadingBack())
         return;
@@ -194,14 +194,18 @@ void ReadBackIntake::Close()
     if (!m_link.IsOpen())
         m_readBack.GiveUpAll();
     Continue(true);
-    std::unique_lock lock(m_endedMutex);
-    while (!m_ended.wait_for(lock, kCloseWaitStep, [this] { return !ReadingBack(); })) {
-        lock.unlock();
+    while (ReadingBack()) {
+        if (waiting)
+            waiting(m_readBack.ToCome());
+        {
+            std::unique_lock lock(m_endedMutex);
+            if (m_ended.wait_for(lock, kCloseWaitStep, [this] { return !ReadingBack(); }))
+                return;
+        }
         Poll();
         // The reader writes what the poll asks again after its pass; a reader gone (the link
         // lost) leaves it to this thread.
         Continue(true);
-        lock.lock();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -69,8 +70,10 @@ public:
     void Continue(bool wholeBatch = false);
     // The session ends while a read-back runs: no live crossing is taken any more until timing
     // begins again, and the stored ones made before come in, the caller waiting for them with
-    // the polls that ask again and give up what the decoder does not send.
-    void Close();
+    // the polls that ask again and give up what the decoder does not send. While it waits it is
+    // told, at each poll, how many are still to come.
+    using Waiting = std::function<void(std::uint32_t toCome)>;
+    void Close(const Waiting &waiting = {});
     // The one-second poll of a read-back: what it asked again is written.
     void Poll();
 

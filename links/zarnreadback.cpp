@@ -25,8 +25,9 @@ void ZarnReadBack::Start(std::uint32_t next, std::optional<std::int64_t> newestT
     m_came.clear();
     m_highestLive = 0;
     m_firstLive = 0;
-    m_inFlight.clear();
-    m_askAgain.clear();
+    ForgetAsks();
+    m_lastAsk = 0;
+    m_window = kInFlight;
     m_gathered.clear();
     m_cameSinceGiveUp = false;
     m_batchesOut = 0;
@@ -55,8 +56,7 @@ void ZarnReadBack::GiveUpAll()
     }
     if (m_phase == Phase::Checking)
         TakeSessionsRange(m_checkedRange.first, m_checkedRange.second);
-    m_inFlight.clear();
-    m_askAgain.clear();
+    ForgetAsks();
     if (!m_holdsNothing)
         GiveUp(m_next, Target(), m_outcome.missing, m_outcome.counts.missing);
     m_cursor = Target() + 1;
@@ -111,7 +111,7 @@ ZarnReadBack::Sorted ZarnReadBack::Sort(const CrossingWords &crossing, bool rese
     if (Have(sequence) || sequence < m_next || sequence > Target())
         return Sorted::Dropped;
     m_came.insert(sequence);
-    m_inFlight.erase(sequence);
+    Answered(sequence);
     if (m_gathered.empty())
         m_gatheredSince = std::chrono::steady_clock::now();
     m_gathered.push_back(crossing);
@@ -209,14 +209,19 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
         m_came.erase(m_next);
         ++m_next;
     }
-    work.asks.swap(m_askAgain);
     const bool waited = !m_inFlight.empty();
     const std::uint32_t target = Target();
-    for (m_cursor = std::max(m_cursor, m_next); !m_holdsNothing && m_inFlight.size() < kInFlight && m_cursor <= target; ++m_cursor) {
+    // What the decoder passed over first, then what was never asked.
+    while (!m_toAskAgain.empty() && m_awaited.size() < m_window) {
+        const std::uint32_t sequence = *m_toAskAgain.begin();
+        m_toAskAgain.erase(m_toAskAgain.begin());
+        Ask(sequence, work);
+    }
+    for (m_cursor = std::max(m_cursor, m_next); !m_holdsNothing && m_awaited.size() < m_window && m_cursor <= target; ++m_cursor) {
         if (Have(m_cursor))
             continue;
-        m_inFlight.insert(m_cursor);
-        work.asks.push_back(m_cursor);
+        m_inFlight[m_cursor] = InFlight{};
+        Ask(m_cursor, work);
         ++m_outcome.counts.asked;
     }
     // A first ask's wait starts now.
@@ -257,7 +262,7 @@ bool ZarnReadBack::Poll()
         else if (m_phase == Phase::Checking)
             m_askAgain.assign(1, m_next - 1);
         else
-            m_askAgain.assign(m_inFlight.begin(), m_inFlight.end());
+            AskAgainAll();
         return false;
     }
     m_asks = 0;
@@ -274,9 +279,10 @@ bool ZarnReadBack::Poll()
         m_outcome.rangeUnknown = m_highestLive < m_next;
         return false;
     }
-    const std::vector<std::uint32_t> unanswered(m_inFlight.begin(), m_inFlight.end());
-    m_inFlight.clear();
-    m_askAgain.clear();
+    std::vector<std::uint32_t> unanswered;
+    for (const auto &[sequence, inFlight] : m_inFlight)
+        unanswered.push_back(sequence);
+    ForgetAsks();
     for (const std::uint32_t sequence : unanswered)
         GiveUp(sequence, sequence, m_outcome.missing, m_outcome.counts.missing);
     // A decoder that sent none of a whole round sends none of the rest either.
@@ -298,6 +304,16 @@ std::uint32_t ZarnReadBack::FirstLive() const
 {
     std::lock_guard lock(m_mutex);
     return m_firstLive;
+}
+
+std::uint32_t ZarnReadBack::ToCome() const
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t target = Target();
+    if (m_phase == Phase::Off || m_holdsNothing || target < m_next)
+        return 0;
+    const auto had = std::distance(m_came.lower_bound(m_next), m_came.upper_bound(target));
+    return target - m_next + 1 - static_cast<std::uint32_t>(had);
 }
 
 ZarnReadBack::Counts ZarnReadBack::CurrentCounts() const
@@ -340,6 +356,67 @@ void ZarnReadBack::GiveUp(std::uint32_t from, std::uint32_t to, Ranges &ranges, 
     std::sort(ranges.begin(), ranges.end());
 }
 
+void ZarnReadBack::Ask(std::uint32_t sequence, Work &work)
+{
+    InFlight &inFlight = m_inFlight[sequence];
+    inFlight.ask = ++m_lastAsk;
+    m_awaited.emplace(inFlight.ask, sequence);
+    work.asks.push_back(sequence);
+}
+
+void ZarnReadBack::Answered(std::uint32_t sequence)
+{
+    const auto found = m_inFlight.find(sequence);
+    if (found == m_inFlight.end())
+        return;
+    const std::uint64_t ask = found->second.ask;
+    Settle(sequence);
+    // A decoder may answer out of turn, but not a whole window out of it.
+    if (ask <= m_window)
+        return;
+    bool passedOver = false;
+    while (!m_awaited.empty() && m_awaited.begin()->first < ask - m_window) {
+        const std::uint32_t over = m_awaited.begin()->second;
+        m_awaited.erase(m_awaited.begin());
+        passedOver = true;
+        if (++m_inFlight[over].passes < kPassesBeforeGivingUp) {
+            m_toAskAgain.insert(over);
+            continue;
+        }
+        m_inFlight.erase(over);
+        GiveUp(over, over, m_outcome.missing, m_outcome.counts.missing);
+    }
+    if (passedOver)
+        m_window = std::max(kFewestInFlight, m_window / 2);
+}
+
+void ZarnReadBack::Settle(std::uint32_t sequence)
+{
+    const auto found = m_inFlight.find(sequence);
+    if (found == m_inFlight.end())
+        return;
+    const auto awaited = m_awaited.find(found->second.ask);
+    if (awaited != m_awaited.end() && awaited->second == sequence)
+        m_awaited.erase(awaited);
+    m_toAskAgain.erase(sequence);
+    m_inFlight.erase(found);
+}
+
+void ZarnReadBack::AskAgainAll()
+{
+    for (const auto &[ask, sequence] : m_awaited)
+        m_toAskAgain.insert(sequence);
+    m_awaited.clear();
+}
+
+void ZarnReadBack::ForgetAsks()
+{
+    m_inFlight.clear();
+    m_awaited.clear();
+    m_toAskAgain.clear();
+    m_askAgain.clear();
+}
+
 void ZarnReadBack::Progressed()
 {
     m_pollsUnanswered = 0;
@@ -350,8 +427,7 @@ void ZarnReadBack::Finish()
 {
     m_phase = Phase::Off;
     m_came.clear();
-    m_inFlight.clear();
-    m_askAgain.clear();
+    ForgetAsks();
     m_batchesOut = 0;
     m_ready = m_outcome;
 }

@@ -24,6 +24,11 @@
 // Every sequence from the next one the session lacks up to the last the decoder named in its
 // range reply (or a later one that came live) is had once; one that came live is not asked for.
 //
+// A decoder takes only so many requests at once and passes over the rest: an ask that a whole
+// window of later asks overtook is asked again at once, and the window halves (down to
+// kFewestInFlight), so that the read-back goes on at the pace the decoder answers, not at the
+// poll's. One passed over kPassesBeforeGivingUp times is given up.
+//
 // A decoder that does not answer is asked again at the one-second poll after a whole second;
 // after kAsksBeforeGivingUp unanswered asks the read-back goes on without what was asked: a
 // range request never answered leaves the hole that the live crossings show (from the next
@@ -48,8 +53,10 @@ class ZarnReadBack
 {
 public:
     static constexpr int kAsksBeforeGivingUp = 3;
-    // Re-sends asked and not yet come at any time.
+    // Re-sends asked and not yet come at any time, at first and at the fewest.
     static constexpr std::size_t kInFlight = 256;
+    static constexpr std::size_t kFewestInFlight = 16;
+    static constexpr int kPassesBeforeGivingUp = 8;
     // Stored crossings gathered before a batch goes in at once, and how long the first of a
     // smaller one waits for the end of a reader's pass.
     static constexpr std::size_t kBatch = 4096;
@@ -141,6 +148,9 @@ public:
     // The first crossing that came live during the last read-back; 0 when none did.
     std::uint32_t FirstLive() const;
     Counts CurrentCounts() const;
+    // The stored crossings the read-back still awaits: every sequence up to the last it knows
+    // of that has neither come nor been given up.
+    std::uint32_t ToCome() const;
     // The outcome of the read-back that ended, once.
     std::optional<Outcome> TakeOutcome();
 
@@ -158,6 +168,16 @@ private:
     void TakeNewNumbering(std::uint32_t first, std::uint32_t last);
     void Progressed();
     void Finish();
+    // The re-send of the sequence asked for (again), within the window.
+    void Ask(std::uint32_t sequence, Work &work);
+    // The sequence asked for came: asks a whole window older that have not come were passed
+    // over, and go to be asked again.
+    void Answered(std::uint32_t sequence);
+    // The sequence is no longer awaited.
+    void Settle(std::uint32_t sequence);
+    // The poll found the decoder silent: every ask awaited is made again.
+    void AskAgainAll();
+    void ForgetAsks();
 
     mutable std::mutex m_mutex;
     Phase m_phase = Phase::Off;
@@ -178,9 +198,21 @@ private:
     std::set<std::uint32_t> m_came;
     std::uint32_t m_highestLive = 0;
     std::uint32_t m_firstLive = 0;
-    // The next sequence to ask for, and those asked and not yet come.
+    // The next sequence to ask for, and those asked and not yet come: with the number of
+    // their last ask and how often the decoder passed over them. The asks awaited by number,
+    // those to ask again (passed over, or unanswered at the poll), and the window.
+    struct InFlight
+    {
+        std::uint64_t ask = 0;
+        int passes = 0;
+    };
     std::uint32_t m_cursor = 0;
-    std::set<std::uint32_t> m_inFlight;
+    std::map<std::uint32_t, InFlight> m_inFlight;
+    std::map<std::uint64_t, std::uint32_t> m_awaited;
+    std::set<std::uint32_t> m_toAskAgain;
+    std::uint64_t m_lastAsk = 0;
+    std::size_t m_window = kInFlight;
+    // While Checking: the check asked again.
     std::vector<std::uint32_t> m_askAgain;
     std::vector<CrossingWords> m_gathered;
     std::chrono::steady_clock::time_point m_gatheredSince;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <optional>
 #include <thread>
@@ -249,4 +250,42 @@ TEST(ZarnReadBack, ItsEndWaitsForEveryBatchHandedOut)
     readBack.BatchIn();
     readBack.BatchIn();
     EXPECT_TRUE(readBack.Next(false).finished);
+}
+
+// A decoder that takes only a few requests at once and passes over the rest (here 16, as one
+// at a desk did): what it passed over is asked again as the answers come, not at the poll's
+// pace, and the asks shrink to what it takes, so that the read-back of 2 000 crossings ends
+// without a single poll, having asked for few more than it fetched. And while it runs, what
+// is still to come is told.
+TEST(ZarnReadBack, ADecoderThatTakesFewRequestsAtOnceIsAskedAtItsPace)
+{
+    constexpr std::size_t kTakes = 16;
+    constexpr std::uint32_t kStored = 2000;
+    ZarnReadBack readBack;
+    readBack.Start(1);
+    readBack.TakeRange(kStored, 1);
+    EXPECT_EQ(readBack.ToCome(), kStored);
+    std::deque<std::uint32_t> taken;
+    std::size_t written = 0;
+    bool finished = false;
+    for (int step = 0; step < 100000 && !finished; ++step) {
+        const ZarnReadBack::Work work = readBack.Next(false);
+        finished = work.finished;
+        if (!work.stored.empty() && !finished)
+            readBack.BatchIn();
+        written += work.asks.size();
+        for (const std::uint32_t sequence : work.asks)
+            if (taken.size() < kTakes)
+                taken.push_back(sequence);
+        if (!taken.empty()) {
+            readBack.Sort(Crossing(taken.front()), true);
+            taken.pop_front();
+        }
+    }
+    ASSERT_TRUE(finished);
+    const auto outcome = readBack.TakeOutcome();
+    EXPECT_EQ(outcome->counts.cameIn, kStored);
+    EXPECT_TRUE(outcome->missing.empty());
+    EXPECT_LT(written, kStored * 3 / 2);
+    EXPECT_EQ(readBack.ToCome(), 0u);
 }

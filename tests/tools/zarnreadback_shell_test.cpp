@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +77,8 @@ protected:
         m_boxes.clear();
     }
 
-    // The first line that starts with the text; the boxes on the way are kept.
+    // The first line that starts with the text; the boxes and what the window waits for on the
+    // way are kept.
     std::string Until(const std::string &start)
     {
         const auto end = std::chrono::steady_clock::now() + kPatience;
@@ -84,6 +86,8 @@ protected:
             const std::string line = m_shell->ReadLine(1000ms);
             if (line.rfind("BOX ", 0) == 0)
                 m_boxes.push_back(line);
+            if (line.rfind("WAIT ", 0) == 0)
+                m_waits.push_back(line);
             if (line.rfind(start, 0) == 0)
                 return line;
         }
@@ -196,6 +200,7 @@ protected:
     ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
     std::unique_ptr<ShellProcess> m_shell = std::make_unique<ShellProcess>(TAVRICK_SH, m_dir);
     std::vector<std::string> m_boxes;
+    std::vector<std::string> m_waits;
 };
 
 // Each test at a club's rate and at a meeting's.
@@ -266,6 +271,27 @@ TEST_P(ZarnReadBackAtRate, ASilentDecodersHoleIsAskedForOrNamed)
     TimeOn(kStored + 1);
     ExpectEachOnce(Counted(TickUntilLogged(kKilledAfter + 1, kStored), kKilledAfter + 1, kStored),
                    kKilledAfter + 1, kStored);
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+// STOP while the decoder never answers the range request: the window's thread waits until the
+// hole the live crossings show has come, and says meanwhile what for and how many are still to
+// come, until it waits no more.
+TEST_P(ZarnReadBackAtRate, StopWhileTheRangeGoesUnansweredSaysWhatItWaitsFor)
+{
+    constexpr std::uint32_t kStored = 600;
+    StoreUpTo(kStored);
+    m_decoder.AnswerRangeAfter(std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    TimeOn(kStored + 1);
+    TickUntil([](const std::vector<Entry> &log) {
+        return std::any_of(log.begin(), log.end(), [](const Entry &entry) { return entry.sequence > kStored; });
+    });
+    Stop();
+    ASSERT_GE(m_waits.size(), 2u);
+    EXPECT_EQ(m_waits.front(), "WAIT text=STOP_waits_for_the_decoder:_500_stored_crossings_of_the_session_are_still_to_come.");
+    EXPECT_EQ(m_waits.back(), "WAIT text=") << "it waits no more";
+    ExpectEachOnce(Counted(Log(), kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
