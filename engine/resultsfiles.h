@@ -141,9 +141,10 @@ public:
     // race-data mutex.
     bool FileHoldsSession(const std::string &path);
     // The timer's rewrite of the recovery file while a session is timed: only after new
-    // crossings arrived, or the log or the counter changed. A failure is reported once (in a box it does not wait for) until a
-    // rewrite succeeds again or timing stops, and the next tick tries again. Takes the
-    // race-data mutex; may run on a thread of its own, one rewrite at a time.
+    // crossings arrived, or the log or the counter changed. A failure is reported once (in a
+    // box it does not wait for) until a rewrite succeeds again or timing stops, and the next
+    // tick tries again. Takes the race-data mutex; may run on a thread of its own, one rewrite
+    // at a time.
     void WriteRecoveryFile();
     // The same at once, also with no crossing logged: after a change that no crossing brings
     // (a new session, a flag, the end of a read-back from the decoder). Nothing while not

@@ -217,7 +217,8 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
         m_toAskAgain.erase(m_toAskAgain.begin());
         Ask(sequence, work);
     }
-    for (m_cursor = std::max(m_cursor, m_next); !m_holdsNothing && m_awaited.size() < m_window && m_cursor <= target; ++m_cursor) {
+    for (m_cursor = std::max(m_cursor, m_next); !m_holdsNothing && m_awaited.size() < m_window && m_cursor <= target;
+         ++m_cursor) {
         if (Have(m_cursor))
             continue;
         m_inFlight[m_cursor] = InFlight{};

@@ -193,7 +193,8 @@ TEST(ZarnReadBack, TheSessionsLastCrossingTellsANumberingBegunAgain)
             LetEveryAskGo(readBack);
         const ZarnReadBack::Work work = readBack.Next(false);
         EXPECT_EQ(work.renumberedFrom.has_value(), c.newNumbering);
-        EXPECT_EQ(work.asks, Sequences(c.firstAsked, std::min<std::uint32_t>(c.firstAsked + ZarnReadBack::kInFlight - 1, 300)));
+        EXPECT_EQ(work.asks,
+                  Sequences(c.firstAsked, std::min<std::uint32_t>(c.firstAsked + ZarnReadBack::kInFlight - 1, 300)));
     }
     // Without the session's last crossing to compare there is nothing to ask first.
     ZarnReadBack readBack;

@@ -289,7 +289,8 @@ TEST_P(ZarnReadBackAtRate, StopWhileTheRangeGoesUnansweredSaysWhatItWaitsFor)
     });
     Stop();
     ASSERT_GE(m_waits.size(), 2u);
-    EXPECT_EQ(m_waits.front(), "WAIT text=STOP_waits_for_the_decoder:_500_stored_crossings_of_the_session_are_still_to_come.");
+    EXPECT_EQ(m_waits.front(),
+              "WAIT text=STOP_waits_for_the_decoder:_500_stored_crossings_of_the_session_are_still_to_come.");
     EXPECT_EQ(m_waits.back(), "WAIT text=") << "it waits no more";
     ExpectEachOnce(Counted(Log(), kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();

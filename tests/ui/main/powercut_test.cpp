@@ -63,8 +63,10 @@ public:
     {
         if (m_desk.Running())
             return;
-        ASSERT_NO_FATAL_FAILURE(
-            m_desk.Launch(answers.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--answers", answers}));
+        std::vector<std::string> arguments;
+        if (!answers.empty())
+            arguments = {"--answers", answers};
+        ASSERT_NO_FATAL_FAILURE(m_desk.Launch(arguments));
         EXPECT_EQ(Command("wait-units 10000", "UNITS"), "UNITS ok=1");
     }
 

@@ -55,7 +55,8 @@ protected:
             stored.push_back(Crossing(sequence, later));
         Decoder().Store(stored);
         m_lastStored = last;
-        Decoder().TimeOn(last + 1, kMeetingPerSecond, [later](std::uint32_t sequence) { return Crossing(sequence, later); });
+        Decoder().TimeOn(last + 1, kMeetingPerSecond,
+                         [later](std::uint32_t sequence) { return Crossing(sequence, later); });
     }
 
     // The program started and the recovery question answered Yes; its boxes wait for no answer
@@ -79,9 +80,9 @@ protected:
         const std::uint32_t last = Decoder().StopTimingOn();
         ASSERT_GT(last, 0u);
         const std::uint32_t expected = later == 0 ? last : kKilledAfter + last;
-        EXPECT_EQ(m_desk.Command("wait-log " + std::to_string(expected) + " " + std::to_string(kPatience.count() * 2000),
-                                 "LOG"),
-                  "LOG n=" + std::to_string(expected) + " ok=1");
+        const std::string count = std::to_string(expected);
+        const std::string patience = std::to_string(kPatience.count() * 2000);
+        EXPECT_EQ(m_desk.Command("wait-log " + count + " " + patience, "LOG"), "LOG n=" + count + " ok=1");
         std::map<std::int64_t, int> logged;
         for (const std::string &line : m_desk.Dump()) {
             const auto at = line.find(" time=");

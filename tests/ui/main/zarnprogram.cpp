@@ -57,7 +57,8 @@ void ZarnProgram::Launch(const std::vector<std::string> &arguments)
     // connection of the program that was killed.
     ASSERT_TRUE(m_decoder.WaitForRequest([asked](const auto &requests) { return StatusRequests(requests) > asked; },
                                          10000));
-    m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-DECODER-0042", "2.4A", "10:20:30 Jan 05, 2024", "", false));
+    m_decoder.SendFrame(1,
+                        ZarnDecoderPeer::InfoPayload("ZARN-DECODER-0042", "2.4A", "10:20:30 Jan 05, 2024", "", false));
 }
 
 void ZarnProgram::Kill()
@@ -113,7 +114,8 @@ std::string ZarnProgram::NextLine()
 bool ZarnProgram::WaitForBox(const std::string &start)
 {
     const auto told = [&] {
-        return std::any_of(m_boxes.begin(), m_boxes.end(), [&](const std::string &box) { return box.starts_with(start); });
+        return std::any_of(m_boxes.begin(), m_boxes.end(),
+                           [&](const std::string &box) { return box.starts_with(start); });
     };
     for (int i = 0; i < 1000 && !told(); ++i) {
         if (ReadOne().empty())
