@@ -279,9 +279,12 @@ void SessionCommands::CloseReadBack(const char *ending)
     bool shown = false;
     m_link.CloseReadBack([&](std::uint32_t toCome) {
         shown = true;
-        m_view->ShowEndWaiting(FormatC("%s waits for the decoder: %u stored crossings of the session are still "
-                                       "to come.",
-                                       ending, toCome));
+        // None known to come: the decoder has not said what it holds, or the last are going in.
+        m_view->ShowEndWaiting(
+            toCome == 0
+                ? FormatC("%s waits for the decoder's stored crossings of the session.", ending)
+                : FormatC("%s waits for the decoder: %u stored crossings of the session are still to come.", ending,
+                          toCome));
     });
     if (shown)
         m_view->ShowEndWaiting({});
