@@ -111,35 +111,53 @@ int OutcomeOf(const std::shared_future<int> &copy)
     }
 }
 
+// A file a save is to replace, and whether one stood at its name before: a box says that one
+// is as it was only where there was one.
+struct SavedFile
+{
+    std::string path;
+    bool wasThere = false;
+};
+
+SavedFile FileToSave(const std::string &path)
+{
+    return {path, FileExists(path)};
+}
+
 // One box for what one save could not write: the cause as the file error texts give it (the
-// copy's after "ExportXML - "), and which file it was.
-std::string SaveFailureText(const std::string &file, int fileError, const std::string &copy, int copyError)
+// copy's after "ExportXML - "), which file it was, and that the one there before, if any, is
+// as it was.
+std::string SaveFailureText(const SavedFile &file, int fileError, const SavedFile &copy, int copyError)
 {
     const std::string xmlCause = "ExportXML - " + FileErrorText(copyError);
     if (fileError == 0)
-        return xmlCause + "\nThe copy for the upload \"" + NameInBox(copy) +
-               "\" was not written: the file there before is as it was.  \"" + NameInBox(file) +
+        return xmlCause + "\nThe copy for the upload \"" + NameInBox(copy.path) + "\" was not written" +
+               (copy.wasThere ? ": the file there before is as it was." : ".") + "  \"" + NameInBox(file.path) +
                "\" was written.";
-    std::string text = FileErrorText(fileError) + "\n\"" + NameInBox(file) + "\" was not written";
+    std::string text = FileErrorText(fileError) + "\n\"" + NameInBox(file.path) + "\" was not written";
     if (copyError == 0)
-        return text + ": the file there before is as it was.";
-    return text + ", nor its copy for the upload \"" + NameInBox(copy) + "\" (" + xmlCause +
-           "): the files there before are as they were.";
+        return text + (file.wasThere ? ": the file there before is as it was." : ".");
+    text += ", nor its copy for the upload \"" + NameInBox(copy.path) + "\" (" + xmlCause + ")";
+    if (file.wasThere && copy.wasThere)
+        return text + ": the files there before are as they were.";
+    if (file.wasThere || copy.wasThere)
+        return text + ": the " + (file.wasThere ? "results file" : "copy") + " there before is as it was.";
+    return text + ".";
 }
 
 // Tells a save's failure in one box as soon as both its file and its copy are written or have
 // failed, on the file's writing thread (the window has gone on meanwhile), then what follows.
 // The copy is asked for while the file's part of the race is taken, before the file's thread
 // starts: `copy` holds what becomes of it by then (nothing for none).
-PendingResultsFile::Outcome TellSaveOutcome(std::string file, std::string copyPath,
+PendingResultsFile::Outcome TellSaveOutcome(SavedFile file, SavedFile copyFile,
                                            std::shared_ptr<const std::shared_future<int>> copy,
                                            std::function<void()> afterWritten = {})
 {
-    return [file = std::move(file), copyPath = std::move(copyPath), copy = std::move(copy),
+    return [file = std::move(file), copyFile = std::move(copyFile), copy = std::move(copy),
             afterWritten = std::move(afterWritten)](int error) {
         const int copyError = copy ? OutcomeOf(*copy) : 0;
         if (error != 0 || copyError != 0)
-            PostMessageBox(SaveFailureText(file, error, copyPath, copyError));
+            PostMessageBox(SaveFailureText(file, error, copyFile, copyError));
         if (error == 0 && afterWritten)
             afterWritten();
     };
@@ -271,7 +289,8 @@ bool CResultsFileCommands::OnSaveResultsAs()
 bool CResultsFileCommands::WriteResultsFile(bool askForName)
 {
     CResultsFiles &files = m_page.ResultsFiles();
-    if (m_strResultsFile.empty() || askForName) {
+    const bool chosenTitle = m_strResultsFile.empty() || askForName;
+    if (chosenTitle) {
         // The save chooser has no owner window.
         const FileChooserAnswer answer =
             ChooseFile(ChooserKind::SaveFile, StartFolder(g_SavePath), m_strSessionTitle,
@@ -284,7 +303,6 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
         g_OpenPath = PathFolder(path);
         Option::SavePath.Set(g_OpenPath);
         ShowFileName();
-        m_page.View().SetMainWindowTitle(WindowTitle(path));
         m_xmlCopyOf = path;
     }
     // The autosave copy of a STOP is told before the file named after it is written, and two
@@ -292,7 +310,22 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
     FinishAutoSave();
     FinishSave();
     m_lastWritten = files.m_strResultsPath;
-    m_save = StartSave({});
+    // The window's title names a file chosen once it holds the session (a save that failed
+    // leaves that to the next), whenever the save is finished: by the next command that waits
+    // for it, or by the session as soon as the file is on the disk.
+    if (chosenTitle)
+        m_titleOnceWritten = files.m_strResultsPath;
+    std::function<void()> afterWritten;
+    const unsigned save = ++m_savesStarted;
+    if (m_titleOnceWritten == files.m_strResultsPath)
+        afterWritten = [this, save] {
+            // Not for a later save still on its way: the loop does not wait for one.
+            m_page.QueueOnSessionThread([this, save] {
+                if (save == m_savesStarted)
+                    FinishSave();
+            });
+        };
+    m_save = StartSave(std::move(afterWritten));
     return true;
 }
 
@@ -302,7 +335,7 @@ std::unique_ptr<PendingResultsFile> CResultsFileCommands::StartSave(std::functio
     const std::function<std::shared_future<int>()> takeCopy = PrepareXmlCopy();
     auto copy = std::make_shared<std::shared_future<int>>();
     return files.StartResultsFile(files.m_strResultsPath,
-                                  TellSaveOutcome(files.m_strResultsPath, XmlCopyPath(), copy,
+                                  TellSaveOutcome(FileToSave(files.m_strResultsPath), FileToSave(XmlCopyPath()), copy,
                                                   std::move(afterWritten)),
                                   [&takeCopy, &copy] {
                                       if (takeCopy)
@@ -312,7 +345,13 @@ std::unique_ptr<PendingResultsFile> CResultsFileCommands::StartSave(std::functio
 
 bool CResultsFileCommands::FinishSave()
 {
-    return m_save && m_save->Finish();
+    const bool written = m_save && m_save->Finish();
+    const std::string &inHand = m_page.ResultsFiles().m_strResultsPath;
+    if (written && !m_titleOnceWritten.empty() && m_titleOnceWritten == inHand) {
+        m_page.View().SetMainWindowTitle(WindowTitle(inHand));
+        m_titleOnceWritten.clear();
+    }
+    return written;
 }
 
 // The copy the upload sends is made with its file, and made again whenever its file is
@@ -494,5 +533,5 @@ void CResultsFileCommands::KeepUnsavedSession()
     const std::string path = JoinPath(folder, AutoSaveName(folder, className));
     m_lastWritten = path;
     // On the disk before the new session begins: the copy is then the session's only home.
-    files.StartResultsFile(path, TellSaveOutcome(path, {}, nullptr))->Finish();
+    files.StartResultsFile(path, TellSaveOutcome(FileToSave(path), {}, nullptr))->Finish();
 }

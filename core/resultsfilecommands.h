@@ -55,7 +55,8 @@ public:
     // in one box that names them, as it comes (FinishSave tells the outcome).
     bool WriteResultsFile(bool askForName);
     // Until the file of the last save is on the disk: true when it was written, false when it
-    // was not or no save was made.
+    // was not or no save was made. A file chosen in the save chooser is named in the window's
+    // title here, once a save has written it.
     bool FinishSave();
     // Reads the file in hand (merge: adds it to the session), then refreshes the page, once a
     // save still on its way to the disk is there. False when the file could not be read whole.
@@ -131,4 +132,9 @@ private:
     std::string m_lastWritten;
     std::unique_ptr<PendingResultsFile> m_autoSave;
     std::unique_ptr<PendingResultsFile> m_save;
+    // The file chosen in the save chooser, until a save has written it and the title names it.
+    std::string m_titleOnceWritten;
+    // Counts the saves: a save that names the title once written finishes on its own only
+    // while it is the last one.
+    unsigned m_savesStarted = 0;
 };

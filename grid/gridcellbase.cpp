@@ -60,6 +60,12 @@ static bool KnowsImage(const GridImageList *images, int image)
     return images && image >= 0 && image < images->size();
 }
 
+int ColumnWidthForText(int textWidth, int margin, bool heading, int imageWidth)
+{
+    const int image = imageWidth > 0 ? imageWidth + 1 + margin : 0;
+    return textWidth + 2 * margin + image + 1 + (heading ? 2 : 0);
+}
+
 bool CGridCellBase::Draw(QPainter *painter, int row, int col, GridRect rect, bool eraseBackground)
 {
     CGridCtrl *grid = GetGrid();

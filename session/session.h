@@ -117,6 +117,7 @@ private:
     SessionView &View() override { return *m_view; }
     void UpdateLapsToGo() override;
     std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &path) override;
+    void QueueOnSessionThread(std::function<void()> work) override;
 
     CRaceData m_race;
     // Before the engine that sends through it, so that it goes after the engine.
@@ -139,6 +140,10 @@ private:
     // The pace of the step after new crossings and of the decoder's error counts shown.
     CoalescedCall m_followCrossings;
     CoalescedCall m_errorsShown;
+    MessageLoop &m_loop;
+    // What work queued on the loop finds while the session lives: it goes after the files,
+    // whose writing threads queue work, have ended.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     CResultsFiles m_files;
     ResultsXmlCopies m_xmlCopies;
     CResultsFileCommands m_fileCommands;

@@ -293,6 +293,7 @@ private:
     void GivePlaceGridItsColumns();
     // Whether the window is one of the page's floating windows, whose keys are the page's.
     bool IsFloatingWindow(const QWidget *window) const;
+    bool IsInMainWindowOutsidePages(const QWidget *widget) const;
     void OnTitleChanged();
     void OnTimer(int id);
 
