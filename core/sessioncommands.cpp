@@ -287,9 +287,11 @@ void SessionCommands::Stop()
     }
     m_view->EnableResultsTab(true);
     // The crossings the decoder stored before the key come in first; the operator is told
-    // what it does not send.
+    // what it does not send. The recovery file is then the session STOP saves: rewritten once
+    // no crossing comes in any more.
     CloseReadBack("STOP");
     FinishReadBack();
+    KeepRecoveryFileCurrent();
     // The rewrites the last tick and the last key asked for are made before the timing stops,
     // so that the file holds the session's last second and its last flag too.
     m_recoveryRewrites.WaitUntilDone(kRecoveryWriteWait);

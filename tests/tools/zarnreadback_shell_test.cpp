@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -256,7 +257,13 @@ TEST_P(ZarnReadBackAtRate, StopDuringTheReadBackLosesNoStoredCrossing)
     ASSERT_NE(copies, std::filesystem::directory_iterator());
     const std::multiset<std::string> saved = CrossingRowsOf(copies->path().string());
     EXPECT_EQ(saved.size(), Log().size());
-    EXPECT_EQ(CrossingRowsOf(m_dir.File("recovery.csv")), saved);
+    const std::multiset<std::string> rewritten = CrossingRowsOf(m_dir.File("recovery.csv"));
+    std::vector<std::string> lacking, extra;
+    std::set_difference(saved.begin(), saved.end(), rewritten.begin(), rewritten.end(), std::back_inserter(lacking));
+    std::set_difference(rewritten.begin(), rewritten.end(), saved.begin(), saved.end(), std::back_inserter(extra));
+    EXPECT_TRUE(lacking.empty()) << lacking.size() << " lacking, the first " << lacking.front() << ", the last "
+                                 << lacking.back();
+    EXPECT_TRUE(extra.empty()) << extra.size() << " more";
 }
 
 // A decoder that never answers the range request: the hole the live crossings show is asked for
