@@ -71,6 +71,14 @@ void CResultsFiles::RewriteRecoveryFile()
     WriteNow(StateNow());
 }
 
+void CResultsFiles::RewriteStoppedRecoveryFile()
+{
+    std::lock_guard writing(m_recoveryWrite);
+    const WrittenState now = StateNow();
+    if (now != m_written)
+        WriteNow(now);
+}
+
 void CResultsFiles::WriteNow(const WrittenState &now)
 {
     // Only what changed since the last rewrite is written again.

@@ -150,6 +150,10 @@ public:
     // (a new session, a flag, the end of a read-back from the decoder). Nothing while not
     // timing. A failure leaves the next tick to try again.
     void RewriteRecoveryFile();
+    // STOP's last rewrite, once the session's timing stopped and no crossing comes in any more
+    // (the timer's rewrites end with it): the file then holds every crossing the session took.
+    // Nothing when nothing changed since the last rewrite. Takes the race-data mutex.
+    void RewriteStoppedRecoveryFile();
     // Writes the recovery layout of the session to the path at once; 0, or the errno value of
     // the failure (nothing is shown). Takes the race-data mutex.
     int WriteRecoveryFileTo(const std::string &path);

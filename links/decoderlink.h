@@ -129,9 +129,9 @@ public:
     // runs. Once it has ended, what that is in the decoder's numbering.
     std::optional<std::uint32_t> ReadBackKeyMoment() const { return m_intake.KeyMoment(); }
     std::uint32_t MadeAfterKeyFrom(std::uint32_t keyMoment) const { return m_intake.MadeAfterKeyFrom(keyMoment); }
-    // The session ends: no live crossing is taken any more until timing begins again. While a
-    // read-back runs the stored ones made before come in, the window's thread waiting for them
-    // with the polls that ask again and give up what the decoder does not send, and told
+    // The session ends while a read-back runs: no live crossing is taken any more until timing
+    // begins again, and the stored ones made before come in, the window's thread waiting for
+    // them with the polls that ask again and give up what the decoder does not send, and told
     // meanwhile how many are still to come. On the user-interface thread.
     void CloseReadBack(const ReadBackIntake::Waiting &waiting = {}) { m_intake.Close(waiting); }
     // What the Timing page's one-second timer asks of the decoder (nothing in demo mode).

@@ -187,10 +187,9 @@ void ReadBackIntake::Ended(std::uint32_t through)
 
 void ReadBackIntake::Close(const Waiting &waiting)
 {
-    // Read-back or not: what comes from the session's end on is made after it.
-    m_refusingLive = true;
     if (!ReadingBack())
         return;
+    m_refusingLive = true;
     m_readBack.Close();
     if (!m_link.IsOpen())
         m_readBack.GiveUpAll();

@@ -68,9 +68,9 @@ public:
     // Puts in what the read-back gathered and asks what it lacks; at the end of a reader's pass
     // (wholeBatch) every stored crossing gathered goes in.
     void Continue(bool wholeBatch = false);
-    // The session ends: no live crossing is taken any more until timing begins again. While a
-    // read-back runs the stored ones made before come in, the caller waiting for them with the
-    // polls that ask again and give up what the decoder does not send; while it waits it is
+    // The session ends while a read-back runs: no live crossing is taken any more until timing
+    // begins again, and the stored ones made before come in, the caller waiting for them with
+    // the polls that ask again and give up what the decoder does not send. While it waits it is
     // told, at each poll, how many are still to come.
     using Waiting = std::function<void(std::uint32_t toCome)>;
     void Close(const Waiting &waiting = {});
