@@ -208,7 +208,11 @@ bool CResultsFileCommands::OpenOrMerge(bool merge)
 
     const bool read = ReadResultsFile(merge);
     // A merge holds more than its file.
-    m_lastWritten = read && !merge ? path : std::string();
+    m_lastFile.reset();
+    if (read && !merge) {
+        m_lastFile = SessionFile{path, m_page.ResultsFiles().StampSession(), nullptr, {}};
+        GetFileStamp(ResolvePathNoCase(path), m_lastFile->onDisk);
+    }
     m_page.View().EnablePaneTab(CResultsCommandPage::kResultsTab, true);
     if (merge)
         m_page.View().SetupResultsPane();
@@ -309,7 +313,6 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
     // saves replace a file in their order.
     FinishAutoSave();
     FinishSave();
-    m_lastWritten = files.m_strResultsPath;
     // The window's title names a file chosen once it holds the session (a save that failed
     // leaves that to the next), whenever the save is finished: by the next command that waits
     // for it, or by the session as soon as the file is on the disk.
@@ -326,7 +329,30 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
             });
         };
     m_save = StartSave(std::move(afterWritten));
+    KeepAsLastFile(files.m_strResultsPath, m_save);
     return true;
+}
+
+void CResultsFileCommands::KeepAsLastFile(const std::string &path, std::shared_ptr<PendingResultsFile> save)
+{
+    m_lastFile = SessionFile{path, save->Stamp(), std::move(save), {}};
+}
+
+// Its save (if it was one) reached the disk, the file is still there as it was left (no other
+// program replaced or changed it since), and the session is as the file took it.
+bool CResultsFileCommands::LastFileHoldsSession()
+{
+    if (!m_lastFile)
+        return false;
+    SessionFile &file = *m_lastFile;
+    if (file.save) {
+        if (!file.save->Finish())
+            return false;
+        file.onDisk = file.save->Written();
+    }
+    FileStamp now;
+    return GetFileStamp(ResolvePathNoCase(file.path), now) && now == file.onDisk &&
+           m_page.ResultsFiles().SessionIsAsStamped(file.stamp);
 }
 
 std::unique_ptr<PendingResultsFile> CResultsFileCommands::StartSave(std::function<void()> afterWritten)
@@ -500,8 +526,8 @@ void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
     // The autosave copy goes to the disk while the chooser below is open: STOP waits only for
     // its text. A failure of it is told as it comes, over the chooser, and the save named
     // there goes on only once the copy's outcome is known.
-    m_lastWritten = files.m_strResultsPath;
     m_autoSave = StartSave(std::move(onAutoSaved));
+    KeepAsLastFile(files.m_strResultsPath, m_autoSave);
 
     m_strResultsFile.clear();
     {
@@ -516,7 +542,7 @@ void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
 
 void CResultsFileCommands::KeepUnsavedSession()
 {
-    // The last save is compared once it is on the disk.
+    // The last save tells whether it holds the session once it is on the disk.
     FinishAutoSave();
     FinishSave();
     std::string className;
@@ -526,12 +552,13 @@ void CResultsFileCommands::KeepUnsavedSession()
             return;
         className = m_race.m_strClass;
     }
-    CResultsFiles &files = m_page.ResultsFiles();
-    if (files.FileHoldsSession(m_lastWritten))
+    if (LastFileHoldsSession())
         return;
     const std::string folder = DataFolder("AutoSave");
     const std::string path = JoinPath(folder, AutoSaveName(folder, className));
-    m_lastWritten = path;
+    std::shared_ptr<PendingResultsFile> copy =
+        m_page.ResultsFiles().StartResultsFile(path, TellSaveOutcome(FileToSave(path), {}, nullptr));
+    KeepAsLastFile(path, copy);
     // On the disk before the new session begins: the copy is then the session's only home.
-    files.StartResultsFile(path, TellSaveOutcome(FileToSave(path), {}, nullptr))->Finish();
+    copy->Finish();
 }

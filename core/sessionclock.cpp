@@ -160,7 +160,7 @@ void SessionCommands::AnnounceLap(LapAnnouncement announcement)
 
 void SessionCommands::UpdateScoreboardOnce()
 {
-    if (!m_race.m_bTiming || !m_sign.m_bPortOpen)
+    if (!m_race.m_bTiming || !m_sign.IsOpen())
         return;
     const bool scoredCautionUpdates = m_race.m_bUpdateScoreboardScoredCaution != 0;
     const bool flagPeriod = m_race.m_bCaution || m_race.m_bRedFlag ||

@@ -35,7 +35,8 @@ void CGridCellBase::CopyFrom(const CGridCellBase &source)
 
 static void DrawRaisedEdge(QPainter *painter, const GridRect &rect)
 {
-    DrawRaisedEdge(painter, rect, GetSystemColor(SystemColor::ButtonHighlight), GetSystemColor(SystemColor::DarkShadow));
+    DrawRaisedEdge(painter, rect, GetSystemColor(SystemColor::ButtonHighlight),
+                   GetSystemColor(SystemColor::DarkShadow));
 }
 
 // The sunken inner edge of the headings of the focus row and column.
