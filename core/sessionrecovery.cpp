@@ -61,31 +61,30 @@ std::string SequenceRanges(const std::vector<std::pair<std::uint32_t, std::uint3
 std::string ReadBackOutcomeText(const ZarnReadBack::Outcome &outcome)
 {
     std::string text;
-    if (outcome.newNumbering)
-        text += FormatC("The decoder's numbering began again while the program was not running: "
-                        "it holds crossings %u to %u, and the session's next was %u.  Its "
-                        "crossings after the session's last one were read back by the decoder's "
-                        "time.",
-                        outcome.newNumbering->first, outcome.newNumbering->second, outcome.sessionNext);
-    if (outcome.rangeUnknown) {
+    const auto add = [&text](const std::string &paragraph) {
         if (!text.empty())
             text += "\n\n";
-        text += "The decoder did not say which crossings it holds, and none came live: crossings "
-                "it stored while the program was not running may be missing from the session.";
+        text += paragraph;
+    };
+    if (outcome.newNumbering)
+        add(FormatC("The decoder's numbering began again while the program was not running: "
+                    "it holds crossings %u to %u, and the session's next was %u.  Its "
+                    "crossings after the session's last one were read back by the decoder's "
+                    "time.",
+                    outcome.newNumbering->first, outcome.newNumbering->second, outcome.sessionNext));
+    if (outcome.rangeUnknown) {
+        add("The decoder did not say which crossings it holds, and none came live: crossings "
+            "it stored while the program was not running may be missing from the session.");
     }
     if (!outcome.gone.empty()) {
-        if (!text.empty())
-            text += "\n\n";
-        text += FormatC("The decoder no longer holds %u crossings of this session (numbers %s): "
-                        "they are lost, and no later start can fetch them.",
-                        outcome.counts.gone, SequenceRanges(outcome.gone).c_str());
+        add(FormatC("The decoder no longer holds %u crossings of this session (numbers %s): "
+                    "they are lost, and no later start can fetch them.",
+                    outcome.counts.gone, SequenceRanges(outcome.gone).c_str()));
     }
     if (!outcome.missing.empty()) {
-        if (!text.empty())
-            text += "\n\n";
-        text += FormatC("%u of the crossings the decoder holds of this session could not be had "
-                        "from it (numbers %s).",
-                        outcome.counts.missing, SequenceRanges(outcome.missing).c_str());
+        add(FormatC("%u of the crossings the decoder holds of this session could not be had "
+                    "from it (numbers %s).",
+                    outcome.counts.missing, SequenceRanges(outcome.missing).c_str()));
     }
     if (outcome.rangeUnknown || !outcome.missing.empty())
         text += "  \"CurSeqNum.DAT\" keeps naming the session after STOP, so that a recovery at "

@@ -172,7 +172,8 @@ protected:
     // The same until the log holds every sequence from first to last.
     std::vector<Entry> TickUntilLogged(std::uint32_t first, std::uint32_t last)
     {
-        return TickUntil([&](const std::vector<Entry> &log) { return Counted(log, first, last).size() == last - first + 1; });
+        return TickUntil(
+            [&](const std::vector<Entry> &log) { return Counted(log, first, last).size() == last - first + 1; });
     }
 
     bool Told(const std::string &text) const
@@ -194,6 +195,18 @@ protected:
     void TimeOn(std::uint32_t first, std::uint64_t later = 0)
     {
         m_decoder.TimeOn(first, m_livePerSecond, [later](std::uint32_t sequence) { return Crossing(sequence, later); });
+    }
+
+    // The session recovered from a decoder that holds the stored crossings up to `stored` and
+    // never answers the range request (nor asks to be asked again, with `resends` false), and
+    // that times on after them.
+    void RecoverWithTheRangeUnanswered(std::uint32_t stored, bool resends = true)
+    {
+        StoreUpTo(stored);
+        m_decoder.AnswerRangeAfter(std::nullopt);
+        m_decoder.AnswerResends(resends);
+        ASSERT_NO_FATAL_FAILURE(Recover());
+        TimeOn(stored + 1);
     }
 
     const double m_livePerSecond;
@@ -272,10 +285,7 @@ TEST_P(ZarnReadBackAtRate, StopDuringTheReadBackLosesNoStoredCrossing)
 TEST_P(ZarnReadBackAtRate, ASilentDecodersHoleIsAskedForOrNamed)
 {
     constexpr std::uint32_t kStored = 600;
-    StoreUpTo(kStored);
-    m_decoder.AnswerRangeAfter(std::nullopt);
-    ASSERT_NO_FATAL_FAILURE(Recover());
-    TimeOn(kStored + 1);
+    ASSERT_NO_FATAL_FAILURE(RecoverWithTheRangeUnanswered(kStored));
     ExpectEachOnce(Counted(TickUntilLogged(kKilledAfter + 1, kStored), kKilledAfter + 1, kStored),
                    kKilledAfter + 1, kStored);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
@@ -287,10 +297,7 @@ TEST_P(ZarnReadBackAtRate, ASilentDecodersHoleIsAskedForOrNamed)
 TEST_P(ZarnReadBackAtRate, StopWhileTheRangeGoesUnansweredSaysWhatItWaitsFor)
 {
     constexpr std::uint32_t kStored = 600;
-    StoreUpTo(kStored);
-    m_decoder.AnswerRangeAfter(std::nullopt);
-    ASSERT_NO_FATAL_FAILURE(Recover());
-    TimeOn(kStored + 1);
+    ASSERT_NO_FATAL_FAILURE(RecoverWithTheRangeUnanswered(kStored));
     TickUntil([](const std::vector<Entry> &log) {
         return std::any_of(log.begin(), log.end(), [](const Entry &entry) { return entry.sequence > kStored; });
     });
@@ -306,11 +313,7 @@ TEST_P(ZarnReadBackAtRate, StopWhileTheRangeGoesUnansweredSaysWhatItWaitsFor)
 TEST_P(ZarnReadBackAtRate, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
 {
     constexpr std::uint32_t kStored = 600;
-    StoreUpTo(kStored);
-    m_decoder.AnswerRangeAfter(std::nullopt);
-    m_decoder.AnswerResends(false);
-    ASSERT_NO_FATAL_FAILURE(Recover());
-    TimeOn(kStored + 1);
+    ASSERT_NO_FATAL_FAILURE(RecoverWithTheRangeUnanswered(kStored, false));
     TickUntilABox();
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_NE(m_boxes[0].find(" of the crossings the decoder holds of this session could not be had "
