@@ -118,7 +118,7 @@ private:
             }
             for (std::uint32_t end = std::min(seq + kPerSecond, m_crossings); seq < end; ++seq)
                 m_session.Engine().TakeCrossing(FieldPassing(seq, kRacers, kFirstTx, 60, 19000));
-            m_session.Race().m_loggedSeq = seq;
+            m_session.Link().CrossingLogged(seq);
             m_secondDone = true;
             PostAppMessage(&m_session.NoticeTarget(), WM_DECODER_PASSINGS, 0, 0);
         }

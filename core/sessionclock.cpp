@@ -199,7 +199,7 @@ void SessionCommands::OnOneSecond()
     // read-back the file counts only up to the first crossing not yet back, so that a recovery
     // from it fetches the rest. The timer's rewrite is made off this thread, which waits
     // neither for its text nor for the disk.
-    FinishReadBack();
+    FinishReadBack(true);
     if (m_files)
         m_recoveryWrites.Request();
     // Under a caution the order stands still, under scored caution only when the board

@@ -277,13 +277,12 @@ void SessionCommands::Stop()
     m_view->EnableResultsTab(true);
     // The crossings the decoder stored before the key come in first; the operator is told
     // what it does not send.
-    m_link.CloseReadBack();
+    CloseReadBack("STOP");
     FinishReadBack();
     // The rewrites the last tick and the last key asked for are made before the timing stops,
     // so that the file holds the session's last second and its last flag too.
     m_recoveryRewrites.WaitUntilDone(kRecoveryWriteWait);
     m_recoveryWrites.WaitUntilDone(kRecoveryWriteWait);
-    KeepMissingCrossingsFetchable();
     // "CurSeqNum.DAT" names the session until its autosave copy is on the disk: a kill before
     // that finds the session to recover at the next start, one after it finds the copy.
     m_link.StopTiming(false);
@@ -323,6 +322,10 @@ void SessionCommands::Stop()
     // The official results of the session just stopped, taken afresh from its standings: the
     // results pane shows them, and every later save writes them (without a window too).
     m_race.BuildOfficialList(g_ShowDns != 0);
+    // The recovery file then holds every crossing the session took until its timing stopped,
+    // and its official results, as the files STOP saves do.
+    if (m_files)
+        m_files->RewriteStoppedRecoveryFile();
     m_view->SetupResultsPane();
     {
         std::lock_guard lock(m_race.Mutex());

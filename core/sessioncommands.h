@@ -21,6 +21,7 @@ class CRaceEngine;
 class CResultsFileCommands;
 class CResultsFiles;
 class CSignWriter;
+class MessageLoop;
 class SessionOutputs;
 class SessionView;
 struct RaceDateTime;
@@ -65,6 +66,8 @@ public:
     // that a session brought back after a restart has the list it was timed with.
     using ListChooser = std::function<bool(const std::string &name)>;
     void SetListChooser(ListChooser chooser) { m_listChooser = std::move(chooser); }
+    // The loop the session runs on, for what waits on it (a box that must not hold the tick).
+    void SetLoop(MessageLoop *loop) { m_loop = loop; }
 
     // The flag commands.
     void PreStart();
@@ -191,14 +194,16 @@ private:
     bool MayBeginNewSession();
     // The recovery file rewritten at once (on its thread) after a change that no crossing brings.
     void KeepRecoveryFileCurrent();
-    // At the one-second tick and at STOP, once a read-back has ended: the operator told what
-    // it could not bring, the recovery file written, and the RMonitor clients told the session.
-    void FinishReadBack();
+    // At the one-second tick and at STOP, once a read-back has ended: the recovery file
+    // written, the operator told what it could not bring (boxLater: in a box shown from the
+    // loop, once the tick is done), and the RMonitor clients told the session.
+    void FinishReadBack(bool boxLater = false);
+    // The session's end (`ending`: STOP, the program's end) lets the read-back that runs bring
+    // the stored crossings made before it, the view showing meanwhile what it waits for.
+    void CloseReadBack(const char *ending);
     // The outcome of the read-back that ended, if one did; the first crossing it could not
     // have is kept for the session's last files.
     std::optional<ZarnReadBack::Outcome> TakeReadBackOutcome();
-    // The recovery file written so that the next start fetches what the decoder did not send.
-    void KeepMissingCrossingsFetchable();
     // The laps of the CAUTION and RED FLAG keys that came during a read-back, tagged from each
     // key's own moment now that the stored crossings made before it are in.
     void TagLapsOfKeysDuringReadBack();
@@ -226,6 +231,7 @@ private:
     // The first of the decoder's crossings of the session that a read-back could not have; 0
     // when it has them all. "CurSeqNum.DAT" keeps naming such a session after STOP.
     std::uint32_t m_firstMissingSequence = 0;
+    MessageLoop *m_loop = nullptr;
     // CAUTION and RED FLAG keys (with their automatic tagging on) that came while stored
     // crossings made before them had still to come, with their moment among the decoder's
     // crossings (CDecoderLink::ReadBackKeyMoment).

@@ -12,6 +12,7 @@
 #include "outputs/sessionoutputs.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
+#include "platform/messageloop.h"
 
 namespace {
 
@@ -60,24 +61,30 @@ std::string SequenceRanges(const std::vector<std::pair<std::uint32_t, std::uint3
 std::string ReadBackOutcomeText(const ZarnReadBack::Outcome &outcome)
 {
     std::string text;
-    if (outcome.newNumbering)
-        text += FormatC("The decoder's numbering began again while the program was not running: "
-                        "it holds crossings %u to %u, and the session's next was %u.  Its "
-                        "crossings after the session's last one were read back by the decoder's "
-                        "time.",
-                        outcome.newNumbering->first, outcome.newNumbering->second, outcome.sessionNext);
-    if (outcome.rangeUnknown) {
+    const auto add = [&text](const std::string &paragraph) {
         if (!text.empty())
             text += "\n\n";
-        text += "The decoder did not say which crossings it holds, and none came live: crossings "
-                "it stored while the program was not running may be missing from the session.";
+        text += paragraph;
+    };
+    if (outcome.newNumbering)
+        add(FormatC("The decoder's numbering began again while the program was not running: "
+                    "it holds crossings %u to %u, and the session's next was %u.  Its "
+                    "crossings after the session's last one were read back by the decoder's "
+                    "time.",
+                    outcome.newNumbering->first, outcome.newNumbering->second, outcome.sessionNext));
+    if (outcome.rangeUnknown) {
+        add("The decoder did not say which crossings it holds, and none came live: crossings "
+            "it stored while the program was not running may be missing from the session.");
+    }
+    if (!outcome.gone.empty()) {
+        add(FormatC("The decoder no longer holds %u crossings of this session (numbers %s): "
+                    "they are lost, and no later start can fetch them.",
+                    outcome.counts.gone, SequenceRanges(outcome.gone).c_str()));
     }
     if (!outcome.missing.empty()) {
-        if (!text.empty())
-            text += "\n\n";
-        text += FormatC("%u of the crossings the decoder holds of this session could not be had "
-                        "from it (numbers %s).",
-                        outcome.counts.missing, SequenceRanges(outcome.missing).c_str());
+        add(FormatC("%u of the crossings the decoder holds of this session could not be had "
+                    "from it (numbers %s).",
+                    outcome.counts.missing, SequenceRanges(outcome.missing).c_str()));
     }
     if (outcome.rangeUnknown || !outcome.missing.empty())
         text += "  \"CurSeqNum.DAT\" keeps naming the session after STOP, so that a recovery at "
@@ -249,9 +256,10 @@ bool SessionCommands::WaitForRecoveryFile(std::chrono::milliseconds timeout)
 void SessionCommands::FinishRecoveryWrites()
 {
     // The crossings the decoder stored of the session come in before it goes; what it does not
-    // send stays for the next start ("CurSeqNum.DAT" still names the session), without a box
-    // that would hold up the program's end.
-    m_link.CloseReadBack();
+    // send, and the live crossings from now on, stay for the next start ("CurSeqNum.DAT" still
+    // names the session, and the file's counter stays before them), without a box that would
+    // hold up the program's end.
+    CloseReadBack("The program's end");
     if (TakeReadBackOutcome()) {
         TagLapsOfKeysDuringReadBack();
         KeepRecoveryFileCurrent();
@@ -261,8 +269,24 @@ void SessionCommands::FinishRecoveryWrites()
     if (m_files && m_race.m_bTiming) {
         m_recoveryWrites.Request();
         m_recoveryWrites.WaitUntilDone(kLastRecoveryWriteWait);
-        KeepMissingCrossingsFetchable();
     }
+}
+
+void SessionCommands::CloseReadBack(const char *ending)
+{
+    // The window waits: the operator sees what for, and how much of it is still to come.
+    bool shown = false;
+    m_link.CloseReadBack([&](std::uint32_t toCome) {
+        shown = true;
+        // None known to come: the decoder has not said what it holds, or the last are going in.
+        m_view->ShowEndWaiting(
+            toCome == 0
+                ? FormatC("%s waits for the decoder's stored crossings of the session.", ending)
+                : FormatC("%s waits for the decoder: %u stored crossings of the session are still to come.", ending,
+                          toCome));
+    });
+    if (shown)
+        m_view->ShowEndWaiting({});
 }
 
 std::optional<ZarnReadBack::Outcome> SessionCommands::TakeReadBackOutcome()
@@ -274,24 +298,25 @@ std::optional<ZarnReadBack::Outcome> SessionCommands::TakeReadBackOutcome()
     return outcome;
 }
 
-void SessionCommands::KeepMissingCrossingsFetchable()
-{
-    // The file's counter goes back to before the first crossing that never came: a recovery
-    // from it asks for all after it again, and those the session has change nothing.
-    if (m_files && m_firstMissingSequence != 0)
-        m_files->WriteRecoveryFileTo(RecoveryFilePath(), m_firstMissingSequence - 1);
-}
-
-void SessionCommands::FinishReadBack()
+void SessionCommands::FinishReadBack(bool boxLater)
 {
     const std::optional<ZarnReadBack::Outcome> outcome = TakeReadBackOutcome();
     if (!outcome)
         return;
     TagLapsOfKeysDuringReadBack();
-    const std::string told = ReadBackOutcomeText(*outcome);
-    if (!told.empty())
-        ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING);
+    // The file holds what the read-back brought before the operator is told: whatever ends the
+    // program while the box waits, the next start asks for all the file lacks.
     KeepRecoveryFileCurrent();
+    m_recoveryRewrites.WaitUntilDone(kRecoveryWriteWait);
+    const std::string told = ReadBackOutcomeText(*outcome);
+    if (!told.empty()) {
+        // From the one-second tick the box waits on the loop, not in the tick, so that the
+        // ticks go on writing the recovery file meanwhile.
+        if (boxLater && m_loop)
+            m_loop->Queue([told] { ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING); });
+        else
+            ShowMessageBox(told, kProgramTitle, MB_OK, MB_ICONWARNING);
+    }
     m_view->RefreshTransponderCheck();
     // While the crossings came back RMonitor sent nothing, and a client that joined before
     // (the program's start, the recovery question) was told of no session: now it is told the

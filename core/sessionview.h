@@ -41,6 +41,9 @@ public:
     // The Setup page's FTP controls follow the session.
     virtual void UpdateFtpControls() {}
     virtual void RefreshTransponderCheck() {}
+    // What the session's end (STOP, the program's end) waits for while the window's thread
+    // waits for the decoder, shown at once; empty when it waits no more.
+    virtual void ShowEndWaiting(const std::string &text) {}
     // The all-crossings pane refilled from the log.
     virtual void RefillCrossings() {}
     // New crossings: the crossing panes and the place grid follow the log.

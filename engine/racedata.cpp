@@ -43,8 +43,6 @@ void CRaceData::Reset()
     std::lock_guard lock(m_mutex);
     m_recoverToSeq = 0;
     m_nextSeq = 0;
-    m_loggedSeq = 0;
-    m_lacksFromSeq = 0;
     m_bCaution = 0;
     m_bRedFlag = 0;
     m_bTiming = 0;

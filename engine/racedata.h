@@ -66,13 +66,6 @@ public:
     std::atomic<std::uint32_t> m_bPrintImage{0};
     std::atomic<std::uint32_t> m_recoverToSeq{0};
     std::atomic<std::uint32_t> m_nextSeq{0};
-    // The decoder link's sequence counter as it stood after the last crossing it handed over
-    // had been scored (or the session's start point); see CDecoderLink::LoggedSequence.
-    std::atomic<std::uint32_t> m_loggedSeq{0};
-    // The first of the crossings the decoder stored that a read-back could not have (0: none):
-    // the recovery file's counter stays before it, so that a recovery from the file, after a
-    // kill too, fetches them; those the session has change nothing then.
-    std::atomic<std::uint32_t> m_lacksFromSeq{0};
     // "MinTime" and "BackupInterval" are kept in seconds; their tick counts follow the decoder
     // kind in force (MinLapTicks, BackupIntervalTicks).
     std::atomic<std::uint32_t> m_minLapSeconds{0};

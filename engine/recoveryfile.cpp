@@ -20,47 +20,45 @@ std::string RecoveryFilePath()
     return FindFileNoCase(g_WorkingDir, "recovery.csv");
 }
 
-RecoveryStamp CResultsFiles::Stamp(std::uint32_t sequence) const
+RecoveryStamp CResultsFiles::Stamp() const
 {
-    // The decoder type as the option table sets it, under the race-data mutex: the timer's
-    // rewrite runs on a thread of its own.
+    // Under the race-data mutex: the decoder type as the option table sets it (the timer's
+    // rewrite runs on a thread of its own), and the counter as it stands once every crossing
+    // logged so far is in the log. The rows are taken after it, so they hold every crossing up
+    // to it.
     std::lock_guard lock(m_race.Mutex());
-    const std::uint32_t lacksFrom = m_race.m_lacksFromSeq;
-    if (lacksFrom != 0)
-        sequence = std::min(sequence, lacksFrom - 1);
-    return {m_page.DecoderType(), sequence, m_page.SessionFirstSequence()};
+    return {m_page.DecoderType(), m_page.DecoderSequence(), m_page.SessionFirstSequence()};
 }
 
-int CResultsFiles::WriteRecoveryFileTo(const std::string &path, std::uint32_t sequence)
+CResultsFiles::WrittenState CResultsFiles::StateNow() const
 {
-    return WriteWholeRecoveryFile(m_race, path, Stamp(sequence));
+    std::lock_guard lock(m_race.Mutex());
+    return {m_page.DecoderSequence(), m_race.m_crossings.size(), m_race.LogChanges()};
+}
+
+int CResultsFiles::WriteRecoveryFileTo(const std::string &path)
+{
+    return WriteWholeRecoveryFile(m_race, path, Stamp());
 }
 
 void CResultsFiles::WriteRecoveryFile()
 {
     std::lock_guard writing(m_recoveryWrite);
     if (!m_race.m_bTiming) {
-        // A new session reports a failing recovery file afresh.
+        // A new session reports a failing recovery file afresh, and is written at its first
+        // crossing.
         m_recoveryNotice.Succeeded();
+        m_written.reset();
         return;
     }
-    // Rewritten only when crossings arrived since the last rewrite.
-    const std::uint32_t sequence = m_page.DecoderSequence();
-    const std::uint32_t lastWritten = m_race.m_recoverToSeq;
-    if (sequence <= lastWritten)
+    // Rewritten only when crossings arrived, or the log or its counter changed, since the last
+    // rewrite: during a read-back the counter may stand still while live crossings come.
+    const WrittenState now = StateNow();
+    if (now.rows == 0 || now == m_written)
         return;
-    m_race.m_recoverToSeq = sequence;
-
-    std::size_t logged = 0;
-    {
-        std::lock_guard lock(m_race.Mutex());
-        if (m_race.m_crossings.empty())
-            return;
-        logged = m_race.m_crossings.size();
-    }
-    WriteNow(sequence, lastWritten);
+    WriteNow(now);
     // The save at STOP copies the log: its room is made here, on this thread of the timer's.
-    KeepRoomForResultsCopy(logged);
+    KeepRoomForResultsCopy(now.rows);
 }
 
 void CResultsFiles::RewriteRecoveryFile()
@@ -70,18 +68,23 @@ void CResultsFiles::RewriteRecoveryFile()
     std::lock_guard writing(m_recoveryWrite);
     if (!m_race.m_bTiming)
         return;
-    const std::uint32_t lastWritten = m_race.m_recoverToSeq;
-    const std::uint32_t sequence = m_page.DecoderSequence();
-    // The counter of this rewrite, so that the timer writes again only after a new crossing.
-    m_race.m_recoverToSeq = sequence;
-    WriteNow(sequence, lastWritten);
+    WriteNow(StateNow());
 }
 
-void CResultsFiles::WriteNow(std::uint32_t sequence, std::uint32_t lastWritten)
+void CResultsFiles::RewriteStoppedRecoveryFile()
+{
+    std::lock_guard writing(m_recoveryWrite);
+    const WrittenState now = StateNow();
+    if (now != m_written)
+        WriteNow(now);
+}
+
+void CResultsFiles::WriteNow(const WrittenState &now)
 {
     // Only what changed since the last rewrite is written again.
     const std::string path = RecoveryFilePath();
-    const int error = m_recoveryWriter.Write(m_race, path, Stamp(sequence));
+    const RecoveryStamp stamp = Stamp();
+    const int error = m_recoveryWriter.Write(m_race, path, stamp);
     if (m_recoveryWriter.JournalInTheWay())
         m_journalNotice.Failed("Recovery File - \"" + PatchJournalPath(path) +
                                "\" is in the way of the file's journal and cannot be removed: the "
@@ -89,11 +92,14 @@ void CResultsFiles::WriteNow(std::uint32_t sequence, std::uint32_t lastWritten)
     else
         m_journalNotice.Succeeded();
     if (error == 0) {
+        // The counter of the last rewrite, as the Recovery dialog shows it.
+        m_race.m_recoverToSeq = stamp.sequence;
+        m_written = now;
         m_recoveryNotice.Succeeded();
         return;
     }
     // The next tick tries again, whether or not more crossings arrive.
-    m_race.m_recoverToSeq = lastWritten;
+    m_written.reset();
     // Named, as every box of a file is: at STOP this one stands beside those of the saves.
     m_recoveryNotice.Failed("Recovery File - " + FileErrorText(error) + "\n\"" + PathFileName(path) +
                             "\" in the data folder was not brought up to date.");

@@ -72,7 +72,8 @@ public:
 
     // 0 for the HXA bus, else one of the 65536-tick decoder types.
     virtual int DecoderType() const = 0;
-    // The decoder link's sequence counter, as far as the crossings have reached the race data.
+    // The recovery file's counter: every crossing of the decoder's numbering up to it is in the
+    // log. Asked for under the race-data mutex.
     virtual std::uint32_t DecoderSequence() const = 0;
     // The decoder sequence of the timed session's first crossing, as "CurSeqNum.DAT" keeps it;
     // 0 before the first crossing and for the decoders that number none.
@@ -162,27 +163,43 @@ public:
     // or may have. Takes the race-data mutex for the racers' rows, whatever the log's length.
     bool SessionIsAsStamped(const ResultsFileStamp &stamp);
     // The timer's rewrite of the recovery file while a session is timed: only after new
-    // crossings arrived. A failure is reported once (in a box it does not wait for) until a
-    // rewrite succeeds again or timing stops, and the next tick tries again. Takes the
-    // race-data mutex; may run on a thread of its own, one rewrite at a time.
+    // crossings arrived, or the log or the counter changed. A failure is reported once (in a
+    // box it does not wait for) until a rewrite succeeds again or timing stops, and the next
+    // tick tries again. Takes the race-data mutex; may run on a thread of its own, one rewrite
+    // at a time.
     void WriteRecoveryFile();
     // The same at once, also with no crossing logged: after a change that no crossing brings
     // (a new session, a flag, the end of a read-back from the decoder). Nothing while not
     // timing. A failure leaves the next tick to try again.
     void RewriteRecoveryFile();
-    // Writes the recovery layout of the session to the path at once, with the sequence counter
-    // given; 0, or the errno value of the failure (nothing is shown). Takes the race-data mutex.
-    int WriteRecoveryFileTo(const std::string &path, std::uint32_t sequence);
+    // STOP's last rewrite, once the session's timing stopped and no crossing comes in any more
+    // (the timer's rewrites end with it): the file then holds every crossing the session took.
+    // Nothing when nothing changed since the last rewrite. Takes the race-data mutex.
+    void RewriteStoppedRecoveryFile();
+    // Writes the recovery layout of the session to the path at once; 0, or the errno value of
+    // the failure (nothing is shown). Takes the race-data mutex.
+    int WriteRecoveryFileTo(const std::string &path);
     // Reads m_strResultsPath: merge false replaces the session, true adds the file's crossings,
     // racers and official rows to it; the store is then rescored. A file that cannot be read
     // shows the message box of its cause and changes nothing. Takes the race-data mutex.
     bool ReadResultsFile(bool merge);
 
 private:
-    // Writes the recovery file with the counter; a failure puts the counter of the last
-    // rewrite back and is told once.
-    void WriteNow(std::uint32_t sequence, std::uint32_t lastWritten);
-    RecoveryStamp Stamp(std::uint32_t sequence) const;
+    // What a rewrite of the recovery file was made of: the counter, and the log's length and
+    // count of changes.
+    struct WrittenState
+    {
+        std::uint32_t counter = 0;
+        std::size_t rows = 0;
+        std::uint64_t changes = 0;
+        bool operator==(const WrittenState &) const = default;
+    };
+    WrittenState StateNow() const;
+    // Writes the recovery file, made of what `now` was taken from or later; a failure is told
+    // once, and the next tick writes again.
+    void WriteNow(const WrittenState &now);
+    // The stamp of a write: the counter is taken in it, before the rows.
+    RecoveryStamp Stamp() const;
     // The caller holds the race-data mutex.
     ResultsFileStamp TakeStamp() const;
 
@@ -192,6 +209,7 @@ private:
     RecoveryFileWriter m_recoveryWriter; // used under m_recoveryWrite
     FailureNotice m_recoveryNotice;
     FailureNotice m_journalNotice;
+    std::optional<WrittenState> m_written; // under m_recoveryWrite
 };
 
 // "recovery.csv" in the data root, under the name it has on disk when it is there. Like every

@@ -41,11 +41,6 @@ bool CDecoderLink::WriteCurrentSequence(std::uint32_t value, bool tellOperator)
     return false;
 }
 
-std::uint32_t CDecoderLink::LoggedSequence() const
-{
-    return m_race.m_loggedSeq.load();
-}
-
 std::uint32_t CDecoderLink::ReadCurrentSequence()
 {
     std::string contents;
@@ -103,7 +98,7 @@ void CDecoderLink::HandOffCrossing(const DecoderCrossing &decoded)
     crossing.m_bBattery = battery;
     const std::uint32_t counter = g_DecoderSeq.load();
     Score(crossing);
-    m_race.m_loggedSeq = counter;
+    m_intake.Taken(counter);
 
     AdvanceBusRecovery();
     if (demo)
@@ -122,16 +117,16 @@ void CDecoderLink::HandOffResentCrossing(const CrossingWords &words)
 
 void CDecoderLink::HandOffWords(const CrossingWords &words, bool resent)
 {
-    switch (m_readBack.Sort(words, resent)) {
+    switch (m_intake.Sort(words, resent)) {
     case ZarnReadBack::Sorted::NotRunning:
         TakeTimedCrossing(words);
         return;
     case ZarnReadBack::Sorted::Live:
         TakeTimedCrossing(words);
-        ContinueReadBack();
+        m_intake.Continue();
         return;
     case ZarnReadBack::Sorted::Stored:
-        ContinueReadBack();
+        m_intake.Continue();
         return;
     case ZarnReadBack::Sorted::Dropped:
         return;
@@ -156,13 +151,17 @@ std::optional<CrossingRecord> CDecoderLink::TimedCrossingRecord(const CrossingWo
 
 void CDecoderLink::TakeTimedCrossing(const CrossingWords &words)
 {
-    const std::optional<CrossingRecord> crossing = TimedCrossingRecord(words);
-    if (!crossing)
-        return;
     const int type = m_decoderType.load();
     if (!TakesSequencedCrossings(type))
         return;
+    const std::optional<CrossingRecord> crossing = TimedCrossingRecord(words);
     const bool demo = g_DemoMode.load() != 0;
+    if (!crossing) {
+        // Judged and left out: nothing of it is to fetch again.
+        if (!demo)
+            m_intake.Taken(words.seq);
+        return;
+    }
     if (!demo && type == DecoderZarn)
         KeepCurrentSequence(words.seq);
     if (demo)
@@ -172,16 +171,14 @@ void CDecoderLink::TakeTimedCrossing(const CrossingWords &words)
 
     const std::uint32_t counter = g_DecoderSeq.load();
     Score(*crossing);
-    // While stored crossings come back the counter is the sequence before which the session
-    // has them all: a recovery file written with it fetches the rest again.
-    m_race.m_loggedSeq = m_readBack.Running() ? m_readBack.SessionHasBefore() - 1 : counter;
+    m_intake.Taken(counter);
     if (demo)
         PostNotice(WM_DECODER_PASSINGS);
 }
 
 void CDecoderLink::AdvanceBusRecovery()
 {
-    if (m_engine.m_bRecovering.load() && m_decoderType.load() == DecoderHxa &&
+    if (m_intake.Recovering() && m_decoderType.load() == DecoderHxa &&
         static_cast<std::uint32_t>(m_engine.m_busRecoverCount.load()) <= g_DecoderSeq.load())
-        m_engine.m_bRecovering = 0;
+        m_intake.EndRecovery();
 }

@@ -137,7 +137,8 @@ CDecoderLink::CDecoderLink(CRaceEngine &engine, std::unique_ptr<ToneSink> toneSi
                          [this] { m_stopwatch.Start(true); },
                          &DemoCrossingSource::SecondsSince2000,
                          &SystemBeep,
-                     })
+                     }),
+      m_intake(engine, *this)
 {
     for (int type = 0; type < kDecoderTypeCount; ++type)
         m_protocols[static_cast<std::size_t>(type)] = MakeDecoderProtocol(type, *this);
@@ -451,7 +452,7 @@ void CDecoderLink::ReaderLoop(Reader &reader)
         } else if (DecoderProtocol *protocol = Protocol(m_decoderType.load())) {
             protocol->ReadPass();
             // What a poll gave up, or asked to ask again, goes on after the pass.
-            ContinueReadBack(true);
+            m_intake.Continue(true);
         }
         // With no session timed, a decoder that sent nothing (the demo decoder has nothing to
         // hand over) is looked at again a few times a second instead of at every poll.
@@ -590,8 +591,7 @@ void CDecoderLink::PollDecoder()
     WriteOnReaderThread([this] {
         if (DecoderProtocol *protocol = Protocol(m_decoderType.load()))
             protocol->Poll();
-        if (m_readBack.Poll())
-            ReportSequenceGap();
+        m_intake.Poll();
     });
 }
 

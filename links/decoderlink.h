@@ -10,7 +10,7 @@
 #include "links/serialline.h"
 #include "links/socketsession.h"
 #include "links/tonequeue.h"
-#include "links/zarnreadback.h"
+#include "links/readbackintake.h"
 #include "platform/appmessages.h"
 #include "platform/messagebox.h"
 
@@ -119,20 +119,21 @@ public:
     // Turns timing on and fetches the crossings the decoder stored, from CRaceData::m_nextSeq
     // on. It belongs with the link, which is what asks the decoder for them.
     void StartRecovery();
-    // The read-back of a ZARN recovery, which owns whether one runs: the session and the
-    // dialogs ask it.
-    ZarnReadBack::Counts ReadBackCounts() const { return m_readBack.CurrentCounts(); }
+    // The read-back of a ZARN recovery, as its intake holds it: the session and the dialogs
+    // ask it.
+    ZarnReadBack::Counts ReadBackCounts() const { return m_intake.Counts(); }
     // What a read-back that ended brought and what it could not, once.
-    std::optional<ZarnReadBack::Outcome> TakeReadBackOutcome() { return m_readBack.TakeOutcome(); }
+    std::optional<ZarnReadBack::Outcome> TakeReadBackOutcome() { return m_intake.TakeOutcome(); }
     // A key during a read-back of stored crossings: the sequence from which the decoder's
     // crossings were made after it (see ZarnReadBack::LiveAfterKeyFrom); none when no read-back
     // runs. Once it has ended, what that is in the decoder's numbering.
-    std::optional<std::uint32_t> ReadBackKeyMoment() const;
-    std::uint32_t MadeAfterKeyFrom(std::uint32_t keyMoment) const;
-    // The session ends while a read-back runs: no live crossing is taken any more, and the
-    // stored ones made before come in, the window's thread waiting for them with the polls that
-    // ask again and give up what the decoder does not send. On the user-interface thread.
-    void CloseReadBack();
+    std::optional<std::uint32_t> ReadBackKeyMoment() const { return m_intake.KeyMoment(); }
+    std::uint32_t MadeAfterKeyFrom(std::uint32_t keyMoment) const { return m_intake.MadeAfterKeyFrom(keyMoment); }
+    // The session ends while a read-back runs: no live crossing is taken any more until timing
+    // begins again, and the stored ones made before come in, the window's thread waiting for
+    // them with the polls that ask again and give up what the decoder does not send, and told
+    // meanwhile how many are still to come. On the user-interface thread.
+    void CloseReadBack(const ReadBackIntake::Waiting &waiting = {}) { m_intake.Close(waiting); }
     // What the Timing page's one-second timer asks of the decoder (nothing in demo mode).
     // This, the ZARN requests and the bus decoder's stop are written by the reader's thread,
     // at its next pass, whoever asks: the window never waits for the decoder's line. With no
@@ -142,12 +143,17 @@ public:
     void RequestZarnRange();
     void RequestZarnResend(std::uint32_t sequence);
 
-    // The sequence counter as far as the crossings have reached the race data: as it stood
-    // after the last crossing handed off was scored (g_DecoderSeq moves before the crossing is
-    // logged). A recovery file written with it holds every crossing up to it. At the start of
-    // timing a ZARN decoder's is the last sequence it reported before, so that a read-back
-    // fetches the session's crossings and no earlier ones; the other types count from 0.
-    std::uint32_t LoggedSequence() const;
+    // The recovery file's counter: every crossing of the decoder's numbering up to it is in the
+    // log (ReadBackIntake::Counter), asked for at each write. At the start of timing a ZARN
+    // decoder's is the last sequence it reported before, so that a read-back fetches the
+    // session's crossings and no earlier ones; the other types count from 0.
+    std::uint32_t LoggedSequence() const { return m_intake.Counter(); }
+    // A crossing handed in as the link hands it off, logged: its sequence is the session's.
+    void CrossingLogged(std::uint32_t sequence) { m_intake.Taken(sequence); }
+    // The crossing record of the seven words; none when it has too few hits.
+    std::optional<CrossingRecord> TimedCrossingRecord(const CrossingWords &words) const;
+    // The bus decoder's memory is read up to where its recovery began.
+    void EndBusRecovery() override { m_intake.EndRecovery(); }
     // The sequence of the timed session's first ZARN crossing, as "CurSeqNum.DAT" holds it
     // (read at the ZARN reader's first pass); 0 before it and for the other decoder types.
     std::uint32_t SessionFirstSequence() const { return m_sequenceFileValue.load(); }
@@ -225,12 +231,6 @@ private:
     void Score(const CrossingRecord &crossing);
     void HandOffWords(const CrossingWords &words, bool resent);
     void TakeTimedCrossing(const CrossingWords &words);
-    // The crossing record of the seven words; none when it has too few hits.
-    std::optional<CrossingRecord> TimedCrossingRecord(const CrossingWords &words) const;
-    // Puts in what the read-back of a ZARN recovery gathered and asks what it lacks; at the
-    // end of a reader pass (wholeBatch) every stored crossing gathered goes in.
-    void ContinueReadBack(bool wholeBatch = false);
-    void TakeStoredBatch(const std::vector<CrossingWords> &batch);
     // The bus decoder's recovery ends once its memory is read up to where it began.
     void AdvanceBusRecovery();
     int ReadByteWithin(char *byte, int timeoutMs);
@@ -247,13 +247,7 @@ private:
     std::atomic<MessageTarget *> m_noticeTarget{nullptr};
     std::array<std::unique_ptr<DecoderProtocol>, kDecoderTypeCount> m_protocols;
     DemoCrossingSource m_demo;
-    ZarnReadBack m_readBack;
-    // The session as the recovery began, which its stored crossings are scored and placed by
-    // (the flags in force when the program stopped, the finish markers it had); and the time
-    // of the session's newest crossing then, after which the crossings of a numbering the
-    // decoder began again are the session's.
-    CRaceEngine::RecoveryStart m_recoveryStart;
-    std::int64_t m_recoveredUpTo = 0;
+    ReadBackIntake m_intake;
 
     mutable std::mutex m_readerMutex;
     std::unique_ptr<Reader> m_hReader;

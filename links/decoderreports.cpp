@@ -57,8 +57,7 @@ void CDecoderLink::ReportStoredRange(std::uint32_t count, std::uint32_t first)
     m_zarnFirstStored = first;
     // While a read-back runs it keeps the range itself: the value is then the recovery file's
     // counter as last written, which the file's rewrites go by.
-    if (!m_readBack.Running())
+    if (!m_intake.ReadingBack())
         m_race.m_recoverToSeq = first + count - 1;
-    m_readBack.TakeRange(count, first);
-    ContinueReadBack();
+    m_intake.TakeRange(count, first);
 }

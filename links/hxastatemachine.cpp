@@ -151,7 +151,7 @@ void HxaBusProtocol::StepBusStateMachine(int frameComplete)
             m_engine.m_busRecoverCount = static_cast<int>(stored);
             ReadBusMemory(main, next, std::min(stored - next, kMaxRecordsPerRead));
         } else {
-            m_engine.m_bRecovering = 0;
+            m_link.EndBusRecovery();
         }
         MoveState(state, kBusStateRun);
         break;

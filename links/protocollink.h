@@ -60,6 +60,8 @@ public:
     virtual void ReportSequenceGap() = 0;
     // How many crossings the ZARN decoder holds, and the first one's sequence.
     virtual void ReportStoredRange(std::uint32_t count, std::uint32_t first) = 0;
+    // The bus decoder's recovery is complete: its memory is read up to where it began.
+    virtual void EndBusRecovery() = 0;
     // A notice to the session that owns the link (engine/windowmessages.h).
     virtual void PostNotice(std::uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0) = 0;
 

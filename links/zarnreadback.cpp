@@ -16,7 +16,6 @@ void ZarnReadBack::Start(std::uint32_t next, std::optional<std::int64_t> newestT
     m_newestTicks = next > 1 ? newestTicks : std::nullopt;
     m_checkAsked = false;
     m_phase = Phase::AwaitingRange;
-    m_running = true;
     m_closed = false;
     m_sessionNext = m_next = m_cursor = next;
     m_end = 0;
@@ -26,10 +25,14 @@ void ZarnReadBack::Start(std::uint32_t next, std::optional<std::int64_t> newestT
     m_came.clear();
     m_highestLive = 0;
     m_firstLive = 0;
-    m_inFlight.clear();
-    m_askAgain.clear();
+    ForgetAsks();
+    m_lastAsk = 0;
+    m_window = kInFlight;
     m_gathered.clear();
     m_cameSinceGiveUp = false;
+    m_batchesOut = 0;
+    m_goneToTell.clear();
+    m_renumberedFrom.reset();
     m_outcome = Outcome{};
     m_outcome.sessionNext = next;
     m_ready.reset();
@@ -53,10 +56,9 @@ void ZarnReadBack::GiveUpAll()
     }
     if (m_phase == Phase::Checking)
         TakeSessionsRange(m_checkedRange.first, m_checkedRange.second);
-    m_inFlight.clear();
-    m_askAgain.clear();
+    ForgetAsks();
     if (!m_holdsNothing)
-        GiveUp(m_next, Target());
+        GiveUp(m_next, Target(), m_outcome.missing, m_outcome.counts.missing);
     m_cursor = Target() + 1;
 }
 
@@ -69,17 +71,14 @@ void ZarnReadBack::Abandon()
     m_ready.reset();
 }
 
-bool ZarnReadBack::NewNumbering() const
+bool ZarnReadBack::OfTheSession(std::int64_t ticks) const
 {
     std::lock_guard lock(m_mutex);
-    return m_outcome.newNumbering.has_value();
+    return !m_outcome.newNumbering || !m_newestTicks || ticks > *m_newestTicks;
 }
 
 ZarnReadBack::Sorted ZarnReadBack::Sort(const CrossingWords &crossing, bool resent)
 {
-    // Every crossing asks: outside a recovery without waiting for the mutex.
-    if (!m_running.load())
-        return Sorted::NotRunning;
     std::lock_guard lock(m_mutex);
     if (m_phase == Phase::Off)
         return Sorted::NotRunning;
@@ -112,7 +111,7 @@ ZarnReadBack::Sorted ZarnReadBack::Sort(const CrossingWords &crossing, bool rese
     if (Have(sequence) || sequence < m_next || sequence > Target())
         return Sorted::Dropped;
     m_came.insert(sequence);
-    m_inFlight.erase(sequence);
+    Answered(sequence);
     if (m_gathered.empty())
         m_gatheredSince = std::chrono::steady_clock::now();
     m_gathered.push_back(crossing);
@@ -155,9 +154,14 @@ void ZarnReadBack::TakeRange(std::uint32_t count, std::uint32_t first)
 void ZarnReadBack::TakeSessionsRange(std::uint32_t first, std::uint32_t last)
 {
     m_end = std::max(m_end, last);
-    // What the decoder no longer holds would never come.
-    if (first > m_next)
-        GiveUp(m_next, first - 1);
+    // What the decoder no longer holds will never come: the operator is told it is lost, and
+    // no later recovery asks for it.
+    if (first > m_next) {
+        const std::size_t told = m_outcome.gone.size();
+        GiveUp(m_next, first - 1, m_outcome.gone, m_outcome.counts.gone);
+        m_goneToTell.insert(m_goneToTell.end(), m_outcome.gone.begin() + static_cast<std::ptrdiff_t>(told),
+                            m_outcome.gone.end());
+    }
     m_rangeKnown = true;
     m_phase = Phase::Fetching;
 }
@@ -165,6 +169,7 @@ void ZarnReadBack::TakeSessionsRange(std::uint32_t first, std::uint32_t last)
 void ZarnReadBack::TakeNewNumbering(std::uint32_t first, std::uint32_t last)
 {
     m_outcome.newNumbering = std::make_pair(first, last);
+    m_renumberedFrom = first;
     m_next = m_cursor = first;
     m_end = last;
     m_rangeKnown = true;
@@ -177,6 +182,8 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
     Work work;
     if (m_phase == Phase::Off)
         return work;
+    work.renumberedFrom = std::exchange(m_renumberedFrom, std::nullopt);
+    work.gone.swap(m_goneToTell);
     // A batch goes in when it is full, when nothing more is awaited, and at the end of a
     // reader's pass once its first crossing has waited a while: each batch costs a rescore of
     // the log, which a long one makes dear.
@@ -202,26 +209,40 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
         m_came.erase(m_next);
         ++m_next;
     }
-    work.asks.swap(m_askAgain);
     const bool waited = !m_inFlight.empty();
     const std::uint32_t target = Target();
-    for (m_cursor = std::max(m_cursor, m_next);
-         !m_holdsNothing && m_inFlight.size() < kInFlight && m_cursor <= target; ++m_cursor) {
+    // What the decoder passed over first, then what was never asked.
+    while (!m_toAskAgain.empty() && m_awaited.size() < m_window) {
+        const std::uint32_t sequence = *m_toAskAgain.begin();
+        m_toAskAgain.erase(m_toAskAgain.begin());
+        Ask(sequence, work);
+    }
+    for (m_cursor = std::max(m_cursor, m_next); !m_holdsNothing && m_awaited.size() < m_window && m_cursor <= target;
+         ++m_cursor) {
         if (Have(m_cursor))
             continue;
-        m_inFlight.insert(m_cursor);
-        work.asks.push_back(m_cursor);
+        m_inFlight[m_cursor] = InFlight{};
+        Ask(m_cursor, work);
         ++m_outcome.counts.asked;
     }
     // A first ask's wait starts now.
     if (!waited && !m_inFlight.empty())
         Progressed();
-    if ((m_next > target || m_holdsNothing) && m_inFlight.empty() && m_gathered.empty()) {
+    if ((m_next > target || m_holdsNothing) && m_inFlight.empty() && m_gathered.empty() && m_batchesOut == 0) {
         Finish();
         work.finished = true;
-        work.missingFrom = m_outcome.FirstMissing();
+        work.through = target;
+    } else if (!work.stored.empty()) {
+        ++m_batchesOut;
     }
     return work;
+}
+
+void ZarnReadBack::BatchIn()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_batchesOut > 0)
+        --m_batchesOut;
 }
 
 bool ZarnReadBack::Poll()
@@ -242,7 +263,7 @@ bool ZarnReadBack::Poll()
         else if (m_phase == Phase::Checking)
             m_askAgain.assign(1, m_next - 1);
         else
-            m_askAgain.assign(m_inFlight.begin(), m_inFlight.end());
+            AskAgainAll();
         return false;
     }
     m_asks = 0;
@@ -259,32 +280,19 @@ bool ZarnReadBack::Poll()
         m_outcome.rangeUnknown = m_highestLive < m_next;
         return false;
     }
-    const std::vector<std::uint32_t> unanswered(m_inFlight.begin(), m_inFlight.end());
-    m_inFlight.clear();
-    m_askAgain.clear();
+    std::vector<std::uint32_t> unanswered;
+    for (const auto &[sequence, inFlight] : m_inFlight)
+        unanswered.push_back(sequence);
+    ForgetAsks();
     for (const std::uint32_t sequence : unanswered)
-        GiveUp(sequence, sequence);
+        GiveUp(sequence, sequence, m_outcome.missing, m_outcome.counts.missing);
     // A decoder that sent none of a whole round sends none of the rest either.
     if (!m_cameSinceGiveUp) {
-        GiveUp(m_cursor, Target());
+        GiveUp(m_cursor, Target(), m_outcome.missing, m_outcome.counts.missing);
         m_cursor = Target() + 1;
     }
     m_cameSinceGiveUp = false;
     return true;
-}
-
-bool ZarnReadBack::WaitUntilEnded(std::chrono::milliseconds timeout) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_ended.wait_for(lock, timeout, [this] { return m_phase == Phase::Off; });
-}
-
-std::uint32_t ZarnReadBack::SessionHasBefore() const
-{
-    std::lock_guard lock(m_mutex);
-    if (!m_outcome.missing.empty() && m_outcome.missing.front().first < m_next)
-        return m_outcome.missing.front().first;
-    return m_next;
 }
 
 std::uint32_t ZarnReadBack::LiveAfterKeyFrom() const
@@ -297,6 +305,16 @@ std::uint32_t ZarnReadBack::FirstLive() const
 {
     std::lock_guard lock(m_mutex);
     return m_firstLive;
+}
+
+std::uint32_t ZarnReadBack::ToCome() const
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t target = Target();
+    if (m_phase == Phase::Off || m_holdsNothing || target < m_next)
+        return 0;
+    const auto had = std::distance(m_came.lower_bound(m_next), m_came.upper_bound(target));
+    return target - m_next + 1 - static_cast<std::uint32_t>(had);
 }
 
 ZarnReadBack::Counts ZarnReadBack::CurrentCounts() const
@@ -324,20 +342,80 @@ std::uint32_t ZarnReadBack::Target() const
     return m_rangeKnown ? std::max(m_end, m_highestLive) : m_highestLive;
 }
 
-void ZarnReadBack::GiveUp(std::uint32_t from, std::uint32_t to)
+void ZarnReadBack::GiveUp(std::uint32_t from, std::uint32_t to, Ranges &ranges, std::uint32_t &count)
 {
     for (std::uint32_t sequence = from; sequence <= to && sequence >= from; ++sequence) {
         if (Have(sequence))
             continue;
         m_came.insert(sequence);
-        ++m_outcome.counts.missing;
-        auto &missing = m_outcome.missing;
-        if (!missing.empty() && missing.back().second + 1 == sequence)
-            missing.back().second = sequence;
+        ++count;
+        if (!ranges.empty() && ranges.back().second + 1 == sequence)
+            ranges.back().second = sequence;
         else
-            missing.emplace_back(sequence, sequence);
+            ranges.emplace_back(sequence, sequence);
     }
-    std::sort(m_outcome.missing.begin(), m_outcome.missing.end());
+    std::sort(ranges.begin(), ranges.end());
+}
+
+void ZarnReadBack::Ask(std::uint32_t sequence, Work &work)
+{
+    InFlight &inFlight = m_inFlight[sequence];
+    inFlight.ask = ++m_lastAsk;
+    m_awaited.emplace(inFlight.ask, sequence);
+    work.asks.push_back(sequence);
+}
+
+void ZarnReadBack::Answered(std::uint32_t sequence)
+{
+    const auto found = m_inFlight.find(sequence);
+    if (found == m_inFlight.end())
+        return;
+    const std::uint64_t ask = found->second.ask;
+    Settle(sequence);
+    // A decoder may answer out of turn, but not a whole window out of it.
+    if (ask <= m_window)
+        return;
+    bool passedOver = false;
+    while (!m_awaited.empty() && m_awaited.begin()->first < ask - m_window) {
+        const std::uint32_t over = m_awaited.begin()->second;
+        m_awaited.erase(m_awaited.begin());
+        passedOver = true;
+        if (++m_inFlight[over].passes < kPassesBeforeGivingUp) {
+            m_toAskAgain.insert(over);
+            continue;
+        }
+        m_inFlight.erase(over);
+        GiveUp(over, over, m_outcome.missing, m_outcome.counts.missing);
+    }
+    if (passedOver)
+        m_window = std::max(kFewestInFlight, m_window / 2);
+}
+
+void ZarnReadBack::Settle(std::uint32_t sequence)
+{
+    const auto found = m_inFlight.find(sequence);
+    if (found == m_inFlight.end())
+        return;
+    const auto awaited = m_awaited.find(found->second.ask);
+    if (awaited != m_awaited.end() && awaited->second == sequence)
+        m_awaited.erase(awaited);
+    m_toAskAgain.erase(sequence);
+    m_inFlight.erase(found);
+}
+
+void ZarnReadBack::AskAgainAll()
+{
+    for (const auto &[ask, sequence] : m_awaited)
+        m_toAskAgain.insert(sequence);
+    m_awaited.clear();
+}
+
+void ZarnReadBack::ForgetAsks()
+{
+    m_inFlight.clear();
+    m_awaited.clear();
+    m_toAskAgain.clear();
+    m_askAgain.clear();
 }
 
 void ZarnReadBack::Progressed()
@@ -349,12 +427,10 @@ void ZarnReadBack::Progressed()
 void ZarnReadBack::Finish()
 {
     m_phase = Phase::Off;
-    m_running = false;
     m_came.clear();
-    m_inFlight.clear();
-    m_askAgain.clear();
+    ForgetAsks();
+    m_batchesOut = 0;
     m_ready = m_outcome;
-    m_ended.notify_all();
 }
 
 std::optional<std::uint32_t> ZarnReadBack::Outcome::FirstMissing() const
@@ -369,8 +445,9 @@ std::optional<std::uint32_t> ZarnReadBack::Outcome::FirstMissing() const
 
 std::string ReadBackCountsText(const ZarnReadBack::Counts &counts)
 {
-    if (counts.asked == 0 && counts.missing == 0)
+    const std::uint32_t missing = counts.missing + counts.gone;
+    if (counts.asked == 0 && missing == 0)
         return {};
     return "asked " + std::to_string(counts.asked) + ", come in " + std::to_string(counts.cameIn) +
-           ", missing " + std::to_string(counts.missing);
+           ", missing " + std::to_string(missing);
 }

@@ -32,6 +32,7 @@ Session::Session(MessageLoop &loop, std::unique_ptr<ToneSink> tones)
       m_commands(m_race, m_engine, m_link, m_sign, m_outputs, m_noView)
 {
     m_commands.SetResultsFiles(&m_files, &m_fileCommands);
+    m_commands.SetLoop(&loop);
     m_engine.SetCrossingTarget(&m_crossingTarget);
     m_link.SetNoticeTarget(&m_noticeTarget);
     m_sign.SetNoticeTarget(&m_noticeTarget);

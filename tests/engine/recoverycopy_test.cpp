@@ -36,8 +36,9 @@ TEST(RecoveryCopy, TheBenchmarkRaceGivesTheRecoveryFileOfTheStore)
     TempDir dir;
     FakeResultsPage page;
     page.firstSequence = 77;
+    page.sequence = 100001;
     CResultsFiles files(page, race);
-    ASSERT_EQ(files.WriteRecoveryFileTo(dir.File("recovery.csv"), 100001), 0);
+    ASSERT_EQ(files.WriteRecoveryFileTo(dir.File("recovery.csv")), 0);
     std::string fromStore;
     {
         std::lock_guard lock(race.Mutex());

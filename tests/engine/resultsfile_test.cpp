@@ -332,8 +332,9 @@ TEST_F(ResultsFileTest, TextsWithCommasComeBackWithBlanks)
             racer.m_notes = "Spun, twice\r\nOK";
         }
         const std::string path = dir.File(recovery ? "recovery.csv" : "final.csv");
+        page.sequence = 2;
         if (recovery)
-            ASSERT_EQ(files.WriteRecoveryFileTo(path, 2), 0);
+            ASSERT_EQ(files.WriteRecoveryFileTo(path), 0);
         else
             ASSERT_TRUE(files.WriteResultsFile(path));
         race.SetFlagState(FlagState::Stopped);
@@ -618,25 +619,35 @@ TEST_F(ResultsFileTest, WhatIsTakenAlongsideTheFileIsOfTheSameMoment)
     EXPECT_EQ(ReadFileBytes(dir.File("held.csv")), expected);
 }
 
-TEST_F(ResultsFileTest, RecoveryFileIsRewrittenOnlyAfterNewCrossings)
+// The timer's rewrite: only after the log or its counter changed. A new row with the counter
+// standing still is written too (live crossings during a read-back come so).
+TEST_F(ResultsFileTest, RecoveryFileIsRewrittenOnlyAfterAChange)
 {
+    const std::string path = dir.File("recovery.csv");
     AddCrossing(1, 100, 9, 9, "", 1, 1, true, 1);
     page.sequence = 1;
     files.WriteRecoveryFile(); // not timing
-    EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
+    EXPECT_FALSE(FileExists(path));
 
     race.m_bTiming = 1;
     files.WriteRecoveryFile();
     EXPECT_EQ(race.m_recoverToSeq, 1u);
-    const std::string first = ReadFileBytes(dir.File("recovery.csv"));
+    const std::string first = ReadFileBytes(path);
     ASSERT_FALSE(first.empty());
 
     AddCrossing(2, 200, 9, 9, "", 1, 1, true, 2);
     files.WriteRecoveryFile(); // the counter did not move
-    EXPECT_EQ(ReadFileBytes(dir.File("recovery.csv")), first);
+    const std::string second = ReadFileBytes(path);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second.find("SEQ_NUM,1,"), std::string::npos);
+    // Nothing changed since: the file is not touched.
+    ASSERT_EQ(WriteFileAtomically(path, "untouched"), 0);
+    files.WriteRecoveryFile();
+    EXPECT_EQ(ReadFileBytes(path), "untouched");
     page.sequence = 2;
     files.WriteRecoveryFile();
-    EXPECT_NE(ReadFileBytes(dir.File("recovery.csv")), first);
+    EXPECT_EQ(race.m_recoverToSeq, 2u);
+    EXPECT_NE(ReadFileBytes(path).find("SEQ_NUM,2,"), std::string::npos);
 }
 
 // A recovery file written before the session's marks were kept reads as it always did, and so
@@ -733,9 +744,16 @@ TEST_F(ResultsFileTest, RecoveryFileIsRewrittenAtOnceWhileTimingAlsoWithoutCross
     EXPECT_TRUE(ReadFileBytes(dir.File("recovery.csv"))
                     .starts_with("DECODER_TYPE,ZARN\r\nSEQ_NUM,20,FIRST,0,FLAGS,R,LAPS,0,"));
     EXPECT_EQ(race.m_recoverToSeq, 20u);
-    // The timer waits for a crossing after it.
+    // The timer writes once the log changed, even when its counter stands still (during a
+    // read-back live crossings come while it waits for a stored one), and then waits for the
+    // next change.
     std::filesystem::remove(dir.File("recovery.csv"));
+    files.WriteRecoveryFile();
+    EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
     AddCrossing(1, 100, 9, 9, "", 1, 1, true, 20);
+    files.WriteRecoveryFile();
+    EXPECT_TRUE(FileExists(dir.File("recovery.csv")));
+    std::filesystem::remove(dir.File("recovery.csv"));
     files.WriteRecoveryFile();
     EXPECT_FALSE(FileExists(dir.File("recovery.csv")));
 }

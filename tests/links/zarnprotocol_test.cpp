@@ -348,7 +348,8 @@ TEST_F(Zarn, AReadBackAsksOnlyForCrossingsTheDecoderHolds)
     const ZarnReadBack::Counts counts = link.ReadBackCounts();
     EXPECT_EQ(counts.asked, 20u);
     EXPECT_EQ(counts.cameIn, 1u);
-    EXPECT_EQ(counts.missing, 998u) << "3 to 1000 are gone";
+    EXPECT_EQ(counts.gone, 998u) << "3 to 1000 are no longer held";
+    EXPECT_EQ(counts.missing, 0u);
     EXPECT_EQ(engine.m_bRecovering.load(), 1);
 }
 

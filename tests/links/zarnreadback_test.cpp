@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -65,13 +67,13 @@ TEST(ZarnReadBack, AsksSeveralAtOnceAndTakesLiveCrossingsAtOnce)
     EXPECT_TRUE(work.stored.empty()) << "6 and 9 are awaited";
     EXPECT_TRUE(work.asks.empty());
     EXPECT_FALSE(work.finished);
-    EXPECT_EQ(readBack.SessionHasBefore(), 6u);
     readBack.Sort(Crossing(6), true);
     readBack.Sort(Crossing(9), true);
     work = readBack.Next(false);
     EXPECT_EQ(work.stored.size(), 5u);
     EXPECT_TRUE(work.finished);
-    EXPECT_FALSE(readBack.Running());
+    EXPECT_EQ(work.through, 11u);
+    EXPECT_FALSE(readBack.CurrentCounts().running);
     const auto outcome = readBack.TakeOutcome();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->counts.asked, 5u);
@@ -119,7 +121,9 @@ TEST(ZarnReadBack, ResendsNeverAnsweredAreGivenUpAndNamed)
     LetEveryAskGo(readBack);
     ZarnReadBack::Work work = readBack.Next(true);
     EXPECT_EQ(work.asks.front(), ZarnReadBack::kInFlight + 1);
-    EXPECT_EQ(readBack.SessionHasBefore(), 1u);
+    // The crossing that came goes in with the batch handed out once nothing more was awaited.
+    ASSERT_EQ(work.stored.size(), 1u);
+    readBack.BatchIn();
     LetEveryAskGo(readBack);
     work = readBack.Next(true);
     EXPECT_TRUE(work.finished) << "a silent round gives up the rest";
@@ -136,12 +140,16 @@ TEST(ZarnReadBack, ARangeWhollyBelowTheNextSequenceIsANewNumbering)
     readBack.Start(2273);
     readBack.Sort(Crossing(1876), false);
     readBack.TakeRange(1875, 1);
-    EXPECT_TRUE(readBack.NewNumbering());
-    EXPECT_EQ(readBack.Next(false).asks, Sequences(1, ZarnReadBack::kInFlight));
+    const ZarnReadBack::Work work = readBack.Next(false);
+    EXPECT_EQ(work.renumberedFrom, 1u);
+    EXPECT_EQ(work.asks, Sequences(1, ZarnReadBack::kInFlight));
     bool finished = false;
     for (const std::uint32_t sequence : Sequences(1, 1875)) {
         readBack.Sort(Crossing(sequence), true);
-        finished = readBack.Next(false).finished;
+        const ZarnReadBack::Work next = readBack.Next(false);
+        finished = next.finished;
+        if (!next.stored.empty() && !finished)
+            readBack.BatchIn();
     }
     EXPECT_TRUE(finished);
     const auto outcome = readBack.TakeOutcome();
@@ -183,8 +191,10 @@ TEST(ZarnReadBack, TheSessionsLastCrossingTellsANumberingBegunAgain)
             EXPECT_EQ(readBack.Sort(*c.answer, true), Sorted::Dropped);
         else
             LetEveryAskGo(readBack);
-        EXPECT_EQ(readBack.NewNumbering(), c.newNumbering);
-        EXPECT_EQ(readBack.Next(false).asks, Sequences(c.firstAsked, std::min<std::uint32_t>(c.firstAsked + ZarnReadBack::kInFlight - 1, 300)));
+        const ZarnReadBack::Work work = readBack.Next(false);
+        EXPECT_EQ(work.renumberedFrom.has_value(), c.newNumbering);
+        EXPECT_EQ(work.asks,
+                  Sequences(c.firstAsked, std::min<std::uint32_t>(c.firstAsked + ZarnReadBack::kInFlight - 1, 300)));
     }
     // Without the session's last crossing to compare there is nothing to ask first.
     ZarnReadBack readBack;
@@ -194,7 +204,8 @@ TEST(ZarnReadBack, TheSessionsLastCrossingTellsANumberingBegunAgain)
 }
 
 // Closed by the session's end: live crossings are no part of it any more, the stored ones still
-// come; a range the decoder no longer holds whole leaves the rest missing.
+// come; what the decoder no longer holds is named apart from what it did not send, and handed
+// out once to be held as lost.
 TEST(ZarnReadBack, AfterCloseOnlyStoredCrossingsComeIn)
 {
     ZarnReadBack readBack;
@@ -202,10 +213,80 @@ TEST(ZarnReadBack, AfterCloseOnlyStoredCrossingsComeIn)
     readBack.TakeRange(6, 8); // 8 to 13: 5 to 7 are gone
     readBack.Close();
     EXPECT_EQ(readBack.Sort(Crossing(14), false), Sorted::Dropped);
-    EXPECT_EQ(readBack.Next(false).asks, Sequences(8, 13));
+    const ZarnReadBack::Work work = readBack.Next(false);
+    EXPECT_EQ(work.asks, Sequences(8, 13));
+    EXPECT_EQ(work.gone, (Ranges{{5, 7}}));
     for (const std::uint32_t sequence : Sequences(8, 13))
         EXPECT_EQ(readBack.Sort(Crossing(sequence), true), Sorted::Stored);
     EXPECT_TRUE(readBack.Next(true).finished);
-    EXPECT_TRUE(readBack.WaitUntilEnded(std::chrono::milliseconds(0)));
-    EXPECT_EQ(readBack.TakeOutcome()->missing, (Ranges{{5, 7}}));
+    EXPECT_FALSE(readBack.CurrentCounts().running);
+    const auto outcome = readBack.TakeOutcome();
+    EXPECT_EQ(outcome->gone, (Ranges{{5, 7}}));
+    EXPECT_TRUE(outcome->missing.empty());
+    EXPECT_FALSE(outcome->FirstMissing()) << "nothing a later start could fetch";
+}
+
+// A batch handed out is put in by the link after Next has returned, perhaps on another thread
+// than the one that sees the last crossings come: the read-back ends only once it is in, so
+// that its end finds every crossing it brought in the log.
+TEST(ZarnReadBack, ItsEndWaitsForEveryBatchHandedOut)
+{
+    ZarnReadBack readBack;
+    readBack.Start(1);
+    readBack.TakeRange(4, 1);
+    readBack.Next(false);
+    readBack.Sort(Crossing(1), true);
+    readBack.Sort(Crossing(2), true);
+    readBack.Sort(Crossing(3), true);
+    // The reader's pass ended long enough after the first came: 1 to 3 go in, 4 is awaited.
+    std::this_thread::sleep_for(ZarnReadBack::kBatchAge);
+    const ZarnReadBack::Work first = readBack.Next(true);
+    ASSERT_EQ(first.stored.size(), 3u);
+    ASSERT_FALSE(first.finished);
+    readBack.Sort(Crossing(4), true);
+    const ZarnReadBack::Work last = readBack.Next(false);
+    EXPECT_EQ(last.stored.size(), 1u);
+    EXPECT_FALSE(last.finished) << "1 to 3 are not in yet";
+    EXPECT_TRUE(readBack.CurrentCounts().running);
+    readBack.BatchIn();
+    readBack.BatchIn();
+    EXPECT_TRUE(readBack.Next(false).finished);
+}
+
+// A decoder that takes only a few requests at once and passes over the rest (here 16, as one
+// at a desk did): what it passed over is asked again as the answers come, not at the poll's
+// pace, and the asks shrink to what it takes, so that the read-back of 2 000 crossings ends
+// without a single poll, having asked for few more than it fetched. And while it runs, what
+// is still to come is told.
+TEST(ZarnReadBack, ADecoderThatTakesFewRequestsAtOnceIsAskedAtItsPace)
+{
+    constexpr std::size_t kTakes = 16;
+    constexpr std::uint32_t kStored = 2000;
+    ZarnReadBack readBack;
+    readBack.Start(1);
+    readBack.TakeRange(kStored, 1);
+    EXPECT_EQ(readBack.ToCome(), kStored);
+    std::deque<std::uint32_t> taken;
+    std::size_t written = 0;
+    bool finished = false;
+    for (int step = 0; step < 100000 && !finished; ++step) {
+        const ZarnReadBack::Work work = readBack.Next(false);
+        finished = work.finished;
+        if (!work.stored.empty() && !finished)
+            readBack.BatchIn();
+        written += work.asks.size();
+        for (const std::uint32_t sequence : work.asks)
+            if (taken.size() < kTakes)
+                taken.push_back(sequence);
+        if (!taken.empty()) {
+            readBack.Sort(Crossing(taken.front()), true);
+            taken.pop_front();
+        }
+    }
+    ASSERT_TRUE(finished);
+    const auto outcome = readBack.TakeOutcome();
+    EXPECT_EQ(outcome->counts.cameIn, kStored);
+    EXPECT_TRUE(outcome->missing.empty());
+    EXPECT_LT(written, kStored * 3 / 2);
+    EXPECT_EQ(readBack.ToCome(), 0u);
 }

@@ -3,6 +3,7 @@
 // crossing it holds comes into the session once, whatever the operator or the decoder does
 // during the read-back, or the operator is told what could not be had.
 
+#include "tests/peers/killedzarnsession.h"
 #include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/patience.h"
 #include "tests/support/shellprocess.h"
@@ -10,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -26,20 +29,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kRacers = 20;
-constexpr std::uint32_t kKilledAfter = 100;
-constexpr std::uint64_t kBaseSeconds = 780000000;
+using namespace KilledZarnSession;
+
 // The decoder's rates while the program reads back: a club's, a few crossings a second, and a
 // big meeting's, at which the live crossings crowd the stored ones on the link and a decoder
 // whose numbering began again counts past the session's within a tenth of a second.
 constexpr double kClubPerSecond = 20;
 constexpr double kMeetingPerSecond = 700;
-
-// A crossing a second, the racers in turn; `later` moves a numbering begun again past the first.
-ZarnCrossing Crossing(std::uint32_t sequence, std::uint64_t later = 0)
-{
-    return FieldZarnCrossing(sequence, kRacers, (kBaseSeconds + later + sequence) << 16);
-}
 
 struct Entry
 {
@@ -53,20 +49,7 @@ class ZarnReadBackShell : public ::testing::Test
 protected:
     explicit ZarnReadBackShell(double livePerSecond) : m_livePerSecond(livePerSecond) {}
 
-    // The killed session: its recovery file and "CurSeqNum.DAT", made by a shell of their own.
-    void SetUp() override
-    {
-        TempDir before;
-        std::string script = "flag green\n";
-        for (std::uint32_t sequence = 1; sequence <= kKilledAfter; ++sequence) {
-            const ZarnCrossing made = Crossing(sequence);
-            script += "x " + std::to_string(sequence) + " " + std::to_string(made.txId) + " " +
-                      std::to_string(kBaseSeconds + sequence) + " 120 50 1\n";
-        }
-        RunShellScript(TAVRICK_SH, before, script + "write-recovery recovery.csv\n");
-        std::filesystem::copy_file(before.File("recovery.csv"), m_dir.File("recovery.csv"));
-        std::ofstream(m_dir.File("CurSeqNum.DAT")) << "1";
-    }
+    void SetUp() override { LeaveIn(TAVRICK_SH, m_dir); }
 
     void StoreUpTo(std::uint32_t last, std::uint64_t later = 0, std::uint32_t first = 1)
     {
@@ -95,7 +78,8 @@ protected:
         m_boxes.clear();
     }
 
-    // The first line that starts with the text; the boxes on the way are kept.
+    // The first line that starts with the text; the boxes and what the window waits for on the
+    // way are kept.
     std::string Until(const std::string &start)
     {
         const auto end = std::chrono::steady_clock::now() + kPatience;
@@ -103,10 +87,35 @@ protected:
             const std::string line = m_shell->ReadLine(1000ms);
             if (line.rfind("BOX ", 0) == 0)
                 m_boxes.push_back(line);
+            if (line.rfind("WAIT ", 0) == 0)
+                m_waits.push_back(line);
             if (line.rfind(start, 0) == 0)
                 return line;
         }
         return {};
+    }
+
+    // The one-second tick, until a box has come (at most 20 ticks).
+    void TickUntilABox()
+    {
+        for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
+            m_shell->Send("sleep 100\ntick\nstates");
+            Until("STATES");
+        }
+    }
+    // STOP, once the shell has done all it was sent.
+    void Stop()
+    {
+        m_shell->Send("flag stopped\nstates");
+        Until("STATES");
+    }
+    // What "CurSeqNum.DAT" reads.
+    std::string SequenceFile() const
+    {
+        std::ifstream file(m_dir.File("CurSeqNum.DAT"));
+        std::string sequence;
+        file >> sequence;
+        return sequence;
     }
 
     // The lines a command prints up to its END.
@@ -163,7 +172,8 @@ protected:
     // The same until the log holds every sequence from first to last.
     std::vector<Entry> TickUntilLogged(std::uint32_t first, std::uint32_t last)
     {
-        return TickUntil([&](const std::vector<Entry> &log) { return Counted(log, first, last).size() == last - first + 1; });
+        return TickUntil(
+            [&](const std::vector<Entry> &log) { return Counted(log, first, last).size() == last - first + 1; });
     }
 
     bool Told(const std::string &text) const
@@ -187,11 +197,24 @@ protected:
         m_decoder.TimeOn(first, m_livePerSecond, [later](std::uint32_t sequence) { return Crossing(sequence, later); });
     }
 
+    // The session recovered from a decoder that holds the stored crossings up to `stored` and
+    // never answers the range request (nor asks to be asked again, with `resends` false), and
+    // that times on after them.
+    void RecoverWithTheRangeUnanswered(std::uint32_t stored, bool resends = true)
+    {
+        StoreUpTo(stored);
+        m_decoder.AnswerRangeAfter(std::nullopt);
+        m_decoder.AnswerResends(resends);
+        ASSERT_NO_FATAL_FAILURE(Recover());
+        TimeOn(stored + 1);
+    }
+
     const double m_livePerSecond;
     TempDir m_dir;
     ZarnDecoderPeer m_decoder{DecoderPeerChannel::Kind::Tcp, false};
     std::unique_ptr<ShellProcess> m_shell = std::make_unique<ShellProcess>(TAVRICK_SH, m_dir);
     std::vector<std::string> m_boxes;
+    std::vector<std::string> m_waits;
 };
 
 // Each test at a club's rate and at a meeting's.
@@ -204,6 +227,25 @@ protected:
 std::string RateName(const ::testing::TestParamInfo<double> &info)
 {
     return std::to_string(static_cast<int>(info.param)) + "PerSecond";
+}
+
+// The crossings of a file of the results layout, as "transponder,time" of each row.
+std::multiset<std::string> CrossingRowsOf(const std::string &path)
+{
+    std::ifstream file(path);
+    std::multiset<std::string> rows;
+    bool inRows = false;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (inRows && line.empty())
+            break;
+        if (inRows)
+            rows.insert(line.substr(0, line.find(',', line.find(',') + 1)));
+        if (line.rfind("Tx ID,Time,", 0) == 0)
+            inRows = true;
+    }
+    return rows;
 }
 
 } // namespace
@@ -221,11 +263,20 @@ TEST_P(ZarnReadBackAtRate, StopDuringTheReadBackLosesNoStoredCrossing)
     m_shell->Send("sleep 100\nflag stopped\nstates");
     Until("STATES");
     ExpectEachOnce(Counted(Log(), kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
-    std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
-    std::string sequence;
-    sequenceFile >> sequence;
-    EXPECT_EQ(sequence, "0");
+    EXPECT_EQ(SequenceFile(), "0");
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    // The recovery file is the session STOP saved: its last rewrite came after the last batch.
+    const auto copies = std::filesystem::directory_iterator(m_dir.File("AutoSave"));
+    ASSERT_NE(copies, std::filesystem::directory_iterator());
+    const std::multiset<std::string> saved = CrossingRowsOf(copies->path().string());
+    EXPECT_EQ(saved.size(), Log().size());
+    const std::multiset<std::string> rewritten = CrossingRowsOf(m_dir.File("recovery.csv"));
+    std::vector<std::string> lacking, extra;
+    std::set_difference(saved.begin(), saved.end(), rewritten.begin(), rewritten.end(), std::back_inserter(lacking));
+    std::set_difference(rewritten.begin(), rewritten.end(), saved.begin(), saved.end(), std::back_inserter(extra));
+    EXPECT_TRUE(lacking.empty()) << lacking.size() << " lacking, the first " << lacking.front() << ", the last "
+                                 << lacking.back();
+    EXPECT_TRUE(extra.empty()) << extra.size() << " more";
 }
 
 // A decoder that never answers the range request: the hole the live crossings show is asked for
@@ -234,39 +285,65 @@ TEST_P(ZarnReadBackAtRate, StopDuringTheReadBackLosesNoStoredCrossing)
 TEST_P(ZarnReadBackAtRate, ASilentDecodersHoleIsAskedForOrNamed)
 {
     constexpr std::uint32_t kStored = 600;
-    StoreUpTo(kStored);
-    m_decoder.AnswerRangeAfter(std::nullopt);
-    ASSERT_NO_FATAL_FAILURE(Recover());
-    TimeOn(kStored + 1);
+    ASSERT_NO_FATAL_FAILURE(RecoverWithTheRangeUnanswered(kStored));
     ExpectEachOnce(Counted(TickUntilLogged(kKilledAfter + 1, kStored), kKilledAfter + 1, kStored),
                    kKilledAfter + 1, kStored);
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+}
+
+// STOP while the decoder never answers the range request: the window's thread waits until the
+// hole the live crossings show has come, and says meanwhile what for and how many are still to
+// come, until it waits no more.
+TEST_P(ZarnReadBackAtRate, StopWhileTheRangeGoesUnansweredSaysWhatItWaitsFor)
+{
+    constexpr std::uint32_t kStored = 600;
+    ASSERT_NO_FATAL_FAILURE(RecoverWithTheRangeUnanswered(kStored));
+    TickUntil([](const std::vector<Entry> &log) {
+        return std::any_of(log.begin(), log.end(), [](const Entry &entry) { return entry.sequence > kStored; });
+    });
+    Stop();
+    ASSERT_GE(m_waits.size(), 2u);
+    EXPECT_EQ(m_waits.front(),
+              "WAIT text=STOP_waits_for_the_decoder:_500_stored_crossings_of_the_session_are_still_to_come.");
+    EXPECT_EQ(m_waits.back(), "WAIT text=") << "it waits no more";
+    ExpectEachOnce(Counted(Log(), kKilledAfter + 1, kStored), kKilledAfter + 1, kStored);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
 }
 
 TEST_P(ZarnReadBackAtRate, ADecoderThatSendsNothingAgainHasTheMissingNamedOnce)
 {
     constexpr std::uint32_t kStored = 600;
-    StoreUpTo(kStored);
-    m_decoder.AnswerRangeAfter(std::nullopt);
-    m_decoder.AnswerResends(false);
-    ASSERT_NO_FATAL_FAILURE(Recover());
-    TimeOn(kStored + 1);
-    for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
-        m_shell->Send("sleep 100\ntick\nstates");
-        Until("STATES");
-    }
+    ASSERT_NO_FATAL_FAILURE(RecoverWithTheRangeUnanswered(kStored, false));
+    TickUntilABox();
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_NE(m_boxes[0].find(" of the crossings the decoder holds of this session could not be had "
                               "from it (numbers 101 to "),
               std::string::npos)
         << m_boxes[0];
-    m_shell->Send("flag stopped\nstates");
-    Until("STATES");
+    Stop();
     EXPECT_EQ(m_boxes.size(), 1u) << "told once";
-    std::ifstream sequenceFile(m_dir.File("CurSeqNum.DAT"));
-    std::string sequence;
-    sequenceFile >> sequence;
-    EXPECT_EQ(sequence, "1") << "the next start can fetch them";
+    EXPECT_EQ(SequenceFile(), "1") << "the next start can fetch them";
+}
+
+// A decoder whose store begins after the session's next crossing: what it no longer holds is
+// named once as lost, and STOP lets the session go, since no later start could fetch it.
+TEST_P(ZarnReadBackAtRate, WhatTheDecoderNoLongerHoldsIsToldOnceAndNotAskedAgain)
+{
+    constexpr std::uint32_t kFirstHeld = 301;
+    constexpr std::uint32_t kStored = 900;
+    StoreUpTo(kStored, 0, kFirstHeld);
+    TimeOn(kStored + 1);
+    ASSERT_NO_FATAL_FAILURE(Recover());
+    TickUntilLogged(kFirstHeld, kStored);
+    TickUntilABox();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].find("The decoder no longer holds 200 crossings of this session (numbers 101 to 300)"),
+              std::string::npos)
+        << m_boxes[0];
+    EXPECT_EQ(m_boxes[0].find("could not be had"), std::string::npos) << m_boxes[0];
+    Stop();
+    EXPECT_EQ(m_boxes.size(), 1u) << "told once";
+    EXPECT_EQ(SequenceFile(), "0") << "no later start asks for the session again";
 }
 
 // The rows of crossings in the recovery file as it stands.
@@ -296,10 +373,7 @@ TEST_P(ZarnReadBackAtRate, CrossingsMissingAtTheReadBacksEndAreFetchedAfterAKill
     m_decoder.AnswerResends(false);
     TimeOn(kStored + 1);
     ASSERT_NO_FATAL_FAILURE(Recover());
-    for (int second = 0; second < 20 && m_boxes.empty(); ++second) {
-        m_shell->Send("sleep 100\ntick\nstates");
-        Until("STATES");
-    }
+    TickUntilABox();
     ASSERT_EQ(m_boxes.size(), 1u) << "the missing crossings are named";
     // Live crossings after the box, and a rewrite of the file with them by the timer.
     const std::size_t rowsAtTheBox = Log().size();

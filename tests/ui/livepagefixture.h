@@ -84,7 +84,7 @@ protected:
         passing.m_loop = 1;
         Engine().TakeCrossing(passing);
         g_DecoderSeq = m_seq;
-        Race().m_loggedSeq = m_seq;
+        Link().CrossingLogged(m_seq);
         PostAppMessage(window->SessionNotices(), WM_DECODER_PASSINGS, 0, 0);
         PumpUntilPassingsShown();
     }

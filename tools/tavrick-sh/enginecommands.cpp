@@ -140,8 +140,7 @@ void HandOff(Shell &shell, Session &session, const ShellArgs &args)
     crossing.m_loop = static_cast<std::int32_t>(*loop);
     session.Engine().TakeCrossing(crossing);
     // The decoder's counter reaches what it numbered, as a link's hand-off makes it.
-    CRaceData &race = session.Race();
-    race.m_loggedSeq = std::max(race.m_loggedSeq.load(), crossing.m_seq);
+    session.Link().CrossingLogged(crossing.m_seq);
     // What follows new crossings, as after a decoder announces them.
     session.FollowNewCrossings();
 }

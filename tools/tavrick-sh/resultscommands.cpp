@@ -91,7 +91,7 @@ void WriteRecovery(Shell &shell, Session &session, const ShellArgs &args)
 {
     if (args.Count() < 2)
         return shell.UsageError();
-    const int error = session.Files().WriteRecoveryFileTo(args.Rest(1), session.DecoderSequence());
+    const int error = session.Files().WriteRecoveryFileTo(args.Rest(1));
     if (error != 0)
         return Shell::Error(FileErrorText(error));
     Shell::Print("WRITTEN", {{"path", args.Rest(1)}});

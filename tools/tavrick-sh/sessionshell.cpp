@@ -124,6 +124,11 @@ void SessionShell::ShellView::ShowPublishedCrossing()
     PrintPublishedCrossing(m_session.Engine());
 }
 
+void SessionShell::ShellView::ShowEndWaiting(const std::string &text)
+{
+    Shell::Print("WAIT", {{"text", text}});
+}
+
 // The File menu's "Open Results", through the results commands, with the open chooser answered
 // by the file named: refused while a session is timed.
 void SessionShell::RegisterOpen(Shell &shell)

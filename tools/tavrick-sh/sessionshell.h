@@ -26,14 +26,15 @@ public:
 
 private:
     // The Timing page as the session shows on it: nothing, but the Recovery dialog, which
-    // RECOVER ends with the number and "Clear Race Data" the "recover" command gave, and the
-    // crossings published.
+    // RECOVER ends with the number and "Clear Race Data" the "recover" command gave, the
+    // crossings published, and what the session's end waits for.
     class ShellView : public SessionView
     {
     public:
         explicit ShellView(Session &session) : m_session(session) {}
         int RunRecoveryDialog() override;
         void ShowPublishedCrossing() override;
+        void ShowEndWaiting(const std::string &text) override;
         std::uint32_t m_count = 0;
         bool m_clear = false;
 

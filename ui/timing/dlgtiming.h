@@ -34,6 +34,7 @@ class PageHost;
 class PaneSplitter;
 class QAbstractButton;
 class QKeyEvent;
+class QLabel;
 class QTimer;
 class QtMessageTarget;
 class SessionOutputs;
@@ -304,6 +305,7 @@ private:
     void StartSessionTimer() override;
     void StopSessionTimer() override;
     void RefreshTransponderCheck() override;
+    void ShowEndWaiting(const std::string &text) override;
     void RefillCrossings() override;
     void ShowNewCrossings() override;
     void ShowRacer(std::int32_t txId) override;
@@ -397,6 +399,8 @@ private:
     // Made hidden at initialisation, with no parent.
     CDlgLastLap *m_pLastLapWnd = nullptr;
     CDlgTwoToGo *m_pTwoToGoWnd = nullptr;
+    // What STOP or the program's end waits for, over the page; made on first use.
+    QLabel *m_endWaiting = nullptr;
     GridLogFont m_defaultGridFont;
     PaneHost m_paneHost{*this};
 };

@@ -17,7 +17,10 @@
 #include "widgets/colortabctrl.h"
 #include "widgets/styledlabel.h"
 
+#include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +95,36 @@ void CDlgTiming::RefreshTransponderCheck()
 {
     if (m_pTransponderCheck)
         m_pTransponderCheck->Refresh();
+}
+
+void CDlgTiming::ShowEndWaiting(const std::string &text)
+{
+    if (!m_endWaiting) {
+        m_endWaiting = new QLabel(this);
+        m_endWaiting->setObjectName(QStringLiteral("endWaiting"));
+        m_endWaiting->setWordWrap(true);
+        m_endWaiting->setAlignment(Qt::AlignCenter);
+        m_endWaiting->setFrameShape(QFrame::Box);
+        m_endWaiting->setMargin(12);
+        m_endWaiting->setAutoFillBackground(true);
+        m_endWaiting->setBackgroundRole(QPalette::ToolTipBase);
+        m_endWaiting->setForegroundRole(QPalette::ToolTipText);
+    }
+    if (text.empty()) {
+        m_endWaiting->hide();
+        return;
+    }
+    // It never shrinks while shown: what it uncovered would not be painted until the wait ends.
+    const int shownHeight = m_endWaiting->isVisible() ? m_endWaiting->height() : 0;
+    m_endWaiting->setText(QString::fromLatin1(text));
+    m_endWaiting->setFixedWidth(std::clamp(width() - 40, 200, 520));
+    m_endWaiting->adjustSize();
+    m_endWaiting->resize(m_endWaiting->width(), std::max(m_endWaiting->height(), shownHeight));
+    m_endWaiting->move((this->width() - m_endWaiting->width()) / 2, (height() - m_endWaiting->height()) / 3);
+    m_endWaiting->show();
+    m_endWaiting->raise();
+    // The window's thread waits for the decoder and runs no event loop meanwhile: painted now.
+    m_endWaiting->repaint();
 }
 
 void CDlgTiming::RefillCrossings()

@@ -240,8 +240,7 @@ TEST_F(MainWindow, AYesRecoversTheSessionOnTheTimingPage)
     race.SetFlagState(FlagState::Green);
     for (std::uint32_t seq = 1; seq <= 3; ++seq)
         Engine().TakeCrossing(DemoCrossing(1234, 10.0 + 60.0 * seq, seq));
-    ASSERT_EQ(window->TimingPage()->ResultsFiles().WriteRecoveryFileTo(g_WorkingDir + "/Recovery.CSV", 3),
-              0);
+    ASSERT_EQ(window->TimingPage()->ResultsFiles().WriteRecoveryFileTo(g_WorkingDir + "/Recovery.CSV"), 0);
     race.Reset();
     race.SetFlagState(FlagState::Stopped);
     {

@@ -5,22 +5,16 @@
 // flags. The session that comes back must be that race: every crossing the decoder holds for
 // it exactly once, the same laps, standings and flags.
 
-#include "engine/settingsstore.h"
-#include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/patience.h"
-#include "tests/support/scopedenv.h"
-#include "tests/support/shellprocess.h"
-#include "tests/support/tempdir.h"
+#include "tests/ui/main/zarnprogram.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,41 +31,18 @@ constexpr std::uint32_t kTransponders[] = {11, 22, 33};
 class Race
 {
 public:
-    explicit Race(bool withKills)
-        : m_withKills(withKills), m_platform("QT_QPA_PLATFORM", "offscreen"),
-          m_config("XDG_CONFIG_HOME", m_dir.File("config").c_str()),
-          m_decoder(DecoderPeerChannel::Kind::Tcp, false)
-    {
-        CSettingsStore store(m_dir.File("tavrick.QSX"));
-        SetSettingsStore(&store);
-        WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
-        WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1);
-        WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
-        WriteSettingDword(kSettingsRoot, "Miscl", "UseMac", 0);
-        WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
-        WriteSettingDword(kSettingsRoot, "ZARN", "IPPort",
-                          static_cast<std::uint32_t>(m_decoder.Channel().TcpPort()));
-        SetSettingsStore(nullptr);
-        // A decoder answers the status requests, so that the link never falls silent.
-        m_decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
-    }
+    explicit Race(bool withKills) : m_withKills(withKills) {}
 
     bool WithKills() const { return m_withKills; }
-    const TempDir &Dir() const { return m_dir; }
+    const TempDir &Dir() const { return m_desk.Dir(); }
 
     // Before the first launch: an option of "Miscl", and an assignment list's two files.
-    void Setting(const char *key, std::uint32_t value)
-    {
-        CSettingsStore store(m_dir.File("tavrick.QSX"));
-        SetSettingsStore(&store);
-        WriteSettingDword(kSettingsRoot, "Miscl", key, value);
-        SetSettingsStore(nullptr);
-    }
+    void Setting(const char *key, std::uint32_t value) { m_desk.Setting(key, value); }
     void WriteList(const std::string &name, const std::string &rows, const std::string &parameters)
     {
-        std::filesystem::create_directories(m_dir.File("Assign"));
-        WriteFileBytes(m_dir.File("Assign/" + name + ".CSV"), rows);
-        WriteFileBytes(m_dir.File("Assign/" + name + ".DAT"), parameters);
+        std::filesystem::create_directories(Dir().File("Assign"));
+        WriteFileBytes(Dir().File("Assign/" + name + ".CSV"), rows);
+        WriteFileBytes(Dir().File("Assign/" + name + ".DAT"), parameters);
     }
     // The list chosen on the Assign page.
     void Choose(const std::string &name)
@@ -85,36 +56,25 @@ public:
     {
         EXPECT_EQ(Command("wait-enabled " + button + " 10000", "ENABLED"), "ENABLED name=" + button + " ok=1");
     }
-    const std::vector<std::string> &Boxes() const { return m_boxes; }
 
-    // The program started; the decoder tells it who it is, which lets a session begin. The
-    // answers are for the questions it asks first (the recovery question).
+    // The program started, which the decoder's answer lets begin a session. The answers are for
+    // the questions it asks first (the recovery question).
     void Launch(const std::string &answers = "")
     {
-        if (m_program)
+        if (m_desk.Running())
             return;
         std::vector<std::string> arguments;
         if (!answers.empty())
             arguments = {"--answers", answers};
-        const std::size_t asked = StatusRequests(m_decoder.Requests());
-        m_program = std::make_unique<ShellProcess>(TAVRICK_DRIVER, m_dir, arguments);
-        ASSERT_TRUE(m_program->Started());
-        // The program's first request comes on its new connection; what went before it went
-        // to the connection of the program that was killed.
-        ASSERT_TRUE(m_decoder.WaitForRequest(
-            [asked](const auto &requests) { return StatusRequests(requests) > asked; }, 10000));
-        m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-DECODER-0042", "2.4A",
-                                                            "10:20:30 Jan 05, 2024", "", false));
+        ASSERT_NO_FATAL_FAILURE(m_desk.Launch(arguments));
         EXPECT_EQ(Command("wait-units 10000", "UNITS"), "UNITS ok=1");
     }
 
     // The power cut, in the run that has it.
     void Kill()
     {
-        if (!m_withKills)
-            return;
-        m_program->Kill();
-        m_program.reset();
+        if (m_withKills)
+            m_desk.Kill();
     }
     // A start of the program after a kill; nothing in the run without kills.
     void Relaunch(const std::string &answers)
@@ -142,7 +102,7 @@ public:
     {
         for (int i = 0; i < count; ++i)
             CrossOne();
-        if (m_program && m_timing)
+        if (m_desk.Running() && m_timing)
             WaitForSession();
     }
     // The next crossing read from the transponder, which the program logs as the other (the
@@ -150,7 +110,7 @@ public:
     void CrossAs(std::uint32_t read, std::uint32_t logged)
     {
         CrossOne(read, logged);
-        if (m_program && m_timing)
+        if (m_desk.Running() && m_timing)
             WaitForSession();
     }
 
@@ -159,9 +119,9 @@ public:
     void WaitForRecoveryFile()
     {
         const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (RecoveryCounter() < m_sequence && std::chrono::steady_clock::now() < end)
+        while (RecoveryFileCounter() < m_sequence && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
-        EXPECT_GE(RecoveryCounter(), m_sequence);
+        EXPECT_GE(RecoveryFileCounter(), m_sequence);
     }
 
     // Waits until the program holds the whole session and no read-back runs.
@@ -177,9 +137,9 @@ public:
     void TimeOnDuringReadBack(int beforeRange, int duringReadBack)
     {
         m_readBackCrossings = beforeRange + duringReadBack;
-        m_decoder.BeforeAnswering([this, beforeRange, duringReadBack, resends = 0](
-                                      const ZarnDecoderPeer::Request &request) mutable {
-            const int count = request.id == 0x8101                               ? beforeRange
+        m_desk.Decoder().BeforeAnswering([this, beforeRange, duringReadBack, resends = 0](
+                                             const ZarnDecoderPeer::Request &request) mutable {
+            const int count = request.id == 0x8101                                  ? beforeRange
                               : request.id == 0x8102 && ++resends <= duringReadBack ? 1
                                                                                     : 0;
             for (int i = 0; i < count; ++i)
@@ -195,42 +155,30 @@ public:
             return;
         }
         std::unique_lock lock(m_crossingsMutex);
-        EXPECT_TRUE(m_crossed.wait_for(lock, kPatience,
-                                       [this] { return m_crossedLive >= m_readBackCrossings; }));
+        EXPECT_TRUE(m_crossed.wait_for(lock, kPatience, [this] { return m_crossedLive >= m_readBackCrossings; }));
     }
 
-    void Answer(const std::string &answer) { Send("answer " + answer); }
+    void Answer(const std::string &answer) { m_desk.Send("answer " + answer); }
+    bool WaitForBox(const std::string &start) { return m_desk.WaitForBox(start); }
     // SIGTERM (a logout, a shutdown) once the program has asked the decoder for a stored
     // crossing: its read-back is under way. The program has ended when this returns.
     void TerminateDuringReadBack()
     {
-        ASSERT_TRUE(m_decoder.WaitForRequest(
+        ASSERT_TRUE(m_desk.Decoder().WaitForRequest(
             [](const auto &requests) {
                 return std::any_of(requests.begin(), requests.end(),
                                    [](const auto &request) { return request.id == 0x8102; });
             },
             10000));
-        m_program->Terminate();
-        EXPECT_EQ(m_program->Wait(), 0);
-        m_program.reset();
+        m_desk.Terminate();
+        EXPECT_EQ(m_desk.EndedAfterTerminate(), 0);
     }
     // The counter of the recovery file: every crossing up to it is in the file.
-    std::uint32_t RecoveryFileCounter() const { return RecoveryCounter(); }
+    std::uint32_t RecoveryFileCounter() const { return m_desk.RecoveryCounter(); }
     std::uint32_t LastSequence() const { return m_sequence; }
     void Recover() { EXPECT_EQ(Command("recover", "RECOVER"), "RECOVER"); }
 
-    // The flag, the log and the standings, as the program shows them now.
-    std::vector<std::string> Dump()
-    {
-        std::vector<std::string> lines{Command("dump", "FLAG")};
-        for (int i = 0; i < 10000; ++i) {
-            const std::string line = NextLine();
-            if (line.empty() || line == "END")
-                break;
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Dump() { return m_desk.Dump(); }
 
     // "tx time" of every crossing of the session the decoder holds, and of every decoder
     // crossing the dump's log holds.
@@ -256,18 +204,6 @@ public:
         return logged;
     }
 
-    bool WaitForBox(const std::string &start)
-    {
-        for (int i = 0; i < 1000; ++i) {
-            if (std::any_of(m_boxes.begin(), m_boxes.end(),
-                            [&](const std::string &box) { return box.starts_with(start); }))
-                return true;
-            if (NextLine().empty())
-                return false;
-        }
-        return false;
-    }
-
 private:
     // A crossing at the line (read 0: the next of the three cars in turn, as himself), which the
     // decoder stores; it sends it when the program is there, or when the crossing is the
@@ -285,7 +221,7 @@ private:
         crossing.loop = 1;
         crossing.seconds = kRaceStart + 7 * m_sequence;
         crossing.fraction = static_cast<std::uint16_t>(1000 * m_sequence);
-        m_decoder.Store({crossing});
+        m_desk.Decoder().Store({crossing});
         if (m_timing) {
             ZarnCrossing held = crossing;
             held.txId = logged;
@@ -294,69 +230,19 @@ private:
         m_crossedLive += live ? 1 : 0;
         lock.unlock();
         m_crossed.notify_all();
-        if (live || m_program)
-            m_decoder.SendCrossing(crossing);
-    }
-
-    // The decoder's counter the recovery file holds, 0 before there is one.
-    std::uint32_t RecoveryCounter() const
-    {
-        const std::string text = ReadFileBytes(m_dir.File("recovery.csv"));
-        const std::size_t at = text.find("SEQ_NUM,");
-        if (at == std::string::npos)
-            return 0;
-        return static_cast<std::uint32_t>(std::strtoul(text.c_str() + at + 8, nullptr, 10));
-    }
-
-    static std::size_t StatusRequests(const std::vector<ZarnDecoderPeer::Request> &requests)
-    {
-        std::size_t count = 0;
-        for (const ZarnDecoderPeer::Request &request : requests)
-            count += request.id == 0x8001 ? 1 : 0;
-        return count;
+        if (live || m_desk.Running())
+            m_desk.Decoder().SendCrossing(crossing);
     }
 
     static std::string Passing(const ZarnCrossing &crossing)
     {
-        const std::int64_t ticks =
-            static_cast<std::int64_t>(crossing.seconds) * 65536 + crossing.fraction;
+        const std::int64_t ticks = static_cast<std::int64_t>(crossing.seconds) * 65536 + crossing.fraction;
         return "tx=" + std::to_string(crossing.txId) + " time=" + std::to_string(ticks);
     }
 
-    void Send(const std::string &line)
-    {
-        if (m_program)
-            m_program->Send(line);
-    }
-
-    // The next line that is no box; a box is kept for the test.
-    std::string NextLine()
-    {
-        for (int i = 0; i < 1000 && m_program; ++i) {
-            const std::string line = m_program->ReadLine(kPatience);
-            if (!line.starts_with("BOX "))
-                return line;
-            m_boxes.push_back(line.substr(4));
-        }
-        return {};
-    }
-
-    // The command's answer: the first line starting with the key.
-    std::string Command(const std::string &command, const std::string &key)
-    {
-        Send(command);
-        for (int i = 0; i < 10000 && m_program; ++i) {
-            const std::string line = NextLine();
-            if (line.empty() || line.starts_with(key))
-                return line;
-        }
-        return {};
-    }
+    std::string Command(const std::string &command, const std::string &key) { return m_desk.Command(command, key); }
 
     const bool m_withKills;
-    TempDir m_dir;
-    ScopedEnv m_platform;
-    ScopedEnv m_config;
     // The crossings made so far and those of the session, also made on the decoder's thread
     // (declared before it, so that they outlive its thread).
     mutable std::mutex m_crossingsMutex;
@@ -366,9 +252,7 @@ private:
     std::vector<std::string> m_session;
     int m_readBackCrossings = 0;
     int m_crossedLive = 0;
-    ZarnDecoderPeer m_decoder;
-    std::unique_ptr<ShellProcess> m_program;
-    std::vector<std::string> m_boxes;
+    ZarnProgram m_desk;
 };
 
 using Script = std::function<void(Race &race, std::vector<std::vector<std::string>> &dumps)>;

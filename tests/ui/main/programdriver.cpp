@@ -16,6 +16,8 @@
 //   wait-log N MS         LOG n ok, once the log holds N crossings (markers not counted) and
 //                         no read-back from the decoder runs, or the time is up
 //   answer yes|no         the answer to the next question box
+//   hold-boxes            from now on a box that asks nothing stays up, as one on the screen
+//                         does until the operator answers it: HOLDING
 //   recover               File > Recover, its RECOVER pressed with the field blank: RECOVER
 //   list NAME             the assignment list chosen on the Assign page: LIST name chosen
 //   tab N                 the main window's tab N (0 Setup, 1 Assign, 2 Timing) clicked: TAB n
@@ -31,7 +33,7 @@
 //                         a C line per logged crossing, a P line per racer, END
 // The program ends at the end of its input.
 // Every message box prints "BOX <text>" when it opens; a question takes the next answer given
-// (--answers first), else its default; other boxes are acknowledged.
+// (--answers first), else its default; other boxes are acknowledged, or held (hold-boxes).
 
 #include "core/resultsfilecommands.h"
 #include "core/sessioncommandtable.h"
@@ -55,13 +57,15 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QCheckBox>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QPrinter>
 #include <QSocketNotifier>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -80,6 +84,7 @@ std::mutex g_outputMutex;
 std::mutex g_answerMutex;
 std::deque<int> g_answers;
 std::string g_chooserAnswer;
+bool g_holdBoxes = false;
 
 void Say(const std::string &line)
 {
@@ -100,8 +105,14 @@ int AnswerBox(const MessageBoxRequest &request)
     for (const char c : request.text)
         text += c == '\n' ? std::string("\\n") : std::string(1, c);
     Say("BOX " + text);
-    if (request.buttons != MB_YESNO && request.buttons != MB_YESNOCANCEL)
+    if (request.buttons != MB_YESNO && request.buttons != MB_YESNOCANCEL) {
+        // The window's loop goes on meanwhile, as under a box on the screen.
+        if (g_holdBoxes && QThread::currentThread() == QApplication::instance()->thread()) {
+            QEventLoop waiting;
+            waiting.exec();
+        }
         return DefaultMessageBoxAnswer(request.buttons);
+    }
     std::lock_guard lock(g_answerMutex);
     if (g_answers.empty())
         return DefaultMessageBoxAnswer(request.buttons);
@@ -319,6 +330,9 @@ private:
             });
         } else if (command == "answer" && words >> name) {
             QueueAnswer(name);
+        } else if (command == "hold-boxes") {
+            g_holdBoxes = true;
+            Say("HOLDING");
         } else if (command == "recover") {
             // RECOVER with the field blank, once the dialog is up.
             QTimer::singleShot(100, [] {
