@@ -320,7 +320,7 @@ TEST_P(CrossingOrder, TheRaceIsTheSameAfterItsFiles)
 
     Session again(m_race);
     again.Take(steps);
-    ASSERT_EQ(again.files.WriteRecoveryFileTo(m_dir.File("recovery.csv"), 0), 0);
+    ASSERT_EQ(again.files.WriteRecoveryFileTo(m_dir.File("recovery.csv")), 0);
     EXPECT_EQ(ReadBack(again, m_dir.File("recovery.csv")), timed) << "the recovery file";
 }
 
@@ -337,7 +337,7 @@ TEST_P(CrossingOrder, ARecoveryTimesOnTheRaceThatWasKilled)
     {
         Session killed(m_race);
         killed.Take(steps, 0, half);
-        ASSERT_EQ(killed.files.WriteRecoveryFileTo(path, 0), 0);
+        ASSERT_EQ(killed.files.WriteRecoveryFileTo(path), 0);
     }
     Session recovered(m_race);
     recovered.files.m_strResultsPath = path;

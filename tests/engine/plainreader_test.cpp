@@ -162,7 +162,7 @@ TEST_F(PlainReader, FindsTheSessionInTheResultsFileAndNothingMore)
 TEST_F(PlainReader, FindsTheSessionInTheRecoveryFileAndNothingMore)
 {
     ASSERT_NO_FATAL_FAILURE(TimeTheSession());
-    ASSERT_EQ(files.WriteRecoveryFileTo(dir.File("recovery.csv"), 0), 0);
+    ASSERT_EQ(files.WriteRecoveryFileTo(dir.File("recovery.csv")), 0);
     ExpectPlainReadOf(ReadFileBytes(dir.File("recovery.csv")));
 }
 
