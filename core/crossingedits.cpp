@@ -16,6 +16,7 @@ void CopyStateBytes(CrossingRecord &to, const CrossingRecord &from)
     to.m_bCaution = from.m_bCaution;
     to.m_bCautionScore = from.m_bCautionScore;
     to.m_bRestart = from.m_bRestart;
+    to.m_bYellowFrozen = from.m_bYellowFrozen;
 }
 
 // The selected rows that lie in a log of n entries, as indices of the log.
@@ -109,6 +110,7 @@ void Tag(CrossingRecord &entry, CrossingTag tag)
     entry.m_bRestart = tag == CrossingTag::RedFlag;
     entry.m_bDeleted = 0;
     entry.m_bFinishDeleted = 0;
+    entry.m_bYellowFrozen = 0;
     if (tag == CrossingTag::Green)
         entry.m_bForceCount = 0;
 }
@@ -199,6 +201,7 @@ DeleteResult DeleteCrossing(CRaceData &race, std::size_t index)
     }
     race.LogChangedFrom(index);
     entry.m_bPreStart = entry.m_bCaution = entry.m_bCautionScore = entry.m_bRestart = 0;
+    entry.m_bYellowFrozen = 0;
     entry.m_bDeleted = 1;
     // The operator's deletion from now on, whatever the finish does.
     entry.m_bFinishDeleted = 0;

@@ -16,12 +16,14 @@ RacerRecord *RacerOf(CRaceData &race, const CrossingRecord &crossing)
     return position ? &race.m_racers.At(position) : nullptr;
 }
 
-// A crossing of the caution's partial lap is put under caution and keeps every other mark,
-// the finish's deletion too: the rescore that follows derives it again from where the racer
-// finishes now, and a START after the finish still takes it back.
+// A crossing of the caution's partial lap is put under caution, the operator's from now on
+// (not the freeze under yellow), and keeps every other mark, the finish's deletion too: the
+// rescore that follows derives it again from where the racer finishes now, and a START after
+// the finish still takes it back.
 void TagCaution(CrossingRecord &entry)
 {
     entry.m_bCaution = 1;
+    entry.m_bYellowFrozen = 0;
 }
 
 // The oldest entry a walk back through the log re-tags, told to the log when the walk ends.
@@ -77,68 +79,6 @@ bool TagBackToLapLeader(CRaceData &race, std::size_t end, Tag tag)
 }
 
 } // namespace
-
-void ResetRacersForGreen(CRaceData &race)
-{
-    std::lock_guard lock(race.Mutex());
-    for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i) {
-        RacerRecord &racer = race.m_racers[i];
-        racer.m_bRaceToYellowSeen = 1;
-        racer.m_bFinished = 0;
-        racer.m_bCountedSinceLeaderLap = 0;
-    }
-}
-
-void MarkRacersReachedYellow(CRaceData &race)
-{
-    std::lock_guard lock(race.Mutex());
-    for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i)
-        race.m_racers[i].m_bRaceToYellowSeen = 1;
-}
-
-void MarkRacersCrossedSinceLeaderLap(CRaceData &race)
-{
-    std::lock_guard lock(race.Mutex());
-    for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i)
-        race.m_racers[i].m_bRaceToYellowSeen = 0;
-    for (auto entry = race.m_crossings.rbegin(); entry != race.m_crossings.rend(); ++entry) {
-        RacerRecord *racer = RacerOf(race, *entry);
-        if (!racer)
-            continue;
-        racer->m_bRaceToYellowSeen = 1;
-        if (race.IsLapLeaderCrossing(*entry))
-            break;
-    }
-}
-
-void PutFinishMarker(CRaceData &race)
-{
-    std::lock_guard lock(race.Mutex());
-    const RacerRecord *finished = nullptr;
-    for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i) {
-        RacerRecord &racer = race.m_racers[i];
-        racer.m_bCountedSinceLeaderLap = 0;
-        if (racer.m_bFinished && !finished)
-            finished = &racer;
-    }
-    CrossingArray &log = race.m_crossings;
-    auto before = log.end();
-    if (finished) {
-        for (auto entry = log.end(); entry != log.begin();) {
-            --entry;
-            if (entry->m_txId == finished->m_txId) {
-                before = entry;
-                break;
-            }
-        }
-    }
-    const auto at = static_cast<std::size_t>(before - log.begin());
-    // The key's moment on the decoder's clock, as far as the log knows it: a crossing that
-    // comes later but was made before (one the decoder stored) goes in before the marker.
-    const std::int64_t time = at > 0 ? log[at - 1].m_time : 0;
-    log.insert(before, MakeMarker(kFinishMarkerTx, time));
-    race.LogInserted(at);
-}
 
 bool RemoveNewestFinishMarker(CRaceData &race)
 {

@@ -11,21 +11,6 @@ class CRaceData;
 // the mutex then. Crossings whose transponder has no racer (the markers among them) are passed
 // over by every scan.
 
-// Green again: every racer has reached the yellow, has not finished and has counted no lap
-// since the leader's last lap-leading crossing.
-void ResetRacersForGreen(CRaceData &race);
-// A caution: every racer has reached the yellow.
-void MarkRacersReachedYellow(CRaceData &race);
-// A scored caution: only the racers that have crossed since the leader last led a lap (the
-// leader's crossing included, scanning from the newest) have reached the yellow; the others may
-// still gain a lap while racing back to it.
-void MarkRacersCrossedSinceLeaderLap(CRaceData &race);
-
-// Puts the finish marker into the log. Once a racer has taken the finish (the automatic finish
-// marks the leader first), the marker goes just before that racer's newest crossing, so that
-// his finishing crossing comes after the flag whatever has crossed since; otherwise it goes at
-// the end. The racers' counted-since-the-leader marks are cleared.
-void PutFinishMarker(CRaceData &race);
 // Removes the newest finish marker: the crossings that the finish deleted after it count again
 // at the next rescore, wherever the racer no longer finishes before them (START after FINISH,
 // and CONTINUE, whose race goes on). Crossings the operator deleted stay deleted. False when

@@ -37,19 +37,15 @@ bool AnyCautionFlag(const CRaceData &race)
     return race.m_bCaution || race.m_bCautionScore || race.m_bRedFlag;
 }
 
-// Under the race data's hold: the crossings a decoder reader takes in one pass all meet the
-// flag state that stood when the pass began scoring, and a flag key applies from the next.
-void SetCautionFlags(CRaceData &race, int caution, int cautionScore, int redFlag)
-{
-    std::lock_guard lock(race.Mutex());
-    race.m_bCaution = caution;
-    race.m_bCautionScore = cautionScore;
-    race.m_bRedFlag = redFlag;
-}
-
+// Under the race data's hold (FlagKey): the crossings a decoder reader takes in one pass all
+// meet the flag state that stood when the pass began scoring, and a flag key applies from the
+// next.
 void ClearCautionFlags(CRaceData &race)
 {
-    SetCautionFlags(race, 0, 0, 0);
+    std::lock_guard lock(race.Mutex());
+    race.m_bCaution = 0;
+    race.m_bCautionScore = 0;
+    race.m_bRedFlag = 0;
 }
 
 // The working assignments and the class name from the Assign page's list, and the racers'
@@ -112,7 +108,7 @@ void SessionCommands::PreStart()
         // Back to the pre-start after a flag shown during it.
         if (!AnyCautionFlag(m_race) || !m_race.m_bPreStart)
             return;
-        ClearCautionFlags(m_race);
+        m_race.TakeFlagKey(FlagKey::PreStart);
         KeepRecoveryFileCurrent();
         AnnounceGreen();
         m_view->ApplyCommandStates();
@@ -170,21 +166,16 @@ void SessionCommands::Start()
         m_race.m_finishTime = 0.0;
         RemoveNewestFinishMarker(m_race);
         Rescore();
-        m_race.m_bFinish = 0;
     }
-    ResetRacersForGreen(m_race);
-    if (m_race.m_bPreStart) {
+    const bool greenStart = m_race.m_bPreStart;
+    const bool backToGreen = AnyCautionFlag(m_race);
+    m_race.TakeFlagKey(FlagKey::Green);
+    if (greenStart) {
         StampRaceDate(m_race, m_clock());
-        {
-            std::lock_guard lock(m_race.Mutex());
-            m_race.m_bPreStart = 0;
-            ClearCautionFlags(m_race);
-        }
         // The green start, from which the green clock and the time limit run.
         m_race.m_startTime = m_race.m_elapsed.load();
         AnnounceGreen();
-    } else if (AnyCautionFlag(m_race)) {
-        ClearCautionFlags(m_race);
+    } else if (backToGreen) {
         AnnounceGreen();
     }
     KeepRecoveryFileCurrent();
@@ -196,11 +187,10 @@ void SessionCommands::Caution()
 {
     if (m_race.m_bCaution)
         return;
-    SetCautionFlags(m_race, 1, 0, 0);
+    m_race.TakeFlagKey(FlagKey::Caution);
     m_view->ApplyCommandStates();
     if (!m_race.m_bTiming)
         return;
-    MarkRacersReachedYellow(m_race);
     AutoDeleteCautionLaps();
     KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
@@ -213,11 +203,10 @@ void SessionCommands::CautionScore()
 {
     if (m_race.m_bCautionScore)
         return;
-    SetCautionFlags(m_race, 0, 1, 0);
+    m_race.TakeFlagKey(FlagKey::CautionScore);
     m_view->ApplyCommandStates();
     if (!m_race.m_bTiming)
         return;
-    MarkRacersCrossedSinceLeaderLap(m_race);
     KeepRecoveryFileCurrent();
     ShowSignFlag(m_sign, m_race, &CSignWriter::SendYellowFlag);
     SendSignDisplayMode();
@@ -229,7 +218,7 @@ void SessionCommands::RedFlag()
 {
     if (m_race.m_bRedFlag)
         return;
-    SetCautionFlags(m_race, 0, 0, 1);
+    m_race.TakeFlagKey(FlagKey::RedFlag);
     m_view->ApplyCommandStates();
     if (!m_race.m_bTiming)
         return;
@@ -260,13 +249,13 @@ void SessionCommands::AnnounceCautionPeriod(int viewerState)
 
 void SessionCommands::Finish()
 {
-    if (m_race.m_bFinish || !m_race.m_bTiming)
+    // The flag is looked at and put out in the hold that puts the marker in: a press while a
+    // batch of crossings is scored waits for it.
+    if (!m_race.m_bTiming || !m_race.PutFinishMarker())
         return;
     m_view->EnableResultsTab(true);
     // Once the flag is out no lap is to go: neither flag window stays up over the finish.
     m_view->HideFlagWindows();
-    PutFinishMarker(m_race);
-    m_race.m_bFinish = 1;
     m_race.m_bWhiteShown = 0;
     m_race.m_b2ToGoShown = 0;
     KeepRecoveryFileCurrent();
@@ -368,12 +357,10 @@ void SessionCommands::Continue()
         return;
     m_view->EnableResultsTab(false);
     m_view->HideLineupWindow();
-    m_race.m_bFinish = 0;
+    m_race.TakeFlagKey(FlagKey::Continue);
     m_view->ForgetSingleRacer();
     StampRaceDate(m_race, m_clock());
     ClearResultsNames();
-    m_race.m_bPreStart = 0;
-    ClearCautionFlags(m_race);
     RestoreAssignments(m_race);
     // A continued session has no time limit.
     m_race.m_raceDuration = 0.0f;

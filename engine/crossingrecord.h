@@ -26,7 +26,7 @@ struct CrossingRecord
     std::uint32_t m_seq = 0; // decoder sequence number, 0 when not from a decoder
     // The transponder the decoder read when scoring took the crossing under the racer's
     // primary one (his backup transponder); 0 when it was read as m_txId. Only a read of the
-    // racer's other transponder can be the same passing twice. Not kept in the results file.
+    // racer's other transponder can be the same passing twice. The files keep it on the row.
     std::int32_t m_readTxId = 0;
     bool m_bForceCount : 1 = false;
     bool m_bPreStart : 1 = false;
@@ -43,8 +43,11 @@ struct CrossingRecord
     bool m_bBackupDup : 1 = false;
     // Deleted by scoring because its racer had already taken the finish flag, not by the
     // operator: a rescore after the flag moved or went derives these deletions again and
-    // leaves the operator's own alone. Not kept in the results file.
+    // leaves the operator's own alone. The files keep it on the row.
     bool m_bFinishDeleted : 1 = false;
+    // Shown as a caution crossing because its racer had already reached the yellow when it was
+    // made under caution-score, racing to the yellow: the rescore derives it again.
+    bool m_bYellowFrozen : 1 = false;
 
     // The low byte of the power, as scoring compares it.
     std::uint8_t PowerByte() const { return static_cast<std::uint8_t>(m_power & 0xFF); }

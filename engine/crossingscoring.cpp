@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-void CRaceEngine::ScoreCrossing(CrossingRecord &crossing)
+void CRaceEngine::ScoreCrossing(CrossingRecord &crossing, const FlagBytes &flags)
 {
     crossing.m_bForceCount = 0;
     crossing.m_bCounted = 0;
@@ -14,14 +14,15 @@ void CRaceEngine::ScoreCrossing(CrossingRecord &crossing)
     crossing.m_bMinPowerOk = 0;
     crossing.m_bDeleted = 0;
     crossing.m_bBackupDup = 0;
+    crossing.m_bYellowFrozen = 0;
 
     std::lock_guard lock(m_race.Mutex());
-    // Stamped inside the hold that scores the crossing, so that its flags are the state that
-    // the rules read.
-    crossing.m_bPreStart = m_race.m_bPreStart;
-    crossing.m_bCaution = m_race.m_bCaution;
-    crossing.m_bCautionScore = m_race.m_bCautionScore;
-    crossing.m_bRestart = m_race.m_bRedFlag;
+    // Stamped inside the hold that scores the crossing with the flags of its time, which the
+    // rules read from it.
+    crossing.m_bPreStart = flags.preStart;
+    crossing.m_bCaution = flags.caution;
+    crossing.m_bCautionScore = flags.cautionScore;
+    crossing.m_bRestart = flags.redFlag;
     crossing.m_markerOffset = static_cast<std::int32_t>(m_race.m_markerCount);
 
     // Either transponder of a two-transponder racer is scored under his primary id.
@@ -39,34 +40,20 @@ void CRaceEngine::ScoreCrossing(CrossingRecord &crossing)
     else
         racer.m_txId = crossing.m_txId;
     // A crossing earlier than the racer's newest one is scored again by the rescore that its
-    // place in the log calls for; what only live scoring marks on him (the race to the
-    // yellow, a lap since the leader's) stays as his later crossings left it, and the crossing
-    // keeps the flags it was stamped with.
-    const bool late = position && racer.m_lastRawTime > crossing.m_time;
-    const auto raceToYellowSeen = racer.m_bRaceToYellowSeen;
-    const auto countedSinceLeaderLap = racer.m_bCountedSinceLeaderLap;
-    const auto caution = crossing.m_bCaution;
-    const auto cautionScore = crossing.m_bCautionScore;
+    // place in the log calls for.
     const bool lapsChanged =
-        m_race.CountCrossing(crossing, racer, hasBackup != 0, CRaceData::ScoringPass::Live());
-    if (late) {
-        racer.m_bRaceToYellowSeen = raceToYellowSeen;
-        racer.m_bCountedSinceLeaderLap = countedSinceLeaderLap;
-        crossing.m_bCaution = caution;
-        crossing.m_bCautionScore = cautionScore;
-    }
+        m_race.CountCrossing(crossing, racer, hasBackup != 0, CRaceData::ScoringPass::Live(flags.finish != 0));
 
     if (!racer.m_bBatterySeen)
         racer.m_bBatterySeen = crossing.m_bBattery;
-    PlaceRacer(lapsChanged, racer, position);
+    PlaceRacer(lapsChanged, racer, position, flags);
 }
 
-void CRaceEngine::PlaceRacer(bool lapsChanged, const RacerRecord &racer, POSITION position)
+void CRaceEngine::PlaceRacer(bool lapsChanged, const RacerRecord &racer, POSITION position, const FlagBytes &flags)
 {
     RacerList &standings = m_race.m_racers;
     // Racing back to the yellow with places frozen, a counted crossing leaves the order.
-    const bool frozen = m_race.m_raceToYellow == 1 && m_race.m_bCautionScore == 1 &&
-                        g_FreezePlaceScoredCaution == 1;
+    const bool frozen = m_race.m_raceToYellow == 1 && flags.cautionScore == 1 && g_FreezePlaceScoredCaution == 1;
     POSITION placed = position;
     if (placed)
         standings.SetAt(placed, racer);

@@ -4,11 +4,12 @@
 // it. The caller has found the racer (or made his record) and places him afterwards; it holds
 // the race-data mutex.
 //
-// Where the two callers differ, the rule asks ScoringPass: the rescore keeps what live scoring
-// marks on the racers for the flag buttons (the race to the yellow, the lap counted since the
-// leader's) and the finish time as they are, and does not turn a crossing of a racer frozen
-// under yellow into a caution crossing; its history scans look back from the entry's place in
-// the log, not from the newest entry.
+// Both read the flags the crossing carries, and the finish from ScoringPass: whether the flag
+// was out when it was made. Where the two callers differ, the rule asks ScoringPass: the
+// rescore keeps the finish time as it is, and its history scans look back from the entry's
+// place in the log, not from the newest entry. What scoring marks on the racers (the race to
+// the yellow, the lap counted since the leader's) both give alike, the rescore at each entry
+// in time order as live scoring did when it came.
 
 #include "engine/options.h"
 #include "engine/racedata.h"
@@ -71,7 +72,7 @@ void CRaceData::ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer,
         racer.m_lastCountedTime = crossing.m_time;
         crossing.m_bCounted = 1;
         // A start made after the flag finishes the racer, as any counted crossing does.
-        if (m_bFinish == 1)
+        if (pass.finish)
             TakeFinish(racer, pass);
     }
     racer.m_lastRawTime = crossing.m_time;
@@ -129,17 +130,18 @@ bool CRaceData::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, 
     // counts, so that a second rescore finds what the first one did.
     if (IsValidCrossing(crossing))
         racer.m_validCrossings += 1;
-    if (m_bFinish == 1 && racer.m_bFinished)
+    if (pass.finish && racer.m_bFinished)
         DeleteAfterFinish(crossing);
 
-    const bool countable =
-        pass.live ? CanCountLap(crossing, racer) != 0 : CanCountLapAt(crossing, racer, pass.index);
+    const bool countable = pass.live ? CanCountLap(crossing, racer, pass.finish) != 0
+                                     : CanCountLapAt(crossing, racer, pass.index, pass.finish);
     if (!countable) {
         crossing.m_prevTime = LapStartOf(racer, crossing);
-        if (pass.live && m_raceToYellow == 1 && racer.m_bRaceToYellowSeen && m_bCautionScore == 1) {
+        if (crossing.m_bCautionScore && racer.m_bRaceToYellowSeen && m_raceToYellow == 1) {
             // Frozen under yellow: shown as a caution crossing.
             crossing.m_bCaution = 1;
             crossing.m_bCautionScore = 0;
+            crossing.m_bYellowFrozen = 1;
         }
         if (crossing.m_bCaution)
             racer.m_lastCountedTime = crossing.m_time; // the lap after a caution starts here
@@ -147,8 +149,7 @@ bool CRaceData::ScoreNextCrossing(CrossingRecord &crossing, RacerRecord &racer, 
         return false;
     }
 
-    if (pass.live)
-        racer.m_bCountedSinceLeaderLap = 1;
+    racer.m_bCountedSinceLeaderLap = 1;
     if (m_raceStartTicks == 0)
         m_raceStartTicks = RaceStartFor(crossing);
     if (!pass.live && racer.m_countedLaps == 0)
@@ -198,9 +199,9 @@ void CRaceData::CountLap(CrossingRecord &crossing, RacerRecord &racer, std::int6
         racer.m_totalTime = crossing.m_time - m_raceStartTicks;
     racer.m_lapTimeSum += lapTime;
 
-    if (pass.live && m_raceToYellow == 1 && !racer.m_bRaceToYellowSeen && m_bCautionScore == 1)
+    if (crossing.m_bCautionScore && !racer.m_bRaceToYellowSeen && m_raceToYellow == 1)
         racer.m_bRaceToYellowSeen = 1;
-    if (m_bFinish == 1 && !racer.m_bFinished)
+    if (pass.finish && !racer.m_bFinished)
         TakeFinish(racer, pass);
 
     racer.RecordLapTime(lapTime);

@@ -34,15 +34,6 @@ void CRaceData::RecordLapLeader(const CrossingRecord &crossing)
     }
 }
 
-bool CRaceData::LeadsItsLap(const CrossingRecord &crossing) const
-{
-    if (!crossing.m_bCounted && !crossing.m_bCaution)
-        return false;
-    if (crossing.m_lap < 1 || crossing.m_lap > m_lapLeaders.size())
-        return false;
-    return m_lapLeaders[crossing.m_lap - 1].m_txId == crossing.m_txId;
-}
-
 int CRaceData::IsLapLeaderCrossing(const CrossingRecord &crossing) const
 {
     std::lock_guard lock(m_mutex);
@@ -97,9 +88,8 @@ void CRaceData::ClearCountedSinceFlag()
     std::lock_guard lock(m_mutex);
     if (m_racers.IsEmpty())
         return;
-    const std::int32_t leader = m_racers[0].m_txId;
-    for (std::size_t i = 1; i < m_racers.GetCount(); ++i)
-        m_racers[i].m_bCountedSinceLeaderLap = 0;
+    const std::int32_t leader = std::as_const(m_racers)[0].m_txId;
+    m_racers.ChangeMarks([](RacerRecord &racer) { racer.m_bCountedSinceLeaderLap = 0; }, 1);
     // The qualifying order's copies likewise.
     for (RacerRecord &racer : m_sortedRacers)
         if (racer.m_txId != leader)

@@ -38,22 +38,6 @@ FlagState CRaceData::GetFlagState() const
     return FlagState::Green;
 }
 
-void CRaceData::SetFlagState(FlagState state)
-{
-    std::lock_guard lock(m_mutex);
-    m_bTiming = state != FlagState::Stopped;
-    if (state == FlagState::Stopped)
-        return;
-    if (state == FlagState::Finish) {
-        m_bFinish = 1;
-        return;
-    }
-    m_bPreStart = state == FlagState::PreStart;
-    m_bCaution = state == FlagState::Caution;
-    m_bCautionScore = state == FlagState::CautionScore;
-    m_bRedFlag = state == FlagState::RedFlag;
-}
-
 void CRaceData::Reset()
 {
     std::lock_guard lock(m_mutex);
@@ -82,6 +66,7 @@ void CRaceData::Reset()
     m_displayList.RemoveAll();
     m_crossings.clear();
     m_setAside.Clear();
+    m_flagKeys.Clear();
     m_lapLeaders.clear();
     m_logIndex.Rebuild(m_crossings);
     LogChangedFrom(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/crossingrecord.h"
+#include "engine/flagtimeline.h"
 #include "engine/logindex.h"
 #include "engine/racerarray.h"
 #include "engine/racerlist.h"
@@ -120,12 +121,32 @@ public:
     std::atomic<float> m_breakoutSec{0.0f}; // breakout margin, seconds
     std::atomic<std::uint32_t> m_lastQuickAddTx{0};
 
+    // The flag keys of the session at their moments on the decoder's clock.
+    FlagTimeline m_flagKeys;
+
     std::int64_t MinLapTicks() const;
     std::int64_t BackupIntervalTicks() const;
     FlagState GetFlagState() const;
+    FlagBytes CurrentFlags() const;
     // Takes the mutex. Sets the bytes to the pattern the flag buttons leave for the state:
-    // timing on in every state but Stopped; Finish sets only the finish byte besides.
+    // timing on in every state but Stopped; Finish sets only the finish byte besides. While
+    // timing, the change is the key of the state (TakeFlagKey); a new state of timing is none.
     void SetFlagState(FlagState state);
+    // Takes the mutex. A flag key sets the flags it stands for (FlagKey); while timing it is
+    // noted at its moment, the newest time of the decoder's crossings the session has, and has
+    // its effect on the racers. The caller does what else the key does.
+    void TakeFlagKey(FlagKey key);
+    // Takes the mutex. FINISH: the finish marker goes into the log and the flag is out (the
+    // key, FlagKey::Finish), in one hold, so that a second press finds it out. The marker
+    // stands at the key's moment on the decoder's clock: before every crossing made after the
+    // key and after every one made before it, set aside or not. Once a racer has taken the
+    // finish (the automatic finish marks the leader first), the marker goes just before that
+    // racer's newest crossing instead, so that his finishing crossing comes after the flag
+    // whatever has crossed since. False, and nothing done, when the flag is out already.
+    bool PutFinishMarker();
+    // The newest time of the decoder's crossings the session has, logged or set aside;
+    // FlagTimeline::kBeforeAnyCrossing before the first.
+    std::int64_t NewestDecoderTime() const;
 
     // Store operations. Those that say "takes the mutex" do so themselves; the others expect
     // the caller to hold it.
@@ -186,8 +207,9 @@ public:
     // Takes the mutex.
     void ClearCountedSinceFlag();
 
-    // The rules of live scoring, run inside the scoring's hold of the mutex.
-    int CanCountLap(const CrossingRecord &crossing, const RacerRecord &racer) const;
+    // The rules of live scoring, run inside the scoring's hold of the mutex. A crossing is
+    // judged under the flags it was stamped with, and the finish given: those of its time.
+    int CanCountLap(const CrossingRecord &crossing, const RacerRecord &racer, bool finish) const;
     int IsValidCrossing(const CrossingRecord &crossing) const;
     bool CautionSinceLastCrossing(std::int32_t txId) const;
     bool IsFirstAfterRestart(std::int32_t txId) const;
@@ -197,11 +219,12 @@ public:
     // flags stored in it.
     struct ScoringPass
     {
-        bool live;
         std::size_t index; // the rescore's entry
+        bool live;
+        bool finish; // the finish flag was out when the crossing was made
 
-        static ScoringPass Live() { return {true, 0}; }
-        static ScoringPass Rescore(std::size_t index) { return {false, index}; }
+        static ScoringPass Live(bool finish) { return {0, true, finish}; }
+        static ScoringPass Rescore(std::size_t index, bool finish) { return {index, false, finish}; }
     };
     // The one rule of lap counting, shared by live scoring and the rescore so that a session
     // scored crossing by crossing, rescored, or read back from its results file gives every
@@ -216,19 +239,23 @@ public:
 
     // Rebuilds the standings from the crossing log after an edit of the past: every racer's
     // scoring is cleared where he stands and every logged crossing scored again in log order
-    // under the flags stored in it. With clearNames the racers' car numbers and names are
-    // taken again from the working assignments. Takes the mutex.
+    // under the flags stored in it, each flag key taking its effect on the racers where its
+    // moment falls among them, so that what live scoring marks on the racers (the race to the
+    // yellow, a lap since the leader's) is what the crossings in time order give. With
+    // clearNames the racers' car numbers and names are taken again from the working
+    // assignments. Takes the mutex.
     void Rescore(bool clearNames);
     // The rescore keeps the standings in order of laps, and while the log it walks is in time
     // order no racer's last counted crossing is later than the one being scored: a racer's new
     // place is then found from his own place. Cleared, it is sought from the head as live
     // scoring does (so that the two can be checked against each other).
     bool m_rescorePlacesFromOwnPlace = true;
-    // Scores one logged crossing (in and out) again; index is its place in the log.
-    void RescoreCrossing(CrossingRecord &crossing, std::size_t index);
+    // Scores one logged crossing (in and out) again; index is its place in the log, and finish
+    // whether a finish marker stands before it.
+    void RescoreCrossing(CrossingRecord &crossing, std::size_t index, bool finish);
     // The rules of the rescore, twins of the live ones that read the crossing's stored flags.
     bool CanCountLapAt(const CrossingRecord &crossing, const RacerRecord &racer,
-                       std::size_t index) const;
+                       std::size_t index, bool finish) const;
     bool CautionSinceLastCrossingAt(std::int32_t txId, std::size_t index) const;
     bool IsFirstAfterRestartAt(std::int32_t txId, std::size_t index) const;
     // Moves the racer at the position before the first racer with fewer laps, or as many laps
@@ -272,7 +299,19 @@ public:
     std::optional<std::size_t> NewestEntryOf(std::int32_t txId) const { return IndexOfLog(txId).NewestOf(txId); }
 
 private:
-    bool LeadsItsLap(const CrossingRecord &crossing) const;
+    // Whether the crossing completed its lap first. Inline: the rescore asks it of every entry.
+    bool LeadsItsLap(const CrossingRecord &crossing) const
+    {
+        return (crossing.m_bCounted || crossing.m_bCaution) && crossing.m_lap >= 1 &&
+               crossing.m_lap <= m_lapLeaders.size() && m_lapLeaders[crossing.m_lap - 1].m_txId == crossing.m_txId;
+    }
+    // The key noted at its moment with its effect, then the flags it leaves; the caller holds
+    // the mutex.
+    void NoteFlagKey(FlagKey key, const FlagBytes &after);
+    void SetFlagBytes(const FlagBytes &flags);
+    // What the key does to the racers, with the log's entries before the index as what had
+    // crossed when it came.
+    void MarkRacersForKey(FlagKey key, std::size_t end);
 
     // The steps of the rule of lap counting.
     void ScoreFirstCrossing(CrossingRecord &crossing, RacerRecord &racer, ScoringPass pass);

@@ -53,15 +53,23 @@ bool SameFlags(const CrossingRecord &a, const CrossingRecord &b)
 // finish differ), when a later passing has the sequence number of this one that did not count
 // (live scoring takes it for a passing sent again), when his passing before was a restart one
 // (the restart scan counts the leader's laps since), when it is earlier than the race start,
-// or when its lap's leader is not known.
+// or when its lap's leader is not known. And it may for what live scoring marks on the racers:
+// when a flag key came after it was made, when it was made racing to the yellow, or when it
+// counted and either it or a later counted passing completed its lap first (the marks of a lap
+// counted since the leader's are cleared there).
 bool ChangesWhatCameLater(const CRaceData &race, std::size_t index)
 {
     const CrossingArray &log = race.m_crossings;
     const CrossingRecord &crossing = log[index];
+    if (race.m_flagKeys.KeyAtOrAfter(crossing.m_time) || (crossing.m_bCautionScore && race.m_raceToYellow != 0))
+        return true;
+    const bool leads = crossing.m_bCounted && race.IsLapLeaderCrossing(crossing);
     for (std::size_t i = index + 1; i < log.size(); ++i) {
         const CrossingRecord &later = log[i];
         if (later.m_txId == crossing.m_txId || later.IsMarker() || !SameFlags(later, crossing) ||
             (later.m_seq == crossing.m_seq && !crossing.m_bCounted))
+            return true;
+        if (crossing.m_bCounted && later.m_bCounted && (leads || race.IsLapLeaderCrossing(later)))
             return true;
     }
     for (std::size_t i = index; i-- > 0;) {
@@ -111,13 +119,14 @@ CRaceEngine::LogPlace CRaceEngine::InsertCrossing(const CrossingRecord &crossing
 
     // Walk back from the newest entry to the last one not later than the crossing. Only the
     // same transponder at the same time is the same passing logged already; another car in the
-    // same tick is kept, after those logged before it.
+    // same tick is kept, after those logged before it. A finish marker of that tick stands at
+    // the moment of the key, which came after every crossing of its tick.
     bool logged = false;
     std::optional<std::size_t> afterSameTime;
     std::size_t insertAt = 0;
     for (std::size_t i = log.size(); i-- > 0;) {
         const CrossingRecord &entry = log[i];
-        if (entry.m_time > crossing.m_time)
+        if (entry.m_time > crossing.m_time || (entry.m_time == crossing.m_time && entry.m_txId == kFinishMarkerTx))
             continue;
         if (entry.m_time < crossing.m_time) {
             insertAt = i + 1;
@@ -141,8 +150,10 @@ CRaceEngine::LogPlace CRaceEngine::InsertCrossing(const CrossingRecord &crossing
     m_race.RecordLapLeader(crossing);
     if (logged)
         return LogPlace::AlreadyLogged;
+    // After every logged entry but before a key that came after it was made (the newest time
+    // the key met was one set aside): the key's effect on the racers came too early.
     if (at + 1 == log.size())
-        return LogPlace::Newest;
+        return m_race.m_flagKeys.KeyAtOrAfter(crossing.m_time) ? LogPlace::ChangesLater : LogPlace::Newest;
     return ChangesWhatCameLater(m_race, at) ? LogPlace::ChangesLater : LogPlace::AmongLater;
 }
 
@@ -253,14 +264,17 @@ std::optional<CRaceEngine::LogPlace> CRaceEngine::ScoreAndLog(CrossingRecord &cr
         return std::nullopt;
     }
     const bool late = m_race.IsLate(crossing);
-    ScoreCrossing(crossing);
+    ScoreCrossing(crossing, m_race.m_flagKeys.FlagsAt(crossing.m_time, m_race.CurrentFlags()));
     // Only a crossing in time order is judged a duplicate as it comes; a late one goes into
     // the log by its time for the rescore to judge, as it would the same crossings in order.
     if (crossing.m_bBackupDup && !late) {
         m_race.SetAsideDuplicate(crossing);
         return std::nullopt;
     }
-    return InsertCrossing(crossing);
+    const LogPlace place = InsertCrossing(crossing);
+    if (!NeedsRescore(crossing, place) && crossing.m_bCounted && m_race.IsLapLeaderCrossing(crossing))
+        m_race.ClearCountedSinceFlag();
+    return place;
 }
 
 bool CRaceEngine::NeedsRescore(const CrossingRecord &crossing, LogPlace place)
@@ -289,32 +303,14 @@ bool CRaceEngine::TakeIntoLog(CrossingRecord &crossing)
         }
         crossing = *logged;
     }
-    if (crossing.m_bCounted && m_race.IsLapLeaderCrossing(crossing))
-        m_race.ClearCountedSinceFlag();
     return crossing.m_bCounted || crossing.m_bPreStart == 1;
-}
-
-CRaceEngine::FlagBytes CRaceEngine::CurrentFlags() const
-{
-    std::lock_guard lock(m_race.Mutex());
-    return {m_race.m_bPreStart, m_race.m_bCaution, m_race.m_bCautionScore, m_race.m_bRedFlag,
-            m_race.m_bFinish};
-}
-
-void CRaceEngine::SetFlags(const FlagBytes &flags)
-{
-    m_race.m_bPreStart = flags.preStart;
-    m_race.m_bCaution = flags.caution;
-    m_race.m_bCautionScore = flags.cautionScore;
-    m_race.m_bRedFlag = flags.redFlag;
-    m_race.m_bFinish = flags.finish;
 }
 
 CRaceEngine::RecoveryStart CRaceEngine::RecoveryStartNow() const
 {
     RecoveryStart began;
-    began.flags = CurrentFlags();
     std::lock_guard lock(m_race.Mutex());
+    began.keys = m_race.m_flagKeys.Count();
     began.finishMarkers = static_cast<std::size_t>(
         std::count_if(m_race.m_crossings.begin(), m_race.m_crossings.end(),
                       [](const CrossingRecord &entry) { return entry.m_txId == kFinishMarkerTx; }));
@@ -360,16 +356,13 @@ void CRaceEngine::TakeStoredCrossings(std::vector<CrossingRecord> crossings, con
     }
     std::stable_sort(crossings.begin(), crossings.end(),
                      [](const CrossingRecord &a, const CrossingRecord &b) { return a.m_time < b.m_time; });
-    // The flag keys wait for the hold: the flags are the session's again before anyone looks.
-    const FlagBytes now = CurrentFlags();
     PutKeyMarkersAfter(m_race, began.finishMarkers, crossings.back().m_time);
-    SetFlags(began.flags);
+    m_race.m_flagKeys.MoveAfter(began.keys, crossings.back().m_time);
     bool rescore = false;
     for (CrossingRecord &crossing : crossings) {
         const std::optional<LogPlace> place = ScoreAndLog(crossing);
         rescore = rescore || (place && NeedsRescore(crossing, *place));
     }
-    SetFlags(now);
     if (rescore)
         m_race.Rescore(false);
 }

@@ -20,7 +20,10 @@
 // link maintains.
 //
 // The flag buttons change the flag-state bytes under the race-data mutex; scoring stamps a
-// crossing with them inside its own hold, so one crossing is scored under one flag state.
+// crossing inside its own hold with the flags of its time (FlagTimeline): those in force when
+// it comes, for a crossing newer than every key, so one crossing is scored under one flag state.
+// The flags a crossing is scored under are handed to the scoring, never written into the
+// session's, which every reader may look at at any time.
 class CRaceEngine
 {
 public:
@@ -31,9 +34,9 @@ public:
 
     CRaceData &RaceData() const { return m_race; }
 
-    // Classifies the crossing (in and out) and updates its racer and the standings. Takes the
-    // race-data mutex.
-    void ScoreCrossing(CrossingRecord &crossing);
+    // Classifies the crossing (in and out) under the flags given and updates its racer and the
+    // standings. Takes the race-data mutex.
+    void ScoreCrossing(CrossingRecord &crossing, const FlagBytes &flags);
     // Where InsertCrossing put a crossing.
     enum class LogPlace {
         Newest,        // after every logged entry
@@ -76,30 +79,22 @@ public:
     // racer's figures.
     ScoredCrossing TakeCrossing(CrossingRecord crossing, const std::atomic<bool> *cancel = nullptr);
 
-    // The flag-state bytes that scoring stamps a crossing with.
-    struct FlagBytes
-    {
-        std::uint8_t preStart = 0, caution = 0, cautionScore = 0, redFlag = 0, finish = 0;
-    };
-    // The flag state now. Takes the race-data mutex.
-    FlagBytes CurrentFlags() const;
-    // The session as a recovery begins: the flags out when the program stopped, under which
-    // the crossings the decoder stored meanwhile were made, and how many finish markers the log
-    // holds. A finish marker beyond those was put by the key during the recovery, after every
+    // The session as a recovery begins: how many flag keys it has noted and how many finish
+    // markers the log holds. A key beyond those was pressed during the recovery, after every
     // stored crossing had been made. Takes the race-data mutex.
     struct RecoveryStart
     {
-        FlagBytes flags;
+        std::size_t keys = 0;
         std::size_t finishMarkers = 0;
     };
     RecoveryStart RecoveryStartNow() const;
     // Crossings the decoder stored while the program was not there, fetched back: each scored
-    // under the flags in force when they were made and logged by its time as TakeCrossing
-    // does, with one rescore for the batch when any lands before later entries or was logged
-    // already. A finish marker put during the recovery moves, by its time, after every one of
-    // them: the log knew no later decoder time when the key came. They went out when they
-    // were made, so none is published. Takes the race data (the reader pass's hold, when there
-    // is one) for the whole batch.
+    // under the flags of its time and logged by its time as TakeCrossing does, with one rescore
+    // for the batch when any lands before later entries or was logged already. A key pressed
+    // during the recovery, and the finish marker it put, move after every one of them: the log
+    // knew no later decoder time when the key came. They went out when they were made, so none
+    // is published. Takes the race data (the reader pass's hold, when there is one) for the
+    // whole batch.
     void TakeStoredCrossings(std::vector<CrossingRecord> crossings, const RecoveryStart &began);
 
     // The crossings a decoder reader takes in one pass, on its thread: from the first one it
@@ -174,16 +169,16 @@ private:
         LateReply late; // the window's answer that came too late, if any
     };
 
-    void PlaceRacer(bool lapsChanged, const RacerRecord &racer, POSITION position);
+    void PlaceRacer(bool lapsChanged, const RacerRecord &racer, POSITION position, const FlagBytes &flags);
     std::optional<CrossingRecord> LoggedEntryOf(const CrossingRecord &crossing) const;
     // TakeCrossing's work in its hold; whether the crossing is to be published.
     bool TakeIntoLog(CrossingRecord &crossing);
-    // Scored and logged by the rules of one crossing; nothing when it was not logged (a passing
-    // the session has, a duplicate set aside).
+    // Scored under the flags of its time and logged by the rules of one crossing; nothing when
+    // it was not logged (a passing the session has, a duplicate set aside). One logged where no
+    // rescore is due that completed its lap first clears the counted-since-leader marks.
     std::optional<LogPlace> ScoreAndLog(CrossingRecord &crossing);
     // Whether the log is to be rescored for a crossing logged there.
     static bool NeedsRescore(const CrossingRecord &crossing, LogPlace place);
-    void SetFlags(const FlagBytes &flags);
 
     CRaceData &m_race;
     std::atomic<MessageTarget *> m_crossingTarget{nullptr};

@@ -103,6 +103,17 @@ public:
         Touch(m_nodes[index].get());
         return m_nodes[index]->racer;
     }
+    // Each racer from the index on, handed to change, which changes nothing a rank reads (laps
+    // and last counted crossing), only marks: the ranks are kept.
+    template<typename Change>
+    void ChangeMarks(Change change, std::size_t from = 0)
+    {
+        // Taken once: a change of a byte could be a change of the vector for all the compiler
+        // knows.
+        const std::unique_ptr<racerlist_detail::Node> *const nodes = m_nodes.data();
+        for (std::size_t i = from, count = m_nodes.size(); i < count; ++i)
+            change(nodes[i]->racer);
+    }
     // Null when the index is out of range.
     POSITION FindIndex(std::size_t index) const;
     // -1 when the position is not in this list.

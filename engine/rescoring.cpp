@@ -1,7 +1,8 @@
 // The full rescore: after the operator changes the past (flags of logged crossings, manual
 // crossings, deletions, markers, assignments, scoring options, a results file read), every
 // racer's scoring is cleared where he stands and the whole log is scored again in log order,
-// each entry by the rule of lap counting that live scoring uses, under the flags stored in it.
+// each entry by the rule of lap counting that live scoring uses, under the flags stored in it,
+// and each flag key takes its effect on the racers where its moment falls among the entries.
 // Places are never frozen: each counted lap places its racer.
 
 #include "engine/racedata.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The walk's memory of the entries before the one being rescored, by transponder in dense
@@ -35,7 +38,9 @@ struct CRaceData::RescoreTrail
         POSITION racer;
         std::size_t newest = kNoEntry;
         bool newestRestart = false;
+        std::uint32_t markedAt = kNever; // the laps led when its racer last counted a lap
     };
+    static constexpr std::uint32_t kNever = ~std::uint32_t(0);
 
     std::size_t position = 0; // the index of the entry being rescored
     const CrossingRecord *rescored = nullptr; // its copy, as the operator's commands left its flags
@@ -51,6 +56,12 @@ struct CRaceData::RescoreTrail
     // The newest entries made under caution and under caution-score.
     std::size_t caution = kNoEntry;
     std::size_t cautionScore = kNoEntry;
+    // The marks of a lap counted since the leader's, given to the racers when the walk ends
+    // (clearing them on every racer at each lap led would walk the standings a lap): an id whose
+    // racer counted since the last lap led (or the last key that cleared them) has it, and the
+    // racer at the head then keeps what he had.
+    std::uint32_t lapsLed = 0;
+    std::optional<std::pair<std::int32_t, bool>> head;
 
     // The first entry of the list whose primary or backup transponder is the id wins, its
     // primary compared first, as the assignment lookup does; the first racer of the standings
@@ -101,6 +112,29 @@ struct CRaceData::RescoreTrail
         rescored = nullptr;
     }
     Logged &LoggedAs(std::int32_t txId) { return logged[SlotLoggedAs(txId)]; }
+    // The current entry's racer counted a lap, or started one.
+    void Counted()
+    {
+        if (current != TransponderSlots::kNone)
+            logged[current].markedAt = lapsLed;
+    }
+    // A lap led, the racer at the head of the standings then: every other racer's mark goes.
+    void LapLed(std::int32_t headTx)
+    {
+        head = std::pair{headTx, Marked(headTx)};
+        ++lapsLed;
+    }
+    // A key cleared every racer's mark.
+    void MarksCleared()
+    {
+        head.reset();
+        ++lapsLed;
+    }
+    bool Marked(std::int32_t txId) const
+    {
+        const Logged *id = Find(txId);
+        return (id && id->markedAt == lapsLed) || (head && head->first == txId && head->second);
+    }
     // The slot of the id entries are logged under, when the walk has met it.
     const Logged *Find(std::int32_t txId) const
     {
@@ -154,8 +188,8 @@ private:
 
 namespace {
 
-// Clears what the rescore derives from the log; the racer's identity, adjustment, notes and
-// the marks that only live scoring keeps stay.
+// Clears what the rescore derives from the log; the racer's identity, adjustment and notes
+// stay.
 void ClearScoring(RacerRecord &racer, bool clearNames)
 {
     racer.m_laps = 0;
@@ -174,6 +208,8 @@ void ClearScoring(RacerRecord &racer, bool clearNames)
     racer.m_slowestLap = 0;
     racer.m_elapsedSum = 0;
     racer.m_bFinished = 0;
+    racer.m_bRaceToYellowSeen = 0;
+    racer.m_bCountedSinceLeaderLap = 0;
     racer.m_lastPrimaryRead.reset();
     racer.m_lastBackupRead.reset();
     if (clearNames) {
@@ -200,8 +236,9 @@ void CRaceData::Rescore(bool clearNames)
     m_highestLap = 0;
     m_leaderPasses = 0;
     m_markerCount = 0;
-    m_bFinish = 0;
     m_raceStartTicks = 0;
+    // Set in the walk's own state, not in the session's byte, which the keys read meanwhile.
+    bool finish = false;
 
     for (std::size_t i = 0; i < m_racers.GetCount(); ++i)
         ClearScoring(m_racers[i], clearNames);
@@ -223,6 +260,22 @@ void CRaceData::Rescore(bool clearNames)
     const std::vector<std::size_t> returned = m_setAside.ReturnInto(m_crossings);
     auto nextReturned = returned.begin();
 
+    // Each key takes its effect before the first entry made after it, on the entries before.
+    const std::vector<FlagTimeline::Entry> &keys = m_flagKeys.Entries();
+    auto nextKey = keys.begin();
+    const auto momentOfNext = [&] {
+        return nextKey != keys.end() ? nextKey->moment : std::numeric_limits<std::int64_t>::max();
+    };
+    std::int64_t nextMoment = momentOfNext();
+    const auto keysBefore = [&](std::int64_t time, std::size_t end) {
+        for (; nextMoment < time; nextMoment = momentOfNext()) {
+            const FlagKey key = (nextKey++)->key;
+            MarkRacersForKey(key, end);
+            if (key == FlagKey::Green || key == FlagKey::Finish)
+                trail.MarksCleared();
+        }
+    };
+
     // The log is walked in place: an entry kept is written back where it now stands, after the
     // backup duplicates set aside before it, and the tail they leave is cut at the end.
     std::size_t kept = 0;
@@ -237,16 +290,17 @@ void CRaceData::Rescore(bool clearNames)
             *write = *read;
         trail.position = kept;
         CrossingRecord entry = *write;
+        keysBefore(entry.m_time, kept);
         if (entry.m_txId == kCounterMarkerTx) {
             ++m_markerCount;
         } else {
             entry.m_markerOffset = static_cast<std::int32_t>(m_markerCount);
             if (entry.m_txId == kFinishMarkerTx) {
                 // Everything logged after the flag is scored as after the finish.
-                m_bFinish = 1;
+                finish = true;
             } else {
                 trail.rescored = &entry;
-                RescoreCrossing(entry, kept);
+                RescoreCrossing(entry, kept, finish);
                 if (entry.m_bCounted && entry.m_lap > m_highestLap)
                     m_highestLap = entry.m_lap;
                 // The same passing read from the racer's other transponder leaves the log, set
@@ -259,6 +313,9 @@ void CRaceData::Rescore(bool clearNames)
                 }
                 RecordLapLeader(entry);
                 MarkNewLeader(entry);
+                // As the hand-off clears them after a crossing that completed its lap first.
+                if (entry.m_bCounted && LeadsItsLap(entry))
+                    trail.LapLed(std::as_const(m_racers)[0].m_txId);
                 if (firstChanged == kNoLogChange && (wasSetAside || ShowsOtherwise(entry, *write)))
                     firstChanged = kept;
                 *write = entry;
@@ -270,6 +327,12 @@ void CRaceData::Rescore(bool clearNames)
         ++kept;
     }
     m_crossings.erase(write, m_crossings.end());
+    m_racers.ChangeMarks(
+        [&trail](RacerRecord &racer) { racer.m_bCountedSinceLeaderLap = trail.Marked(racer.m_txId) ? 1 : 0; });
+    // The keys that came after every entry, as they did.
+    for (; nextKey != keys.end(); ++nextKey)
+        MarkRacersForKey(nextKey->key, m_crossings.size());
+    m_bFinish = finish ? 1 : 0;
     trail.GiveTo(m_logIndex, m_crossings.size());
     // Counted also when nothing changed: a view may show the standings as the rescore left them.
     LogChangedFrom(std::min(firstChanged, m_crossings.size()));
@@ -288,17 +351,23 @@ void CRaceData::RefreshOfficialList()
     }
 }
 
-void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
+void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index, bool finish)
 {
     crossing.m_bCounted = 0;
     crossing.m_bMinTimeOk = 0;
     crossing.m_bMinPowerOk = 0;
     crossing.m_bBackupDup = 0;
     crossing.m_lap = 0;
-    // What the finish deleted is derived again from where the flag stands now.
-    if (crossing.m_bFinishDeleted) {
-        crossing.m_bDeleted = 0;
+    // What the finish deleted, and the freeze under yellow, are derived again from where the
+    // flag and the keys stand now.
+    if (crossing.m_bFinishDeleted || crossing.m_bYellowFrozen) {
+        crossing.m_bDeleted = crossing.m_bDeleted && !crossing.m_bFinishDeleted;
         crossing.m_bFinishDeleted = 0;
+        if (crossing.m_bYellowFrozen) {
+            crossing.m_bCaution = 0;
+            crossing.m_bCautionScore = 1;
+            crossing.m_bYellowFrozen = 0;
+        }
     }
 
     if (m_trail) {
@@ -324,7 +393,12 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         // every racer starts the rescore with none, so the others stand in order of laps; in
         // time order none of them has a last counted crossing later than this one, so only
         // laps decide.
-        if (CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index)))
+        // The mark counting leaves tells the trail; the walk gives the racers theirs at its end.
+        racer.m_bCountedSinceLeaderLap = 0;
+        const bool lapsChanged = CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index, finish));
+        if (racer.m_bCountedSinceLeaderLap && m_trail)
+            m_trail->Counted();
+        if (lapsChanged)
             PlaceInStandings(position,
                              m_trail && m_trail->inTimeOrder && m_rescorePlacesFromOwnPlace);
         return;
@@ -340,7 +414,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
         racer.TakeAssignment(*assignment);
     else
         racer.m_txId = crossing.m_txId;
-    const bool lapsChanged = CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index));
+    const bool lapsChanged = CountCrossing(crossing, racer, hasBackup, ScoringPass::Rescore(index, finish));
     if (crossing.m_bDeleted)
         return;
     POSITION placed = position;
@@ -356,7 +430,7 @@ void CRaceData::RescoreCrossing(CrossingRecord &crossing, std::size_t index)
 }
 
 bool CRaceData::CanCountLapAt(const CrossingRecord &crossing, const RacerRecord &racer,
-                              std::size_t) const
+                              std::size_t, bool finish) const
 {
     if (crossing.m_bBackupDup || !crossing.m_bMinTimeOk || !crossing.m_bMinPowerOk ||
         crossing.m_bDeleted)
@@ -367,7 +441,9 @@ bool CRaceData::CanCountLapAt(const CrossingRecord &crossing, const RacerRecord 
         return false;
     if (crossing.m_bPreStart)
         return false;
-    return !(m_bFinish == 1 && racer.m_bFinished);
+    if (finish && racer.m_bFinished)
+        return false;
+    return !(crossing.m_bCautionScore && racer.m_bRaceToYellowSeen && m_raceToYellow == 1);
 }
 
 bool CRaceData::IsCautionEntry(const CrossingRecord &entry) const

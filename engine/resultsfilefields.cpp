@@ -194,7 +194,8 @@ CrossingRecord CrossingOf(std::int32_t txId, const CrossingNumbers &numbers)
     return crossing;
 }
 
-std::optional<std::int32_t> TakePlainRow(std::string_view line, CrossingNumbers &numbers)
+std::optional<std::int32_t> TakePlainRow(std::string_view line, CrossingNumbers &numbers,
+                                         std::string_view &rest)
 {
     const auto comma = line.find(',');
     if (comma == std::string_view::npos)
@@ -212,7 +213,23 @@ std::optional<std::int32_t> TakePlainRow(std::string_view line, CrossingNumbers 
     }
     std::copy(kMissingNumbers.begin() + static_cast<std::ptrdiff_t>(taken), kMissingNumbers.end(),
               numbers.begin() + static_cast<std::ptrdiff_t>(taken));
+    rest = std::string_view(at, static_cast<std::size_t>(end - at));
     return txId;
+}
+
+CrossingRowMarks RowMarksAfterLoop(std::string_view rest)
+{
+    Fields fields(rest);
+    fields.Take(); // the lap
+    fields.Take(); // the misc text or the sequence
+    CrossingRowMarks marks;
+    if (fields.Empty())
+        return marks;
+    const std::optional<std::int32_t> readTx = TransponderOf(fields.Take());
+    marks.readTxId = readTx.value_or(0);
+    marks.yellowFrozen = fields.Number(0) != 0;
+    marks.finishDeleted = fields.Number(0) != 0;
+    return marks;
 }
 
 } // namespace resultsfilefields

@@ -3,6 +3,7 @@
 #include "engine/crossingrecord.h"
 #include "engine/racedata.h"
 #include "engine/resultsfiles.h"
+#include "engine/resultsfiletext.h"
 
 #include <algorithm>
 #include <array>
@@ -134,7 +135,12 @@ CrossingRecord CrossingOf(std::int32_t txId, const CrossingNumbers &numbers);
 
 // A crossing row as the writer puts every one, its transponder and numbers plain digits, taken
 // in one pass (a long race's file holds a million rows); its transponder, or nothing at any
-// other row, which is then read field by field.
-std::optional<std::int32_t> TakePlainRow(std::string_view line, CrossingNumbers &numbers);
+// other row, which is then read field by field. `rest` is given the fields after the loop.
+std::optional<std::int32_t> TakePlainRow(std::string_view line, CrossingNumbers &numbers,
+                                         std::string_view &rest);
+
+// The marks of a crossing row (CrossingRowMarks) in its fields after the loop: the lap text,
+// the misc text or the sequence, then the marks; none in a row that ends before them.
+CrossingRowMarks RowMarksAfterLoop(std::string_view rest);
 
 } // namespace resultsfilefields

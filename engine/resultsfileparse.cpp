@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -67,7 +68,11 @@ private:
     // racer's is counted and left out.
     template <typename Add>
     void RacerRows(std::initializer_list<const char *> ends, Add add);
-    void SetAsideRow(Fields &row);
+    // A crossing row's crossing, with the marks its fields after the loop give.
+    void AddCrossing(std::int32_t txId, const CrossingNumbers &numbers, std::string_view afterLoop);
+    void SetAsideRow(Fields &row, bool withMarks);
+    // A line of what only this program reads after the notes rows; false for any other line.
+    bool ProgramLine(std::string_view line);
 
     Lines m_lines;
     ParsedResultsFile &m_parsed;
@@ -182,14 +187,15 @@ void Parser::Crossings()
         if (line.empty())
             break;
         CrossingNumbers numbers;
-        if (const auto txId = TakePlainRow(line, numbers)) {
-            m_parsed.crossings.push_back(CrossingOf(*txId, numbers));
+        std::string_view afterLoop;
+        if (const auto txId = TakePlainRow(line, numbers, afterLoop)) {
+            AddCrossing(*txId, numbers, afterLoop);
             continue;
         }
         Fields row(line);
         const std::string_view txText = row.Take();
         if (txText == kSetAsideRowKey) {
-            SetAsideRow(row);
+            SetAsideRow(row, false);
             continue;
         }
         const auto txId = TransponderOf(txText);
@@ -204,7 +210,7 @@ void Parser::Crossings()
         }
         for (std::size_t i = 0; i < numbers.size(); ++i)
             numbers[i] = row.Number(kMissingNumbers[i]);
-        m_parsed.crossings.push_back(CrossingOf(*txId, numbers));
+        AddCrossing(*txId, numbers, row.Rest());
     }
     // The empty line that ends the rows is followed by the notes header.
     if (!m_lines.AtEnd() && !SameWord(FirstField(m_lines.Current()), "Car"))
@@ -215,7 +221,23 @@ void Parser::Crossings()
     }
 }
 
-void Parser::SetAsideRow(Fields &row)
+void Parser::AddCrossing(std::int32_t txId, const CrossingNumbers &numbers, std::string_view afterLoop)
+{
+    CrossingRecord crossing = CrossingOf(txId, numbers);
+    const CrossingRowMarks marks = RowMarksAfterLoop(afterLoop);
+    if (marks.Any()) {
+        marks.ApplyTo(crossing);
+        if (crossing.ReadFromBackup()) {
+            const std::pair<std::int32_t, std::int32_t> pair{crossing.m_txId, crossing.m_readTxId};
+            if (std::find(m_parsed.backupReads.begin(), m_parsed.backupReads.end(), pair) ==
+                m_parsed.backupReads.end())
+                m_parsed.backupReads.push_back(pair);
+        }
+    }
+    m_parsed.crossings.push_back(crossing);
+}
+
+void Parser::SetAsideRow(Fields &row, bool withMarks)
 {
     const long long before = row.Number();
     const auto racerTx = row.Transponder();
@@ -231,12 +253,37 @@ void Parser::SetAsideRow(Fields &row)
     crossing.m_lap = static_cast<std::uint32_t>(row.Number(0));
     crossing.m_seq = static_cast<std::uint32_t>(row.Number(0));
     crossing.ScoreUnder(*racerTx);
+    if (withMarks) {
+        crossing.m_bYellowFrozen = row.Number(0) != 0;
+        crossing.m_bFinishDeleted = row.Number(0) != 0;
+    }
     m_parsed.setAside.push_back({crossing, static_cast<std::size_t>(before)});
+}
+
+bool Parser::ProgramLine(std::string_view line)
+{
+    if (line.find(',') != std::string_view::npos)
+        return false;
+    FlagTimeline::Entry key;
+    if (FlagTimeline::Parse(line, key)) {
+        m_parsed.keys.push_back(key);
+        return true;
+    }
+    if (line.substr(0, kSetAsideRowKey.size() + 1) != std::string(kSetAsideRowKey) + " ")
+        return false;
+    // Its numbers apart by blanks, read as the fields of a row.
+    std::string fields(line.substr(kSetAsideRowKey.size() + 1));
+    std::replace(fields.begin(), fields.end(), ' ', ',');
+    Fields row(fields);
+    SetAsideRow(row, true);
+    return true;
 }
 
 void Parser::Notes()
 {
     for (; !m_lines.AtEnd(); m_lines.Advance()) {
+        if (ProgramLine(m_lines.Current()))
+            continue;
         Fields row(m_lines.Current());
         row.Take();
         const auto txId = row.Transponder();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A results or recovery file taken apart line by line, before anything of it reaches the race
@@ -61,6 +62,11 @@ struct ParsedResultsFile
     CrossingArray crossings;
     // The crossings set aside, each with the index of the log's entry it would stand before.
     std::vector<SetAsideCrossings::Entry> setAside;
+    // The racers' backup transponders as the log's crossings read by them tell them: the
+    // primary transponder of each and the backup, once each.
+    std::vector<std::pair<std::int32_t, std::int32_t>> backupReads;
+    // The flag keys of the session (FlagTimeline), in their order.
+    std::vector<FlagTimeline::Entry> keys;
     std::vector<NotesRow> notes;
     // The file reached the notes header, as every file the system writes does; a file cut
     // short before it is read as far as it goes (its last line only when it is whole).

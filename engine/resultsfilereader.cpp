@@ -70,7 +70,11 @@ public:
     // After the crossings: those set aside, in their places of the file's log, or by their
     // times among the merged ones.
     void SetAside(bool merge);
+    // The racers' backup transponders that the crossings read by them name.
+    void Backups();
     void Notes();
+    // The file's flag keys: the session's, or taken in among the merged session's.
+    void Keys(bool merge);
 
     std::size_t CrossingsRead() const { return m_crossingsRead; }
 
@@ -82,6 +86,10 @@ private:
     void PlaceCrossing(const CrossingRecord &crossing);
     // A passing is in the log: the latest tick logged moves on to its time when later.
     void Logged(std::int64_t time, std::int32_t txId);
+    // The racer's rows do not name his backup: a crossing read by it does. An assignment of
+    // the racer without one takes it; a racer without an assignment gets one, with what the
+    // file says of him, so that the rescore scores the backup's reads under him.
+    void KnowBackup(std::int32_t primaryTx, std::int32_t backupTx);
 
     CRaceData &m_race;
     CResultsFiles &m_files;
@@ -236,11 +244,8 @@ void ResultsApplier::SetAside(bool merge)
     const CrossingArray &log = m_race.m_crossings;
     std::size_t place = 0;
     for (const SetAsideCrossings::Entry &entry : m_parsed.setAside) {
-        // The racer's rows do not name his backup: a crossing set aside as its read does.
         if (entry.crossing.ReadFromBackup())
-            for (TxAssignment &assignment : m_race.m_assignments)
-                if (assignment.m_txId == entry.crossing.m_txId && assignment.m_backupTxId == 0)
-                    assignment.m_backupTxId = entry.crossing.m_readTxId;
+            KnowBackup(entry.crossing.m_txId, entry.crossing.m_readTxId);
         if (!merge) {
             m_race.KeepAside(entry.crossing, std::min(entry.before, log.size()));
             continue;
@@ -252,6 +257,45 @@ void ResultsApplier::SetAside(bool merge)
             ++place;
         m_race.KeepAside(entry.crossing, place);
     }
+}
+
+void ResultsApplier::Backups()
+{
+    for (const auto &[primaryTx, backupTx] : m_parsed.backupReads)
+        KnowBackup(primaryTx, backupTx);
+}
+
+void ResultsApplier::KnowBackup(std::int32_t primaryTx, std::int32_t backupTx)
+{
+    for (TxAssignment &assignment : m_race.m_assignments) {
+        if (assignment.m_txId == primaryTx) {
+            if (assignment.m_backupTxId == 0)
+                assignment.m_backupTxId = backupTx;
+            return;
+        }
+    }
+    TxAssignment assignment;
+    assignment.m_txId = primaryTx;
+    assignment.m_backupTxId = backupTx;
+    if (const POSITION position = m_race.m_racers.FindPosition(primaryTx)) {
+        const RacerRecord &racer = m_race.m_racers.At(position);
+        assignment.m_carNo = racer.m_carNo;
+        assignment.m_firstName = racer.m_firstName;
+        assignment.m_lastName = racer.m_lastName;
+        assignment.m_misc = racer.m_misc;
+        assignment.m_qualifyTime = racer.m_qualifyTime;
+    }
+    m_race.m_assignments.push_back(assignment);
+}
+
+void ResultsApplier::Keys(bool merge)
+{
+    if (merge) {
+        m_race.m_flagKeys.Merge(m_parsed.keys);
+        return;
+    }
+    for (const FlagTimeline::Entry &key : m_parsed.keys)
+        m_race.m_flagKeys.Add(key);
 }
 
 void ResultsApplier::Notes()
@@ -331,7 +375,9 @@ bool CResultsFiles::ReadResultsFile(bool merge)
         reader.Official();
         reader.Crossings(alreadyLogged);
         reader.SetAside(merge);
+        reader.Backups();
         reader.Notes();
+        reader.Keys(merge);
         m_page.ReadView().CrossingsLogged(reader.CrossingsRead());
     }
 

@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,7 +211,7 @@ class CrossingRowWriter
 {
 public:
     CrossingRowWriter(const Race &race, Variant variant)
-        : m_crossings(race.m_crossings), m_variant(variant),
+        : m_race(race), m_crossings(race.m_crossings), m_variant(variant),
           m_countFirstCross(Value(race.m_bCountFirstCross) != 0),
           m_misc(race.m_racers, variant == Variant::Results)
     {
@@ -217,8 +220,9 @@ public:
     void Append(std::string &text, std::size_t from, std::size_t to) const
     {
         const auto end = m_crossings.begin() + static_cast<std::ptrdiff_t>(to);
+        std::size_t index = from;
         for (auto entry = m_crossings.begin() + static_cast<std::ptrdiff_t>(from); entry != end; ++entry)
-            AppendRow(text, *entry);
+            AppendRow(text, *entry, index++);
     }
 
 private:
@@ -257,8 +261,18 @@ private:
         return std::to_chars(at, at + 21, lap - 1).ptr;
     }
 
+    // The store's crossings carry their marks; a copy keeps the few it has apart.
     template<typename Crossing>
-    void AppendRow(std::string &text, const Crossing &crossing) const
+    CrossingRowMarks MarksOf(const Crossing &crossing, std::size_t index) const
+    {
+        if constexpr (std::is_same_v<Crossing, CrossingRecord>)
+            return CrossingRowMarks::Of(crossing);
+        else
+            return crossing.m_bMarked ? m_race.MarksOfRow(index) : CrossingRowMarks();
+    }
+
+    template<typename Crossing>
+    void AppendRow(std::string &text, const Crossing &crossing, std::size_t index) const
     {
         char row[kRowRoom];
         char *at = Number(row, crossing.m_txId);
@@ -277,23 +291,36 @@ private:
         at = Flag(at, crossing.m_bForceCount);
         at = Number(at, crossing.m_loop);
         at = Lap(at, crossing);
+        const CrossingRowMarks marks = MarksOf(crossing, index);
         if (m_variant == Variant::Recovery) {
             *at++ = ',';
             at = std::to_chars(at, at + 21, static_cast<long long>(crossing.m_seq)).ptr;
         } else if (const std::string *misc = m_misc.Find(crossing.m_txId)) {
-            if (misc->size() <= kRowRoom - kNumbersRoom - 2) {
+            if (misc->size() <= kRowRoom - kNumbersRoom - 2 - kMarksRoom) {
                 at = std::copy(misc->begin(), misc->end(), at);
             } else {
                 text.append(row, at);
                 text.append(*misc);
                 at = row;
             }
+        } else if (marks.Any()) {
+            *at++ = ','; // no misc text: the marks keep their place
+        }
+        if (marks.Any()) {
+            *at++ = ',';
+            at = Number(at, marks.readTxId);
+            at = Flag(at, marks.yellowFrozen);
+            *at++ = marks.finishDeleted ? '1' : '0';
         }
         at[0] = '\r';
         at[1] = '\n';
         text.append(row, at + 2);
     }
 
+    // The marks: a transponder and two flags.
+    static constexpr std::size_t kMarksRoom = 1 + 22 + 4;
+
+    const Race &m_race;
     const decltype(Race::m_crossings) &m_crossings;
     const Variant m_variant;
     const bool m_countFirstCross;
@@ -312,7 +339,8 @@ struct RowCrossing
           m_bRestart(crossing.m_bRestart != 0), m_bManual(crossing.m_bManual != 0),
           m_bPreStart(crossing.m_bPreStart != 0), m_bCautionScore(crossing.m_bCautionScore != 0),
           m_bDeleted(crossing.m_bDeleted != 0), m_bBattery(crossing.m_bBattery != 0),
-          m_bForceCount(crossing.m_bForceCount != 0), m_bCounted(crossing.m_bCounted != 0)
+          m_bForceCount(crossing.m_bForceCount != 0), m_bCounted(crossing.m_bCounted != 0),
+          m_bMarked(CrossingRowMarks::Of(crossing).Any())
     {
     }
     std::uint8_t PowerByte() const { return m_power; }
@@ -326,7 +354,8 @@ struct RowCrossing
     std::uint8_t m_power;
     std::uint16_t m_bCaution : 1, m_bMinTimeOk : 1, m_bMinPowerOk : 1, m_bRestart : 1, m_bManual : 1,
         m_bPreStart : 1, m_bCautionScore : 1, m_bDeleted : 1, m_bBattery : 1, m_bForceCount : 1,
-        m_bCounted : 1;
+        m_bCounted : 1,
+        m_bMarked : 1; // its marks are kept apart (RowsOfRaceIn::MarksOfRow)
 };
 
 // What the crossing rows of a results file take of the race data, copied while it is held so
@@ -349,11 +378,22 @@ struct RowsOfRaceIn
     void TakeCrossings(const CRaceData &race)
     {
         m_crossings.reserve(race.m_crossings.size());
-        for (const CrossingRecord &crossing : race.m_crossings)
+        for (const CrossingRecord &crossing : race.m_crossings) {
             m_crossings.emplace_back(crossing);
+            if (m_crossings.back().m_bMarked)
+                m_marks.emplace_back(m_crossings.size() - 1, CrossingRowMarks::Of(crossing));
+        }
+    }
+    CrossingRowMarks MarksOfRow(std::size_t index) const
+    {
+        const auto found = std::lower_bound(m_marks.begin(), m_marks.end(), index,
+                                            [](const auto &marks, std::size_t at) { return marks.first < at; });
+        return found != m_marks.end() && found->first == index ? found->second : CrossingRowMarks();
     }
 
     std::vector<RowCrossing, Allocator> m_crossings;
+    // The marks of the few crossings that have any (a backup's reads), by index.
+    std::vector<std::pair<std::size_t, CrossingRowMarks>> m_marks;
     std::uint8_t m_bCountFirstCross = 0;
     RacerList m_racers;
 };
@@ -397,40 +437,41 @@ void HeadText(std::string &text, const Race &race, Variant variant, int decoderT
     Line(text, kCrossingHeader);
 }
 
-// The crossings set aside (backup duplicates an option change may bring back), after the
-// crossing rows: each row begins with "Set Aside", which no reader takes for a transponder, so
-// none counts them, and the index in the log of the entry it would stand before; then the
-// racer's transponder, the transponder read (his backup), and the numbers of a crossing row,
-// its lap and sequence.
-void SetAsideRows(std::string &text, const CRaceData &race)
+// The crossings set aside (backup duplicates an option change may bring back), after the notes
+// rows, a line each without a comma (kSetAsideRowKey): the index in the log of the entry it
+// would stand before; then the racer's transponder, the transponder read (his backup), and the
+// numbers of a crossing row, its lap, sequence and marks.
+void SetAsideLines(std::string &text, const CRaceData &race)
 {
     for (const SetAsideCrossings::Entry &entry : race.SetAsideEntries()) {
         const CrossingRecord &crossing = entry.crossing;
-        Row row(text);
-        row.Text(kSetAsideRowKey)
-            .Number(static_cast<long long>(entry.before))
-            .Number(crossing.m_txId)
-            .Number(crossing.ReadTxId())
-            .Number(crossing.m_time)
-            .Number(crossing.m_hits)
-            .Number(crossing.PowerByte());
-        for (const std::uint8_t flag :
-             {crossing.m_bCaution, crossing.m_bMinTimeOk, crossing.m_bMinPowerOk, crossing.m_bRestart,
-              crossing.m_bManual, crossing.m_bPreStart, crossing.m_bCautionScore, crossing.m_bDeleted,
-              crossing.m_bBattery, crossing.m_bForceCount})
-            row.Number(flag != 0);
-        row.Number(crossing.m_loop).Number(crossing.m_lap).Number(crossing.m_seq);
+        const CrossingRowMarks marks = CrossingRowMarks::Of(crossing);
+        text.append(kSetAsideRowKey);
+        const std::initializer_list<std::int64_t> numbers = {
+            static_cast<std::int64_t>(entry.before), crossing.m_txId, crossing.ReadTxId(), crossing.m_time,
+            crossing.m_hits, crossing.PowerByte(), crossing.m_bCaution, crossing.m_bMinTimeOk,
+            crossing.m_bMinPowerOk, crossing.m_bRestart, crossing.m_bManual, crossing.m_bPreStart,
+            crossing.m_bCautionScore, crossing.m_bDeleted, crossing.m_bBattery, crossing.m_bForceCount,
+            crossing.m_loop, crossing.m_lap, crossing.m_seq, marks.yellowFrozen, marks.finishDeleted};
+        for (const std::int64_t number : numbers) {
+            text += ' ';
+            text += std::to_string(number);
+        }
+        text.append("\r\n");
     }
 }
 
-// Everything after the crossing rows.
+// Everything after the crossing rows: the notes, then what only this program reads, a line
+// each without a comma: the crossings set aside and the flag keys.
 void TailText(std::string &text, const CRaceData &race)
 {
-    SetAsideRows(text, race);
     Line(text, "");
     Line(text, "Car,ID,Notes");
     for (const RacerRecord &racer : race.m_racers)
         Row(text).Field(racer.m_carNo).Number(racer.m_txId).Text(NotesField(racer.m_notes));
+    SetAsideLines(text, race);
+    for (const FlagTimeline::Entry &key : race.m_flagKeys.Entries())
+        Line(text, FlagTimeline::Describe(key));
 }
 
 template<typename Race>
@@ -446,6 +487,19 @@ std::string SessionText(const Race &race, Variant variant, int decoderType, std:
 }
 
 } // namespace
+
+CrossingRowMarks CrossingRowMarks::Of(const CrossingRecord &crossing)
+{
+    return {crossing.ReadFromBackup() ? crossing.m_readTxId : 0, crossing.m_bYellowFrozen != 0,
+            crossing.m_bFinishDeleted != 0};
+}
+
+void CrossingRowMarks::ApplyTo(CrossingRecord &crossing) const
+{
+    crossing.m_readTxId = readTxId != crossing.m_txId ? readTxId : 0;
+    crossing.m_bYellowFrozen = yellowFrozen;
+    crossing.m_bFinishDeleted = finishDeleted;
+}
 
 std::string BuildResultsText(CRaceData &race, int decoderType)
 {

@@ -17,7 +17,7 @@ int CRaceData::IsValidCrossing(const CrossingRecord &crossing) const
                : 0;
 }
 
-int CRaceData::CanCountLap(const CrossingRecord &crossing, const RacerRecord &racer) const
+int CRaceData::CanCountLap(const CrossingRecord &crossing, const RacerRecord &racer, bool finish) const
 {
     if (crossing.m_bBackupDup || !crossing.m_bMinTimeOk || !crossing.m_bMinPowerOk ||
         crossing.m_bDeleted)
@@ -30,15 +30,15 @@ int CRaceData::CanCountLap(const CrossingRecord &crossing, const RacerRecord &ra
         if (entry->m_seq == crossing.m_seq)
             return 0;
     }
-    if (m_bCaution && !m_bCautionScore)
+    if (crossing.m_bCaution && !crossing.m_bCautionScore)
         return 0;
-    if (m_bRedFlag && !m_bCountRestart)
+    if (crossing.m_bRestart && !m_bCountRestart)
         return 0;
-    if (m_bPreStart)
+    if (crossing.m_bPreStart)
         return 0;
-    if (m_bFinish && racer.m_bFinished)
+    if (finish && racer.m_bFinished)
         return 0;
-    if (m_raceToYellow == 1 && racer.m_bRaceToYellowSeen && m_bCautionScore)
+    if (crossing.m_bCautionScore && racer.m_bRaceToYellowSeen && m_raceToYellow == 1)
         return 0;
     return 1;
 }
@@ -137,8 +137,6 @@ std::size_t CRaceData::FirstChangeSince(std::uint64_t changes) const
 // crossed; the index tells which comes first without the walk.
 bool CRaceData::CautionSinceLastCrossing(std::int32_t txId) const
 {
-    if (m_bCautionScore)
-        return false;
     const LogIndex &index = IndexOfLog(txId);
     const std::optional<std::size_t> caution = index.NewestCaution(m_raceToYellow != 0);
     if (!caution)

@@ -208,7 +208,7 @@ TEST_F(CrossingEdits, TheRecoveryFileFollowsEveryEditOfTheLog)
              TagCrossings(r, 1, 10, CrossingTag::Green);
              TagRedFlagLaps(r);
          }},
-        {"finish marker", [](CRaceData &r) { PutFinishMarker(r); }},
+        {"finish marker", [](CRaceData &r) { r.PutFinishMarker(); }},
         {"finish marker gone", [](CRaceData &r) { RemoveNewestFinishMarker(r); }},
     };
     TempDir dir;

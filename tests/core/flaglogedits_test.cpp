@@ -97,12 +97,12 @@ TEST_F(FlagLogEdits, ScoredCautionMarksOnlyTheRacersThatCrossedSinceTheLeadersLa
 {
     for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i)
         race.m_racers[i].m_bRaceToYellowSeen = 1;
-    MarkRacersCrossedSinceLeaderLap(race);
+    race.TakeFlagKey(FlagKey::CautionScore);
     EXPECT_EQ(Racer(1001).m_bRaceToYellowSeen, 1);
     EXPECT_EQ(Racer(1002).m_bRaceToYellowSeen, 1);
     EXPECT_EQ(Racer(1003).m_bRaceToYellowSeen, 0) << "still racing back to the yellow";
 
-    MarkRacersReachedYellow(race);
+    race.TakeFlagKey(FlagKey::Caution);
     EXPECT_EQ(Racer(1003).m_bRaceToYellowSeen, 1);
 }
 
@@ -110,7 +110,7 @@ TEST_F(FlagLogEdits, GreenAgainClearsTheFinishAndTheCountedSinceMarks)
 {
     race.m_racers[0].m_bFinished = 1;
     race.m_racers[1].m_bCountedSinceLeaderLap = 1;
-    ResetRacersForGreen(race);
+    race.TakeFlagKey(FlagKey::Green);
     for (std::size_t i = 0; i < race.m_racers.GetCount(); ++i) {
         EXPECT_EQ(race.m_racers[i].m_bRaceToYellowSeen, 1);
         EXPECT_EQ(race.m_racers[i].m_bFinished, 0);
@@ -124,7 +124,7 @@ TEST_F(FlagLogEdits, TheFinishMarkerGoesBeforeTheFinishedLeadersCrossingWhatever
     // crossed since, before the flag went in.
     race.m_racers[0].m_bFinished = 1;
     race.m_racers[1].m_bCountedSinceLeaderLap = 1;
-    PutFinishMarker(race);
+    race.PutFinishMarker();
     EXPECT_EQ(Log(), (std::vector<std::string>{"1001:-", "1002:-", "1003:-", "1001:-", "1002:-",
                                                "1003:-", "20000001:M", "1001:-", "1002:-"}));
     const CrossingRecord &marker = race.m_crossings[6];
@@ -138,7 +138,7 @@ TEST_F(FlagLogEdits, TheFinishMarkerGoesBeforeTheFinishedLeadersCrossingWhatever
 
 TEST_F(FlagLogEdits, AFinishByHandGoesAtTheEndAndTheNewestFinishComesOutAgain)
 {
-    PutFinishMarker(race);
+    race.PutFinishMarker();
     EXPECT_EQ(Log().back(), "20000001:M");
     // The operator deletes one crossing after the flag; the finish deletes the other.
     Cross(1003, 75);

@@ -13,6 +13,7 @@ namespace {
 struct Step
 {
     std::optional<FlagState> flag; // a flag change instead of a crossing
+    bool bytesOnly = false;        // the flag change without what its key marks on the racers
     std::int32_t tx = 0;
     double seconds = 0;
     int power = 100;
@@ -25,6 +26,15 @@ Step Flag(FlagState state)
 {
     Step step;
     step.flag = state;
+    return step;
+}
+
+// The flag bytes alone, as a session opened from a file of the earlier program has them: it
+// kept no keys, so no racer was marked as having reached the yellow when the flag came.
+Step Bytes(FlagState state)
+{
+    Step step = Flag(state);
+    step.bytesOnly = true;
     return step;
 }
 
@@ -111,19 +121,22 @@ const ScoringCase kCases[] = {
      {Flag(Green), X(1, 10, 1, 1), X(2, 11, 1, 1), Flag(Finish), X(1, 70, 2, 1), X(2, 71, 2, 1),
       X(1, 130, 2, 0, "D")},
      {{1, 2, 2}, {2, 2, 2}}},
+    // The leader has reached the yellow when the flag comes; racer 2, who has not crossed since
+    // the leader's lap, counts one more lap racing back to it.
     {"RaceToYellowFreezesARacerAtHisLap", [](CRaceData &race) { race.m_raceToYellow = 1; },
-     {Flag(Green), X(1, 10, 1, 1), X(2, 11, 1, 1), Flag(CautionScore), X(1, 70, 2, 1, "S"),
-      X(2, 71, 2, 1, "S"), X(1, 130, 2, 0, "C"), Flag(Green), X(1, 190, 2, 0), X(1, 250, 3, 1)},
+     {Flag(Green), X(1, 10, 1, 1), X(2, 11, 1, 1), X(1, 70, 2, 1), Flag(CautionScore),
+      X(2, 71, 2, 1, "S"), X(1, 130, 2, 0, "C"), X(2, 131, 2, 0, "C"), Flag(Green), X(1, 190, 2, 0),
+      X(1, 250, 3, 1)},
      {{1, 3, 3}, {2, 2, 2}}},
     {"ScoredCautionPlacesMove", [](CRaceData &race) { race.m_raceToYellow = 1; },
-     {Flag(Green), X(1, 10, 1, 1), X(2, 11, 1, 1), Flag(CautionScore), X(2, 70, 2, 1, "S")},
+     {Flag(Green), X(1, 10, 1, 1), X(2, 11, 1, 1), Bytes(CautionScore), X(2, 70, 2, 1, "S")},
      {{2, 2, 2}, {1, 1, 1}}},
     {"FrozenPlacesUnderScoredCaution",
      [](CRaceData &race) {
          race.m_raceToYellow = 1;
          g_FreezePlaceScoredCaution = 1;
      },
-     {Flag(Green), X(1, 10, 1, 1), X(2, 11, 1, 1), Flag(CautionScore), X(2, 70, 2, 1, "S")},
+     {Flag(Green), X(1, 10, 1, 1), X(2, 11, 1, 1), Bytes(CautionScore), X(2, 70, 2, 1, "S")},
      {{1, 1, 1}, {2, 2, 2}}},
     {"EqualLapsEarlierCrossingStandsAhead", kNoOptions,
      {Flag(Green), X(1, 10, 1, 1), X(2, 10.5, 1, 1), X(2, 70, 2, 1), X(1, 71, 2, 1)},
@@ -151,6 +164,13 @@ TEST_P(ScoringTable, LapsCountedFlagsAndStandings)
     scoring.options(race);
     for (std::size_t i = 0; i < scoring.steps.size(); ++i) {
         const Step &step = scoring.steps[i];
+        if (step.flag && step.bytesOnly) {
+            race.m_bPreStart = *step.flag == PreStart;
+            race.m_bCaution = *step.flag == Caution;
+            race.m_bCautionScore = *step.flag == CautionScore;
+            race.m_bRedFlag = *step.flag == RedFlag;
+            continue;
+        }
         if (step.flag) {
             race.SetFlagState(*step.flag);
             continue;

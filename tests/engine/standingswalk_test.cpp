@@ -26,8 +26,6 @@ namespace {
 // The walks back from the newest entry as live scoring made them before the index.
 bool CautionWalk(const CRaceData &race, std::int32_t tx)
 {
-    if (race.m_bCautionScore)
-        return false;
     for (auto entry = race.m_crossings.rbegin(); entry != race.m_crossings.rend(); ++entry) {
         if (entry->m_bCaution)
             return true;

@@ -9,10 +9,13 @@
 #include "platform/files.h"
 #include "tests/support/tempdir.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -262,6 +265,55 @@ TEST_F(SessionCommandsTest, StopWritesTheAutoSaveCopyTheChosenFileAndItsUploadCo
         EXPECT_EQ(Race().m_strClass, "Heat 3");
     }
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+// FINISH and RED FLAG pressed again and again at random moments while a read-back brings
+// batches of the decoder's stored crossings in, on a thread of its own as the link's reader
+// does: each key takes its effect once, one finish marker and one red flag sent, for the
+// flags a batch is scored under are never the session's own.
+TEST_F(SessionCommandsTest, KeysPressedWhileStoredCrossingsComeInTakeTheirEffectOnce)
+{
+    ConnectViewer();
+    ASSERT_FALSE(HasFatalFailure());
+    Run(SessionCommand::Start);
+    for (int lap = 0; lap < 3; ++lap)
+        Lap();
+    RaceStatesSent();
+
+    std::atomic<bool> done{false};
+    std::atomic<int> batches{0};
+    // The presses' order is fixed by the seed below: the first RED FLAG is the fourth press, so
+    // the batches go on until both keys were pressed among them, however fast this machine is.
+    std::atomic<int> presses{0};
+    const CRaceEngine::RecoveryStart began = Engine().RecoveryStartNow();
+    std::thread reader([&] {
+        std::mt19937 random(7);
+        std::uint32_t seq = 1000000;
+        for (int batch = 0; batch < 200 || presses < 8; ++batch) {
+            // Each batch was made before the newest live crossing: it lands among the log.
+            std::vector<CrossingRecord> crossings;
+            for (int i = 0; i < 32; ++i)
+                crossings.push_back(DecoderPassing(++seq, 3 + static_cast<std::int32_t>(random() % 4),
+                                                   Ticks(1 + (random() % 50000) / 1000.0)));
+            Engine().TakeStoredCrossings(std::move(crossings), began);
+            ++batches;
+            std::this_thread::yield();
+        }
+        done = true;
+    });
+    std::mt19937 random(11);
+    while (batches == 0)
+        std::this_thread::yield();
+    while (!done) {
+        for (unsigned wait = random() % 2000; wait > 0; --wait)
+            std::this_thread::yield();
+        Run(random() % 2 ? SessionCommand::Finish : SessionCommand::RedFlag);
+        ++presses;
+    }
+    reader.join();
+    EXPECT_GT(presses, 2);
+    EXPECT_EQ(FinishMarkers(), 1u);
+    EXPECT_EQ(RaceStatesSent(), "3");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 # Runs tavrick-sh on a script from standard input in a folder of its own and compares what it
-# prints with the expected lines.
+# prints, the folder's path written "<work>", with the expected lines.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${TOOL} --settings ${WORK}/tavrick.QSX
@@ -12,6 +12,8 @@ execute_process(COMMAND ${TOOL} --settings ${WORK}/tavrick.QSX
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "tavrick-sh failed (${rc}): ${err}")
 endif()
+# The folder's own path (the data root, as a chooser names it) differs from one build to another.
+string(REPLACE "${WORK}" "<work>" out "${out}")
 file(READ ${EXPECTED} expected)
 if(NOT out STREQUAL expected)
   file(WRITE ${WORK}/actual.txt "${out}")
