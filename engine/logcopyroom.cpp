@@ -89,7 +89,7 @@ LogCopyRoomAhead::LogCopyRoomAhead(const CRaceData &race)
     if (entries * sizeof(CrossingRecord) < kWorthMakingAhead)
         return;
     RoomAhead &ahead = Ahead();
-    // The thread of a room asked for before has given it up or hands it over now.
+    // A room asked for before is given back; its thread, if still making it, is waited for.
     TakeRoom(false);
     if (ahead.thread.joinable())
         ahead.thread.join();
