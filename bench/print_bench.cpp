@@ -5,6 +5,7 @@
 
 #include "bench/benchrace.h"
 #include "bench/benchsupport.h"
+#include "engine/logcopyroom.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "grid/gridctrl.h"
@@ -28,8 +29,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -121,15 +124,23 @@ double ThreadCpuMs()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// A print with nothing done at the key.
+int NothingAsked()
+{
+    return 0;
+}
+
 // Prints once an iteration: window_ms is the time the window is held (the call; the longest in
 // window_ms_longest), window_cpu_ms the window's processor time in it (what a machine busy with
 // other work does not add to), written_ms until every printout started is whole; the box that
-// tells of it is shown after.
-template <class Print> void MeasureWindowShare(benchmark::State &state, Print print)
+// tells of it is shown after. Before each print, untimed, ask does what the program does at the
+// key while the operator chooses the printout (what it returns lives until the print is done).
+template <class Ask, class Print> void MeasureWindowShare(benchmark::State &state, Ask ask, Print print)
 {
     MessageBoxRecorder boxes;
     double windowMs = 0, writtenMs = 0, longestMs = 0, cpuMs = 0;
     for (auto _ : state) {
+        const auto asked = ask();
         const auto start = Clock::now();
         const double cpuStart = ThreadCpuMs();
         print();
@@ -163,7 +174,7 @@ void BM_PrintAllWindowShare(benchmark::State &state)
         SetUpPdfPrinter(printer, path);
         return true;
     });
-    MeasureWindowShare(state, [&] {
+    MeasureWindowShare(state, NothingAsked, [&] {
         CResultsPrinter printer(race);
         printer.m_strSession = "Bench";
         if (apart)
@@ -205,7 +216,7 @@ void PrintGridShare(benchmark::State &state, CGridCtrl &grid, const QString &tit
         SetUpPdfPrinter(printer, path);
         return true;
     });
-    MeasureWindowShare(state, [&grid] { grid.PrintGrid(); });
+    MeasureWindowShare(state, NothingAsked, [&grid] { grid.PrintGrid(); });
     CGridCtrl::SetPrintSetupHook(previous);
     if (!keep)
         std::filesystem::remove(path);
@@ -259,9 +270,15 @@ bool SetUpPrinterThatCannotStart(QPrinter &printer)
 constexpr int kLongDayRacers = 200;
 constexpr int kLongDayCrossings = 5400;
 
-// The window's share of Print of ALL at 1.08M crossings, the race stopped: arg 0 the results
+// The time the operator takes over the print options dialog and the printer's at the quickest:
+// two clicks.
+constexpr auto kChoosing = std::chrono::milliseconds(300);
+
+// The window's share of Print of ALL at 1.08M crossings, the race stopped: grid 0 the results
 // printer's Crossings - All (the copy of the log), 1 Grid Format (the all-crossings pane's
-// copy and the grid's own). window_ms is the time the window is held.
+// copy and the grid's own); ahead 1 from the key as the Timing page's ALL, the copy's room made
+// while the operator chooses (kChoosing), 0 the print alone. window_ms is the time the window is
+// held once the printout is chosen.
 void BM_PrintWindowShareOfALongDay(benchmark::State &state)
 {
     CRaceData race;
@@ -269,6 +286,7 @@ void BM_PrintWindowShareOfALongDay(benchmark::State &state)
     RunRace(race, engine, kLongDayRacers, kLongDayCrossings);
     race.SetFlagState(FlagState::Stopped);
     const bool gridFormat = state.range(0) != 0;
+    const bool ahead = state.range(1) != 0;
     const auto previousResults = CResultsPrinter::SetPrintSetupHook(SetUpPrinterThatCannotStart);
     const auto previousGrid = CGridCtrl::SetPrintSetupHook(SetUpPrinterThatCannotStart);
     BenchPaneHost host;
@@ -276,7 +294,15 @@ void BM_PrintWindowShareOfALongDay(benchmark::State &state)
     pane.resize(900, 600);
     if (gridFormat)
         pane.Refill();
-    MeasureWindowShare(state, [&] {
+    const auto choose = [&] {
+        std::unique_ptr<LogCopyRoomAhead> room;
+        if (ahead) {
+            room = std::make_unique<LogCopyRoomAhead>(race);
+            std::this_thread::sleep_for(kChoosing);
+        }
+        return room;
+    };
+    MeasureWindowShare(state, choose, [&] {
         if (gridFormat) {
             pane.Grid()->PrintGrid();
             return;
@@ -291,9 +317,8 @@ void BM_PrintWindowShareOfALongDay(benchmark::State &state)
     state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
 }
 BENCHMARK(BM_PrintWindowShareOfALongDay)
-    ->ArgName("grid")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"grid", "ahead"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

@@ -40,15 +40,24 @@ int CRaceData::IsLapLeaderCrossing(const CrossingRecord &crossing) const
     return LeadsItsLap(crossing) ? 1 : 0;
 }
 
-CRaceData::LogCopy CRaceData::CopyLog(bool withLapLeaders) const
+CRaceData::LogCopy CRaceData::CopyLog(bool withLapLeaders, LogCopy room) const
 {
     LogCopy copy;
     std::lock_guard lock(m_mutex);
     const std::size_t entries = m_crossings.size();
-    copy.crossings.reserve(entries);
-    AdviseLargePages(copy.crossings.data(), entries * sizeof(CrossingRecord));
-    if (withLapLeaders)
+    // A room too small is given back after the hold, with the parameter.
+    if (room.crossings.capacity() >= entries)
+        copy.crossings = std::move(room.crossings);
+    copy.crossings.clear();
+    if (copy.crossings.capacity() < entries) {
+        copy.crossings.reserve(entries);
+        AdviseLargePages(copy.crossings.data(), entries * sizeof(CrossingRecord));
+    }
+    if (withLapLeaders) {
+        copy.leadsLap = std::move(room.leadsLap);
+        copy.leadsLap.clear();
         copy.leadsLap.reserve(entries);
+    }
     for (const CrossingRecord &crossing : m_crossings) {
         copy.crossings.push_back(crossing);
         if (withLapLeaders)

@@ -186,7 +186,8 @@ public:
     // Takes the mutex.
     int IsLapLeaderCrossing(const CrossingRecord &crossing) const;
     // The log for a reader that takes its time over it (a printout), copied under the mutex,
-    // which it takes, in one pass: the entries into room of the copy's own, in large pages where
+    // which it takes, in one pass: the entries into the room given where it holds them all (one
+    // made ahead, engine/logcopyroom.h), else into room of the copy's own, in large pages where
     // the system gives them (a long log's copy is then no page fault every four kilobytes), and
     // when asked whether each leads its lap (1) or not.
     struct LogCopy
@@ -194,7 +195,7 @@ public:
         std::vector<CrossingRecord> crossings;
         std::vector<std::uint8_t> leadsLap; // empty unless asked for
     };
-    LogCopy CopyLog(bool withLapLeaders) const;
+    LogCopy CopyLog(bool withLapLeaders, LogCopy room = {}) const;
     void MarkNewLeader(CrossingRecord &crossing);
     // Takes the mutex.
     void ClearCountedSinceFlag();

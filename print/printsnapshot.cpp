@@ -1,8 +1,10 @@
 #include "print/printsnapshot.h"
 
+#include "engine/logcopyroom.h"
 #include "engine/options.h"
 
 #include <mutex>
+#include <utility>
 
 const RacerRecord *PrintSnapshot::FindRacer(std::int32_t txId) const
 {
@@ -30,6 +32,8 @@ PrintSnapshot TakePrintSnapshot(const CRaceData &race, int kind)
     data.finishTime = race.m_finishTime;
 
     const bool crossings = kind == 4 || kind == 5 || kind == 9 || kind == 10;
+    // Taken before the hold: it may still be being made.
+    CRaceData::LogCopy room = crossings ? TakeLogCopyRoom() : CRaceData::LogCopy{};
     std::lock_guard lock(race.Mutex());
     data.raceDate = race.m_raceDate;
     data.notes = race.m_strPrintNotes;
@@ -41,7 +45,7 @@ PrintSnapshot TakePrintSnapshot(const CRaceData &race, int kind)
         data.officialList = race.m_officialList;
     if (crossings) {
         // Only the all-crossings printout and the lap chart ask who led each lap.
-        CRaceData::LogCopy log = race.CopyLog(kind == 4 || kind == 9);
+        CRaceData::LogCopy log = race.CopyLog(kind == 4 || kind == 9, std::move(room));
         data.crossings = std::move(log.crossings);
         data.leadsLap = std::move(log.leadsLap);
     }

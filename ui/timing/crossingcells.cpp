@@ -1,5 +1,6 @@
 #include "ui/timing/crossingcells.h"
 
+#include "engine/logcopyroom.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/texthelpers.h"
@@ -7,6 +8,7 @@
 #include "platform/cformat.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -195,8 +197,10 @@ CrossingCellRace CrossingCellRace::Of(const CRaceData &race)
 
 AllCrossingsCopy::AllCrossingsCopy(const CRaceData &race, int decoderType) : m_decoderType(decoderType)
 {
+    // Taken before the hold: it may still be being made.
+    CRaceData::LogCopy room = TakeLogCopyRoom();
     std::lock_guard lock(race.Mutex());
-    CRaceData::LogCopy log = race.CopyLog(true);
+    CRaceData::LogCopy log = race.CopyLog(true, std::move(room));
     m_crossings = std::move(log.crossings);
     m_leadsLap = std::move(log.leadsLap);
     m_racers = race.m_racers;

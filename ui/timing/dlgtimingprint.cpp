@@ -5,6 +5,7 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "core/printnames.h"
+#include "engine/logcopyroom.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "grid/gridctrl.h"
@@ -21,6 +22,7 @@
 #include <QAbstractButton>
 
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -102,6 +104,10 @@ void CDlgTiming::OnPrintPlace()
 void CDlgTiming::OnPrintAll()
 {
     const int tab = m_paneTabs->GetCurSel();
+    // The crossings' printouts copy the log once chosen: its room is made while they are.
+    std::optional<LogCopyRoomAhead> logRoom;
+    if (tab != CResultsCommandPage::kResultsTab)
+        logRoom.emplace(m_race);
     CDlgPrintNotes dialog(m_race, this);
     if (!RunPrintNotes(tab == CResultsCommandPage::kAllCrossingsTab, Option::PrintWysiwyg2, dialog))
         return;
