@@ -75,5 +75,7 @@ std::vector<SetAsideCrossings::Entry> SetAsideCrossings::TakeAll(const CrossingA
         std::stable_sort(m_entries.begin(), m_entries.end(), byPlace);
     std::vector<Entry> taken = std::move(m_entries);
     Clear();
+    // The rescore sets most of them aside again as it walks.
+    m_entries.reserve(taken.size());
     return taken;
 }
