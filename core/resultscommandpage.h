@@ -43,4 +43,8 @@ public:
     // once written, else the errno value of the failure (the save tells it). An empty function
     // makes no copy.
     virtual std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &path) = 0;
+    // Called on any thread: the work runs on the session's own thread in its turn, unless the
+    // session has gone by then (what follows a file written on a thread of its own). A page
+    // without a thread of its own may drop it: the commands that wait for the file do the same.
+    virtual void QueueOnSessionThread(std::function<void()> work) {}
 };

@@ -254,6 +254,8 @@ void SessionCommands::Finish()
     if (!m_race.m_bTiming || !m_race.PutFinishMarker())
         return;
     m_view->EnableResultsTab(true);
+    // Once the flag is out no lap is to go: neither flag window stays up over the finish.
+    m_view->HideFlagWindows();
     m_race.m_bWhiteShown = 0;
     m_race.m_b2ToGoShown = 0;
     KeepRecoveryFileCurrent();
@@ -288,6 +290,8 @@ void SessionCommands::Stop()
     m_sessionStopped = true;
     m_view->ApplyCommandStates();
     m_view->StopSessionTimer();
+    // A stopped race has no lap to go: the flag windows go with it.
+    m_view->HideFlagWindows();
     if (m_race.m_finishTime == 0.0)
         m_race.m_finishTime = m_race.m_elapsed.load();
     m_view->ShowTimeRemainingStopped();

@@ -282,11 +282,14 @@ TEST_F(SessionCommandsTest, KeysPressedWhileStoredCrossingsComeInTakeTheirEffect
 
     std::atomic<bool> done{false};
     std::atomic<int> batches{0};
+    // The presses' order is fixed by the seed below: the first RED FLAG is the fourth press, so
+    // the batches go on until both keys were pressed among them, however fast this machine is.
+    std::atomic<int> presses{0};
     const CRaceEngine::RecoveryStart began = Engine().RecoveryStartNow();
     std::thread reader([&] {
         std::mt19937 random(7);
         std::uint32_t seq = 1000000;
-        for (int batch = 0; batch < 200; ++batch) {
+        for (int batch = 0; batch < 200 || presses < 8; ++batch) {
             // Each batch was made before the newest live crossing: it lands among the log.
             std::vector<CrossingRecord> crossings;
             for (int i = 0; i < 32; ++i)
@@ -301,7 +304,6 @@ TEST_F(SessionCommandsTest, KeysPressedWhileStoredCrossingsComeInTakeTheirEffect
     std::mt19937 random(11);
     while (batches == 0)
         std::this_thread::yield();
-    int presses = 0;
     while (!done) {
         for (unsigned wait = random() % 2000; wait > 0; --wait)
             std::this_thread::yield();
