@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,24 +54,33 @@ CRaceData &RaceOf(int crossings)
 
 using Clock = std::chrono::steady_clock;
 
-// One pass over the log that reads every record and writes it back changed: what any walk of
-// the log costs at least. The fastest of a few passes, in milliseconds.
+// Every word of the record read and written back changed, in registers: the least any walk
+// that reads and writes a record costs, without the stall of a record copied through memory
+// and changed in part before it is read back whole.
+static_assert(sizeof(CrossingRecord) % sizeof(std::uint64_t) == 0);
+template <std::size_t... Word>
+void FlipEveryWord(CrossingRecord &entry, std::index_sequence<Word...>)
+{
+    auto *bytes = reinterpret_cast<unsigned char *>(&entry);
+    std::uint64_t words[sizeof...(Word)];
+    (std::memcpy(&words[Word], bytes + Word * sizeof(std::uint64_t), sizeof(std::uint64_t)), ...);
+    ((words[Word] ^= 1), ...);
+    (std::memcpy(bytes + Word * sizeof(std::uint64_t), &words[Word], sizeof(std::uint64_t)), ...);
+}
+
+// One pass over the log that reads every record whole and writes it back changed: what any
+// walk of the log costs at least. The fastest of a few passes, in milliseconds; the passes
+// come in pairs, so that the log ends as it was.
 double LogPassMs(CrossingArray &log)
 {
     double fastest = 1e30;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 6; ++round) {
         const auto start = Clock::now();
-        for (CrossingRecord &entry : log) {
-            CrossingRecord copy = entry;
-            copy.m_lap += 1;
-            benchmark::DoNotOptimize(copy);
-            entry = copy;
-        }
+        for (CrossingRecord &entry : log)
+            FlipEveryWord(entry, std::make_index_sequence<sizeof(CrossingRecord) / sizeof(std::uint64_t)>());
         benchmark::ClobberMemory();
         fastest = std::min(fastest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    for (CrossingRecord &entry : log)
-        entry.m_lap -= 5;
     return fastest;
 }
 

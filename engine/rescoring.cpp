@@ -6,6 +6,7 @@
 // Places are never frozen: each counted lap places its racer.
 
 #include "engine/racedata.h"
+#include "engine/returningwalk.h"
 #include "engine/transponderslots.h"
 
 #include <algorithm>
@@ -256,9 +257,9 @@ void CRaceData::Rescore(bool clearNames)
         ~TrailEnd() { trail = nullptr; }
     } trailEnd{m_trail};
 
-    // The backup duplicates set aside before stand in their places again, to be judged anew.
-    const std::vector<std::size_t> returned = m_setAside.ReturnInto(m_crossings);
-    auto nextReturned = returned.begin();
+    // The backup duplicates set aside before stand in their places again, to be judged anew, in
+    // the one walk of the log.
+    ReturningWalk walk(m_crossings, m_setAside.TakeAll(m_crossings));
 
     // Each key takes its effect before the first entry made after it, on the entries before.
     const std::vector<FlagTimeline::Entry> &keys = m_flagKeys.Entries();
@@ -277,56 +278,49 @@ void CRaceData::Rescore(bool clearNames)
     };
 
     // The log is walked in place: an entry kept is written back where it now stands, after the
-    // backup duplicates set aside before it, and the tail they leave is cut at the end.
-    std::size_t kept = 0;
+    // backup duplicates set aside before it, and the tail they leave is cut at the end; a marker
+    // stays as it stands.
     std::size_t firstChanged = kNoLogChange;
-    auto write = m_crossings.begin();
-    std::size_t readIndex = 0;
-    for (auto read = m_crossings.begin(); read != m_crossings.end(); ++read, ++readIndex) {
-        const bool wasSetAside = nextReturned != returned.end() && *nextReturned == readIndex;
-        if (wasSetAside)
-            ++nextReturned;
-        if (write != read)
-            *write = *read;
+    bool wasSetAside = false;
+    for (const CrossingRecord *logged; (logged = walk.Next(wasSetAside)) != nullptr;) {
+        const std::size_t kept = walk.Kept();
         trail.position = kept;
-        CrossingRecord entry = *write;
+        CrossingRecord entry = *logged;
+        const CrossingRecord *stays = logged;
         keysBefore(entry.m_time, kept);
         if (entry.m_txId == kCounterMarkerTx) {
             ++m_markerCount;
+        } else if (entry.m_txId == kFinishMarkerTx) {
+            // Everything logged after the flag is scored as after the finish.
+            finish = true;
         } else {
             entry.m_markerOffset = static_cast<std::int32_t>(m_markerCount);
-            if (entry.m_txId == kFinishMarkerTx) {
-                // Everything logged after the flag is scored as after the finish.
-                finish = true;
-            } else {
-                trail.rescored = &entry;
-                RescoreCrossing(entry, kept, finish);
-                if (entry.m_bCounted && entry.m_lap > m_highestLap)
-                    m_highestLap = entry.m_lap;
-                // The same passing read from the racer's other transponder leaves the log, set
-                // aside for the next rescore; the entry after it is scored in its place.
-                if (entry.m_bBackupDup) {
-                    m_setAside.Add(entry, kept);
-                    if (!wasSetAside)
-                        firstChanged = std::min(firstChanged, kept);
-                    continue;
-                }
-                RecordLapLeader(entry);
-                MarkNewLeader(entry);
-                // As the hand-off clears them after a crossing that completed its lap first.
-                if (entry.m_bCounted && LeadsItsLap(entry))
-                    trail.LapLed(std::as_const(m_racers)[0].m_txId);
-                if (firstChanged == kNoLogChange && (wasSetAside || ShowsOtherwise(entry, *write)))
-                    firstChanged = kept;
-                *write = entry;
+            trail.rescored = &entry;
+            RescoreCrossing(entry, kept, finish);
+            if (entry.m_bCounted && entry.m_lap > m_highestLap)
+                m_highestLap = entry.m_lap;
+            // The same passing read from the racer's other transponder leaves the log, set
+            // aside for the next rescore; the entry after it is scored in its place.
+            if (entry.m_bBackupDup) {
+                m_setAside.Add(entry, kept);
+                if (!wasSetAside)
+                    firstChanged = std::min(firstChanged, kept);
+                continue;
             }
+            RecordLapLeader(entry);
+            MarkNewLeader(entry);
+            // As the hand-off clears them after a crossing that completed its lap first.
+            if (entry.m_bCounted && LeadsItsLap(entry))
+                trail.LapLed(std::as_const(m_racers)[0].m_txId);
+            if (firstChanged == kNoLogChange && (wasSetAside || ShowsOtherwise(entry, *logged)))
+                firstChanged = kept;
+            stays = &entry;
         }
+        walk.Keep(*stays);
         // Markers are entries of the history too: one inserted under caution carries its flag.
-        trail.Appended(*write, kept);
-        ++write;
-        ++kept;
+        trail.Appended(*stays, kept);
     }
-    m_crossings.erase(write, m_crossings.end());
+    walk.End();
     m_racers.ChangeMarks(
         [&trail](RacerRecord &racer) { racer.m_bCountedSinceLeaderLap = trail.Marked(racer.m_txId) ? 1 : 0; });
     // The keys that came after every entry, as they did.

@@ -1,6 +1,7 @@
 #include "engine/setasidecrossings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -65,34 +66,16 @@ void SetAsideCrossings::Removed(std::size_t at)
         --entry->before;
 }
 
-std::vector<std::size_t> SetAsideCrossings::ReturnInto(CrossingArray &log)
+std::vector<SetAsideCrossings::Entry> SetAsideCrossings::TakeAll(const CrossingArray &log)
 {
-    std::vector<std::size_t> returned;
-    if (m_entries.empty())
-        return returned;
     for (Entry &entry : m_entries)
         entry.before = PlaceInTimeOrder(log, entry.before, entry.crossing.m_time);
     const auto byPlace = [](const Entry &a, const Entry &b) { return a.before < b.before; };
     if (!std::is_sorted(m_entries.begin(), m_entries.end(), byPlace))
         std::stable_sort(m_entries.begin(), m_entries.end(), byPlace);
-
-    // Built entry by entry as the old log is taken apart, so that the two never both hold the
-    // whole log.
-    CrossingArray merged;
-    auto entry = m_entries.begin();
-    for (std::size_t index = 0; !log.empty(); ++index) {
-        for (; entry != m_entries.end() && entry->before == index; ++entry) {
-            returned.push_back(merged.size());
-            merged.push_back(entry->crossing);
-        }
-        merged.push_back(log.front());
-        log.pop_front();
-    }
-    for (; entry != m_entries.end(); ++entry) {
-        returned.push_back(merged.size());
-        merged.push_back(entry->crossing);
-    }
-    log.swap(merged);
+    std::vector<Entry> taken = std::move(m_entries);
     Clear();
-    return returned;
+    // The rescore sets most of them aside again as it walks.
+    m_entries.reserve(taken.size());
+    return taken;
 }

@@ -43,10 +43,10 @@ public:
     void Inserted(std::size_t at, const CrossingRecord &entry);
     // The entry at the index was taken out of the log.
     void Removed(std::size_t at);
-    // Puts every crossing back into the log at its place and empties the list: the indices in
-    // the log of those put back, in order. A place that edits of the log have moved since is
-    // found again among the decoder's crossings by time.
-    std::vector<std::size_t> ReturnInto(CrossingArray &log);
+    // Empties the list: every crossing with its place in the log, in order of place, to go back
+    // there (ReturningWalk). A place that edits of the log have moved since is found again among
+    // the decoder's crossings by time.
+    std::vector<Entry> TakeAll(const CrossingArray &log);
 
 private:
     // By place in the log; a later one never goes before an earlier one.

@@ -1,10 +1,13 @@
 // The crossings set aside keep their places in the log by their times through the edits of it,
 // are kept once each, and go back where they belong.
 
+#include "engine/returningwalk.h"
 #include "engine/setasidecrossings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +20,22 @@ CrossingRecord Read(std::int32_t tx, std::int64_t time, std::int32_t readTx = 0)
     crossing.m_time = time;
     crossing.m_readTxId = readTx;
     return crossing;
+}
+
+// Every crossing set aside back in the log, as a walk that keeps every entry leaves it: the
+// indices in the log of those put back.
+std::vector<std::size_t> ReturnAll(SetAsideCrossings &aside, CrossingArray &log)
+{
+    std::vector<std::size_t> returned;
+    ReturningWalk walk(log, aside.TakeAll(log));
+    bool wasSetAside = false;
+    while (const CrossingRecord *entry = walk.Next(wasSetAside)) {
+        if (wasSetAside)
+            returned.push_back(walk.Kept());
+        walk.Keep(*entry);
+    }
+    walk.End();
+    return returned;
 }
 
 std::vector<std::int64_t> Times(const CrossingArray &log)
@@ -69,7 +88,7 @@ TEST(SetAsideCrossings, AnEntryInsertedAtItsPlaceGoesBeforeItWhenEarlierAndAfter
         aside.Add(Read(11, 50, 21), 1);
         log.insert(log.begin() + 1, c.inserted);
         aside.Inserted(1, c.inserted);
-        const std::vector<std::size_t> returned = aside.ReturnInto(log);
+        const std::vector<std::size_t> returned = ReturnAll(aside, log);
         EXPECT_EQ(Times(log), c.after);
         ASSERT_EQ(returned.size(), 1u);
         EXPECT_EQ(log[returned[0]].m_time, 50);
@@ -89,7 +108,7 @@ TEST(SetAsideCrossings, EntriesTakenOutOfTheLogMoveThePlacesAfterThem)
     aside.Inserted(2, log[2]);
     log.erase(log.begin());
     aside.Removed(0);
-    aside.ReturnInto(log);
+    ReturnAll(aside, log);
     EXPECT_EQ(Times(log), (std::vector<std::int64_t>{15, 20, -kFinishMarkerTx, 30, 35, 40}));
 }
 
@@ -101,9 +120,52 @@ TEST(SetAsideCrossings, APlaceThatEditsMovedIsFoundAgainByTimeAmongTheDecodersCr
     SetAsideCrossings aside;
     aside.Add(Read(11, 35, 21), 1);  // a place no longer right
     aside.Add(Read(11, 45, 21), 99); // past the log's end
-    const std::vector<std::size_t> returned = aside.ReturnInto(log);
+    const std::vector<std::size_t> returned = ReturnAll(aside, log);
     EXPECT_EQ(Times(log), (std::vector<std::int64_t>{10, 20, 30, 35, 40, 45}));
     EXPECT_EQ(returned, (std::vector<std::size_t>{3, 5}));
+}
+
+// The walk reads every entry of the merged log once, in order, and leaves the log holding those
+// it kept: whichever it drops, and wherever those put back stand, none is lost or read twice.
+TEST(SetAsideCrossings, AWalkThatDropsEntriesLeavesTheLogWithThoseItKept)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::int64_t> dropped; // times the walk does not keep
+        std::vector<std::int64_t> after;
+    };
+    const Case cases[] = {
+        {"every one put back dropped again", {5, 25, 55}, {10, 20, 30, 40, 50}},
+        {"every one kept", {}, {5, 10, 20, 25, 30, 40, 50, 55}},
+        {"entries of the log dropped", {10, 40, 50}, {5, 20, 25, 30, 55}},
+        {"the first entries kept over unread ones", {30, 50}, {5, 10, 20, 25, 40, 55}},
+        {"all dropped", {5, 10, 20, 25, 30, 40, 50, 55}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrossingArray log;
+        for (std::int64_t time : {10, 20, 30, 40, 50})
+            log.push_back(Read(11, time));
+        SetAsideCrossings aside;
+        aside.Add(Read(11, 5, 21), 0);
+        aside.Add(Read(11, 25, 21), 2);
+        aside.Add(Read(11, 55, 21), 5);
+        ReturningWalk walk(log, aside.TakeAll(log));
+        std::vector<std::int64_t> read, putBack;
+        bool wasSetAside = false;
+        while (const CrossingRecord *entry = walk.Next(wasSetAside)) {
+            read.push_back(entry->m_time);
+            if (wasSetAside)
+                putBack.push_back(entry->m_time);
+            if (std::find(c.dropped.begin(), c.dropped.end(), entry->m_time) == c.dropped.end())
+                walk.Keep(*entry);
+        }
+        walk.End();
+        EXPECT_EQ(read, (std::vector<std::int64_t>{5, 10, 20, 25, 30, 40, 50, 55}));
+        EXPECT_EQ(putBack, (std::vector<std::int64_t>{5, 25, 55}));
+        EXPECT_EQ(Times(log), c.after);
+    }
 }
 
 } // namespace
