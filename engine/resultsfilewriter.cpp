@@ -23,7 +23,12 @@ CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(p
 // cache, then its flush to the disk and the replacement, all on threads of their own.
 struct PendingResultsFile::Writing
 {
-    explicit Writing(const std::string &path) : file(path, 0644, true), writer(file) {}
+    // The file it replaces (tens of megabytes at a long race's end) is removed after, on a
+    // thread of its own: freeing its blocks would take as long as a good part of the save.
+    explicit Writing(const std::string &path) : file(path, 0644, true), writer(file)
+    {
+        file.RemoveOldFileLater();
+    }
 
     // The caller holds the race-data mutex; the log's fields are taken apart (rows).
     void TakeTexts(const CRaceData &race, int decoderType)

@@ -80,7 +80,10 @@ public:
     // where the system can.
     int CopyFrom(const std::string &source, unsigned long long offset, unsigned long long length);
     // The file the commit replaces is removed on a thread of its own (RemoveLater): for a
-    // writer that replaces many files in a row. Not for a file flushed at its commit.
+    // writer that replaces many files in a row, or a large one (removing it frees its blocks,
+    // which can cost more than writing the new one). The two files exchange their names, so that
+    // the name always holds a whole file; one flushed at its commit has the exchange on the disk
+    // (its folder flushed) before the old file is handed over.
     void RemoveOldFileLater() { m_removeOldLater = true; }
     // Renames the file over the target; beforeReplacing runs once the new file is whole (on
     // the disk, for a file flushed at its commit), just before it takes the target's name.

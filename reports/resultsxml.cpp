@@ -39,6 +39,9 @@ int WriteResultsXmlFile(const std::string &path, const ResultsXmlSource &source)
     // made on a few threads at once and go into the file in their order on a thread of its own.
     constexpr std::size_t kPieceMakers = 3;
     FileReplacement file(path);
+    // A saved race's copy for the upload is over a hundred megabytes at its end: the one it
+    // replaces goes after, on a thread of its own.
+    file.RemoveOldFileLater();
     {
         PieceWriter writer(file);
         const std::size_t pieces = source.PieceCount();
