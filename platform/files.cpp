@@ -228,6 +228,7 @@ FileReplacement::~FileReplacement()
 
 void FileReplacement::Abandon()
 {
+    m_removalsHold.reset();
     if (m_fd < 0)
         return;
     close(m_fd);
@@ -332,12 +333,14 @@ int FileReplacement::Commit(const std::function<void()> &beforeReplacing)
         error = errno;
     if (error) {
         unlink(m_temporary.c_str());
+        m_removalsHold.reset();
         return m_error = error;
     }
     // The new name must reach the disk too, or a power cut could bring back the old file; only
     // then may the old one go, which a kill before its removal leaves under the temporary name.
     if (m_flushToDisk)
         FlushFolderOf(m_path);
+    m_removalsHold.reset();
     if (exchanged)
         RemoveLater(m_temporary);
     return 0;

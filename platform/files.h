@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/laterremovals.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +100,8 @@ private:
     unsigned m_mode;
     bool m_flushToDisk;
     bool m_removeOldLater = false;
+    // The files replaced before wait to be removed until this one is written.
+    std::optional<LaterRemovalsHold> m_removalsHold{std::in_place};
     int m_fd = -1;
     int m_error = 0;
     long long m_flushStarted = 0; // the bytes before it are on their way to the disk
