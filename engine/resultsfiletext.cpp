@@ -3,6 +3,7 @@
 #include "engine/resultsfiletext.h"
 
 #include "engine/resultsfileparts.h"
+#include "engine/savedcrossings.h"
 #include "engine/texthelpers.h"
 #include "engine/transponderslots.h"
 
@@ -216,9 +217,8 @@ public:
 
     void Append(std::string &text, std::size_t from, std::size_t to) const
     {
-        const auto end = m_crossings.begin() + static_cast<std::ptrdiff_t>(to);
-        for (auto entry = m_crossings.begin() + static_cast<std::ptrdiff_t>(from); entry != end; ++entry)
-            AppendRow(text, *entry);
+        for (std::size_t at = from; at < to; ++at)
+            AppendRow(text, m_crossings[at]);
     }
 
 private:
@@ -278,8 +278,11 @@ private:
         at = Number(at, crossing.m_loop);
         at = Lap(at, crossing);
         if (m_variant == Variant::Recovery) {
-            *at++ = ',';
-            at = std::to_chars(at, at + 21, static_cast<long long>(crossing.m_seq)).ptr;
+            // Only the log and the recovery file's copy of it carry the sequence.
+            if constexpr (requires { crossing.m_seq; }) {
+                *at++ = ',';
+                at = std::to_chars(at, at + 21, static_cast<long long>(crossing.m_seq)).ptr;
+            }
         } else if (const std::string *misc = m_misc.Find(crossing.m_txId)) {
             if (misc->size() <= kRowRoom - kNumbersRoom - 2) {
                 at = std::copy(misc->begin(), misc->end(), at);
@@ -300,7 +303,7 @@ private:
     const MiscFields m_misc;
 };
 
-// What a results file's crossing row takes of a crossing, under the names of the crossing's
+// What a recovery file's crossing row takes of a crossing, under the names of the crossing's
 // fields: less than half of what the log holds for it.
 struct RowCrossing
 {
@@ -329,37 +332,24 @@ struct RowCrossing
         m_bCounted : 1;
 };
 
-// What the crossing rows of a results file take of the race data, copied while it is held so
+// What the crossing rows of a recovery file take of the race data, copied while it is held so
 // that the rows are made after it has been let go: the crossings' fields, the racers (whose
 // misc fields the rows carry) and the lap numbering.
-template<typename Allocator>
-struct RowsOfRaceIn
+struct RowsOfRace
 {
     void Take(const CRaceData &race)
     {
-        TakeRacers(race);
-        TakeCrossings(race);
-    }
-    void TakeRacers(const CRaceData &race)
-    {
         m_bCountFirstCross = race.m_bCountFirstCross;
         m_racers = race.m_racers;
-    }
-    // Reads the log alone, so that another thread may read the rest of the race meanwhile.
-    void TakeCrossings(const CRaceData &race)
-    {
         m_crossings.reserve(race.m_crossings.size());
         for (const CrossingRecord &crossing : race.m_crossings)
             m_crossings.emplace_back(crossing);
     }
 
-    std::vector<RowCrossing, Allocator> m_crossings;
+    std::vector<RowCrossing> m_crossings;
     std::uint8_t m_bCountFirstCross = 0;
     RacerList m_racers;
 };
-
-// A save's copy lies in the room kept for it.
-using RowsOfRace = RowsOfRaceIn<LargeCopyAllocator<RowCrossing>>;
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
 // would break the file's line structure, so it becomes a comma too; a comma of the note's own
@@ -477,7 +467,7 @@ void AppendRecoveryTail(std::string &text, const CRaceData &race)
 }
 
 // The recovery file's copy takes memory of its own: the room kept is the save's.
-struct RecoveryRows::Copy : RowsOfRaceIn<std::allocator<RowCrossing>>
+struct RecoveryRows::Copy : RowsOfRace
 {
 };
 
@@ -503,7 +493,7 @@ void RecoveryRows::Append(std::string &text, std::size_t from, std::size_t to) c
 
 void KeepRoomForResultsCopy(std::size_t crossings)
 {
-    KeepLargeCopyRoom(crossings * sizeof(RowCrossing));
+    KeepLargeCopyRoom(crossings * SavedCrossings::kEntryBytes);
 }
 
 void ReleaseRoomForResultsCopy()
@@ -521,38 +511,61 @@ void AppendResultsTail(std::string &text, const CRaceData &race)
     TailText(text, race);
 }
 
-// The row writer is made once the copy is taken, off the race data, and then shared by the
-// threads that make the rows.
+// The rows are made of the save's copy of the log, with the racers and the lap numbering taken
+// under the same hold; the row writer is made once the copy is taken, off the race data, and
+// then shared by the threads that make the rows.
 struct ResultsRows::Copy
 {
-    RowsOfRace rows;
-    std::optional<CrossingRowWriter<RowsOfRace>> rowWriter;
+    // What the row writer reads, under the race data's names.
+    struct Rows
+    {
+        const SavedCrossings &m_crossings;
+        std::uint8_t m_bCountFirstCross;
+        const RacerList &m_racers;
+    };
+
+    std::shared_ptr<const SavedCrossings> crossings;
+    std::uint8_t countFirstCross = 0;
+    RacerList racers;
+    std::optional<Rows> rows;
+    std::optional<CrossingRowWriter<Rows>> rowWriter;
 };
 
 ResultsRows::ResultsRows() : m_copy(std::make_unique<Copy>()) {}
 ResultsRows::~ResultsRows() = default;
 
-void ResultsRows::TakeCrossings(const CRaceData &race)
+void ResultsRows::TakeCrossings(std::shared_ptr<const SavedCrossings> crossings)
 {
-    m_copy->rows.TakeCrossings(race);
+    m_copy->crossings = std::move(crossings);
 }
 
 void ResultsRows::TakeRacers(const CRaceData &race)
 {
-    m_copy->rows.TakeRacers(race);
+    m_copy->countFirstCross = race.m_bCountFirstCross;
+    m_copy->racers = race.m_racers;
 }
 
 std::size_t ResultsRows::Count() const
 {
-    return m_copy->rows.m_crossings.size();
+    return m_copy->crossings ? m_copy->crossings->size() : 0;
 }
 
 void ResultsRows::MakeReady()
 {
-    m_copy->rowWriter.emplace(m_copy->rows, Variant::Results);
+    static const SavedCrossings none;
+    m_copy->rows.emplace(Copy::Rows{m_copy->crossings ? *m_copy->crossings : none, m_copy->countFirstCross,
+                                    m_copy->racers});
+    m_copy->rowWriter.emplace(*m_copy->rows, Variant::Results);
 }
 
 void ResultsRows::Append(std::string &text, std::size_t from, std::size_t to) const
 {
     m_copy->rowWriter->Append(text, from, to);
+}
+
+void ResultsRows::Release()
+{
+    m_copy->rowWriter.reset();
+    m_copy->rows.reset();
+    m_copy->crossings.reset();
 }

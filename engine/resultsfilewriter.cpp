@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -51,6 +50,7 @@ struct PendingResultsFile::Writing
             MakePieces(writer, 1, pieces, kRowMakers, [&](std::size_t at, std::string &piece) {
                 rows.Append(piece, at * kPieceRows, std::min(count, (at + 1) * kPieceRows));
             });
+            rows.Release();
             writer.Write(pieces + 1, tail);
         } catch (const std::bad_alloc &) {
             // The pieces made are dropped and the temporary file with them.
@@ -107,7 +107,7 @@ bool CResultsFiles::WriteResultsFile(const std::string &path)
 
 std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::string &path,
                                                                     PendingResultsFile::Outcome outcome,
-                                                                    const std::function<void()> &alongside)
+                                                                    const SavedAlongside &alongside)
 {
     // While the race data is held, only what the file takes of it is copied: the texts of the
     // racers and of the session, and the crossings' fields. The million rows of a long log are
@@ -117,17 +117,16 @@ std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::s
     auto writing = std::make_unique<PendingResultsFile::Writing>(ResolvePathNoCase(path));
     {
         std::lock_guard lock(m_race.Mutex());
-        // The log's fields, the most of the copy, are copied on a thread beside this one while
-        // it takes the rest of the same moment of the race; without a thread to spare, here.
-        PendingResultsFile::Writing &w = *writing;
-        std::future<void> crossings =
-            std::async(std::launch::async | std::launch::deferred, [&w, this] { w.rows.TakeCrossings(m_race); });
+        // The log's fields, the most of it, into the room kept for it: what else the save
+        // writes (the copy for the upload's laps) is made of the same copy after the hold.
+        auto crossings = std::make_shared<SavedCrossings>();
+        crossings->Take(m_race.m_crossings);
         if (alongside)
-            alongside();
+            alongside(crossings);
         if (m_race.m_officialList.IsEmpty())
             m_race.BuildOfficialList(false);
-        w.TakeTexts(m_race, m_page.DecoderType());
-        crossings.get();
+        writing->TakeTexts(m_race, m_page.DecoderType());
+        writing->rows.TakeCrossings(std::move(crossings));
     }
     return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), std::move(outcome)));
 }

@@ -99,7 +99,7 @@ void Session::UpdateLapsToGo()
     m_commands.UpdateLapsToGo();
 }
 
-std::function<std::shared_future<int>()> Session::PrepareXmlCopy(const std::string &path)
+CResultsCommandPage::XmlCopyTaker Session::PrepareXmlCopy(const std::string &path)
 {
     return m_xmlCopies.Prepare(path, m_files.m_bResultsQualify != 0, m_race);
 }

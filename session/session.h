@@ -116,7 +116,7 @@ private:
     CResultsFiles &ResultsFiles() override { return m_files; }
     SessionView &View() override { return *m_view; }
     void UpdateLapsToGo() override;
-    std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &path) override;
+    XmlCopyTaker PrepareXmlCopy(const std::string &path) override;
 
     CRaceData m_race;
     // Before the engine that sends through it, so that it goes after the engine.

@@ -606,7 +606,7 @@ TEST_F(ResultsFileTest, WhatIsTakenAlongsideTheFileIsOfTheSameMoment)
         expected = BuildResultsText(race, page.DecoderType());
     }
     bool heldAlongside = false;
-    const auto pending = files.StartResultsFile(dir.File("held.csv"), {}, [&] {
+    const auto pending = files.StartResultsFile(dir.File("held.csv"), {}, [&](const auto &) {
         std::thread reader([&] {
             heldAlongside = !race.Mutex().try_lock();
             if (!heldAlongside)
