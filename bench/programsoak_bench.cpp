@@ -12,6 +12,8 @@
 // the program's processor time in cores (over the whole run, and the busiest 10 s); its resident
 // memory at the end; and the crossings the recovery file holds at the end against those sent.
 //
+// BM_ProgramMemory: the same program's memory at a long race's end and at STOP (below).
+//
 // Needs Xvfb and xdotool (or a display of one's own in DISPLAY). Run it alone on a quiet
 // machine: BM_ProgramSoak/crossings:1000000 takes about 24 minutes.
 
@@ -506,6 +508,159 @@ void BM_ProgramSoak(benchmark::State &state)
 BENCHMARK(BM_ProgramSoak)
     ->ArgNames({"crossings"})
     ->Arg(20000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The real program's memory at a long race's end with its outputs on, as BM_ProgramSoak runs it
+// (the viewer server and the RMonitor feed each read by a client, the live race-data file),
+// the crossings sent as fast as it takes them (a second's at most ahead of what the viewer has
+// been told). Reported, in bytes a crossing over the program's resident memory once START was
+// pressed, before the first crossing: at the end of the feed, the most while STOP's save
+// chooser is open (3 s, while its autosave copy is made and written; sampled every 10 ms) and
+// after STOP, the chooser cancelled.
+void BM_ProgramMemory(benchmark::State &state)
+{
+    const auto crossings = static_cast<std::uint32_t>(state.range(0));
+    TempDir dir;
+    const std::string app = dir.Path() + "/app";
+    const std::string data = dir.Path() + "/data";
+    const std::string web = dir.Path() + "/web";
+    for (const std::string &folder : {app, data, web})
+        std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(TAVRICK_PROGRAM, app + "/tavrick");
+    ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
+    // The decoder answers the link's status polls, as one that is up does, after the feed too.
+    decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
+    const int viewerPort = FreeTcpPort();
+    const int rmonitorPort = FreeTcpPort();
+    {
+        CSettingsStore store(app + "/tavrick.QSX");
+        SetSettingsStore(&store);
+        WriteZarnOverTcp(decoder.Channel().TcpPort());
+        WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 10);
+        WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
+        WriteSettingDword(kSettingsRoot, "Network", "Port", static_cast<std::uint32_t>(viewerPort));
+        WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
+        WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(rmonitorPort));
+        WriteSettingDword(kSettingsRoot, "Miscl", "ExportXML", 1);
+        WriteSettingString(kSettingsRoot, "Miscl", "SaveWebPath", web);
+        SetSettingsStore(nullptr);
+    }
+    std::optional<BackgroundProgram> xvfb;
+    const std::string display = DisplayFor(dir, xvfb);
+    BackgroundProgram program(ProgramCommand(display, app, data), dir.Path() + "/program.log");
+    decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-MEMO-0000001", "0417", "12:00:00 Jun 01, 2024", "", false));
+    const std::string window = MainWindowId(display);
+    if (window.empty()) {
+        state.SkipWithError("the program's window did not show");
+        return;
+    }
+    std::this_thread::sleep_for(2s);
+    const ProgramResult geometry =
+        RunProgram({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", window}, 5s);
+    const std::size_t height = geometry.output.find("HEIGHT=");
+    const int windowHeight = height == std::string::npos ? 0 : std::atoi(geometry.output.c_str() + height + 7);
+    RunQuiet({"xdotool", "mousemove", "--window", window, "155", std::to_string(windowHeight - 15), "click", "1"},
+             display);
+    std::this_thread::sleep_for(500ms);
+    const auto key = [&](const char *name) {
+        RunQuiet({"xdotool", "windowfocus", window}, display);
+        RunQuiet({"xdotool", "key", name}, display);
+    };
+
+    ViewerClient viewer;
+    RMonitorClient rmonitor;
+    viewer.Connect(viewerPort);
+    viewer.Send({kViewerJoin, {ViewerElement::Text("memory")}});
+    rmonitor.Connect(rmonitorPort);
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint32_t> shown{0}; // the newest crossing a viewer was told of
+    std::vector<std::thread> clients;
+    clients.emplace_back([&] {
+        while (!stop) {
+            const std::optional<ViewerMessage> message = viewer.Read(20ms);
+            if (message && message->id == kViewerRacerLine && message->elements.size() >= 7)
+                shown = std::max(shown.load(), Race::SequenceAt(message->elements[6].AsDouble()));
+        }
+    });
+    clients.emplace_back([&] {
+        while (!stop)
+            rmonitor.Discard(20ms);
+    });
+
+    for (auto _ : state) {
+        key("F2");
+        std::this_thread::sleep_for(2s);
+        const double before = UseOf(program.Pid()).residentBytes;
+        std::uint32_t next = 1;
+        while (next <= crossings) {
+            std::string frames;
+            for (int i = 0; i < kPerSecond / 50 && next <= crossings; ++i, ++next)
+                frames += decoder.Frame(2, ZarnDecoderPeer::CrossingPayload(
+                                               FieldZarnCrossing(next, kRacers, Race::Ticks(next))));
+            decoder.Send(frames);
+            // A feed the program stopped taking (START not pressed) ends the run.
+            const auto stalled = Clock::now() + 20s;
+            while (next - 1 > shown + kPerSecond && Clock::now() < stalled)
+                std::this_thread::sleep_for(2ms);
+            if (next - 1 > shown + kPerSecond)
+                break;
+        }
+        if (next - 1 > shown + kPerSecond) {
+            state.SkipWithError("the program stopped taking the crossings");
+            break;
+        }
+        for (int i = 0; i < 6000 && shown < crossings; ++i)
+            std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(3s);
+        const double fed = UseOf(program.Pid()).residentBytes;
+
+        key("F7");
+        std::string chooser;
+        for (int i = 0; i < 300 && chooser.empty(); ++i) {
+            const ProgramResult found = RunProgram(
+                {"env", "DISPLAY=" + display, "xdotool", "search", "--onlyvisible", "--name", "^Save As"}, 5s);
+            if (found.status == 0 && !found.output.empty())
+                chooser = found.output.substr(0, found.output.find('\n'));
+            else
+                std::this_thread::sleep_for(20ms);
+        }
+        if (chooser.empty()) {
+            state.SkipWithError("STOP's save chooser did not show");
+            break;
+        }
+        double chooserPeak = 0.0;
+        for (const auto end = Clock::now() + 3s; Clock::now() < end;) {
+            chooserPeak = std::max(chooserPeak, UseOf(program.Pid()).residentBytes);
+            std::this_thread::sleep_for(10ms);
+        }
+        RunQuiet({"xdotool", "windowfocus", chooser}, display);
+        RunQuiet({"xdotool", "key", "Escape"}, display);
+        std::this_thread::sleep_for(3s);
+        if (RunProgram({"env", "DISPLAY=" + display, "xdotool", "search", "--onlyvisible", "--name", "^Save As"}, 5s)
+                .status == 0) {
+            state.SkipWithError("STOP's save chooser did not close");
+            break;
+        }
+        const double stopped = UseOf(program.Pid()).residentBytes;
+
+        const double count = static_cast<double>(crossings);
+        state.counters["fed_resident_B"] = (fed - before) / count;
+        state.counters["chooser_peak_resident_B"] = (chooserPeak - before) / count;
+        state.counters["stop_resident_B"] = (stopped - before) / count;
+        state.counters["before_MB"] = before / 1e6;
+        state.counters["chooser_peak_MB"] = chooserPeak / 1e6;
+        state.counters["shown"] = shown.load();
+    }
+    stop = true;
+    for (std::thread &client : clients)
+        client.join();
+}
+BENCHMARK(BM_ProgramMemory)
+    ->ArgNames({"crossings"})
     ->Arg(100000)
     ->Arg(1000000)
     ->Iterations(1)
