@@ -70,6 +70,8 @@ reports/ftp/reportsftp_tests
 # race with every output on while the window's thread changes every option of the Setup page.
 outputs/outputs_tests
 reports/reports_concurrency_tests
+# A lap-times set's files made on a thread beside the one that writes them.
+reports/reports_tests --gtest_filter=FilesMadeAhead.*:CsvExportTest.*:HtmlExportTest.*
 # A session's crossings handed off on a reader's thread while its loop's thread runs its
 # commands.
 session/session_tests

@@ -4,7 +4,6 @@
 #include "platform/qt/filechooserhook.h"
 #include "platform/qt/latin1input.h"
 #include "platform/qt/messageboxhook.h"
-#include "platform/qt/printjob.h"
 #include "ui/main/programstart.h"
 
 #include <QApplication>
@@ -15,9 +14,5 @@ int main(int argc, char *argv[])
     InstallQtMessageBoxHook();
     InstallQtFileChooserHook();
     Latin1InputGuard::Install(application);
-    const int status = RunTavrick();
-    // The program runs its own loop, so the application's quit signal never comes: a printout
-    // still being laid out is finished here, while the application it paints with still lives.
-    WaitForPrintJobs();
-    return status;
+    return RunTavrick();
 }

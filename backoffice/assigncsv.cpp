@@ -13,7 +13,8 @@ namespace {
 
 // The list files that were refused when read: the list's grid is then not what the file
 // holds, so the file is not written over until it has been read, or is gone. Each with
-// whether the operator has been told that it is kept.
+// whether the operator has been told that it is kept. Process-wide, as the files are: one
+// list for every model of the process (the Assign page's, the shell's), under its mutex.
 std::mutex &RefusedMutex()
 {
     static std::mutex mutex;

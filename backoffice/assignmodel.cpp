@@ -3,6 +3,7 @@
 #include "backoffice/assignmodel.h"
 
 #include "backoffice/assignfolder.h"
+#include "backoffice/deleteassignments.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "platform/fileerrors.h"
@@ -171,8 +172,7 @@ void CAssignModel::DeleteList(const std::string &name)
         ShowMessageBox(name + " cannot be deleted while timing!");
         return;
     }
-    if (ShowMessageBox("Delete Cannot Be Undone! Continue?", "Tavrick", MB_YESNO,
-                       MB_ICONQUESTION) != IDYES)
+    if (!ConfirmListsDeletion({name}))
         return;
     if (const int error = DeleteAssignmentFiles(name))
         ShowMessageBox(FileErrorText(error));

@@ -76,7 +76,7 @@ public:
     }
     void Open()
     {
-        page = std::make_unique<CDlgAssign>(m_host, m_session.Race(), m_session.Sign(), nullptr);
+        page = std::make_unique<CDlgAssign>(m_host, m_session.Race(), m_session.AssignOutputs(), nullptr);
         page->resize(1000, 700);
         page->show();
         page->OnPageShown();

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -112,22 +113,38 @@ BENCHMARK(BM_CopyUnderTheMutex)->Unit(benchmark::kMillisecond);
 void BM_LapChartToPdf(benchmark::State &state) { PrintToPdf(state, 30, 60, 9); }
 BENCHMARK(BM_LapChartToPdf)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-// Prints once an iteration: window_ms is the time the window is held (the call), written_ms
-// until every printout started is whole; the box that tells of it is shown after.
+// The processor time of the calling thread, in ms.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Prints once an iteration: window_ms is the time the window is held (the call; the longest in
+// window_ms_longest), window_cpu_ms the window's processor time in it (what a machine busy with
+// other work does not add to), written_ms until every printout started is whole; the box that
+// tells of it is shown after.
 template <class Print> void MeasureWindowShare(benchmark::State &state, Print print)
 {
     MessageBoxRecorder boxes;
-    double windowMs = 0, writtenMs = 0;
+    double windowMs = 0, writtenMs = 0, longestMs = 0, cpuMs = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
         print();
-        windowMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        cpuMs += ThreadCpuMs() - cpuStart;
+        const double heldMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        windowMs += heldMs;
+        longestMs = std::max(longestMs, heldMs);
         WaitForPrintJobs();
         writtenMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         QCoreApplication::processEvents();
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["window_ms"] = windowMs / runs;
+    state.counters["window_ms_longest"] = longestMs;
+    state.counters["window_cpu_ms"] = cpuMs / runs;
     state.counters["written_ms"] = writtenMs / runs;
 }
 
@@ -224,5 +241,61 @@ void BM_GridFormatSingleWindowShare(benchmark::State &state)
     PrintGridShare(state, *pane.Grid(), QStringLiteral("Bench - Single"));
 }
 BENCHMARK(BM_GridFormatSingleWindowShare)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// A printer that cannot start (a PDF without a file): the job ends as soon as it begins, so
+// that only the window's part is measured, however long the printout would be.
+bool SetUpPrinterThatCannotStart(QPrinter &printer)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName({});
+    return true;
+}
+
+// The race of the long day: 200 racers of 5 400 crossings, 1.08M crossings.
+constexpr int kLongDayRacers = 200;
+constexpr int kLongDayCrossings = 5400;
+
+// The window's share of Print of ALL at 1.08M crossings, the race stopped: arg 0 the results
+// printer's Crossings - All (the copy of the log), 1 Grid Format (the all-crossings pane's
+// copy and the grid's own). window_ms is the time the window is held.
+void BM_PrintWindowShareOfALongDay(benchmark::State &state)
+{
+    CRaceData race;
+    CRaceEngine engine(race);
+    RunRace(race, engine, kLongDayRacers, kLongDayCrossings);
+    race.SetFlagState(FlagState::Stopped);
+    const bool gridFormat = state.range(0) != 0;
+    const auto previousResults = CResultsPrinter::SetPrintSetupHook(SetUpPrinterThatCannotStart);
+    const auto previousGrid = CGridCtrl::SetPrintSetupHook(SetUpPrinterThatCannotStart);
+    BenchPaneHost host;
+    CDlgAllCrossings pane(host, race, nullptr);
+    pane.resize(900, 600);
+    if (gridFormat)
+        pane.Refill();
+    MeasureWindowShare(state, [&] {
+        if (gridFormat) {
+            pane.Grid()->PrintGrid();
+            return;
+        }
+        CResultsPrinter printer(race);
+        printer.m_strSession = "Bench";
+        printer.PrintApart(4);
+    });
+    CGridCtrl::SetPrintSetupHook(previousGrid);
+    CResultsPrinter::SetPrintSetupHook(previousResults);
+    std::lock_guard lock(race.Mutex());
+    state.counters["crossings"] = static_cast<double>(race.m_crossings.size());
+}
+BENCHMARK(BM_PrintWindowShareOfALongDay)
+    ->ArgName("grid")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 } // namespace

@@ -2,13 +2,16 @@
 // has ended (the settings written, every thread joined, the lock files gone), with the demo
 // decoder, on the Timing page as the operator leaves it: at once after the start, and after a
 // race timed, stopped, saved, opened again and timed on, with the viewer and RMonitor servers
-// serving. The program is the test driver, the
+// serving. And the end through SIGTERM (a logout, a shutdown) while a long day's printouts are
+// made, which it gives up. The program is the test driver, the
 // program's own start-up and main window driven from standard input, on Qt's offscreen platform.
 // Its settings and data root are a folder of the machine's disk, whose flushes the end waits
 // for.
 
 #include "engine/settingsstore.h"
+#include "platform/files.h"
 #include "tests/support/freeport.h"
+#include "tests/support/resultsfiletext.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
@@ -53,6 +56,22 @@ void RunADay(ShellProcess &program, int seconds)
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }
 
+// The settings of the program in the folder: the demo decoder, and with servers the viewer and
+// RMonitor servers serving.
+void WriteSettings(const TempDir &dir, bool servers)
+{
+    CSettingsStore store(dir.File("tavrick.QSX"));
+    SetSettingsStore(&store);
+    WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1);
+    if (servers) {
+        WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
+        WriteSettingDword(kSettingsRoot, "Network", "Port", FreeTcpPort());
+        WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
+        WriteSettingDword(kSettingsRoot, "RMonitor", "Port", FreeTcpPort());
+    }
+    SetSettingsStore(nullptr);
+}
+
 void MeasureExit(benchmark::State &state, int daySeconds)
 {
     const ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
@@ -61,18 +80,7 @@ void MeasureExit(benchmark::State &state, int daySeconds)
         state.PauseTiming();
         TempDir dir;
         const ScopedEnv config("XDG_CONFIG_HOME", dir.File("config").c_str());
-        {
-            CSettingsStore store(dir.File("tavrick.QSX"));
-            SetSettingsStore(&store);
-            WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 1);
-            if (daySeconds > 0) {
-                WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
-                WriteSettingDword(kSettingsRoot, "Network", "Port", FreeTcpPort());
-                WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
-                WriteSettingDword(kSettingsRoot, "RMonitor", "Port", FreeTcpPort());
-            }
-            SetSettingsStore(nullptr);
-        }
+        WriteSettings(dir, daySeconds > 0);
         ShellProcess program(TAVRICK_DRIVER, dir);
         program.Send("tab 2");
         Await(program, "TAB");
@@ -101,5 +109,43 @@ void BM_ExitAfterARaceSavedAndOpened(benchmark::State &state)
     MeasureExit(state, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_ExitAfterARaceSavedAndOpened)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// SIGTERM after STOP at 1.08M crossings (the day's results file opened), while Print of ALL and
+// Print of ALL in Grid Format are made into PDF files: from the signal until the process has
+// ended, the printouts given up (end_ms, median and longest).
+void BM_SigtermDuringPrintoutsOfALongDay(benchmark::State &state)
+{
+    const ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+    const std::string day = LongRaceText(1080000);
+    std::vector<double> ends;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TempDir dir;
+        const ScopedEnv config("XDG_CONFIG_HOME", dir.File("config").c_str());
+        WriteSettings(dir, false);
+        WriteFileBytes(dir.File("day.csv"), day);
+        ShellProcess program(TAVRICK_DRIVER, dir);
+        program.Send("chooser day.csv");
+        program.Send("menu open");
+        Await(program, "MENU");
+        program.Send("tab 2");
+        Await(program, "TAB");
+        program.Send("print all all.pdf");
+        Await(program, "PRINTING");
+        program.Send("print grid grid.pdf");
+        Await(program, "PRINTING");
+        state.ResumeTiming();
+        const Clock::time_point signalled = Clock::now();
+        program.Terminate();
+        const int status = program.Wait(std::chrono::minutes(5));
+        ends.push_back(std::chrono::duration<double, std::milli>(Clock::now() - signalled).count());
+        if (status != 0 || FileExists(dir.File("all.pdf")) || FileExists(dir.File("grid.pdf")))
+            state.SkipWithError("the program did not end by itself, or wrote a printout");
+    }
+    std::sort(ends.begin(), ends.end());
+    state.counters["end_ms_median"] = ends[ends.size() / 2];
+    state.counters["end_ms_longest"] = ends.back();
+}
+BENCHMARK(BM_SigtermDuringPrintoutsOfALongDay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

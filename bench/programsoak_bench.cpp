@@ -15,7 +15,8 @@
 // BM_ProgramMemory: the same program's memory at a long race's end and at STOP (below).
 //
 // Needs Xvfb and xdotool (or a display of one's own in DISPLAY). Run it alone on a quiet
-// machine: BM_ProgramSoak/crossings:1000000 takes about 24 minutes.
+// machine: BM_ProgramSoak/crossings:1000000 takes about 24 minutes. TAVRICK_PROGRAM names
+// another build of the program to run in its place (the tree before a change).
 
 #include "engine/settingsstore.h"
 #include "engine/texthelpers.h"
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -219,6 +221,14 @@ std::string DisplayFor(const TempDir &dir, std::optional<BackgroundProgram> &xvf
     return display;
 }
 
+// The program built with the benchmark, or another build of it named in TAVRICK_PROGRAM (the
+// figures of the tree before a change, through the same runs).
+std::string ProgramUnderTest()
+{
+    const char *other = std::getenv("TAVRICK_PROGRAM");
+    return other && *other ? other : TAVRICK_PROGRAM;
+}
+
 // The copy of the program in `app`, started in its data root `data` on the display.
 std::vector<std::string> ProgramCommand(const std::string &display, const std::string &app, const std::string &data)
 {
@@ -245,7 +255,7 @@ void BM_ProgramSoak(benchmark::State &state)
     const std::string web = dir.Path() + "/web";
     for (const std::string &folder : {app, data, web})
         std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(TAVRICK_PROGRAM, app + "/tavrick");
+    std::filesystem::copy_file(ProgramUnderTest(), app + "/tavrick");
 
     ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
     const int viewerPort = FreeTcpPort();
@@ -530,7 +540,7 @@ void BM_ProgramMemory(benchmark::State &state)
     const std::string web = dir.Path() + "/web";
     for (const std::string &folder : {app, data, web})
         std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(TAVRICK_PROGRAM, app + "/tavrick");
+    std::filesystem::copy_file(ProgramUnderTest(), app + "/tavrick");
     ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
     // The decoder answers the link's status polls, as one that is up does, after the feed too.
     decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
@@ -677,7 +687,7 @@ void BM_IdleDesk(benchmark::State &state)
     const std::string data = dir.Path() + "/data";
     for (const std::string &folder : {app, data})
         std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(TAVRICK_PROGRAM, app + "/tavrick");
+    std::filesystem::copy_file(ProgramUnderTest(), app + "/tavrick");
     ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
     // The decoder answers the link's status polls, as one that is up does.
     decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));

@@ -14,7 +14,6 @@
 //     meanwhile) and after STOP, in bytes a crossing over what it held with the session started
 //     before its first crossing: resident memory and the heap in use.
 
-#include "bench/heapcount.h"
 #include "core/resultsfilecommands.h"
 #include "core/sessioncommandtable.h"
 #include "engine/options.h"
@@ -29,6 +28,7 @@
 #include "tests/peers/viewerclient.h"
 #include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/freeport.h"
+#include "tests/support/heapcount.h"
 #include "tests/support/residentmemory.h"
 #include "tests/support/tempdir.h"
 #include "ui/main/dlgmain.h"

@@ -14,7 +14,7 @@
 #include "bench/benchrace.h"
 #include "bench/benchsupport.h"
 #include "bench/fieldpassings.h"
-#include "bench/heapcount.h"
+#include "tests/support/heapcount.h"
 #include "engine/resultsfiles.h"
 #include "reports/racedataxml.h"
 #include "tests/engine/fakeresultspage.h"

@@ -14,7 +14,7 @@
 
 #include "bench/benchsupport.h"
 #include "bench/fieldpassings.h"
-#include "bench/heapcount.h"
+#include "tests/support/heapcount.h"
 #include "core/resultsfilecommands.h"
 #include "core/sessioncommands.h"
 #include "core/sessionview.h"

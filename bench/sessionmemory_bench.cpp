@@ -11,7 +11,7 @@
 // threads counted). Beside them the crossing log's own bytes a crossing.
 
 #include "bench/fieldpassings.h"
-#include "bench/heapcount.h"
+#include "tests/support/heapcount.h"
 #include "bench/qtbenchmain.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"

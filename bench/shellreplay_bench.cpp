@@ -1,7 +1,7 @@
-// The test shell replays a race as the program scores it: a script of 100 000 crossings of 200
-// racers ("x" lines after "flag green"), fed to tavrick-sh on its standard input, each
-// crossing printed back as it is published. The same crossings handed to the engine in one
-// process, without the shell, are the floor it is measured against.
+// The test shell replays a race as the program scores it: a script of 100 000, 200 000 or
+// 1 000 000 crossings of 200 racers ("x" lines after "flag green"), fed to tavrick-sh on its
+// standard input, each crossing printed back as it is published. The same crossings handed to
+// the engine in one process, without the shell, are the floor it is measured against.
 //
 // Reported: seconds for the shell's replay (from its start to its end) and for the hand-offs
 // alone, their ratio, and the lines the shell printed.
@@ -25,7 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRacers = 200;
-constexpr int kCrossings = 100000;
 constexpr int kFirstTx = 1000;
 
 double SecondsSince(Clock::time_point start)
@@ -35,7 +34,8 @@ double SecondsSince(Clock::time_point start)
 
 void BM_ShellReplay(benchmark::State &state)
 {
-    const std::vector<CrossingRecord> passings = PacedFieldPassings(kRacers, kCrossings / kRacers, kFirstTx);
+    const int crossings = static_cast<int>(state.range(0));
+    const std::vector<CrossingRecord> passings = PacedFieldPassings(kRacers, crossings / kRacers, kFirstTx);
     std::string script = "flag green\n";
     for (const CrossingRecord &passing : passings)
         script += FormatC("x %u %d %.3f\n", passing.m_seq, passing.m_txId, passing.m_time / 65536.0);
@@ -68,6 +68,12 @@ void BM_ShellReplay(benchmark::State &state)
     state.counters["ratio"] = shellSeconds / handOffSeconds;
     state.counters["lines"] = static_cast<double>(printed);
 }
-BENCHMARK(BM_ShellReplay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShellReplay)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -177,7 +177,7 @@ std::string CLineup::CellText(const CRaceData &race, const RacerRecord &racer, i
 
 bool CLineup::UpdateScoreboard(CSignWriter &sign, CRMonitorFeed *rmonitor, bool lapCountdown) const
 {
-    if (!sign.m_bPortOpen || m_race.m_bQualify)
+    if (!sign.IsOpen() || m_race.m_bQualify)
         return false;
     std::lock_guard lock(m_race.Mutex());
     const std::uint32_t raceLaps = m_race.m_raceLaps;

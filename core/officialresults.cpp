@@ -3,6 +3,7 @@
 #include "core/placegridcells.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
+#include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
 
@@ -32,7 +33,7 @@ std::string CommonCell(const CRaceData &race, const RacerRecord &racer, int row,
     case 0: return FormatC("%i", row);
     case 1: return CarText(racer);
     case 2: return racer.m_firstName + " " + racer.m_lastName;
-    case 3: return ShownLapsText(race, racer);
+    case 3: return ShownLapsText(racer, race.m_bCountFirstCross != 0);
     default: return {};
     }
 }

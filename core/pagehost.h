@@ -9,9 +9,10 @@ class SessionOutputs;
 // window: the session's live outputs it owns (the viewer server, the RMonitor and FTP feeds,
 // the live race-data file), its title, which page is shown, the Setup page's FTP controls and
 // the routing of the pages' context-menu commands; and what one page needs of another (the
-// Timing page's RMonitor server, its session, its place grid and panes, its FTP feed's timer
-// and transponder check), each forwarded by the window to the page that has it. While a page
-// is missing (the window is still making its pages) its part does nothing.
+// Timing page's RMonitor server, STOP and its FTP feed's timer), each forwarded by the window
+// to the page that has it. What a page asks of what the session shows goes to the session,
+// which tells its view. While a page is missing (the window is still making its pages) its
+// part does nothing.
 class PageHost
 {
 public:
@@ -31,12 +32,6 @@ public:
     // A command chosen in a page's context menu: those menus belong to the main window, which
     // routes the command to the page shown. A host without pages does nothing.
     virtual void PostMenuCommand(int) {}
-    // With reset the Timing page's transponder check window starts again from the working
-    // assignments; a host without a Timing page does nothing. The RMonitor feed sends its
-    // session header again.
-    virtual void ShowTransponderCheck(bool reset) {}
-    virtual void ResendRMonitorHeader() {}
-
     // The viewer server on "Network"/"Port"; -1 when it cannot listen there.
     virtual int StartViewerServer() { return -1; }
     virtual void StopViewerServer() {}
@@ -49,13 +44,6 @@ public:
     virtual void StopRMonitorServer() {}
     // STOP, as the Timing page's button stops the timed session (with its autosave).
     virtual void StopSession() {}
-    // The Timing page follows a rescore: the place grid's rows, the crossing panes with their
-    // hide filters; and the session its crossings, by the step it takes after new ones, at the
-    // pace it takes that step (one route for a rescore and for the decoder's crossings).
-    virtual void ResizePlaceGridRows() {}
-    virtual void ApplyHideFilters() {}
-    virtual void OnPassingsChanged() {}
-
     // The Timing page's timer 7011 of the FTP feed.
     virtual void StartFtpTimer() {}
 };

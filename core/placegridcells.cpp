@@ -54,7 +54,7 @@ std::optional<std::string> CommonText(const CRaceData &race, const RacerRecord &
     case kPlace: return FormatC("%i", row);
     case kCarNo: return racer.m_carNo;
     case kName: return NameText(racer);
-    case kLaps: return ShownLapsText(race, racer);
+    case kLaps: return ShownLapsText(racer, race.m_bCountFirstCross != 0);
     default: return std::nullopt;
     }
 }
@@ -68,14 +68,6 @@ PlaceGridCell Heading(const char *const *headings, int count, int col)
 }
 
 } // namespace
-
-std::string ShownLapsText(const CRaceData &race, const RacerRecord &racer)
-{
-    if (racer.m_laps == 0)
-        return "0";
-    const std::uint32_t shown = race.m_bCountFirstCross ? racer.m_laps : racer.m_laps - 1;
-    return FormatC(racer.m_adjust != 0 ? "%i*" : "%i", static_cast<int>(shown));
-}
 
 PlaceGridCell RaceViewCell(const CRaceData &race, int row, int col)
 {

@@ -26,10 +26,6 @@ struct PlaceGridCell
     int image = kNoPlaceImage;
 };
 
-// A racer's laps as the grids show them: "0" without laps, else his laps when the first
-// crossing counts and one less when it does not, with a "*" when his count was adjusted.
-std::string ShownLapsText(const CRaceData &race, const RacerRecord &racer);
-
 // A cell of the race view. With a qualifying session in the store (a qualifying results file
 // read while the race view is shown), "Lag" and "Adjust" give way to the racer's fast time and
 // last lap time.

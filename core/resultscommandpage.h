@@ -46,4 +46,8 @@ public:
     // it). An empty function makes no copy.
     using XmlCopyTaker = std::function<std::shared_future<int>(const std::shared_ptr<const SavedCrossings> &)>;
     virtual XmlCopyTaker PrepareXmlCopy(const std::string &path) = 0;
+    // Called on any thread: the work runs on the session's own thread in its turn, unless the
+    // session has gone by then (what follows a file written on a thread of its own). A page
+    // without a thread of its own may drop it: the commands that wait for the file do the same.
+    virtual void QueueOnSessionThread(std::function<void()> work) {}
 };

@@ -112,35 +112,53 @@ int OutcomeOf(const std::shared_future<int> &copy)
     }
 }
 
+// A file a save is to replace, and whether one stood at its name before: a box says that one
+// is as it was only where there was one.
+struct SavedFile
+{
+    std::string path;
+    bool wasThere = false;
+};
+
+SavedFile FileToSave(const std::string &path)
+{
+    return {path, FileExists(path)};
+}
+
 // One box for what one save could not write: the cause as the file error texts give it (the
-// copy's after "ExportXML - "), and which file it was.
-std::string SaveFailureText(const std::string &file, int fileError, const std::string &copy, int copyError)
+// copy's after "ExportXML - "), which file it was, and that the one there before, if any, is
+// as it was.
+std::string SaveFailureText(const SavedFile &file, int fileError, const SavedFile &copy, int copyError)
 {
     const std::string xmlCause = "ExportXML - " + FileErrorText(copyError);
     if (fileError == 0)
-        return xmlCause + "\nThe copy for the upload \"" + NameInBox(copy) +
-               "\" was not written: the file there before is as it was.  \"" + NameInBox(file) +
+        return xmlCause + "\nThe copy for the upload \"" + NameInBox(copy.path) + "\" was not written" +
+               (copy.wasThere ? ": the file there before is as it was." : ".") + "  \"" + NameInBox(file.path) +
                "\" was written.";
-    std::string text = FileErrorText(fileError) + "\n\"" + NameInBox(file) + "\" was not written";
+    std::string text = FileErrorText(fileError) + "\n\"" + NameInBox(file.path) + "\" was not written";
     if (copyError == 0)
-        return text + ": the file there before is as it was.";
-    return text + ", nor its copy for the upload \"" + NameInBox(copy) + "\" (" + xmlCause +
-           "): the files there before are as they were.";
+        return text + (file.wasThere ? ": the file there before is as it was." : ".");
+    text += ", nor its copy for the upload \"" + NameInBox(copy.path) + "\" (" + xmlCause + ")";
+    if (file.wasThere && copy.wasThere)
+        return text + ": the files there before are as they were.";
+    if (file.wasThere || copy.wasThere)
+        return text + ": the " + (file.wasThere ? "results file" : "copy") + " there before is as it was.";
+    return text + ".";
 }
 
 // Tells a save's failure in one box as soon as both its file and its copy are written or have
 // failed, on the file's writing thread (the window has gone on meanwhile), then what follows.
 // The copy is asked for while the file's part of the race is taken, before the file's thread
 // starts: `copy` holds what becomes of it by then (nothing for none).
-PendingResultsFile::Outcome TellSaveOutcome(std::string file, std::string copyPath,
+PendingResultsFile::Outcome TellSaveOutcome(SavedFile file, SavedFile copyFile,
                                            std::shared_ptr<const std::shared_future<int>> copy,
                                            std::function<void()> afterWritten = {})
 {
-    return [file = std::move(file), copyPath = std::move(copyPath), copy = std::move(copy),
+    return [file = std::move(file), copyFile = std::move(copyFile), copy = std::move(copy),
             afterWritten = std::move(afterWritten)](int error) {
         const int copyError = copy ? OutcomeOf(*copy) : 0;
         if (error != 0 || copyError != 0)
-            PostMessageBox(SaveFailureText(file, error, copyPath, copyError));
+            PostMessageBox(SaveFailureText(file, error, copyFile, copyError));
         if (error == 0 && afterWritten)
             afterWritten();
     };
@@ -191,7 +209,11 @@ bool CResultsFileCommands::OpenOrMerge(bool merge)
 
     const bool read = ReadResultsFile(merge);
     // A merge holds more than its file.
-    m_lastWritten = read && !merge ? path : std::string();
+    m_lastFile.reset();
+    if (read && !merge) {
+        m_lastFile = SessionFile{path, m_page.ResultsFiles().StampSession(), nullptr, {}};
+        GetFileStamp(ResolvePathNoCase(path), m_lastFile->onDisk);
+    }
     m_page.View().EnablePaneTab(CResultsCommandPage::kResultsTab, true);
     if (merge)
         m_page.View().SetupResultsPane();
@@ -272,7 +294,8 @@ bool CResultsFileCommands::OnSaveResultsAs()
 bool CResultsFileCommands::WriteResultsFile(bool askForName)
 {
     CResultsFiles &files = m_page.ResultsFiles();
-    if (m_strResultsFile.empty() || askForName) {
+    const bool chosenTitle = m_strResultsFile.empty() || askForName;
+    if (chosenTitle) {
         // The save chooser has no owner window.
         const FileChooserAnswer answer =
             ChooseFile(ChooserKind::SaveFile, StartFolder(g_SavePath), m_strSessionTitle,
@@ -285,16 +308,52 @@ bool CResultsFileCommands::WriteResultsFile(bool askForName)
         g_OpenPath = PathFolder(path);
         Option::SavePath.Set(g_OpenPath);
         ShowFileName();
-        m_page.View().SetMainWindowTitle(WindowTitle(path));
         m_xmlCopyOf = path;
     }
     // The autosave copy of a STOP is told before the file named after it is written, and two
     // saves replace a file in their order.
     FinishAutoSave();
     FinishSave();
-    m_lastWritten = files.m_strResultsPath;
-    m_save = StartSave({});
+    // The window's title names a file chosen once it holds the session (a save that failed
+    // leaves that to the next), whenever the save is finished: by the next command that waits
+    // for it, or by the session as soon as the file is on the disk.
+    if (chosenTitle)
+        m_titleOnceWritten = files.m_strResultsPath;
+    std::function<void()> afterWritten;
+    const unsigned save = ++m_savesStarted;
+    if (m_titleOnceWritten == files.m_strResultsPath)
+        afterWritten = [this, save] {
+            // Not for a later save still on its way: the loop does not wait for one.
+            m_page.QueueOnSessionThread([this, save] {
+                if (save == m_savesStarted)
+                    FinishSave();
+            });
+        };
+    m_save = StartSave(std::move(afterWritten));
+    KeepAsLastFile(files.m_strResultsPath, m_save);
     return true;
+}
+
+void CResultsFileCommands::KeepAsLastFile(const std::string &path, std::shared_ptr<PendingResultsFile> save)
+{
+    m_lastFile = SessionFile{path, save->Stamp(), std::move(save), {}};
+}
+
+// Its save (if it was one) reached the disk, the file is still there as it was left (no other
+// program replaced or changed it since), and the session is as the file took it.
+bool CResultsFileCommands::LastFileHoldsSession()
+{
+    if (!m_lastFile)
+        return false;
+    SessionFile &file = *m_lastFile;
+    if (file.save) {
+        if (!file.save->Finish())
+            return false;
+        file.onDisk = file.save->Written();
+    }
+    FileStamp now;
+    return GetFileStamp(ResolvePathNoCase(file.path), now) && now == file.onDisk &&
+           m_page.ResultsFiles().SessionIsAsStamped(file.stamp);
 }
 
 std::unique_ptr<PendingResultsFile> CResultsFileCommands::StartSave(std::function<void()> afterWritten)
@@ -303,7 +362,7 @@ std::unique_ptr<PendingResultsFile> CResultsFileCommands::StartSave(std::functio
     const CResultsCommandPage::XmlCopyTaker takeCopy = PrepareXmlCopy();
     auto copy = std::make_shared<std::shared_future<int>>();
     return files.StartResultsFile(files.m_strResultsPath,
-                                  TellSaveOutcome(files.m_strResultsPath, XmlCopyPath(), copy,
+                                  TellSaveOutcome(FileToSave(files.m_strResultsPath), FileToSave(XmlCopyPath()), copy,
                                                   std::move(afterWritten)),
                                   [&takeCopy, &copy](const std::shared_ptr<const SavedCrossings> &log) {
                                       if (takeCopy)
@@ -313,7 +372,13 @@ std::unique_ptr<PendingResultsFile> CResultsFileCommands::StartSave(std::functio
 
 bool CResultsFileCommands::FinishSave()
 {
-    return m_save && m_save->Finish();
+    const bool written = m_save && m_save->Finish();
+    const std::string &inHand = m_page.ResultsFiles().m_strResultsPath;
+    if (written && !m_titleOnceWritten.empty() && m_titleOnceWritten == inHand) {
+        m_page.View().SetMainWindowTitle(WindowTitle(inHand));
+        m_titleOnceWritten.clear();
+    }
+    return written;
 }
 
 // The copy the upload sends is made with its file, and made again whenever its file is
@@ -462,8 +527,8 @@ void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
     // The autosave copy goes to the disk while the chooser below is open: STOP waits only for
     // its text. A failure of it is told as it comes, over the chooser, and the save named
     // there goes on only once the copy's outcome is known.
-    m_lastWritten = files.m_strResultsPath;
     m_autoSave = StartSave(std::move(onAutoSaved));
+    KeepAsLastFile(files.m_strResultsPath, m_autoSave);
     // The room that copy of the log was made in goes back to the system once its rows are
     // made, not once a name is chosen: the chooser stays open as long as the operator likes,
     // and the save named there takes its copy into memory of its own.
@@ -482,7 +547,7 @@ void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
 
 void CResultsFileCommands::KeepUnsavedSession()
 {
-    // The last save is compared once it is on the disk.
+    // The last save tells whether it holds the session once it is on the disk.
     FinishAutoSave();
     FinishSave();
     std::string className;
@@ -492,12 +557,13 @@ void CResultsFileCommands::KeepUnsavedSession()
             return;
         className = m_race.m_strClass;
     }
-    CResultsFiles &files = m_page.ResultsFiles();
-    if (files.FileHoldsSession(m_lastWritten))
+    if (LastFileHoldsSession())
         return;
     const std::string folder = DataFolder("AutoSave");
     const std::string path = JoinPath(folder, AutoSaveName(folder, className));
-    m_lastWritten = path;
+    std::shared_ptr<PendingResultsFile> copy =
+        m_page.ResultsFiles().StartResultsFile(path, TellSaveOutcome(FileToSave(path), {}, nullptr));
+    KeepAsLastFile(path, copy);
     // On the disk before the new session begins: the copy is then the session's only home.
-    files.StartResultsFile(path, TellSaveOutcome(path, {}, nullptr))->Finish();
+    copy->Finish();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/resultscommandpage.h"
+#include "engine/resultsfiles.h"
+#include "platform/files.h"
 
 #include <ctime>
 #include <functional>
@@ -11,7 +13,6 @@
 
 class CDecoderLink;
 class CRaceData;
-class PendingResultsFile;
 
 // Commands of the "&File" menu on results files.
 inline constexpr int ID_FILE_OPEN_RESULTS = 57601;
@@ -56,7 +57,8 @@ public:
     // in one box that names them, as it comes (FinishSave tells the outcome).
     bool WriteResultsFile(bool askForName);
     // Until the file of the last save is on the disk: true when it was written, false when it
-    // was not or no save was made.
+    // was not or no save was made. A file chosen in the save chooser is named in the window's
+    // title here, once a save has written it.
     bool FinishSave();
     // Reads the file in hand (merge: adds it to the session), then refreshes the page, once a
     // save still on its way to the disk is there. False when the file could not be read whole.
@@ -96,7 +98,8 @@ public:
     // Before a new session replaces the one in memory: when the session holds what neither
     // its last save nor the file it was read from holds (a penalty given after STOP), it is
     // kept in an autosave copy in "AutoSave", as STOP makes one. Nothing for a session without
-    // crossings.
+    // crossings. Whether it does is known without the file being read or written again: the
+    // session's stamp taken with the file tells (ResultsFileStamp).
     void KeepUnsavedSession();
 
     // What the "Session Name" label shows: the file in hand up to its first ".", or without one
@@ -128,8 +131,27 @@ private:
     Clock m_clock;
     // The results file whose XML copy the upload sends, empty for none.
     std::string m_xmlCopyOf;
-    // The file the session was last saved to or read from, empty for none.
-    std::string m_lastWritten;
-    std::unique_ptr<PendingResultsFile> m_autoSave;
-    std::unique_ptr<PendingResultsFile> m_save;
+    // The file the session was last saved to or read from: its path, the session as it took it,
+    // and its save, whose outcome tells whether the file holds it and how the disk had it
+    // (none for a file read, whose state on the disk is taken as it is read).
+    struct SessionFile
+    {
+        std::string path;
+        ResultsFileStamp stamp;
+        std::shared_ptr<PendingResultsFile> save;
+        FileStamp onDisk;
+    };
+    // The file a save writes as the session's last one.
+    void KeepAsLastFile(const std::string &path, std::shared_ptr<PendingResultsFile> save);
+    // The last file holds the session as it is now.
+    bool LastFileHoldsSession();
+
+    std::optional<SessionFile> m_lastFile;
+    std::shared_ptr<PendingResultsFile> m_autoSave;
+    std::shared_ptr<PendingResultsFile> m_save;
+    // The file chosen in the save chooser, until a save has written it and the title names it.
+    std::string m_titleOnceWritten;
+    // Counts the saves: a save that names the title once written finishes on its own only
+    // while it is the last one.
+    unsigned m_savesStarted = 0;
 };

@@ -1,17 +1,16 @@
 #include "core/scoringoptions.h"
 
-#include "core/pagehost.h"
+#include "core/sessionview.h"
 #include "engine/racedata.h"
 #include "options/optiontable.h"
 #include "outputs/sessionoutputs.h"
 
-
 namespace {
 
 // What follows the rescore: after a filter the qualifying order and the place grid's rows
-// (after the minimum power also the crossing panes' hide filters); after a rule of counting
-// the running order to the viewers (and after most the Timing page's views). The RMonitor
-// clients take every racer's places in any case.
+// (after the minimum power also the all-crossings pane, whose hide filters it feeds); after a
+// rule of counting the running order to the viewers (and after most the view's crossings).
+// The RMonitor clients take every racer's places in any case.
 enum class Refresh { Filters, FiltersAndHidden, Backup, Counting, CountingAndViews };
 
 struct ScoringOption
@@ -40,25 +39,24 @@ const ScoringOption *ScoringOptionOf(const OptionHandle &option)
 
 } // namespace
 
-void FollowScoringOption(const OptionHandle &option, CRaceData &race, PageHost &host)
+bool FollowScoringOption(const OptionHandle &option, CRaceData &race, SessionOutputs &outputs, SessionView &view)
 {
     const ScoringOption *scoring = ScoringOptionOf(option);
     if (!scoring)
-        return;
+        return false;
     const Refresh refresh = scoring->refresh;
     const bool filters = refresh == Refresh::Filters || refresh == Refresh::FiltersAndHidden;
     race.Rescore(false);
     if (filters)
         race.RebuildQualifyingOrder();
     if (refresh == Refresh::Counting || refresh == Refresh::CountingAndViews)
-        host.Outputs().Viewers().SendRunningOrder(true, 0);
-    CRMonitorFeed &rmonitor = host.Outputs().RMonitorFeed();
+        outputs.Viewers().SendRunningOrder(true, 0);
+    CRMonitorFeed &rmonitor = outputs.RMonitorFeed();
     rmonitor.SendRMonitorQualInfoAll(0);
     rmonitor.SendRMonitorRaceInfoAll(0);
     if (filters)
-        host.ResizePlaceGridRows();
+        view.ResizePlaceGridRows();
     if (refresh == Refresh::FiltersAndHidden)
-        host.ApplyHideFilters();
-    if (refresh == Refresh::CountingAndViews)
-        host.OnPassingsChanged();
+        view.RefillCrossings();
+    return refresh == Refresh::CountingAndViews;
 }

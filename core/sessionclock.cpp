@@ -117,7 +117,10 @@ void SessionCommands::UpdateLapsToGo()
     }
     const LapCountdownStep step =
         m_lapCountdown.Update(leaderLaps, m_race.m_raceLaps, countDown, m_race.m_bAutoFinish != 0);
-    AnnounceLap(step.announcement);
+    // Once the flag is out no lap is to go: the leader's laps after it bring no flag window.
+    const bool flagOut = m_race.m_bFinish != 0;
+    AnnounceLap(flagOut && step.announcement != LapAnnouncement::Finish ? LapAnnouncement::None
+                                                                       : step.announcement);
     // The windows follow the leader's laps, whatever the options: none stays up once he is off
     // its lap (the last lap without its window, the distance without the automatic finish).
     if (!step.onTwoToGoLap)
@@ -133,7 +136,6 @@ void SessionCommands::AnnounceLap(LapAnnouncement announcement)
     case LapAnnouncement::None:
         break;
     case LapAnnouncement::Finish:
-        m_view->HideFlagWindows();
         m_race.m_racers[0].m_bFinished = 1;
         if (SignShowsFlagStates(m_sign))
             m_sign.SendFinishFlag();
@@ -158,7 +160,7 @@ void SessionCommands::AnnounceLap(LapAnnouncement announcement)
 
 void SessionCommands::UpdateScoreboardOnce()
 {
-    if (!m_race.m_bTiming || !m_sign.m_bPortOpen)
+    if (!m_race.m_bTiming || !m_sign.IsOpen())
         return;
     const bool scoredCautionUpdates = m_race.m_bUpdateScoreboardScoredCaution != 0;
     const bool flagPeriod = m_race.m_bCaution || m_race.m_bRedFlag ||

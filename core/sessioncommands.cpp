@@ -263,6 +263,8 @@ void SessionCommands::Finish()
     if (m_race.m_bFinish || !m_race.m_bTiming)
         return;
     m_view->EnableResultsTab(true);
+    // Once the flag is out no lap is to go: neither flag window stays up over the finish.
+    m_view->HideFlagWindows();
     PutFinishMarker(m_race);
     m_race.m_bFinish = 1;
     m_race.m_bWhiteShown = 0;
@@ -299,6 +301,8 @@ void SessionCommands::Stop()
     m_sessionStopped = true;
     m_view->ApplyCommandStates();
     m_view->StopSessionTimer();
+    // A stopped race has no lap to go: the flag windows go with it.
+    m_view->HideFlagWindows();
     if (m_race.m_finishTime == 0.0)
         m_race.m_finishTime = m_race.m_elapsed.load();
     m_view->ShowTimeRemainingStopped();

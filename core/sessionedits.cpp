@@ -55,12 +55,12 @@ void TellNoCrossingsSelected()
 bool SessionCommands::ShowQualifying(bool qualify)
 {
     const bool proceed =
-        !m_sign.m_bPortOpen ||
+        !m_sign.IsOpen() ||
         ShowMessageBox("Warning!  This will change the scoreboard.  Proceed?", "Tavrick", MB_YESNO,
                        MB_ICONQUESTION) == IDYES;
     if (proceed) {
         m_race.m_bQualify = qualify ? 1 : 0;
-        if (m_sign.m_bPortOpen) {
+        if (m_sign.IsOpen()) {
             std::lock_guard lock(m_race.Mutex());
             ResetBoardForView(m_sign, m_race, qualify);
         }
@@ -148,7 +148,7 @@ bool SessionCommands::InsertManualCrossing(int row, std::int32_t txId)
     }
     if (placeRow > 0)
         m_view->SelectPlaceGridRow(placeRow);
-    m_view->GrowAllCrossings(LogSize(m_race));
+    m_view->CrossingsLogged(LogSize(m_race));
     UpdateScoreboardOnce();
     SendRunningOrder();
     SendRMonitorPlaces();

@@ -51,12 +51,11 @@ public:
     // The single pane shows the racer.
     virtual void ShowRacer(std::int32_t txId) {}
     // What the crossing edits change: the all-crossings pane redrawn (its hidden rows taken
-    // again from the log), one of its rows changed, its rows grown to hold the log, the finish
-    // flag moved from one of its rows to another; the single pane filled again for its racer;
-    // one row of the place grid selected.
+    // again from the log), one of its rows changed, the finish flag moved from one of its rows
+    // to another (an entry put in tells the entries logged, CrossingsLogged); the single pane
+    // filled again for its racer; one row of the place grid selected.
     virtual void RedrawAllCrossings() {}
     virtual void CrossingRowChanged(int row) {}
-    virtual void GrowAllCrossings(std::size_t crossings) {}
     virtual void ShowFinishFlagMoved(int fromRow, int flagRow) {}
     virtual void RefillSingleRacer() {}
     virtual void SelectPlaceGridRow(int row) {}
@@ -98,12 +97,14 @@ public:
     virtual void SetTitleEdit(const std::string &text) {}
     virtual void EnablePaneTab(int index, bool enable) {}
     virtual void SelectPaneTab(int index) {}
-    // The place grid's rows fitted to the standings.
+    // The place grid emptied, its rows fitted to the standings.
+    virtual void ClearPlaceGrid() {}
     virtual void ResizePlaceGridRows() {}
     virtual void SetupCrossingPanes() {}
     // The window the open chooser belongs to.
     virtual const void *ChooserOwner() const { return nullptr; }
-    // The Recovery dialog run modally (CResultsCommandPage::RunRecoveryDialog).
+    // Recover's dialog run modally: its recover flag when it ended with RECOVER, else
+    // CResultsCommandPage::kRecoveryCancelled.
     virtual int RunRecoveryDialog() { return CResultsCommandPage::kRecoveryCancelled; }
     // The transponder check window shown; reset: started again from the working assignments.
     virtual void ShowTransponderCheck(bool reset) {}

@@ -1,7 +1,9 @@
 // The per-lap leader table of the race data store: for each lap, the crossing that completed
-// it first.
+// it first; and the copy of the log that tells which entries lead their laps.
 
 #include "engine/racedata.h"
+
+#include "platform/largecopy.h"
 
 #include <mutex>
 
@@ -44,6 +46,23 @@ int CRaceData::IsLapLeaderCrossing(const CrossingRecord &crossing) const
 {
     std::lock_guard lock(m_mutex);
     return LeadsItsLap(crossing) ? 1 : 0;
+}
+
+CRaceData::LogCopy CRaceData::CopyLog(bool withLapLeaders) const
+{
+    LogCopy copy;
+    std::lock_guard lock(m_mutex);
+    const std::size_t entries = m_crossings.size();
+    copy.crossings.reserve(entries);
+    AdviseLargePages(copy.crossings.data(), entries * sizeof(CrossingRecord));
+    if (withLapLeaders)
+        copy.leadsLap.reserve(entries);
+    for (const CrossingRecord &crossing : m_crossings) {
+        copy.crossings.push_back(crossing);
+        if (withLapLeaders)
+            copy.leadsLap.push_back(LeadsItsLap(crossing) ? 1 : 0);
+    }
+    return copy;
 }
 
 void CRaceData::MarkNewLeader(CrossingRecord &crossing)

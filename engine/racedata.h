@@ -171,6 +171,16 @@ public:
     void RecordLapLeader(const CrossingRecord &crossing);
     // Takes the mutex.
     int IsLapLeaderCrossing(const CrossingRecord &crossing) const;
+    // The log for a reader that takes its time over it (a printout), copied under the mutex,
+    // which it takes, in one pass: the entries into room of the copy's own, in large pages where
+    // the system gives them (a long log's copy is then no page fault every four kilobytes), and
+    // when asked whether each leads its lap (1) or not.
+    struct LogCopy
+    {
+        std::vector<CrossingRecord> crossings;
+        std::vector<std::uint8_t> leadsLap; // empty unless asked for
+    };
+    LogCopy CopyLog(bool withLapLeaders) const;
     void MarkNewLeader(CrossingRecord &crossing);
     // Takes the mutex.
     void ClearCountedSinceFlag();

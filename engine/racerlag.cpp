@@ -14,3 +14,11 @@ std::string LagText(const RacerRecord &reference, const RacerRecord &racer, unsi
                              precision);
     return FormatC(lapsFormat, static_cast<long long>(racer.m_laps) - static_cast<long long>(reference.m_laps));
 }
+
+std::string ShownLapsText(const RacerRecord &racer, bool countFirstCross)
+{
+    if (racer.m_laps == 0)
+        return "0";
+    const std::uint32_t shown = countFirstCross ? racer.m_laps : racer.m_laps - 1;
+    return FormatC(racer.m_adjust != 0 ? "%i*" : "%i", static_cast<int>(shown));
+}

@@ -14,3 +14,8 @@
 // Ticks convert at the rate given, 0 for the process-wide ticks per second.
 std::string LagText(const RacerRecord &reference, const RacerRecord &racer, unsigned precision,
                     const char *lapsFormat, double ticksPerSecond = 0.0);
+
+// A racer's laps as the grids and the printouts show them: "0" without laps, else his laps when
+// the first crossing counts and one less when it does not, with a "*" when his count was
+// adjusted.
+std::string ShownLapsText(const RacerRecord &racer, bool countFirstCross);

@@ -322,8 +322,7 @@ bool CResultsFiles::ReadResultsFile(bool merge)
                                        ? parsed.marks->parameters->trackLength
                                        : m_race.m_defaultTrackLength.load();
         }
-        m_page.ReadView().ClearPlaceGrid();
-        m_page.ReadView().ClearCrossingGrids();
+        m_page.ReadView().SessionReplaced();
         m_race.m_raceDate = RaceDateTime();
 
         ResultsApplier reader(m_race, *this, parsed);
@@ -333,7 +332,7 @@ bool CResultsFiles::ReadResultsFile(bool merge)
         reader.Crossings(alreadyLogged);
         reader.SetAside(merge);
         reader.Notes();
-        m_page.ReadView().GrowAllCrossingsGrid(reader.CrossingsRead());
+        m_page.ReadView().CrossingsLogged(reader.CrossingsRead());
     }
 
     m_race.Rescore(false);

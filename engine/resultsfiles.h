@@ -3,6 +3,7 @@
 #include "engine/racedata.h"
 #include "engine/recoverywriter.h"
 #include "engine/savedcrossings.h"
+#include "platform/files.h"
 #include "platform/messagebox.h"
 
 #include <cstddef>
@@ -47,23 +48,24 @@ struct RecoveryFileHead
     std::optional<RecoveryMarks> marks;
 };
 
-// What the results and recovery files need of the Timing page that owns them: the decoder kind
-// and sequence counter of the decoder link, and the grids that a read clears and grows.
-// What shows the race data while a read fills it: the Timing page's grids, which a read empties
-// and sizes before they are drawn again. Each call comes while the race-data mutex is held.
+// What a read of a results file tells whoever shows the race data (the Timing page), each
+// while the race-data mutex is held; what its grids do then is the view's own affair.
 class CResultsReadView
 {
 public:
     virtual ~CResultsReadView() = default;
 
-    // Before a read fills the store.
-    virtual void ClearPlaceGrid() {}
-    virtual void ClearCrossingGrids() {}
-    // With the count of crossing rows read (plus the crossings logged before a merge): the
-    // all-crossings grid makes room for them.
-    virtual void GrowAllCrossingsGrid(std::size_t crossingsRead) {}
+    // The session in memory gives way to the one the read gives (after a merge, the session
+    // with the file's added): nothing shown of the one before holds. Before the store is filled.
+    virtual void SessionReplaced() {}
+    // The crossing log holds this many entries now: the rows read (after a merge, with the
+    // entries logged before).
+    virtual void CrossingsLogged(std::size_t crossings) {}
 };
 
+// What the results and recovery files need of the session that owns them: the decoder kind and
+// the sequence counters of its decoder link, whoever shows what a read fills, and the
+// qualifying order after a read.
 class CResultsFilePage
 {
 public:
@@ -80,6 +82,18 @@ public:
     virtual CResultsReadView &ReadView() = 0;
     // Called without the mutex after the read has been rescored.
     virtual void RebuildQualifyingOrder() = 0;
+};
+
+// The session as a results file took it, enough to tell later, without the file, whether the
+// session has changed since: its crossing log by the log's count of changes (which every edit
+// of a logged entry raises) and its length, the rest as the file's text has it (the heading,
+// the racers' and the official rows and the lines after the log: a few lines a racer,
+// whatever the log's length) with what the crossing rows take of the options.
+struct ResultsFileStamp
+{
+    std::uint64_t logChanges = 0;
+    std::size_t logEntries = 0;
+    std::string rest;
 };
 
 // A results file whose contents have been taken from the race data, still on its way to the
@@ -99,15 +113,21 @@ public:
     // Waits until the file is written: true when it was. A failure shows the message box of
     // its cause, unless the outcome went to a function of the caller's.
     bool Finish();
+    // The session as the file took it.
+    const ResultsFileStamp &Stamp() const { return m_stamp; }
+    // The file as it was on the disk once written; after Finish.
+    const FileStamp &Written() const { return m_fileWritten; }
 
 private:
     friend class CResultsFiles;
     struct Writing;
-    PendingResultsFile(std::unique_ptr<Writing> writing, Outcome outcome);
+    PendingResultsFile(std::unique_ptr<Writing> writing, ResultsFileStamp stamp, Outcome outcome);
 
     std::unique_ptr<Writing> m_writing;
+    const ResultsFileStamp m_stamp;
     bool m_outcomeTold;
     bool m_written = false;
+    FileStamp m_fileWritten;
 };
 
 // The session's results file and its recovery file "recovery.csv" in the data root: one text
@@ -138,10 +158,12 @@ public:
     std::unique_ptr<PendingResultsFile> StartResultsFile(const std::string &path,
                                                          PendingResultsFile::Outcome outcome = {},
                                                          const SavedAlongside &alongside = {});
-    // Whether the file at the path holds the session byte for byte as a save would write it
-    // now: false when it cannot be read, or something changed since it was written. Takes the
-    // race-data mutex.
-    bool FileHoldsSession(const std::string &path);
+    // The session as a file would take it now, as a file read is. Takes the race-data mutex.
+    ResultsFileStamp StampSession();
+    // Whether a save would write now what the file of the stamp took (the official list built
+    // when it is empty, as a save builds it): false when anything of the session changed since,
+    // or may have. Takes the race-data mutex for the racers' rows, whatever the log's length.
+    bool SessionIsAsStamped(const ResultsFileStamp &stamp);
     // The timer's rewrite of the recovery file while a session is timed: only after new
     // crossings arrived. A failure is reported once (in a box it does not wait for) until a
     // rewrite succeeds again or timing stops, and the next tick tries again. Takes the
@@ -164,6 +186,8 @@ private:
     // rewrite back and is told once.
     void WriteNow(std::uint32_t sequence, std::uint32_t lastWritten);
     RecoveryStamp Stamp(std::uint32_t sequence) const;
+    // The caller holds the race-data mutex.
+    ResultsFileStamp TakeStamp() const;
 
     CResultsFilePage &m_page;
     CRaceData &m_race;

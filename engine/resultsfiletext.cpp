@@ -444,6 +444,19 @@ std::string BuildResultsText(CRaceData &race, int decoderType)
     return SessionText(race, Variant::Results, decoderType, 0, 0);
 }
 
+std::string ResultsTextBesideRows(const CRaceData &race, int decoderType)
+{
+    std::string text;
+    HeadText(text, race, Variant::Results, decoderType, 0, 0);
+    TailText(text, race);
+    // The laps the rows give, and the misc fields they carry: those of the racers without a
+    // valid crossing too, whom the racers' rows leave out.
+    text += race.m_bCountFirstCross ? '1' : '0';
+    for (const RacerRecord &racer : race.m_racers)
+        Row(text).Number(racer.m_txId).Field(racer.m_misc);
+    return text;
+}
+
 std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence,
                               std::uint32_t firstSequence)
 {

@@ -14,6 +14,9 @@ inline constexpr std::string_view kSetAsideRowKey = "Set Aside";
 // The text of the results file and of the recovery file; the caller holds the race-data mutex.
 // The results text builds the official list when it is empty.
 std::string BuildResultsText(CRaceData &race, int decoderType);
+// What the results text holds besides its crossing rows: everything before and after them,
+// and what the rows take of the options; the caller holds the race-data mutex.
+std::string ResultsTextBesideRows(const CRaceData &race, int decoderType);
 // The recovery text carries the sequence counter and the sequence of the session's first
 // crossing.
 std::string BuildRecoveryText(const CRaceData &race, int decoderType, std::uint32_t sequence,

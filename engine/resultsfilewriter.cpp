@@ -24,7 +24,7 @@ struct PendingResultsFile::Writing
 {
     // The file it replaces (tens of megabytes at a long race's end) is removed after, on a
     // thread of its own: freeing its blocks would take as long as a good part of the save.
-    explicit Writing(const std::string &path) : file(path, 0644, true), writer(file)
+    explicit Writing(const std::string &path) : path(path), file(path, 0644, true), writer(file)
     {
         file.RemoveOldFileLater();
     }
@@ -58,9 +58,15 @@ struct PendingResultsFile::Writing
             return ENOMEM;
         }
         writer.Finish();
-        return file.Commit();
+        const int error = file.Commit();
+        if (error == 0)
+            GetFileStamp(path, written);
+        return error;
     }
 
+    const std::string path;
+    // The file replaced, as the replacement left it.
+    FileStamp written;
     FileReplacement file;
     PieceWriter writer;
     std::string head;
@@ -70,8 +76,8 @@ struct PendingResultsFile::Writing
     std::thread thread;
 };
 
-PendingResultsFile::PendingResultsFile(std::unique_ptr<Writing> writing, Outcome outcome)
-    : m_writing(std::move(writing)), m_outcomeTold(static_cast<bool>(outcome))
+PendingResultsFile::PendingResultsFile(std::unique_ptr<Writing> writing, ResultsFileStamp stamp, Outcome outcome)
+    : m_writing(std::move(writing)), m_stamp(std::move(stamp)), m_outcomeTold(static_cast<bool>(outcome))
 {
     Writing &w = *m_writing;
     w.thread = std::thread([&w, outcome = std::move(outcome)] {
@@ -93,6 +99,7 @@ bool PendingResultsFile::Finish()
         return m_written;
     m_writing->thread.join();
     const int error = m_writing->error;
+    m_fileWritten = m_writing->written;
     m_writing.reset();
     if (error != 0 && !m_outcomeTold)
         ShowMessageBox(FileErrorText(error));
@@ -115,6 +122,7 @@ std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::s
     // the replacement too): neither the decoder reader thread nor the caller waits for the
     // text or the disk, and the caller only once it asks for the outcome.
     auto writing = std::make_unique<PendingResultsFile::Writing>(ResolvePathNoCase(path));
+    ResultsFileStamp stamp;
     {
         std::lock_guard lock(m_race.Mutex());
         // The log's fields, the most of it, into the room kept for it: what else the save
@@ -126,16 +134,32 @@ std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::s
         if (m_race.m_officialList.IsEmpty())
             m_race.BuildOfficialList(false);
         writing->TakeTexts(m_race, m_page.DecoderType());
+        stamp = TakeStamp();
         writing->rows.TakeCrossings(std::move(crossings));
     }
-    return std::unique_ptr<PendingResultsFile>(new PendingResultsFile(std::move(writing), std::move(outcome)));
+    return std::unique_ptr<PendingResultsFile>(
+        new PendingResultsFile(std::move(writing), std::move(stamp), std::move(outcome)));
 }
 
-bool CResultsFiles::FileHoldsSession(const std::string &path)
+ResultsFileStamp CResultsFiles::TakeStamp() const
 {
-    std::string written;
-    if (path.empty() || ReadWholeFile(ResolvePathNoCase(path), written) != 0)
-        return false;
+    return {m_race.LogChanges(), m_race.m_crossings.size(), ResultsTextBesideRows(m_race, m_page.DecoderType())};
+}
+
+ResultsFileStamp CResultsFiles::StampSession()
+{
     std::lock_guard lock(m_race.Mutex());
-    return BuildResultsText(m_race, m_page.DecoderType()) == written;
+    return TakeStamp();
+}
+
+// The log is as it was when no entry before its end has changed since (a rescore that changed
+// nothing tells its end) and none came or went; the rest is as it was when its text is.
+bool CResultsFiles::SessionIsAsStamped(const ResultsFileStamp &stamp)
+{
+    std::lock_guard lock(m_race.Mutex());
+    if (m_race.m_crossings.size() != stamp.logEntries || m_race.FirstChangeSince(stamp.logChanges) < stamp.logEntries)
+        return false;
+    if (m_race.m_officialList.IsEmpty())
+        m_race.BuildOfficialList(false);
+    return ResultsTextBesideRows(m_race, m_page.DecoderType()) == stamp.rest;
 }

@@ -35,7 +35,8 @@ void CGridCellBase::CopyFrom(const CGridCellBase &source)
 
 static void DrawRaisedEdge(QPainter *painter, const GridRect &rect)
 {
-    DrawRaisedEdge(painter, rect, GetSystemColor(SystemColor::ButtonHighlight), GetSystemColor(SystemColor::DarkShadow));
+    DrawRaisedEdge(painter, rect, GetSystemColor(SystemColor::ButtonHighlight),
+                   GetSystemColor(SystemColor::DarkShadow));
 }
 
 // The sunken inner edge of the headings of the focus row and column.
@@ -58,6 +59,12 @@ static int ImageWidth(const GridImageList *images, int image, bool screen)
 static bool KnowsImage(const GridImageList *images, int image)
 {
     return images && image >= 0 && image < images->size();
+}
+
+int ColumnWidthForText(int textWidth, int margin, bool heading, int imageWidth)
+{
+    const int image = imageWidth > 0 ? imageWidth + 1 + margin : 0;
+    return textWidth + 2 * margin + image + 1 + (heading ? 2 : 0);
 }
 
 bool CGridCellBase::Draw(QPainter *painter, int row, int col, GridRect rect, bool eraseBackground)

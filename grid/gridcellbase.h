@@ -20,6 +20,12 @@ struct GridCellClass
     CGridCellBase *(*create)();
 };
 
+// The column width at which a cell draws a text of the width given whole (Draw's geometry
+// turned round): the cell's rectangle ends a pixel inside its column, a heading keeps a pixel
+// each side for its raised edge, the margin is kept on both sides, and an image of the width
+// given (0: none) stands before the text with a margin after it.
+int ColumnWidthForText(int textWidth, int margin, bool heading, int imageWidth = 0);
+
 // The class record of a cell class; every class that derives from CGridCellBase has one.
 template <class Cell> const GridCellClass *CellClassOf()
 {

@@ -38,8 +38,9 @@ void CGridCtrl::PrintGrid()
     }
     printer->setDocName(m_printDocName);
     auto printout = std::make_shared<const GridPrintout>(TakePrintout());
-    PrintDocumentApart(std::move(printer), [printout](QPainter &painter, const std::function<bool()> &newPage) {
-        return printout->Print(painter, newPage);
+    PrintDocumentApart(std::move(printer), [printout](QPainter &painter, const std::function<bool()> &newPage,
+                                                      std::stop_token stop) {
+        return printout->Print(painter, newPage, stop);
     });
 }
 
@@ -78,7 +79,8 @@ GridPrintCell PrintCellOf(CGridCellBase *cell, bool measured)
     printed.margin = cell->GetMargin();
     printed.image = cell->GetImage();
     printed.fixed = cell->IsFixed();
-    printed.textColor = cell->GetTextColor() == CLR_DEFAULT && defaultCell ? defaultCell->GetTextColor() : cell->GetTextColor();
+    printed.textColor =
+        cell->GetTextColor() == CLR_DEFAULT && defaultCell ? defaultCell->GetTextColor() : cell->GetTextColor();
     printed.backColor = cell->GetBackColor();
     printed.defaultBackColor = defaultCell ? defaultCell->GetBackColor() : CLR_DEFAULT;
     if (measured && !printed.text.isEmpty())
@@ -95,8 +97,8 @@ GridPrintout CGridCtrl::TakePrintout()
     printout.colCount = m_colCount;
     printout.fixedRowCount = m_fixedRowCount;
     printout.fixedColCount = m_fixedColCount;
-    printout.rowHeights = m_rowHeights.Sizes();
-    printout.rowHeights.resize(size_t(m_rowCount));
+    printout.rowHeights = m_rowHeights;
+    printout.rowHeights.Resize(size_t(m_rowCount));
     printout.colWidths = m_colWidths;
     printout.colWidths.resize(size_t(m_colCount));
     if (m_imageList)

@@ -48,13 +48,13 @@ constexpr int kGap = 1;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-// Counts the pages a run of sizes takes: a size that overflows the page starts the next one,
-// unless it is alone on its page (it is then printed clipped).
-int PagesFor(const std::vector<int> &sizes, int first, int pageSize)
+// Counts the pages the rows from first up to end take: a row that overflows the page starts the
+// next one, unless it is alone on its page (it is then printed clipped).
+int PagesFor(const RowSizes &sizes, int first, int end, int pageSize)
 {
     int pages = 1;
     int total = 0;
-    for (size_t i = size_t(first); i < sizes.size(); i++) {
+    for (size_t i = size_t(first); i < size_t(end); i++) {
         total += sizes[i];
         if (total > pageSize && total != sizes[i]) {
             pages++;
@@ -68,7 +68,7 @@ int PagesFor(const std::vector<int> &sizes, int first, int pageSize)
 class PageLayout
 {
 public:
-    PageLayout(const GridPrintout &printout, QPainter &painter);
+    PageLayout(const GridPrintout &printout, QPainter &painter, const std::stop_token &stop);
     int Pages() const { return m_lastPage; }
     void PrintPage(int page);
 
@@ -92,6 +92,7 @@ private:
 
     const GridPrintout &m_printout;
     QPainter &m_painter;
+    const std::stop_token &m_stop;
     std::vector<std::pair<GridLogFont, QFont>> m_fonts;
     std::vector<std::pair<GridLogFont, QFont>> m_printedFonts;
     std::vector<int> m_colWidths;
@@ -105,7 +106,8 @@ private:
     int m_lastPage = 1;
 };
 
-PageLayout::PageLayout(const GridPrintout &printout, QPainter &painter) : m_printout(printout), m_painter(painter)
+PageLayout::PageLayout(const GridPrintout &printout, QPainter &painter, const std::stop_token &stop)
+    : m_printout(printout), m_painter(painter), m_stop(stop)
 {
     Measure();
     m_printFont = QFont(QStringLiteral("Arial"));
@@ -132,8 +134,7 @@ PageLayout::PageLayout(const GridPrintout &printout, QPainter &painter) : m_prin
     m_pageHeight = m_logicalPageSize.height() - FixedRowsHeight()
         - (kHeaderHeight + kFooterHeight + 2 * kGap) * m_charSize.height();
     m_pageWidth = m_logicalPageSize.width() - Width(0, printout.fixedColCount) - margins;
-    std::vector<int> rows(printout.rowHeights.begin(), printout.rowHeights.begin() + m_rowEnd);
-    m_lastPage = PagesFor(rows, printout.fixedRowCount, m_pageHeight);
+    m_lastPage = PagesFor(printout.rowHeights, printout.fixedRowCount, m_rowEnd, m_pageHeight);
 }
 
 // Each column as wide as its texts (never narrower than on screen), and the rows up to the last
@@ -142,7 +143,7 @@ void PageLayout::Measure()
 {
     m_rowEnd = m_printout.fixedRowCount;
     m_colWidths = m_printout.colWidths;
-    for (int row = 0; row < m_printout.rowCount; row++) {
+    for (int row = 0; row < m_printout.rowCount && !m_stop.stop_requested(); row++) {
         bool texts = false;
         for (int col = 0; col < m_printout.colCount; col++) {
             if (m_printout.colWidths[size_t(col)] <= 0)
@@ -351,7 +352,8 @@ void PageLayout::PrintRowCells(int firstCol, int endCol, int row, GridRect &rect
         if (rect.right > pageWidth)
             break;
         PrintCell(row, col, rect);
-        PrintCellLines(rect, row, col, row > 0, vertical && firstCell ? std::optional<int>(rect.left - 1) : std::nullopt);
+        PrintCellLines(rect, row, col, row > 0,
+                       vertical && firstCell ? std::optional<int>(rect.left - 1) : std::nullopt);
         if (vertical)
             firstCell = false;
     }
@@ -437,13 +439,13 @@ void PageLayout::PrintFooter(const GridRect &rect, int page)
 
 } // namespace
 
-bool GridPrintout::Print(QPainter &painter, const std::function<bool()> &newPage) const
+bool GridPrintout::Print(QPainter &painter, const std::function<bool()> &newPage, const std::stop_token &stop) const
 {
-    PageLayout layout(*this, painter);
+    PageLayout layout(*this, painter, stop);
     for (int page = 1; page <= layout.Pages(); page++) {
-        if (page > 1 && !newPage())
+        if (stop.stop_requested() || (page > 1 && !newPage()))
             return false;
         layout.PrintPage(page);
     }
-    return true;
+    return !stop.stop_requested();
 }

@@ -3,6 +3,7 @@
 #include "grid/griditem.h"
 #include "grid/gridlogfont.h"
 #include "grid/gridtypes.h"
+#include "grid/rowsizes.h"
 
 #include <QImage>
 #include <QList>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 class QPainter;
@@ -60,7 +62,7 @@ struct GridPrintout
     int colCount = 0;
     int fixedRowCount = 0;
     int fixedColCount = 0;
-    std::vector<int> rowHeights;
+    RowSizes rowHeights;
     std::vector<int> colWidths;
     QList<QImage> images;
     int gridLines = 0;
@@ -73,6 +75,7 @@ struct GridPrintout
     COLORREF edgeLight = RGB(255, 255, 255);
     COLORREF edgeDark = RGB(0, 0, 0);
 
-    // Lays out and prints every page; false when the next page could not be started.
-    bool Print(QPainter &painter, const std::function<bool()> &newPage) const;
+    // Lays out and prints every page; false when the next page could not be started, or the
+    // stop was requested (the layout and the pages stop at their next row or page).
+    bool Print(QPainter &painter, const std::function<bool()> &newPage, const std::stop_token &stop = {}) const;
 };

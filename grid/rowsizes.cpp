@@ -14,6 +14,26 @@ std::size_t LowBit(std::size_t i)
 
 RowSizes::RowSizes() = default;
 RowSizes::~RowSizes() = default;
+RowSizes::RowSizes(const RowSizes &other) : m_count(other.m_count), m_tree(other.m_tree)
+{
+    m_blocks.reserve(other.m_blocks.size());
+    for (const Block &block : other.m_blocks) {
+        Block &copy = m_blocks.emplace_back();
+        copy.same = block.same;
+        if (block.rows) {
+            copy.rows = std::make_unique<int[]>(kBlockRows);
+            std::copy_n(block.rows.get(), kBlockRows, copy.rows.get());
+        }
+    }
+}
+
+RowSizes &RowSizes::operator=(const RowSizes &other)
+{
+    if (this != &other)
+        *this = RowSizes(other);
+    return *this;
+}
+
 RowSizes::RowSizes(RowSizes &&) noexcept = default;
 RowSizes &RowSizes::operator=(RowSizes &&) noexcept = default;
 

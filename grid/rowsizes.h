@@ -18,6 +18,10 @@ class RowSizes
 public:
     RowSizes();
     ~RowSizes();
+    // A copy holds the blocks as they are (a grid's printout takes one: a million rows of one
+    // height are a few thousand blocks).
+    RowSizes(const RowSizes &other);
+    RowSizes &operator=(const RowSizes &other);
     RowSizes(RowSizes &&) noexcept;
     RowSizes &operator=(RowSizes &&) noexcept;
 

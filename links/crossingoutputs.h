@@ -14,10 +14,10 @@ class ViewerFeed;
 // one: the racer's line to the viewers, his RMonitor records and his lap to the lap receiver.
 // The session owns one, sending through the feeds of its live outputs, and hands it each
 // crossing the engine publishes (WM_LAST_CROSSING), which the decoder reader sends and waits
-// for; so nothing here waits for longer than the race data's short hold, and a busy race data store costs the crossing its
-// outputs rather than stalling the reader. The outputs send what they take from the crossing
-// as scored and from the racer's record, which is looked up once, in that one hold; none of
-// them takes the race data again.
+// for; so nothing here waits for longer than the race data's short hold, and a busy race data
+// store costs the crossing its outputs rather than stalling the reader. The outputs send what
+// they take from the crossing as scored and from the racer's record, which is looked up once,
+// in that one hold; none of them takes the race data again.
 class CrossingOutputs
 {
 public:

@@ -249,8 +249,9 @@ private:
     DemoCrossingSource m_demo;
     ZarnReadBack m_readBack;
     // The session as the recovery began, which its stored crossings are scored and placed by
-    // (the flags in force when the program stopped, the finish markers it had); and the time of the session's newest crossing then, after which the crossings of
-    // a numbering the decoder began again are the session's.
+    // (the flags in force when the program stopped, the finish markers it had); and the time
+    // of the session's newest crossing then, after which the crossings of a numbering the
+    // decoder began again are the session's.
     CRaceEngine::RecoveryStart m_recoveryStart;
     std::int64_t m_recoveredUpTo = 0;
 

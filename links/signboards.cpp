@@ -44,7 +44,7 @@ std::string FirstTwo(const std::string &carText)
 
 void CSignWriter::RefreshBoard()
 {
-    if (!m_bPortOpen)
+    if (!IsOpen())
         return;
     const bool qualifying = m_race.m_bQualify != 0;
     if (m_signType == 0) {
@@ -156,7 +156,7 @@ void CSignWriter::SendPositionRow(int position, const std::string &carText, std:
                                   const std::string &timeText, std::int32_t txId,
                                   double bestLapSeconds)
 {
-    if (!m_bPortOpen || !OnBoard(position))
+    if (!IsOpen() || !OnBoard(position))
         return;
     if (m_signType == 0)
         SendType0Row(position, carText, laps, timeText, txId);
@@ -227,7 +227,7 @@ void CSignWriter::SendLapAndPositionRow(int position, const std::string &carText
 void CSignWriter::SendCustomRow(int position, const std::string &carText, std::uint32_t laps,
                                 const std::string &timeText, std::int32_t txId)
 {
-    if (!m_bPortOpen || !OnBoard(position))
+    if (!IsOpen() || !OnBoard(position))
         return;
     const bool wasEmpty = g_SignRows.empty();
     const bool rowChanged = UpdateSignRow(g_SignRows, static_cast<std::uint32_t>(position),

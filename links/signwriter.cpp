@@ -39,10 +39,7 @@ const char *FlagText(int flagState)
 CSignWriter::CSignWriter(CRaceData &race)
     : m_race(race), m_line({.name = "Scoreboard", .mostBytesWaiting = kMostBytesWaiting,
                             .slotOf = SignRecordSlot},
-                           [this] {
-                               m_bPortOpen = 0;
-                               PostAppMessage(m_noticeTarget.load(), WM_SIGN_PORT_LOST, 0, 0);
-                           })
+                           [this] { PostAppMessage(m_noticeTarget.load(), WM_SIGN_PORT_LOST, 0, 0); })
 {
 }
 
@@ -50,19 +47,17 @@ CSignWriter::~CSignWriter() = default;
 
 int CSignWriter::OpenPort(int port)
 {
-    m_bPortOpen = m_line.Open(port, kSignBaud) ? 1 : 0;
-    return m_bPortOpen;
+    return m_line.Open(port, kSignBaud) ? 1 : 0;
 }
 
 void CSignWriter::ClosePort()
 {
-    m_bPortOpen = 0;
     m_line.Close();
 }
 
 int CSignWriter::Send(const char *bytes, int length)
 {
-    if (!m_bPortOpen)
+    if (!IsOpen())
         return 0;
     m_line.Queue(std::string(bytes, static_cast<std::size_t>(length > 0 ? length : 0)));
     return 1;
@@ -70,7 +65,7 @@ int CSignWriter::Send(const char *bytes, int length)
 
 void CSignWriter::PauseForFlag()
 {
-    if (m_bPortOpen)
+    if (IsOpen())
         m_line.QueuePause(kFlagPause);
 }
 
@@ -116,10 +111,10 @@ void CSignWriter::ClearBoard()
     g_SignRows.clear();
     m_lapFigure = 0;
     m_lastQualifyValue = 0.0;
-    if (!m_bPortOpen)
+    if (!IsOpen())
         return;
     if (m_signType == 0) {
-        for (std::uint32_t position = 1; position <= m_positions && m_bPortOpen; ++position) {
+        for (std::uint32_t position = 1; position <= m_positions && IsOpen(); ++position) {
             SendRecord(FormatC("$SR,%u,\"   \",0,\"00:00:00.000\",00000\r\n", position));
             if (g_SendDakSP == 1)
                 SendRecord(FormatC("$SP,%u,\"   \",0,\"00:00:00.000\",00000\r\n", position));

@@ -43,6 +43,8 @@ public:
     int OpenPort(int port);
     // Records still waiting for the line are dropped.
     void ClosePort();
+    // The port is open: its line's writer, which lets it go when it finds it gone, says so.
+    bool IsOpen() const { return m_line.IsOpen(); }
     // The only way a record leaves: queued for the line's writer, which sends the records in
     // order. A port found gone when a record's turn comes is closed, WM_SIGN_PORT_LOST posted
     // to the notice target and the records waiting dropped. 1 when queued, else 0.
@@ -98,8 +100,6 @@ public:
     std::uint32_t m_positions = 0;
     // The most position rows the operator can ask a board for.
     static constexpr std::uint32_t kMostPositions = 50;
-    // Cleared by the line's writer too, when it finds the port gone.
-    std::atomic<int> m_bPortOpen{0};
     int m_bLeadingZeros = 1;
     std::uint32_t m_lapFigure = 0; // laps of board position 1 as last shown
     CStopwatch m_countUpWatch;     // the count-up value of the qualifying boards

@@ -75,9 +75,8 @@ void CDecoderLink::StartRecovery()
         {
             std::lock_guard lock(m_race.Mutex());
             const auto &log = m_race.m_crossings;
-            const auto latest = std::max_element(log.begin(), log.end(), [](const CrossingRecord &a, const CrossingRecord &b) {
-                return a.m_time < b.m_time;
-            });
+            const auto earlier = [](const CrossingRecord &a, const CrossingRecord &b) { return a.m_time < b.m_time; };
+            const auto latest = std::max_element(log.begin(), log.end(), earlier);
             m_recoveredUpTo = latest == log.end() ? 0 : latest->m_time;
             if (latest != log.end())
                 newest = m_recoveredUpTo;

@@ -205,7 +205,8 @@ ZarnReadBack::Work ZarnReadBack::Next(bool wholeBatch)
     work.asks.swap(m_askAgain);
     const bool waited = !m_inFlight.empty();
     const std::uint32_t target = Target();
-    for (m_cursor = std::max(m_cursor, m_next); !m_holdsNothing && m_inFlight.size() < kInFlight && m_cursor <= target; ++m_cursor) {
+    for (m_cursor = std::max(m_cursor, m_next);
+         !m_holdsNothing && m_inFlight.size() < kInFlight && m_cursor <= target; ++m_cursor) {
         if (Have(m_cursor))
             continue;
         m_inFlight.insert(m_cursor);

@@ -54,7 +54,9 @@ constexpr Mirror kFeeding{[](const OptionTargets &targets, const OptionValue &va
 template <auto Member>
 constexpr Mirror kRaceFlag = kIn<&OptionTargets::race,
                                  [](CRaceData &race, const OptionValue &value) { race.*Member = OnOff(value.number); },
-                                 [](const CRaceData &race) { return static_cast<std::uint32_t>((race.*Member).load()); }>;
+                                 [](const CRaceData &race) {
+                                     return static_cast<std::uint32_t>((race.*Member).load());
+                                 }>;
 
 template <std::atomic<std::uint32_t> CRaceData::*Member>
 constexpr Mirror kRaceNumber = kIn<&OptionTargets::race,
@@ -97,7 +99,9 @@ constexpr Mirror kMinPower = kIn<&OptionTargets::race,
                                  [](CRaceData &race, const OptionValue &value) {
                                      race.m_minPower = static_cast<std::uint8_t>((value.number & 0xFF) << 1);
                                  },
-                                 [](const CRaceData &race) { return static_cast<std::uint32_t>(race.m_minPower.load() >> 1); }>;
+                                 [](const CRaceData &race) {
+                                     return static_cast<std::uint32_t>(race.m_minPower.load() >> 1);
+                                 }>;
 
 constexpr Mirror kTrackLength = kFeeding<&OptionTargets::race, [](CRaceData &race, const OptionValue &value) {
     race.m_defaultTrackLength = static_cast<float>(Decimal(value.text));
@@ -121,13 +125,17 @@ constexpr Mirror kUseMac = kIn<&OptionTargets::link,
                                [](CDecoderLink &link, const OptionValue &value) {
                                    link.m_headerExtLen = value.number != 0 ? static_cast<int>(kMacHeaderLength) : 0;
                                },
-                               [](const CDecoderLink &link) { return static_cast<std::uint32_t>(link.m_headerExtLen.load()); }>;
+                               [](const CDecoderLink &link) {
+                                   return static_cast<std::uint32_t>(link.m_headerExtLen.load());
+                               }>;
 
 constexpr Mirror kDisplayMode = kIn<&OptionTargets::sign,
                                     [](CSignWriter &sign, const OptionValue &value) {
                                         sign.m_displayMode = static_cast<int>(value.number);
                                     },
-                                    [](const CSignWriter &sign) { return static_cast<std::uint32_t>(sign.m_displayMode); }>;
+                                    [](const CSignWriter &sign) {
+                                        return static_cast<std::uint32_t>(sign.m_displayMode);
+                                    }>;
 
 constexpr Mirror kSignType = kIn<&OptionTargets::sign,
                                  [](CSignWriter &sign, const OptionValue &value) {
@@ -136,12 +144,20 @@ constexpr Mirror kSignType = kIn<&OptionTargets::sign,
                                  [](const CSignWriter &sign) { return static_cast<std::uint32_t>(sign.m_signType); }>;
 
 constexpr Mirror kSignPositions = kIn<&OptionTargets::sign,
-                                      [](CSignWriter &sign, const OptionValue &value) { sign.m_positions = value.number; },
-                                      [](const CSignWriter &sign) { return static_cast<std::uint32_t>(sign.m_positions); }>;
+                                      [](CSignWriter &sign, const OptionValue &value) {
+                                          sign.m_positions = value.number;
+                                      },
+                                      [](const CSignWriter &sign) {
+                                          return static_cast<std::uint32_t>(sign.m_positions);
+                                      }>;
 
 constexpr Mirror kPrintImage = kIn<&OptionTargets::race,
-                                   [](CRaceData &race, const OptionValue &value) { race.m_bPrintImage = OnOff(value.number); },
-                                   [](const CRaceData &race) { return static_cast<std::uint32_t>(race.m_bPrintImage.load()); }>;
+                                   [](CRaceData &race, const OptionValue &value) {
+                                       race.m_bPrintImage = OnOff(value.number);
+                                   },
+                                   [](const CRaceData &race) {
+                                       return static_cast<std::uint32_t>(race.m_bPrintImage.load());
+                                   }>;
 
 constexpr NumberRow Num(const char *key, std::uint32_t defaultNumber, Mirror mirror,
                         OptionUnit unit = OptionUnit::None, std::uint32_t low = 0,

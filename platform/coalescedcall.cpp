@@ -7,26 +7,24 @@ CoalescedCall::CoalescedCall(MessageLoop &loop, std::chrono::milliseconds interv
 
 void CoalescedCall::Ask()
 {
-    if (m_inInterval)
-        m_asked = true;
-    else
-        Run();
+    if (m_asked)
+        return;
+    const MessageLoop::TimePoint now = m_loop.Now();
+    if (now >= m_intervalEnd) {
+        Run(now);
+        return;
+    }
+    m_asked = true;
+    m_loop.QueueAfter(std::chrono::ceil<std::chrono::milliseconds>(m_intervalEnd - now),
+                      [self = std::weak_ptr<CoalescedCall *>(m_self)] {
+                          if (const auto alive = self.lock())
+                              (*alive)->Run((*alive)->m_loop.Now());
+                      });
 }
 
-void CoalescedCall::Run()
+void CoalescedCall::Run(MessageLoop::TimePoint now)
 {
     m_asked = false;
-    m_inInterval = true;
-    m_loop.QueueAfter(m_interval, [self = std::weak_ptr<CoalescedCall *>(m_self)] {
-        if (const auto alive = self.lock())
-            (*alive)->EndInterval();
-    });
+    m_intervalEnd = now + m_interval;
     m_call();
-}
-
-void CoalescedCall::EndInterval()
-{
-    m_inInterval = false;
-    if (m_asked)
-        Run();
 }

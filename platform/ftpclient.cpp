@@ -80,6 +80,7 @@ void FtpClient::Close()
 {
     m_handles.reset();
     m_connected = false;
+    m_utf8Told = false;
 }
 
 bool FtpClient::Refuse(const std::string &text)
@@ -130,6 +131,7 @@ bool FtpClient::Connect(const FtpEndpoint &endpoint, int attempts)
     m_endpoint = endpoint;
     m_folder = "/";
     m_utf8 = false;
+    m_utf8Told = false;
     if (!CheckNames({&endpoint.user, &endpoint.password}))
         return false;
     if (!IsValidHost(endpoint.host))
@@ -158,7 +160,7 @@ void FtpClient::AskNameEncoding()
     m_utf8 = true;
     // The folder the login left the user in was named in the server's form.
     m_folder = Latin1OfUtf8(m_folder).value_or("/");
-    // The request says "OPTS UTF8 ON" first, as every request from now on does.
+    // The connection is told at once, before any name goes over it.
     Request utf8;
     Perform(utf8);
 }

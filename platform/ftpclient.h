@@ -19,7 +19,7 @@
 // anything is sent: it could end the command and start another one.
 //
 // Names are the program's Latin-1 text. A server whose FEAT offers "UTF8" is told "OPTS UTF8
-// ON" (on every connection the library makes to it) and gets them in UTF-8, and the names it
+// ON" (once on every connection the library makes to it) and gets them in UTF-8, and the names it
 // lists and replies with are read as UTF-8; any other server gets and gives Latin-1 bytes. A
 // listed name the program's text cannot hold is left out, as a name that is not plain is.
 //
@@ -169,6 +169,8 @@ private:
     std::unique_ptr<Handles> m_handles;
     bool m_connected = false;
     bool m_utf8 = false;
+    // The connection the library keeps has been told "OPTS UTF8 ON".
+    bool m_utf8Told = false;
     std::string m_folder = "/";
     std::string m_lastResponse;
     std::string m_errorText;

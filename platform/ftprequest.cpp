@@ -87,6 +87,9 @@ void FtpClient::Configure(void *easy, Request &request, const std::string &url,
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Handles::Close);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &h);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::Discard);
+    h.socketsOpened = 0;
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Request::BeforeCommands);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &request);
     if (commands)
         curl_easy_setopt(easy, CURLOPT_QUOTE, commands);
     if (request.listing) {
@@ -154,17 +157,34 @@ bool FtpClient::Perform(Request &request)
     if (!easy)
         return Refuse("The FTP library could not be set up.");
 
+    // "OPTS UTF8 ON" is said once on each connection, before the first command that names
+    // anything (a server that speaks UTF-8 anyway may refuse it). A request on the connection
+    // told already says nothing; when the library finds that connection gone and makes a new
+    // one, the request is given up before its first command and made again saying it first.
+    request.namesInUtf8 = m_utf8;
+    request.saysUtf8 = m_utf8 && !m_utf8Told;
+    request.handles = m_handles.get();
     curl_slist *commands = nullptr;
-    // Said on every request, so that a connection the library had to make again takes the
-    // names in UTF-8 too; a server that speaks it anyway may refuse it.
-    if (m_utf8)
+    if (request.saysUtf8)
         commands = curl_slist_append(commands, "*OPTS UTF8 ON");
     for (const std::string &command : request.commands)
         commands = curl_slist_append(commands, command.c_str());
     Configure(easy, request, Url(request), commands);
     bool cancelled = false;
     CURLcode result = static_cast<CURLcode>(Run(easy, cancelled));
-    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &request.connects);
+    long connects = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    request.connects += connects;
+    if (request.newConnectionUntold) {
+        curl_multi_remove_handle(m_handles->multi, easy);
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(commands);
+        request.newConnectionUntold = false;
+        m_utf8Told = false;
+        return Perform(request);
+    }
+    if (request.saysUtf8)
+        m_utf8Told = true;
     curl_off_t sent = 0;
     curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
     m_bytesSent = static_cast<std::uint64_t>(sent);

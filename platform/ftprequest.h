@@ -23,6 +23,9 @@ struct FtpClient::Handles
 {
     CURLM *multi = nullptr;
     std::set<curl_socket_t> sockets;
+    // The sockets opened for the request being made: one before its commands is a new
+    // control connection.
+    int socketsOpened = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     // The lines of the reply being received.
     std::vector<std::string> replyLines;
@@ -43,7 +46,9 @@ struct FtpClient::Handles
                               address->protocol);
         if (fd < 0)
             return CURL_SOCKET_BAD;
-        static_cast<Handles *>(self)->sockets.insert(fd);
+        auto *handles = static_cast<Handles *>(self);
+        handles->sockets.insert(fd);
+        ++handles->socketsOpened;
         return fd;
     }
 
@@ -96,6 +101,24 @@ struct FtpClient::Request
     const Progress *progress = nullptr;
     // Connections the library had to make for it.
     long connects = 0;
+    // The server takes names in UTF-8 once told, and the request's commands begin with
+    // telling it.
+    bool namesInUtf8 = false;
+    bool saysUtf8 = false;
+    // It stopped before its first command: the library had to make a new connection, which
+    // has not been told.
+    bool newConnectionUntold = false;
+    Handles *handles = nullptr;
+
+    static int BeforeCommands(void *self, char *, char *, int, int)
+    {
+        auto *request = static_cast<Request *>(self);
+        if (request->namesInUtf8 && !request->saysUtf8 && request->handles->socketsOpened > 0) {
+            request->newConnectionUntold = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        return CURL_PREREQFUNC_OK;
+    }
 
     static size_t Read(char *buffer, size_t size, size_t count, void *self)
     {

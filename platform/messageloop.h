@@ -12,6 +12,8 @@
 class MessageLoop
 {
 public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     virtual ~MessageLoop();
 
     // Called on any thread: the work runs on the loop's thread, in its turn; work that the loop
@@ -20,6 +22,8 @@ public:
     // The same, once the time given has passed on the loop's clock (a loop may keep a clock of
     // its own: a scripted one lets its time pass between the lines of its script).
     virtual void QueueAfter(std::chrono::milliseconds delay, std::function<void()> work) = 0;
+    // The loop's clock, which QueueAfter's times are on.
+    virtual TimePoint Now() const = 0;
     virtual bool IsLoopThread() const = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
+#include "print/printdc.h"
 #include "print/printoutframe.h"
 #include "print/printsnapshot.h"
 #include "print/reportflags.h"
@@ -93,7 +94,7 @@ void CResultsPrinter::PrintCrossingsAll(CPrintDC &dc, CReportPage &page)
                          0.5);
     table.Start(top, data.crossings.size());
     const RacerRecord nobody;
-    for (std::size_t i = 0; i < data.crossings.size(); ++i) {
+    for (std::size_t i = 0; i < data.crossings.size() && !dc.GivenUp(); ++i) {
         const CrossingRecord &crossing = data.crossings[i];
         const RacerRecord *found = data.FindRacer(crossing.m_txId);
         const RacerRecord &racer = found ? *found : nobody;
@@ -142,6 +143,8 @@ void CResultsPrinter::PrintCrossingsSingle(CPrintDC &dc, CReportPage &page)
                          0.1);
     table.Start(top, rows.size());
     for (const CrossingRecord *crossing : rows) {
+        if (dc.GivenUp())
+            return;
         const int row = table.NextRow();
         table.Cell(row, 0, kIndexSize, TF_CENTER, std::to_string(row + 1) + FlagTags(*crossing, false));
         if (crossing->m_txId == kCounterMarkerTx) {

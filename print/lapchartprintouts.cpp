@@ -79,6 +79,8 @@ void PrintColumns(CPrintDC &dc, CReportPage &page, const PrintSnapshot &data, co
         for (std::size_t k = 0; k < columns.size(); ++k) {
             const int gridColumn = static_cast<int>(k % kLapsPerPage) + 1;
             if (k % kLapsPerPage == 0) {
+                if (dc.GivenUp())
+                    return;
                 if (!firstBlock) {
                     dc.EndPage();
                     dc.StartPage();
@@ -116,7 +118,7 @@ void CResultsPrinter::PrintLapChart(CPrintDC &dc, CReportPage &page)
     std::vector<Column> columns;
     std::size_t current = 0;
     bool haveCurrent = false;
-    for (std::size_t i = 0; i < data.crossings.size(); ++i) {
+    for (std::size_t i = 0; i < data.crossings.size() && !dc.GivenUp(); ++i) {
         const CrossingRecord &crossing = data.crossings[i];
         if (!crossing.m_bCounted)
             continue;
@@ -149,6 +151,8 @@ void CResultsPrinter::PrintRaceOrder(CPrintDC &dc, CReportPage &page)
     std::vector<Column> columns(laps);
     const std::size_t racers = data.racers.GetCount();
     for (const CrossingRecord &crossing : data.crossings) {
+        if (dc.GivenUp())
+            return;
         if (!crossing.m_bCounted)
             continue;
         const std::size_t lap = data.countFirstCross ? crossing.m_lap : crossing.m_lap - 1;

@@ -5,8 +5,8 @@
 
 #include <utility>
 
-CPrintDC::CPrintDC(QPainter &painter, std::function<bool()> newPage, int orientation)
-    : m_painter(painter), m_newPage(std::move(newPage)), m_orientation(orientation)
+CPrintDC::CPrintDC(QPainter &painter, std::function<bool()> newPage, int orientation, std::stop_token stop)
+    : m_painter(painter), m_newPage(std::move(newPage)), m_orientation(orientation), m_stop(std::move(stop))
 {
 }
 

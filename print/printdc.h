@@ -3,6 +3,7 @@
 #include "widgets/colorref.h"
 
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 class QPainter;
@@ -15,8 +16,8 @@ class CPrintDC
 {
 public:
     // The painter's first page is open. newPage starts the next sheet; orientation is 1
-    // portrait, 2 landscape, 0 for a device that is not a printer.
-    CPrintDC(QPainter &painter, std::function<bool()> newPage, int orientation);
+    // portrait, 2 landscape, 0 for a device that is not a printer; stop gives the print job up.
+    CPrintDC(QPainter &painter, std::function<bool()> newPage, int orientation, std::stop_token stop = {});
 
     QPainter &Painter() { return m_painter; }
     int LogPixelsX() const;
@@ -26,6 +27,8 @@ public:
     // The printable height in millimetres.
     int VertSizeMm() const;
     int Orientation() const { return m_orientation; }
+    // The print job was given up: a printout stops at its next row, its pages are not printed.
+    bool GivenUp() const { return m_stop.stop_requested(); }
 
     // Page breaks as the printouts make them: EndPage closes the page, the next StartPage opens
     // a new sheet. The first StartPage uses the page the painter opened.
@@ -53,6 +56,7 @@ private:
     QPainter &m_painter;
     std::function<bool()> m_newPage;
     int m_orientation;
+    std::stop_token m_stop;
     int m_pages = 0;
     bool m_pageEnded = false;
     State m_state;

@@ -162,7 +162,8 @@ void CTablePrintout::Start(double top, std::size_t count)
         m_rowsFirst = std::max(0, static_cast<int>((height - top - kBottomMargin - rowHeight) / rowHeight));
         // At least one row a page, so that paper too short for the layout still ends.
         if (static_cast<std::size_t>(m_rowsFirst) < count)
-            m_rowsLater = std::max(1, static_cast<int>((height - rowHeight - kLaterPagesTop - kBottomMargin) / rowHeight));
+            m_rowsLater =
+                std::max(1, static_cast<int>((height - rowHeight - kLaterPagesTop - kBottomMargin) / rowHeight));
     } else if (count > 0) {
         m_rowsLater = 1;
     }

@@ -40,13 +40,10 @@ PrintSnapshot TakePrintSnapshot(const CRaceData &race, int kind)
     if (kind >= 6 && kind <= 8)
         data.officialList = race.m_officialList;
     if (crossings) {
-        data.crossings = race.m_crossings;
-    }
-    // Only the all-crossings printout and the lap chart ask who led each lap.
-    if (kind == 4 || kind == 9) {
-        data.leadsLap.reserve(data.crossings.size());
-        for (const CrossingRecord &crossing : data.crossings)
-            data.leadsLap.push_back(static_cast<std::uint8_t>(race.IsLapLeaderCrossing(crossing)));
+        // Only the all-crossings printout and the lap chart ask who led each lap.
+        CRaceData::LogCopy log = race.CopyLog(kind == 4 || kind == 9);
+        data.crossings = std::move(log.crossings);
+        data.leadsLap = std::move(log.leadsLap);
     }
     return data;
 }

@@ -16,7 +16,7 @@ struct PrintSnapshot
     RacerList racers;
     RacerArray sortedRacers;
     RacerList officialList;
-    CrossingArray crossings;
+    std::vector<CrossingRecord> crossings;
     // Entry i: 1 when crossing i is the leading crossing of its lap.
     std::vector<std::uint8_t> leadsLap;
     RaceDateTime raceDate;

@@ -46,7 +46,8 @@ int CResultsPrinter::Print(int kind)
     QPrinter printer(QPrinter::HighResolution);
     if (!SetUpPrinter(printer))
         return -1;
-    return PrintDocument(printer, [this, &printer, kind](QPainter &painter, const std::function<bool()> &newPage) {
+    return PrintDocument(printer, [this, &printer, kind](QPainter &painter, const std::function<bool()> &newPage,
+                                                         std::stop_token) {
         CPrintDC dc(painter, newPage, PrinterOrientation(printer));
         Print(dc, kind);
         return true;
@@ -67,11 +68,13 @@ bool CResultsPrinter::PrintApart(int kind)
     auto data = std::make_shared<std::unique_ptr<PrintSnapshot>>(
         std::make_unique<PrintSnapshot>(TakePrintSnapshot(m_race, kind)));
     const int orientation = PrinterOrientation(*printer);
-    PrintDocumentApart(std::move(printer), [job, data, kind, orientation](QPainter &painter, const std::function<bool()> &newPage) {
-        CPrintDC dc(painter, newPage, orientation);
+    const auto draw = [job, data, kind, orientation](QPainter &painter, const std::function<bool()> &newPage,
+                                                     std::stop_token stop) {
+        CPrintDC dc(painter, newPage, orientation, std::move(stop));
         job->PrintCopy(dc, kind, std::move(*data));
-        return true;
-    });
+        return !dc.GivenUp();
+    };
+    PrintDocumentApart(std::move(printer), draw);
     return true;
 }
 

@@ -82,11 +82,9 @@ void CResultsPrinter::PrintPlace(CPrintDC &dc, CReportPage &page, bool all)
          {"Lag", 1.0}, {"Scored Time", 1.0}, {"Total Time", 1.0}},
         list, all,
         [&](std::size_t i, const RacerRecord &racer) {
-            const auto laps = static_cast<int>(racer.m_laps);
-            const int shownLaps = data.countFirstCross || laps == 0 ? laps : laps - 1;
             const std::string lag = LagText(leader, racer, 3, "%lli Laps", data.ticksPerSecond);
-            return std::vector<std::string>{Place(i), racer.m_carNo, RacerName(racer),
-                                            std::to_string(racer.m_txId), std::to_string(shownLaps), lag,
+            return std::vector<std::string>{Place(i), racer.m_carNo, RacerName(racer), std::to_string(racer.m_txId),
+                                            ShownLapsText(racer, data.countFirstCross), lag,
                                             Seconds(racer.m_lapTimeSum, data, data.precision),
                                             Seconds(racer.m_totalTime, data, 3)};
         },

@@ -39,6 +39,8 @@ CrossingTextOptions CrossingTextOptions::Current(unsigned precision, std::uint32
 
 CrossingTextCache::Use CrossingTextCache::For(const CrossingTextOptions &options)
 {
+    // Process-wide: the two caches the documents of the process share (the live race-data
+    // file's and the FTP feed's, built at once), each lent to one document at a time.
     static std::mutex poolMutex;
     static CrossingTextCache pool[2];
     static std::uint64_t uses = 0;

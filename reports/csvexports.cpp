@@ -5,6 +5,7 @@
 #include "reports/csvfiles.h"
 #include "reports/exportfile.h"
 #include "reports/exportnames.h"
+#include "reports/filesmadeahead.h"
 #include "reports/htmlexports.h"
 #include "reports/sessiontexts.h"
 
@@ -48,46 +49,44 @@ bool WriteCsvCrossingsSingle(const std::string &path, std::int32_t txId, CRaceDa
     const auto text = BuildForRacer(race, txId, [&race](const RacerRecord &racer) {
         return BuildCsvLapTimesFile(race, racer, CsvLapTimesKind::SingleRacer);
     });
-    return text && WriteCsvText(path, *text);
+    return text && WriteTextModeExportBytes(path, *text);
 }
 
 bool WriteCsvSessionLapTimes(const std::string &path, CRaceData &race, int *filesWritten)
 {
     const std::string baseName = BaseNameOf(path);
     const std::string folder = PathFolder(path);
-    std::vector<std::pair<std::string, std::string>> files; // name, text
+    std::vector<std::string> names;
+    std::optional<CsvLapTimesFiles> files;
     {
         std::lock_guard lock(race.Mutex());
-        ExportFileNames names;
+        ExportFileNames taken;
         std::vector<const RacerRecord *> racers;
         for (const RacerRecord &racer : race.m_officialList) {
             if (racer.m_validCrossings < 1)
                 continue;
             // Named by the car number the session shows, as the lap-times pages are.
             const std::string &carNo = NamedRacer(race, racer).m_carNo;
-            std::string name;
             if (!carNo.empty()) {
                 const std::string car = FileNamePart(carNo);
-                name = names.Take(FormatC("%s-%s.csv", baseName.c_str(), car.c_str()),
-                                  FormatC("%s-%s-%i.csv", baseName.c_str(), car.c_str(), racer.m_txId));
+                names.push_back(taken.Take(FormatC("%s-%s.csv", baseName.c_str(), car.c_str()),
+                                           FormatC("%s-%s-%i.csv", baseName.c_str(), car.c_str(), racer.m_txId)));
             } else {
-                name = names.Take(FormatC("%s-ID-%i.csv", baseName.c_str(), racer.m_txId));
+                names.push_back(taken.Take(FormatC("%s-ID-%i.csv", baseName.c_str(), racer.m_txId)));
             }
-            files.emplace_back(std::move(name), std::string());
             racers.push_back(&racer);
         }
-        // Every racer's file from one walk through the log.
-        std::vector<std::string> texts = BuildCsvLapTimesFiles(race, racers, CsvLapTimesKind::FullSession);
-        for (std::size_t i = 0; i < files.size(); ++i)
-            files[i].second = std::move(texts[i]);
+        files.emplace(race, racers, CsvLapTimesKind::FullSession);
     }
-    for (const auto &[name, text] : files) {
-        if (!WriteCsvText(JoinPath(folder, name), text))
-            return false;
-        if (filesWritten)
-            ++*filesWritten;
-    }
-    return true;
+    return WriteFilesMadeAhead(
+        names.size(), files->LapCount(), [&files](std::size_t i, std::string &bytes) { files->Build(i, bytes); },
+        [&](std::size_t i, const std::string &bytes) {
+            if (!WriteTextModeExportBytes(JoinPath(folder, names[i]), bytes))
+                return false;
+            if (filesWritten)
+                ++*filesWritten;
+            return true;
+        });
 }
 
 bool WriteCsvFullSession(const std::string &path, CRaceData &race, int *filesWritten)

@@ -4,6 +4,8 @@
 #include "engine/racerlag.h"
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
+#include "reports/exportfile.h"
+#include "reports/linesinplace.h"
 #include "reports/markuptext.h"
 #include "reports/sessiontexts.h"
 
@@ -81,12 +83,11 @@ std::size_t Digits(std::size_t number)
 }
 
 // The bytes of a lap's line, about: its index and lap number, a lap time under an hour and a
-// speed under 10 000, three commas and the line end. Room no larger than the lines need keeps
-// the memory a long race's set takes small; a file whose lines are longer grows once.
+// speed under 10 000, three commas and the line end. A file whose lines are longer grows once.
 std::size_t LapLineBytes(std::size_t largestIndex, std::uint32_t laps)
 {
     constexpr std::size_t kTimeAndSpeed = sizeof "59:59.999" - 1 + sizeof "9999.999" - 1;
-    return Digits(largestIndex) + Digits(laps) + kTimeAndSpeed + 4;
+    return Digits(largestIndex) + Digits(laps) + kTimeAndSpeed + 5;
 }
 
 } // namespace
@@ -125,45 +126,43 @@ std::string BuildCsvFinalResultsFile(const CRaceData &race)
 std::string BuildCsvLapTimesFile(const CRaceData &race, const RacerRecord &racer,
                                  CsvLapTimesKind kind)
 {
-    return std::move(BuildCsvLapTimesFiles(race, {&racer}, kind).front());
+    std::string text;
+    CsvLapTimesFiles(race, {&racer}, kind).Build(0, text);
+    return text;
 }
 
-std::vector<std::string> BuildCsvLapTimesFiles(const CRaceData &race,
-                                               const std::vector<const RacerRecord *> &racers,
-                                               CsvLapTimesKind kind)
+CsvLapTimesFiles::CsvLapTimesFiles(const CRaceData &race, const std::vector<const RacerRecord *> &racers,
+                                   CsvLapTimesKind kind)
+    : m_laps(race, racers), m_single(kind == CsvLapTimesKind::SingleRacer),
+      m_countFirstCross(race.m_bCountFirstCross != 0), m_trackLength(race.m_trackLength),
+      m_largestIndex(race.m_crossings.size())
 {
-    const bool single = kind == CsvLapTimesKind::SingleRacer;
-    const bool countFirstCross = race.m_bCountFirstCross != 0;
-    const float trackLength = race.m_trackLength;
-    std::vector<std::string> files;
-    files.reserve(racers.size());
-    for (const RacerRecord *racer : racers) {
-        files.push_back(LapTimesHead(race, *racer, single));
-        // Room for a line a lap (a long race's files are large), made once.
-        const std::size_t laps = racer->m_laps + 1;
-        const std::size_t lineBytes = LapLineBytes(single ? laps : race.m_crossings.size(), racer->m_laps);
-        files.back().reserve(files.back().size() + laps * lineBytes);
-    }
-    std::vector<std::size_t> written(racers.size(), 0);
-    WalkListedLaps(race, racers, [&](std::size_t racer, std::size_t logPosition, const CrossingRecord &crossing) {
-        // The line made in place and appended whole: a long race's files have a million.
-        char line[3 * kNumberTextRoom];
-        char *out = WriteNumber(line, single ? ++written[racer] : logPosition);
-        if (crossing.m_bCautionScore)
+    m_heads.reserve(racers.size());
+    for (const RacerRecord *racer : racers)
+        m_heads.push_back(TextModeBytes(LapTimesHead(race, *racer, m_single)));
+}
+
+void CsvLapTimesFiles::Build(std::size_t racer, std::string &bytes) const
+{
+    const std::span<const ListedLaps::Lap> laps = m_laps.Of(racer);
+    bytes = m_heads[racer];
+    LinesInPlace lines(bytes, laps.size() * LapLineBytes(m_single ? laps.size() : m_largestIndex,
+                                                         laps.empty() ? 0 : laps.back().lap));
+    std::size_t written = 0;
+    for (const ListedLaps::Lap &lap : laps) {
+        char *out = WriteNumber(lines.Room(), m_single ? ++written : lap.position);
+        if (lap.cautionScore)
             out = WriteText(out, " - Y-Score");
         *out++ = ',';
-        out = WriteNumber(out, countFirstCross ? crossing.m_lap : crossing.m_lap - 1);
+        out = WriteNumber(out, m_countFirstCross ? lap.lap : lap.lap - 1);
         *out++ = ',';
-        if (single && crossing.m_bManual) {
+        if (m_single && lap.manual) {
             out = WriteText(out, "Manual,Manual");
         } else {
-            const double lapSeconds = LapSeconds(crossing);
-            out = WriteElapsed(out, lapSeconds, 3);
+            out = WriteElapsed(out, lap.seconds, 3);
             *out++ = ',';
-            out = WriteSingleSpeedText(out, trackLength, static_cast<float>(lapSeconds));
+            out = WriteSingleSpeedText(out, m_trackLength, static_cast<float>(lap.seconds));
         }
-        *out++ = '\n';
-        files[racer].append(line, static_cast<std::size_t>(out - line));
-    });
-    return files;
+        lines.Took(WriteText(out, "\r\n"));
+    }
 }

@@ -42,7 +42,8 @@ std::size_t CountLineEnds(std::string_view text)
     std::size_t count = 0, at = 0;
     for (; at + 8 <= text.size(); at += 8)
         count += LineEndCount(LineEnds(LoadWord(text.data() + at)));
-    return count + static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
+    return count +
+           static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), '\n'));
 }
 
 // The bytes of a text written in text mode, written at out, which has room for the text and a
@@ -130,42 +131,55 @@ bool EachTextModePiece(std::string_view text, Take take)
     return true;
 }
 
-// Whether the file holds those bytes already. An export made again of the same session leaves
-// such a file as it stands: a file replaced has its blocks freed, which costs the disk far more
-// than a file written anew (a millisecond or more a file, 200 files a set), and a reader sees
-// the same bytes either way.
-bool HoldsTextModeBytes(const std::string &path, std::string_view text)
+// Whether the file holds the bytes the pieces give (size bytes in all) already. An export made
+// again of the same session leaves such a file as it stands: a file replaced has its blocks
+// freed, which costs the disk far more than a file written anew (a millisecond or more a file,
+// 200 files a set), and a reader sees the same bytes either way.
+template<class EachPiece>
+bool HoldsBytes(const std::string &path, std::size_t size, EachPiece eachPiece)
 {
     FileStamp stamp;
     if (!GetFileStamp(path, stamp))
         return false;
-    const auto size = static_cast<long long>(text.size() + std::count(text.begin(), text.end(), '\n'));
     std::string held;
-    if (stamp.size != size || ReadWholeFile(path, held) != 0 ||
-        static_cast<long long>(held.size()) != size)
+    if (stamp.size != static_cast<long long>(size) || ReadWholeFile(path, held) != 0 || held.size() != size)
         return false;
     std::size_t at = 0;
-    return EachTextModePiece(text, [&](std::string_view bytes) {
+    return eachPiece([&](std::string_view bytes) {
         const bool same = std::string_view(held).substr(at, bytes.size()) == bytes;
         at += bytes.size();
         return same;
     });
 }
 
-} // namespace
-
-bool WriteTextModeExportFile(const std::string &path, std::string_view text, const std::string &errorPrefix)
+template<class EachPiece>
+bool WriteExportPieces(const std::string &path, std::size_t size, EachPiece eachPiece, const std::string &errorPrefix)
 {
-    if (HoldsTextModeBytes(path, text))
+    if (HoldsBytes(path, size, eachPiece))
         return true;
     FileReplacement file(path);
     // A set replaces a file for each racer: the old ones go on a thread of their own.
     file.RemoveOldFileLater();
-    EachTextModePiece(text, [&file](std::string_view bytes) { return file.Write(bytes) == 0; });
+    eachPiece([&file](std::string_view bytes) { return file.Write(bytes) == 0; });
     const int error = file.Commit();
     if (error != 0)
         ShowExportError(error, errorPrefix);
     return error == 0;
+}
+
+} // namespace
+
+bool WriteTextModeExportFile(const std::string &path, std::string_view text, const std::string &errorPrefix)
+{
+    const std::size_t size = text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return WriteExportPieces(
+        path, size, [text](auto take) { return EachTextModePiece(text, take); }, errorPrefix);
+}
+
+bool WriteTextModeExportBytes(const std::string &path, std::string_view bytes, const std::string &errorPrefix)
+{
+    return WriteExportPieces(
+        path, bytes.size(), [bytes](auto take) { return take(bytes); }, errorPrefix);
 }
 
 bool WriteExportFile(const std::string &path, std::string_view bytes, const std::string &errorPrefix)

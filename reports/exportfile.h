@@ -20,3 +20,7 @@ bool WriteExportFile(const std::string &path, std::string_view bytes,
 // time on the way to the file rather than copied whole.
 bool WriteTextModeExportFile(const std::string &path, std::string_view text,
                              const std::string &errorPrefix = {});
+// The same for the bytes of such a text, its line ends made CR LF already (a long file's lines
+// made so in place), written as they stand.
+bool WriteTextModeExportBytes(const std::string &path, std::string_view bytes,
+                              const std::string &errorPrefix = {});

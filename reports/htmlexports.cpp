@@ -4,6 +4,7 @@
 #include "platform/messagebox.h"
 #include "reports/exportfile.h"
 #include "reports/exportnames.h"
+#include "reports/filesmadeahead.h"
 #include "reports/htmlpages.h"
 #include "reports/sessiontexts.h"
 
@@ -66,7 +67,7 @@ bool WriteHtmlCrossingsSingle(const std::string &path, std::int32_t txId, CRaceD
     const auto page = BuildForRacer(race, txId, [&race](const RacerRecord &racer) {
         return BuildHtmlLapTimesPage(race, racer, true);
     });
-    return page && WritePage(path, *page);
+    return page && WriteTextModeExportBytes(path, *page);
 }
 
 bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWritten)
@@ -74,7 +75,8 @@ bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWr
     const std::string baseName = BaseNameOf(path);
     const std::string folder = PathFolder(path);
     std::string resultsPage;
-    std::vector<std::pair<std::string, std::string>> lapPages; // file name, page
+    std::vector<std::string> names;
+    std::optional<HtmlLapTimesPages> lapPages;
     {
         std::lock_guard lock(race.Mutex());
         resultsPage = BuildHtmlResultsPage(race, HtmlResultsKind::FullSession, baseName);
@@ -84,24 +86,26 @@ bool WriteHtmlFullSession(const std::string &path, CRaceData &race, int *pagesWr
                 // Each page named and headed as the session names the racer, as the results
                 // page links to it.
                 const RacerRecord &named = NamedRacer(race, racer);
-                lapPages.emplace_back(HtmlLapTimesPageName(baseName, named), std::string());
+                names.push_back(HtmlLapTimesPageName(baseName, named));
                 racers.push_back(&named);
             }
         }
-        // Every racer's page from one walk through the log.
-        std::vector<std::string> pages = BuildHtmlLapTimesPages(race, racers);
-        for (std::size_t i = 0; i < lapPages.size(); ++i)
-            lapPages[i].second = std::move(pages[i]);
+        lapPages.emplace(race, racers);
     }
     int written = 0;
     bool ok = WritePage(path, resultsPage);
-    if (ok)
+    if (ok) {
         ++written;
-    for (std::size_t i = 0; ok && i < lapPages.size(); ++i) {
-        // The names are those the results page links to, written exactly so.
-        ok = WritePage(JoinPath(folder, lapPages[i].first), lapPages[i].second);
-        if (ok)
-            ++written;
+        ok = WriteFilesMadeAhead(
+            names.size(), lapPages->LapCount(),
+            [&lapPages](std::size_t i, std::string &page) { lapPages->Build(i, page); },
+            [&](std::size_t i, const std::string &page) {
+                // The names are those the results page links to, written exactly so.
+                if (!WriteTextModeExportBytes(JoinPath(folder, names[i]), page))
+                    return false;
+                ++written;
+                return true;
+            });
     }
     if (pagesWritten)
         *pagesWritten = written;

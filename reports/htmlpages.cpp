@@ -2,7 +2,9 @@
 
 #include "engine/texthelpers.h"
 #include "platform/cformat.h"
+#include "reports/exportfile.h"
 #include "reports/exportnames.h"
+#include "reports/linesinplace.h"
 #include "reports/markuptext.h"
 #include "reports/sessiontexts.h"
 
@@ -69,10 +71,12 @@ std::string ClassLine(const CRaceData &race)
 
 // The tables are closed before the page ends.
 constexpr const char kPageEnd[] = "</table>\n</p></body></html>";
-// The bytes of a lap's row at most, Y-Score aside: 48 of markup, row and lap numbers of up to
+// The same in a lap-times page's bytes.
+constexpr const char kLapPageEnd[] = "</table>\r\n</p></body></html>";
+// The bytes of a lap's row at most, Y-Score aside: 53 of markup, row and lap numbers of up to
 // six digits and a time with hours. A page's room short of its rows would be made again twice
-// as large and the page copied into it, new memory the size of the page.
-constexpr std::size_t kLapRowBytes = 72;
+// as large and the page copied into it.
+constexpr std::size_t kLapRowBytes = 78;
 
 std::string Heading(const CRaceData &race, HtmlResultsKind kind)
 {
@@ -175,22 +179,18 @@ std::string LapTimesPageStart(const CRaceData &race, const RacerRecord &racer)
     return page;
 }
 
-// The row of a lap the page lists, numbered as given; made in place and appended whole, for a
-// long race's pages have a million rows.
-void AppendLapRow(std::string &page, const CRaceData &race, const CrossingRecord &crossing, int index)
+// The row of a lap the page lists, numbered as given, made at out (LinesInPlace's room); its end.
+char *WriteLapRow(char *out, bool countFirstCross, const ListedLaps::Lap &lap, int index)
 {
-    char row[2 * kNumberTextRoom];
-    char *out = WriteText(row, "<tr>\n<td><b>");
+    out = WriteText(out, "<tr>\r\n<td><b>");
     out = WriteNumber(out, static_cast<unsigned>(index));
-    if (crossing.m_bCautionScore)
+    if (lap.cautionScore)
         out = WriteText(out, " - Y-Score");
-    out = WriteText(out, "</b></td>\n<td>");
-    const std::uint32_t lap = race.m_bCountFirstCross ? crossing.m_lap : crossing.m_lap - 1;
-    out = WriteNumber(out, lap);
-    out = WriteText(out, "</td>\n<td>");
-    out = WriteElapsed(out, LapSeconds(crossing), 3);
-    out = WriteText(out, "</td>\n</tr>\n");
-    page.append(row, static_cast<std::size_t>(out - row));
+    out = WriteText(out, "</b></td>\r\n<td>");
+    out = WriteNumber(out, countFirstCross ? lap.lap : lap.lap - 1);
+    out = WriteText(out, "</td>\r\n<td>");
+    out = WriteElapsed(out, lap.seconds, 3);
+    return WriteText(out, "</td>\r\n</tr>\r\n");
 }
 
 } // namespace
@@ -226,34 +226,43 @@ std::string BuildHtmlResultsPage(const CRaceData &race, HtmlResultsKind kind,
 
 std::string BuildHtmlLapTimesPage(const CRaceData &race, const RacerRecord &racer, bool counterRows)
 {
-    std::string page = LapTimesPageStart(race, racer);
-    int index = 0;
-    for (const CrossingRecord &crossing : race.m_crossings) {
-        if (crossing.m_txId == kCounterMarkerTx && counterRows) {
-            page += FormatC("<tr>\n<td><b>%i</b></td>\n<td>Lap+1</td>\n<td>---</td>\n</tr>\n", ++index);
-            continue;
+    std::string page = TextModeBytes(LapTimesPageStart(race, racer));
+    {
+        LinesInPlace rows(page, (racer.m_laps + 1) * kLapRowBytes);
+        int index = 0;
+        std::size_t position = 0;
+        for (const CrossingRecord &crossing : race.m_crossings) {
+            ++position;
+            if (crossing.m_txId == kCounterMarkerTx && counterRows) {
+                char *out = WriteText(rows.Room(), "<tr>\r\n<td><b>");
+                out = WriteNumber(out, static_cast<unsigned>(++index));
+                rows.Took(WriteText(out, "</b></td>\r\n<td>Lap+1</td>\r\n<td>---</td>\r\n</tr>\r\n"));
+            } else if (crossing.m_txId == racer.m_txId && IsListedLap(crossing)) {
+                rows.Took(WriteLapRow(rows.Room(), race.m_bCountFirstCross != 0,
+                                      ListedLaps::LapOf(crossing, position), ++index));
+            }
         }
-        if (crossing.m_txId == racer.m_txId && IsListedLap(crossing))
-            AppendLapRow(page, race, crossing, ++index);
     }
-    return page + kPageEnd;
+    return page + kLapPageEnd;
 }
 
-std::vector<std::string> BuildHtmlLapTimesPages(const CRaceData &race,
-                                                const std::vector<const RacerRecord *> &racers)
+HtmlLapTimesPages::HtmlLapTimesPages(const CRaceData &race, const std::vector<const RacerRecord *> &racers)
+    : m_laps(race, racers), m_countFirstCross(race.m_bCountFirstCross != 0)
 {
-    std::vector<std::string> pages;
-    pages.reserve(racers.size());
-    for (const RacerRecord *racer : racers) {
-        pages.push_back(LapTimesPageStart(race, *racer));
-        // Room for a row a lap (a long race's pages are large), made once.
-        pages.back().reserve(pages.back().size() + (racer->m_laps + 1) * kLapRowBytes + sizeof kPageEnd);
+    m_starts.reserve(racers.size());
+    for (const RacerRecord *racer : racers)
+        m_starts.push_back(TextModeBytes(LapTimesPageStart(race, *racer)));
+}
+
+void HtmlLapTimesPages::Build(std::size_t racer, std::string &page) const
+{
+    const std::span<const ListedLaps::Lap> laps = m_laps.Of(racer);
+    page = m_starts[racer];
+    {
+        LinesInPlace rows(page, laps.size() * kLapRowBytes + sizeof kLapPageEnd);
+        int index = 0;
+        for (const ListedLaps::Lap &lap : laps)
+            rows.Took(WriteLapRow(rows.Room(), m_countFirstCross, lap, ++index));
     }
-    std::vector<int> rows(racers.size(), 0);
-    WalkListedLaps(race, racers, [&](std::size_t racer, std::size_t, const CrossingRecord &crossing) {
-        AppendLapRow(pages[racer], race, crossing, ++rows[racer]);
-    });
-    for (std::string &page : pages)
-        page += kPageEnd;
-    return pages;
+    page += kLapPageEnd;
 }

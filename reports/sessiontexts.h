@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/racedata.h"
-#include "engine/transponderslots.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,32 +47,3 @@ const CrossingRecord *LastCrossingOf(const CRaceData &race, std::int32_t txId, b
 // Whether the lap-times files and pages list the crossing: counted, from the second lap on, not
 // made under pre-start, caution or the red flag, and not deleted.
 bool IsListedLap(const CrossingRecord &crossing);
-
-// The laps the lap-times of each of the racers list, from one walk through the log: for every
-// entry of a racer's transponder that they list, in log order, take(the racer's index among
-// those given, the entry's 1-based position in the log, the entry). Racers of one transponder
-// each take its entries.
-template<typename Take>
-void WalkListedLaps(const CRaceData &race, const std::vector<const RacerRecord *> &racers, Take take)
-{
-    TransponderSlots transponders(racers.size());
-    std::vector<std::vector<std::size_t>> racersOfSlot;
-    for (std::size_t racer = 0; racer < racers.size(); ++racer) {
-        bool added = false;
-        const std::uint32_t slot = transponders.Add(racers[racer]->m_txId, added);
-        if (added)
-            racersOfSlot.emplace_back();
-        racersOfSlot[slot].push_back(racer);
-    }
-    std::size_t position = 0;
-    for (const CrossingRecord &crossing : race.m_crossings) {
-        ++position;
-        if (!IsListedLap(crossing))
-            continue;
-        const std::uint32_t slot = transponders.Find(crossing.m_txId);
-        if (slot == TransponderSlots::kNone)
-            continue;
-        for (const std::size_t racer : racersOfSlot[slot])
-            take(racer, position, crossing);
-    }
-}

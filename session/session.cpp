@@ -26,6 +26,7 @@ Session::Session(MessageLoop &loop, std::unique_ptr<ToneSink> tones)
                             m_commands.OnPassingsChanged();
                         }),
       m_errorsShown(loop, kCrossingsFollowedEvery, [this] { m_noticeView->ShowDecoderErrors(); }),
+      m_loop(loop),
       m_files(*this, m_race),
       m_fileCommands(*this, m_race),
       m_commands(m_race, m_engine, m_link, m_sign, m_outputs, m_noView)
@@ -97,6 +98,14 @@ void Session::RebuildQualifyingOrder()
 void Session::UpdateLapsToGo()
 {
     m_commands.UpdateLapsToGo();
+}
+
+void Session::QueueOnSessionThread(std::function<void()> work)
+{
+    m_loop.Queue([alive = std::weak_ptr<bool>(m_alive), work = std::move(work)] {
+        if (alive.lock())
+            work();
+    });
 }
 
 CResultsCommandPage::XmlCopyTaker Session::PrepareXmlCopy(const std::string &path)

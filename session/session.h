@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/assignoutputs.h"
 #include "core/resultscommandpage.h"
 #include "core/resultsfilecommands.h"
 #include "core/sessioncommands.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <memory>
 
+class OptionHandle;
 class ToneSink;
 
 // The session a club runs, without a window: its race data and race engine, the decoder link,
@@ -48,7 +50,7 @@ class ToneSink;
 // What the session shows goes to one view, which the page sets while it is there, and what a
 // window shows of the notices to a notice view, which the main window sets; without them
 // nothing is shown and everything else goes on the same.
-class Session : private CResultsFilePage, private CResultsCommandPage
+class Session : private CResultsFilePage, private CResultsCommandPage, private CAssignOutputs
 {
 public:
     // Made on the thread that runs the loop; the decoder link sounds its tones through the sink
@@ -71,6 +73,13 @@ public:
     void FollowNewCrossings();
     // New crossings wait for the end of the pace's interval to be followed.
     bool CrossingsWaitingToBeFollowed() const { return m_followCrossings.IsPending(); }
+    // An option the operator set (on the Setup page, by the shell's option commands): one that
+    // changes how laps count rescores the session, and the outputs and the view follow it, the
+    // view's crossings at the pace of new crossings (core/scoringoptions.h).
+    void FollowOption(const OptionHandle &option);
+    // What a take-over of the assignment list refreshes, the Assign page's and the shell's
+    // alike: the view's transponder check, the RMonitor header, the viewers and the scoreboard.
+    CAssignOutputs &AssignOutputs() { return *this; }
 
     SessionCommands &Commands() { return m_commands; }
     SessionOutputs &Outputs() { return m_outputs; }
@@ -117,6 +126,15 @@ private:
     SessionView &View() override { return *m_view; }
     void UpdateLapsToGo() override;
     XmlCopyTaker PrepareXmlCopy(const std::string &path) override;
+    void QueueOnSessionThread(std::function<void()> work) override;
+
+    // What a take-over of the assignment list refreshes (sessionpages.cpp).
+    void ShowTransponderCheck(bool reset) override;
+    void ResendRMonitorHeader() override;
+    void SendRunningOrder() override;
+    void SendRaceState() override;
+    void ClearBoard() override;
+    void RefreshBoard() override;
 
     CRaceData m_race;
     // Before the engine that sends through it, so that it goes after the engine.
@@ -139,6 +157,10 @@ private:
     // The pace of the step after new crossings and of the decoder's error counts shown.
     CoalescedCall m_followCrossings;
     CoalescedCall m_errorsShown;
+    MessageLoop &m_loop;
+    // What work queued on the loop finds while the session lives: it goes after the files,
+    // whose writing threads queue work, have ended.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     CResultsFiles m_files;
     ResultsXmlCopies m_xmlCopies;
     CResultsFileCommands m_fileCommands;

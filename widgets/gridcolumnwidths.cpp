@@ -61,23 +61,33 @@ namespace {
 // The weight of a lap leader's row.
 constexpr int kBoldWeight = 700;
 
-// What a text needs of a column of the grid: the heading's font on the heading row, elsewhere
-// the body's, measured at the weight given (bold by default, as a lap leader's row is drawn;
-// 0 for the body's own); with the margin the cells keep on both sides of their text, and a
-// pixel more each side.
+// What a text needs of a column of the grid, as the cells draw it: the heading's font on the
+// heading row, elsewhere the body's, measured at the weight given (bold by default, as a lap
+// leader's row is drawn; 0 for the body's own); with the room the cells keep around their text,
+// and a pixel to spare.
 class ColumnTextWidths
 {
 public:
     explicit ColumnTextWidths(const CGridCtrl &grid, int bodyWeight = kBoldWeight)
-        : m_heading(*grid.GetDefaultCell(true, false)->GetFontObject()),
+        : m_fixedColumns(grid.GetFixedColumnCount()),
+          m_heading(*grid.GetDefaultCell(true, false)->GetFontObject()),
           m_body(BodyFont(grid, bodyWeight)),
-          m_margin(2 * static_cast<int>(std::max(grid.GetDefaultCell(true, false)->GetMargin(),
-                                                 grid.GetDefaultCell(false, false)->GetMargin())) + 2)
+          m_margin(static_cast<int>(std::max(grid.GetDefaultCell(true, false)->GetMargin(),
+                                             grid.GetDefaultCell(false, false)->GetMargin())))
     {
     }
 
-    int Heading(const QString &text) const { return m_heading.horizontalAdvance(text) + m_margin; }
-    int Body(const QString &text) const { return text.isEmpty() ? 0 : m_body.horizontalAdvance(text) + m_margin; }
+    int Heading(const QString &text) const
+    {
+        return ColumnWidthForText(m_heading.horizontalAdvance(text), m_margin, true) + kSpare;
+    }
+    // A cell of the fixed columns has a heading's edge.
+    int Body(const QString &text, int col) const
+    {
+        return text.isEmpty() ? 0
+                              : ColumnWidthForText(m_body.horizontalAdvance(text), m_margin, col < m_fixedColumns) +
+                                    kSpare;
+    }
 
 private:
     static QFont BodyFont(const CGridCtrl &grid, int weight)
@@ -88,6 +98,8 @@ private:
         return font;
     }
 
+    static constexpr int kSpare = 1;
+    int m_fixedColumns;
     QFontMetrics m_heading;
     QFontMetrics m_body;
     int m_margin;
@@ -107,7 +119,7 @@ void FitColumnsToSamples(CGridCtrl &grid, const std::vector<std::string> &sample
     for (int col = 0; col < grid.GetColumnCount(); ++col) {
         int need = grid.GetFixedRowCount() > 0 ? widths.Heading(grid.GetItemText(0, col)) : 0;
         if (static_cast<std::size_t>(col) < samples.size())
-            need = std::max(need, widths.Body(QString::fromLatin1(samples[static_cast<std::size_t>(col)])));
+            need = std::max(need, widths.Body(QString::fromLatin1(samples[static_cast<std::size_t>(col)]), col));
         Widen(grid, col, need);
     }
 }
@@ -122,7 +134,7 @@ void WidenShownColumns(CGridCtrl &grid, int lastRow)
         int need = 0;
         for (int row = 0; row < rows; ++row) {
             const QString text = grid.GetItemText(row, col);
-            need = std::max(need, row < grid.GetFixedRowCount() ? widths.Heading(text) : widths.Body(text));
+            need = std::max(need, row < grid.GetFixedRowCount() ? widths.Heading(text) : widths.Body(text, col));
         }
         Widen(grid, col, need);
     }
@@ -135,7 +147,7 @@ bool WidenColumnToTexts(CGridCtrl &grid, int col, const std::vector<std::string>
     const ColumnTextWidths widths(grid, weight);
     int need = 0;
     for (const std::string &text : texts)
-        need = std::max(need, widths.Body(QString::fromLatin1(text)));
+        need = std::max(need, widths.Body(QString::fromLatin1(text), col));
     if (grid.GetColumnWidth(col) >= need)
         return false;
     grid.SetColumnWidth(col, need);
@@ -154,7 +166,7 @@ bool ShareColumnsToTexts(CGridCtrl &grid)
         int &wanted = need[static_cast<std::size_t>(col)];
         for (int row = 0; row < grid.GetRowCount(); ++row) {
             const QString text = grid.GetItemText(row, col);
-            wanted = std::max(wanted, row < grid.GetFixedRowCount() ? widths.Heading(text) : widths.Body(text));
+            wanted = std::max(wanted, row < grid.GetFixedRowCount() ? widths.Heading(text) : widths.Body(text, col));
         }
         missing += std::max(wanted - grid.GetColumnWidth(col), 0);
     }

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMaxLinkLength = 259;
 
+// Process-wide: the one player of every button's sounds, made empty, so that they are silent.
 ButtonSoundPlayer &SoundPlayer()
 {
     static ButtonSoundPlayer player;

@@ -5,9 +5,31 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
+
+// Widens a window by the width given, or as far as the screen it is on allows, keeping it on
+// that screen.
+void GrowWithinScreen(QWidget &window, int width)
+{
+    const QScreen *screen = window.screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    QRect frame = window.frameGeometry();
+    const int extra = room.isValid() ? std::min(width, room.width() - frame.width()) : width;
+    if (extra <= 0)
+        return;
+    window.resize(window.width() + extra, window.height());
+    frame.setWidth(frame.width() + extra);
+    if (room.isValid() && frame.right() > room.right())
+        window.move(window.x() - (frame.right() - room.right()), window.y());
+}
 
 FileChooserAnswer ShowQtChooser(const FileChooserRequest &request)
 {
@@ -48,6 +70,19 @@ FileChooserAnswer ShowQtChooser(const FileChooserRequest &request)
                 dialog.selectFile(info.fileName());
         }
     }
+
+    // The detail view's size, type and date are read whole: each folder listed gives them the
+    // width their texts need, and the chooser grows to show them as far as its screen allows.
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    if (view && model)
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view, &dialog] {
+            for (int section = 1; section < view->header()->count(); ++section)
+                view->resizeColumnToContents(section);
+            const int missing = view->header()->length() - view->viewport()->width();
+            if (missing > 0)
+                GrowWithinScreen(dialog, missing);
+        });
 
     FileChooserAnswer answer;
     if (dialog.exec() != QDialog::Accepted)

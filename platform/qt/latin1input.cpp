@@ -87,8 +87,24 @@ std::optional<QString> DecomposedForm(char32_t c)
     }
 }
 
-// The fields already watched.
+// The fields already watched, and those that take no comma.
 const char *const kWatched = "tavrickLatin1Watched";
+const char *const kCommaFree = "tavrickCommaFree";
+
+bool IsCommaFree(const QWidget *field)
+{
+    return field->property(kCommaFree).toBool();
+}
+
+// The text in its Latin-1 form, and in a comma-free field its commas in blanks (true when it
+// had any).
+bool KeepCommaFree(const QWidget *field, QString &text)
+{
+    if (!IsCommaFree(field) || !text.contains(QLatin1Char(',')))
+        return false;
+    text.replace(QLatin1Char(','), QLatin1Char(' '));
+    return true;
+}
 
 bool InFileDialog(const QWidget *widget)
 {
@@ -98,24 +114,30 @@ bool InFileDialog(const QWidget *widget)
     return false;
 }
 
-void Tell(QWidget *field, const QString &leftOut)
+void Tell(QWidget *field, const QString &leftOut, bool commas)
 {
+    QStringList notices;
     if (!leftOut.isEmpty())
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())),
-                           Latin1LeftOutNotice(leftOut), field);
+        notices << Latin1LeftOutNotice(leftOut);
+    if (commas)
+        notices << CommaKeptAsBlankNotice();
+    if (!notices.isEmpty())
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), notices.join(QLatin1Char('\n')),
+                           field);
 }
 
 void GuardLineEdit(QLineEdit *edit)
 {
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-        const Latin1Typed typed = ToLatin1Typed(text);
+        Latin1Typed typed = ToLatin1Typed(text);
+        const bool commas = KeepCommaFree(edit, typed.text);
         if (typed.text == text)
             return;
         // The caret stays after what was before it.
         const qsizetype caret = ToLatin1Typed(text.left(edit->cursorPosition())).text.size();
         edit->setText(typed.text);
         edit->setCursorPosition(static_cast<int>(caret));
-        Tell(edit, typed.leftOut);
+        Tell(edit, typed.leftOut, commas);
     });
 }
 
@@ -131,6 +153,7 @@ void GuardDocument(QWidget *field, QTextDocument *document)
         // Line breaks come out as paragraph separators, which stay what they are.
         const QString text = cursor.selectedText();
         QString leftOut;
+        bool commas = false;
         for (qsizetype i = text.size(); i-- > 0;) {
             char32_t c = text.at(i).unicode();
             qsizetype length = 1;
@@ -139,16 +162,18 @@ void GuardDocument(QWidget *field, QTextDocument *document)
                 --i;
                 length = 2;
             }
-            if (c <= 0xFF || c == QChar::ParagraphSeparator)
+            const bool comma = c == U',' && IsCommaFree(field);
+            if ((c <= 0xFF && !comma) || c == QChar::ParagraphSeparator)
                 continue;
-            const Latin1Typed typed = ToLatin1Typed(text.mid(i, length));
+            Latin1Typed typed = ToLatin1Typed(text.mid(i, length));
+            commas = KeepCommaFree(field, typed.text) || commas;
             leftOut.prepend(typed.leftOut);
             QTextCursor at(document);
             at.setPosition(from + static_cast<int>(i));
             at.setPosition(from + static_cast<int>(i + length), QTextCursor::KeepAnchor);
             at.insertText(typed.text);
         }
-        Tell(field, ToLatin1Typed(leftOut).leftOut);
+        Tell(field, ToLatin1Typed(leftOut).leftOut, commas);
     });
 }
 
@@ -182,6 +207,16 @@ Latin1Typed ToLatin1Typed(const QString &text)
 QString Latin1LeftOutNotice(const QString &leftOut)
 {
     return QStringLiteral("Left out: %1\nThe program's files cannot hold it.").arg(leftOut);
+}
+
+void MarkCommaFreeField(QWidget *field)
+{
+    field->setProperty(kCommaFree, true);
+}
+
+QString CommaKeptAsBlankNotice()
+{
+    return QStringLiteral("A comma is kept as a blank: the program's files cannot hold it here.");
 }
 
 void Latin1InputGuard::Install(QCoreApplication &application)

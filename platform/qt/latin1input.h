@@ -31,9 +31,18 @@ Latin1Typed ToLatin1Typed(const QString &text);
 // What the field says of characters left out.
 QString Latin1LeftOutNotice(const QString &leftOut);
 
+// A field whose text goes into a field of the program's comma-separated files (a name, a
+// note, a session name), which cannot hold a comma: the guard below turns a comma typed or
+// pasted into it into the blank the files keep, and the field says so as it says what is left
+// out.
+void MarkCommaFreeField(QWidget *field);
+// What such a field says of a comma it turned into a blank.
+QString CommaKeptAsBlankNotice();
+
 // Watches every line and text field of the application's windows (those of the system's own
 // file dialogs aside) from the moment it is first shown, and puts what is typed or pasted into
-// it in its Latin-1 form as above, on the window's thread.
+// it in its Latin-1 form as above (and a comma-free field's commas in blanks), on the window's
+// thread.
 class Latin1InputGuard : public QObject
 {
 public:

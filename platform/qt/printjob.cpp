@@ -15,16 +15,20 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cerrno>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 namespace {
 
 const char *const kCaption = "Print";
+// The pieces a PDF file is written in: a job given up meanwhile stops between two of them.
+constexpr std::size_t kFilePiece = std::size_t(1) << 20;
 
 // What a print job ends with: 0 printed, -1 not, and the text of the box that tells why.
 struct PrintOutcome
@@ -33,7 +37,21 @@ struct PrintOutcome
     std::string failure;
 };
 
-PrintOutcome PrintToFile(QPrinter &printer, const DrawDocument &draw)
+// The document in place of the file, flushed to the disk before it takes the name; a job given
+// up before the end writes nothing under it. 0, or the errno value of the failure.
+int WriteDocument(const std::string &path, std::string_view bytes, const std::stop_token &stop)
+{
+    FileReplacement file(path, 0644, true);
+    for (std::size_t at = 0; at < bytes.size(); at += kFilePiece) {
+        if (stop.stop_requested())
+            return ECANCELED;
+        if (const int error = file.Write(bytes.substr(at, kFilePiece)))
+            return error;
+    }
+    return stop.stop_requested() ? ECANCELED : file.Commit();
+}
+
+PrintOutcome PrintToFile(QPrinter &printer, const DrawDocument &draw, const std::stop_token &stop)
 {
     QBuffer document;
     document.open(QIODevice::WriteOnly);
@@ -47,28 +65,34 @@ PrintOutcome PrintToFile(QPrinter &printer, const DrawDocument &draw)
         QPainter painter;
         if (!painter.begin(&writer))
             return {-1, "The printout could not be started."};
-        const bool whole = draw(painter, [&writer] { return writer.newPage(); });
+        const bool whole =
+            draw(painter, [&writer, &stop] { return !stop.stop_requested() && writer.newPage(); }, stop);
         painter.end();
-        if (!whole)
+        if (!whole || stop.stop_requested())
             return {-1, {}};
     }
     const std::string path = printer.outputFileName().toLocal8Bit().toStdString();
     const QByteArray &bytes = document.data();
-    if (const int error = WriteFileAtomically(
-            path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+    const int error =
+        WriteDocument(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), stop);
+    if (error == ECANCELED)
+        return {-1, {}};
+    if (error)
         return {-1, "The printout could not be written to " + path + ": " + FileErrorText(error) +
                         "\r\nThe file there before is as it was."};
     return {};
 }
 
-PrintOutcome PrintOn(QPrinter &printer, const DrawDocument &draw)
+PrintOutcome PrintOn(QPrinter &printer, const DrawDocument &draw, const std::stop_token &stop)
 {
     if (!printer.outputFileName().isEmpty())
-        return PrintToFile(printer, draw);
+        return PrintToFile(printer, draw, stop);
     QPainter painter;
     if (!painter.begin(&printer))
         return {-1, "The printout could not be started: check the printer or the file chosen."};
-    const bool whole = draw(painter, [&printer] { return printer.newPage(); });
+    const bool whole =
+        draw(painter, [&printer, &stop] { return !stop.stop_requested() && printer.newPage(); }, stop) &&
+        !stop.stop_requested();
     if (!whole)
         printer.abort();
     if (painter.isActive())
@@ -82,19 +106,27 @@ void ShowFailure(const PrintOutcome &outcome)
         ShowMessageBox(outcome.failure, kCaption, MB_OK, MB_ICONWARNING);
 }
 
-// The jobs printing on threads of their own, joined by the next wait for them, and every one
-// before the application ends.
+// Process-wide, as the application object whose painting and fonts the jobs use: the jobs
+// printing on threads of their own. A job's thread is joined once its outcome has been told on
+// the application's loop, and every one before the application ends (a job still under way at
+// the end of main is given up), so that no thread outlives the application nor waits unjoined.
 class PrintJobs
 {
 public:
+    using Job = std::function<void(std::stop_token stop, std::uint64_t id)>;
+
     static PrintJobs &Instance()
     {
         static PrintJobs jobs;
         return jobs;
     }
-    ~PrintJobs() { WaitForAll(); }
+    ~PrintJobs()
+    {
+        CancelAll();
+        WaitForAll();
+    }
 
-    void Start(std::function<void()> job)
+    void Start(Job job)
     {
         std::lock_guard lock(m_mutex);
         if (!m_quitFollowed && QCoreApplication::instance()) {
@@ -103,28 +135,59 @@ public:
                              [] { Instance().WaitForAll(); });
             m_quitFollowed = true;
         }
-        m_threads.emplace_back(std::move(job));
+        const std::uint64_t id = ++m_lastId;
+        m_jobs.emplace(id, std::jthread([job = std::move(job), id](std::stop_token stop) { job(stop, id); }));
+    }
+
+    // The job's outcome has been told: its thread, which ends once it has handed the outcome
+    // over, is joined.
+    void Finished(std::uint64_t id)
+    {
+        std::jthread thread;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto job = m_jobs.find(id);
+            if (job == m_jobs.end())
+                return;
+            thread = std::move(job->second);
+            m_jobs.erase(job);
+        }
+        thread.join();
+    }
+
+    bool UnderWay() const
+    {
+        std::lock_guard lock(m_mutex);
+        return !m_jobs.empty();
+    }
+
+    void CancelAll()
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto &[id, thread] : m_jobs)
+            thread.request_stop();
     }
 
     // Joins every job, those started while it waits among them.
     void WaitForAll()
     {
         for (;;) {
-            std::vector<std::thread> threads;
+            std::map<std::uint64_t, std::jthread> jobs;
             {
                 std::lock_guard lock(m_mutex);
-                threads.swap(m_threads);
+                jobs.swap(m_jobs);
             }
-            if (threads.empty())
+            if (jobs.empty())
                 return;
-            for (std::thread &thread : threads)
+            for (auto &[id, thread] : jobs)
                 thread.join();
         }
     }
 
 private:
-    std::mutex m_mutex;
-    std::vector<std::thread> m_threads;
+    mutable std::mutex m_mutex;
+    std::map<std::uint64_t, std::jthread> m_jobs;
+    std::uint64_t m_lastId = 0;
     bool m_quitFollowed = false;
 };
 
@@ -159,7 +222,7 @@ bool ChoosePrinter(QPrinter &printer, QWidget *parent)
 
 int PrintDocument(QPrinter &printer, const DrawDocument &draw)
 {
-    const PrintOutcome outcome = PrintOn(printer, draw);
+    const PrintOutcome outcome = PrintOn(printer, draw, {});
     ShowFailure(outcome);
     return outcome.result;
 }
@@ -167,10 +230,15 @@ int PrintDocument(QPrinter &printer, const DrawDocument &draw)
 void PrintDocumentApart(std::unique_ptr<QPrinter> printer, DrawDocument draw, std::function<void(int)> done)
 {
     std::shared_ptr<QPrinter> job(std::move(printer));
-    PrintJobs::Instance().Start([job, draw = std::move(draw), done = std::move(done)] {
-        auto outcome = std::make_shared<PrintOutcome>(PrintOn(*job, draw));
+    PrintJobs::Instance().Start([job, draw = std::move(draw), done = std::move(done)](std::stop_token stop,
+                                                                                       std::uint64_t id) mutable {
+        auto outcome = std::make_shared<PrintOutcome>(PrintOn(*job, draw, stop));
         const std::string file = job->outputFileName().toLocal8Bit().toStdString();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [outcome, file, done] {
+        // What the draw was given (a long race's copy) goes with it here, so that the join on the
+        // application's loop waits for nothing more than the thread's return.
+        draw = nullptr;
+        job.reset();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [outcome, file, done, id] {
             ShowFailure(*outcome);
             if (outcome->result == 0)
                 ShowMessageBox(file.empty() ? std::string("The printout is on the printer.")
@@ -178,8 +246,19 @@ void PrintDocumentApart(std::unique_ptr<QPrinter> printer, DrawDocument draw, st
                                kCaption, MB_OK, MB_ICONINFORMATION);
             if (done)
                 done(outcome->result);
+            PrintJobs::Instance().Finished(id);
         }, Qt::QueuedConnection);
     });
+}
+
+bool PrintJobsUnderWay()
+{
+    return PrintJobs::Instance().UnderWay();
+}
+
+void CancelPrintJobs()
+{
+    PrintJobs::Instance().CancelAll();
 }
 
 void WaitForPrintJobs()

@@ -14,6 +14,7 @@ public:
 
     void Queue(std::function<void()> work) override;
     void QueueAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
+    TimePoint Now() const override { return std::chrono::steady_clock::now(); }
     bool IsLoopThread() const override;
 
 private:

@@ -17,9 +17,10 @@
 //
 // The session's live outputs own one (SessionOutputs): the Timing page's timer 7011 calls
 // OnFtpTimer through them, the flag commands and "Refresh Network" set the pending upload, the
-// Setup page's "Enable FTP" asks for the close. Everything that reaches the operator goes to the listener (statistics, indicator,
-// the feed switching itself off) or into a box posted to the window's thread, so the worker
-// never waits for the window and the window never waits for the network.
+// Setup page's "Enable FTP" asks for the close. Everything that reaches the operator goes to
+// the listener (statistics, indicator, the feed switching itself off) or into a box posted to
+// the window's thread, so the worker never waits for the window and the window never waits
+// for the network.
 //
 // Threads: one worker at a time; the window's thread starts it, and uses the connection
 // itself (the settings dialog) only while none runs. The worker reads no option: it takes the

@@ -69,10 +69,15 @@ std::string FtpErrorWithReply(const FtpClient &connection)
     return text;
 }
 
+bool NamesFtpServer(const FtpServerSettings &settings)
+{
+    return !settings.serverIp.empty() || !settings.server.empty();
+}
+
 FtpConnectResult FtpServerConnection::Connect(const FtpServerSettings &settings, int port,
                                               const FtpTimeouts &timeouts, FtpFailure &failure)
 {
-    if (settings.serverIp.empty() && settings.server.empty())
+    if (!NamesFtpServer(settings))
         return FtpConnectResult::NoServer;
     m_site = CFtpSite{};
     m_site.m_bPassive = true;

@@ -23,6 +23,10 @@ bool ParseFtpHost(const std::string &hostText, std::string &server);
 
 enum class FtpConnectResult { Connected, NoServer, NoSession, InvalidUrl, Failed, Cancelled };
 
+// Whether the settings name a server to connect to (by name or by address); a connect without
+// one tries nothing and gives NoServer.
+bool NamesFtpServer(const FtpServerSettings &settings);
+
 // The boxes of the connect procedures when no session can be opened and when the host text
 // names no FTP server.
 inline constexpr const char *kNoSessionMessage =

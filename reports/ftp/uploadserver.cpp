@@ -74,7 +74,10 @@ void CUploadServer::OnUploadResults(bool timing, const std::function<void()> &ru
                                     const ConnectRunner &runConnect)
 {
     const auto connect = [this] { return ConnectUploadServer(); };
-    const bool connected = runConnect ? runConnect(connect) : connect();
+    // Without upload settings nothing connects: the box that says so stands alone, with no
+    // window of a connect behind it.
+    const bool named = NamesFtpServer(ReadFtpServerSettings(kUploadServerOptions));
+    const bool connected = runConnect && named ? runConnect(connect) : connect();
     if (m_givenUp) {
         // Whatever the connect came to, the operator has gone on without it.
         DisconnectUploadServer();

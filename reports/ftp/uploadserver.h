@@ -39,11 +39,11 @@ public:
     using ConnectRunner = std::function<bool(const std::function<bool()> &connect)>;
 
     // The Upload Results command: connects ("Unable to establish connection with server."
-    // when that fails; without upload settings no connection is tried and the box of the
-    // connect is the only one), through the runner when one is given; while a session is timed the
-    // connection is kept and nothing more happens; otherwise the event management runs and
-    // the connection and the session are closed after it. A connect given up ends the command
-    // without a word.
+    // when that fails; without upload settings no connection is tried, the runner is not run
+    // and the box of the connect is the only one), through the runner when one is given; while
+    // a session is timed the connection is kept and nothing more happens; otherwise the event
+    // management runs and the connection and the session are closed after it. A connect given
+    // up ends the command without a word.
     void OnUploadResults(bool timing, const std::function<void()> &runEventManagement,
                          const ConnectRunner &runConnect = {});
 

@@ -210,7 +210,8 @@ TEST_F(AssignEdits, DeleteAsksFirstAndIsRefusedWhileTiming)
 {
     boxes.Answer(IDNO);
     model.OnDelete();
-    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Delete Cannot Be Undone! Continue?"}));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
+                                 "Deleting the assignment list \"HEAT\".\nDelete Cannot Be Undone! Continue?"}));
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"HEAT.CSV", "HEAT.DAT"}));
     EXPECT_EQ(model.GetRowCount(), 3);
 

@@ -6,7 +6,7 @@
 
 // The Timing page as the results files see it: a decoder kind, sequence counter and session's
 // first sequence to set,
-// and counts of what a read asked of the grids. With a race given, the qualifying order is
+// and what a read told. With a race given, the qualifying order is
 // rebuilt as the page does.
 class FakeResultsPage : public CResultsFilePage, public CResultsReadView
 {
@@ -17,9 +17,8 @@ public:
     std::uint32_t DecoderSequence() const override { return sequence; }
     std::uint32_t SessionFirstSequence() const override { return firstSequence; }
     CResultsReadView &ReadView() override { return *this; }
-    void ClearPlaceGrid() override { ++placeGridCleared; }
-    void ClearCrossingGrids() override { ++crossingGridsCleared; }
-    void GrowAllCrossingsGrid(std::size_t crossingsRead) override { grownTo = crossingsRead; }
+    void SessionReplaced() override { ++sessionReplaced; }
+    void CrossingsLogged(std::size_t crossings) override { grownTo = crossings; }
     void RebuildQualifyingOrder() override
     {
         if (m_race)
@@ -29,8 +28,7 @@ public:
     int decoderType = 1;
     std::atomic<std::uint32_t> sequence{0};
     std::atomic<std::uint32_t> firstSequence{0};
-    int placeGridCleared = 0;
-    int crossingGridsCleared = 0;
+    int sessionReplaced = 0;
     std::size_t grownTo = 0;
 
 private:

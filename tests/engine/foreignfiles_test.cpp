@@ -110,7 +110,7 @@ TEST_F(ForeignFiles, FilesThatAreNoResultsFileAreRefusedAndTheSessionStays)
         EXPECT_EQ(race.m_crossings.size(), crossings);
         EXPECT_EQ(race.m_racers.GetCount(), 10u);
         EXPECT_EQ(race.m_strClass, "Heat 1");
-        EXPECT_EQ(page.placeGridCleared, 0);
+        EXPECT_EQ(page.sessionReplaced, 0);
     }
 }
 

@@ -303,8 +303,7 @@ TEST_F(ResultsFileTest, SavedSessionReadsBackWithTheSameStandings)
     // Only the racer with a car number becomes a working assignment again.
     ASSERT_EQ(race.m_assignments.size(), 1u);
     EXPECT_EQ(race.m_assignments[0].m_txId, 11);
-    EXPECT_EQ(page.placeGridCleared, 1);
-    EXPECT_EQ(page.crossingGridsCleared, 1);
+    EXPECT_EQ(page.sessionReplaced, 1);
     EXPECT_EQ(page.grownTo, log.size());
     EXPECT_EQ(race.m_sortedRacers.GetSize(), 3u);
 }
@@ -582,7 +581,7 @@ TEST_F(ResultsFileTest, FileThatCannotBeReadChangesNothing)
     EXPECT_FALSE(Read(dir.File("missing.csv")));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The file could not be located."});
     EXPECT_EQ(race.m_racers.GetCount(), 1u);
-    EXPECT_EQ(page.placeGridCleared, 0);
+    EXPECT_EQ(page.sessionReplaced, 0);
 }
 
 TEST_F(ResultsFileTest, FailedWriteShowsTheCause)

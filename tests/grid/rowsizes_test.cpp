@@ -1,7 +1,8 @@
 // The row heights with their sums against the walk through a plain vector they replace: after
-// random changes of every kind, every sum and every lookup of the row at a height; in short
-// grids of any heights, and in long ones whose rows nearly all have one height, as a log's, so
-// that blocks of one height, blocks of their own heights and the changes between them are met.
+// random changes of every kind (a copy among them), every sum and every lookup of the row at a
+// height; in short grids of any heights, and in long ones whose rows nearly all have one height,
+// as a log's, so that blocks of one height, blocks of their own heights and the changes between
+// them are met.
 
 #include "grid/rowsizes.h"
 
@@ -88,6 +89,12 @@ TEST_P(RowSizesTest, SumsAndLookupsAreThoseOfTheWalk)
                 std::swap(plain[a], plain[b]);
             }
             break;
+        case 4: {
+            // A copy goes on as the rows it was taken from, with blocks of its own.
+            const RowSizes copy(sizes);
+            sizes = copy;
+            break;
+        }
         default:
             if (!plain.empty()) {
                 const auto row = static_cast<std::size_t>(pick(0, static_cast<int>(plain.size()) - 1));

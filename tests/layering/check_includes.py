@@ -3,8 +3,9 @@
 
 The folders stand in layers, a folder at the top of the tree a floor: app -> ui/main -> the
 pages ui/setup, ui/assign and ui/timing, each with its own dialogs, -> session (the session a
-club runs), upload (the results upload) -> core -> outputs -> reports, reports/ftp -> options
--> links, engine -> platform, with backoffice beside core and the Qt libraries grid, widgets,
+club runs, which also refreshes what a take-over of the back office's lists asks), upload (the
+results upload) -> core -> outputs -> reports, reports/ftp -> options -> links, engine ->
+platform, with backoffice beside core and the Qt libraries grid, widgets,
 resources and print beside them. ui/dialogs holds the dialogs of the assignment lists and of
 the back-office events that the Assign and Timing pages and the main window open: it stands
 on the option table and the back office only, below every page and beside session. Each row of ALLOWED says what a folder may include besides
@@ -52,7 +53,7 @@ ALLOWED = {
     "print": QT_BASE | OPTIONS | {"widgets"},
     "outputs": BASE | OPTIONS | {"reports", "reports/ftp"},
     "core": BASE | OPTIONS | {"outputs"},
-    "session": BASE | CORE | {"reports", "reports/ftp"},
+    "session": BASE | CORE | {"reports", "reports/ftp", "backoffice"},
     "reports": BASE | OPTIONS,
     "reports/ftp": BASE | OPTIONS,
     "upload": BASE | CORE | {"reports", "reports/ftp"},

@@ -48,6 +48,11 @@ public:
         m_arrived.notify_all();
     }
     bool IsLoopThread() const override { return std::this_thread::get_id() == m_thread; }
+    TimePoint Now() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return NowLocked();
+    }
 
     // From here on the loop's clock moves only by AdvanceClock.
     void StopClock()
@@ -60,6 +65,13 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_stoppedAt += by;
+    }
+
+    // Work queued for later whose time has not come.
+    std::size_t WaitingForLater() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_later.size();
     }
 
     // Handles what is queued; the count handled.
@@ -103,8 +115,6 @@ public:
     }
 
 private:
-    using TimePoint = std::chrono::steady_clock::time_point;
-
     TimePoint NowLocked() const { return m_clockStopped ? m_stoppedAt : std::chrono::steady_clock::now(); }
     // The work whose time has come joins the queue, in the order of its times.
     void TakeWhatIsDueLocked()
@@ -118,7 +128,7 @@ private:
 
     Handler m_handler;
     const std::thread::id m_thread = std::this_thread::get_id();
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::deque<std::function<void()>> m_queue;
     // Equal times keep the order they were queued in.

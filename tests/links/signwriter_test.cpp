@@ -200,7 +200,7 @@ TEST_F(SignWriterTest, LostPortIsReportedOnceAndSilencesTheWriter)
     m_writer.RefreshBoard();
     // The line's writer finds the port gone when the first record's turn comes.
     ASSERT_TRUE(m_window.WaitFor(WM_SIGN_PORT_LOST, 1, std::chrono::seconds(30)));
-    EXPECT_EQ(m_writer.m_bPortOpen, 0);
+    EXPECT_FALSE(m_writer.IsOpen());
     m_writer.RefreshBoard();
     m_writer.SendGreenFlag();
     m_writer.ClearBoard();
@@ -220,6 +220,6 @@ TEST_F(SignWriterTest, PortThatCannotOpenStaysClosed)
     MessageBoxRecorder boxes;
     WriteSettingString(kSettingsRoot, "SerialPorts", "COM6", m_dir.File("no-such-sign"));
     EXPECT_EQ(m_writer.OpenPort(6), 0);
-    EXPECT_EQ(m_writer.m_bPortOpen, 0);
+    EXPECT_FALSE(m_writer.IsOpen());
     EXPECT_TRUE(boxes.Texts().empty());
 }

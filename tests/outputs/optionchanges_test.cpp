@@ -3,12 +3,10 @@
 // file is rewritten on its writer's thread, the FTP feed's worker uploads to a real FTP server,
 // the RMonitor and viewer clients, the scoreboard, the RMonitor serial line and the lap receiver
 // take what is sent to them; meanwhile the thread that plays the window sets each option through
-// the option table as the page's control does, and follows it as the page does. Built a second
-// time under ThreadSanitizer, which must report nothing: no worker reads a value that the window
-// changes while it runs.
+// the option table as the page's control does, and the session follows it as it follows the
+// page's. Built a second time under ThreadSanitizer, which must report nothing: no worker reads
+// a value that the window changes while it runs.
 
-#include "core/pagehost.h"
-#include "core/scoringoptions.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
 #include "engine/raceengine.h"
@@ -58,22 +56,6 @@ constexpr int kRMonitorSerialPort = 42;
 constexpr int kLapReceiverPort = 43;
 // Each option takes its first value, then its second, this many times over.
 constexpr int kRounds = 4;
-
-// The main window as the Setup page sees it: the session's outputs, and the Timing page, which
-// is the session.
-class Host : public PageHost
-{
-public:
-    explicit Host(Session &session) : m_session(session) {}
-    SessionOutputs &Outputs() override { return m_session.Outputs(); }
-    void SetMainWindowTitle(const std::string &) override {}
-    bool IsPageShown(int page) const override { return page == kTimingPage; }
-    void UpdateFtpControls() override {}
-    void OnPassingsChanged() override { m_session.FollowNewCrossings(); }
-
-private:
-    Session &m_session;
-};
 
 // A far end that reads on a thread of its own for as long as it lives, so that no output waits
 // for it nor lets it go for not taking what it is sent; what it took is counted.
@@ -175,7 +157,6 @@ TEST_F(OptionChangesTest, EveryOutputGoesOnWhileEveryOptionOfTheSetupPageChanges
     Session session(m_window);
     LoadOptions();
     CRaceData &race = session.Race();
-    Host host(session);
     SessionOutputs &outputs = session.Outputs();
     m_handler = [&session](const AppMessage &message) {
         switch (message.message) {
@@ -328,7 +309,7 @@ TEST_F(OptionChangesTest, EveryOutputGoesOnWhileEveryOptionOfTheSetupPageChanges
         const bool second = round % 2 == 1;
         for (const auto &setting : kSetupOptions) {
             EXPECT_TRUE(setting.option.SetFromText(second ? setting.second : setting.first)) << setting.option.Key();
-            FollowScoringOption(setting.option, race, host);
+            session.FollowOption(setting.option);
             Serve(session);
         }
         // The web data folder's chooser, and the FTP feed's settings dialog.

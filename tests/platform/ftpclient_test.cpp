@@ -194,6 +194,53 @@ TEST_F(FtpClientTest, AConnectionLostToARestartIsReportedAndMadeAgain)
     EXPECT_EQ(folder, "/");
 }
 
+// A server that takes UTF-8 names is told so once on each connection, before the first
+// command that names a folder or a file: on the connection of the login, and on the one the
+// library makes again after the server restarted (no new Connect), and never again on either.
+TEST_F(FtpClientTest, AUtf8ServerIsToldOnceOnEachConnection)
+{
+    FtpClient client;
+    ASSERT_TRUE(client.Connect(Endpoint()));
+    ASSERT_TRUE(client.NamesInUtf8());
+    ASSERT_TRUE(client.CreateDirectory("Spring Meet"));
+    ASSERT_TRUE(client.SetCurrentDirectory("Spring Meet"));
+    ASSERT_TRUE(client.StoreBytes("RACE 1.XML", "<RACE/>"));
+    std::vector<FtpEntry> entries;
+    ASSERT_TRUE(client.List(entries));
+    server.Stop();
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(client.CreateDirectory("/Fall Meet")) << client.ErrorText();
+    ASSERT_TRUE(client.StoreBytes("RACE 2.XML", "<RACE/>")) << client.ErrorText();
+    EXPECT_EQ(ReadFileBytes(server.RootFile("Spring Meet/RACE 2.XML")), "<RACE/>");
+
+    // The commands of each connection, as the server logged them.
+    std::vector<std::vector<std::string>> connections;
+    for (const std::string &line : server.Log()) {
+        if (line.rfind("EVENT CONNECT", 0) == 0)
+            connections.emplace_back();
+        else if (line.rfind("CMD ", 0) == 0 && !connections.empty())
+            connections.back().push_back(line.substr(4));
+    }
+    int naming = 0;
+    for (std::size_t c = 0; c < connections.size(); ++c) {
+        int told = 0;
+        for (const std::string &command : connections[c]) {
+            if (command == "OPTS UTF8 ON") {
+                ++told;
+                continue;
+            }
+            const std::string verb = command.substr(0, command.find(' '));
+            for (const char *names : {"MKD", "CWD", "STOR", "LIST", "MLSD", "NLST", "RMD", "DELE"})
+                if (verb == names) {
+                    EXPECT_EQ(told, 1) << command << " on connection " << c;
+                    ++naming;
+                }
+        }
+        EXPECT_LE(told, 1) << "connection " << c;
+    }
+    EXPECT_GE(naming, 6);
+}
+
 // Names outside ASCII reach a server in the form it reads (UTF-8 when its FEAT offers it,
 // Latin-1 bytes otherwise) and come back as the program's Latin-1 text; on its disk they are
 // the same names either way.

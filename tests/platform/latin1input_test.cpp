@@ -78,3 +78,34 @@ TEST(Latin1Input, TheFieldShowsWhatTheFilesWillHold)
     EXPECT_EQ(name.text(), QString::fromUtf8("Br\"\u00FCnn - O"));
     EXPECT_EQ(name.cursorPosition(), 3) << "the caret stays after what was typed";
 }
+
+// A field whose text goes into a comma-separated file turns a comma into the blank the file
+// keeps, and says so at the field as it says what is left out; any other field keeps it.
+TEST(Latin1Input, ACommaFreeFieldShowsTheBlankItsFileKeeps)
+{
+    Latin1InputGuard::Install(*QApplication::instance());
+    QLineEdit name;
+    QPlainTextEdit note;
+    QLineEdit other;
+    MarkCommaFreeField(&name);
+    MarkCommaFreeField(&note);
+    for (QWidget *field : {static_cast<QWidget *>(&name), static_cast<QWidget *>(&note), static_cast<QWidget *>(&other)})
+        field->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&name));
+
+    Type(&name, QStringLiteral("Lee, Ann"));
+    EXPECT_EQ(name.text(), QStringLiteral("Lee  Ann"));
+    EXPECT_EQ(name.cursorPosition(), 8);
+    EXPECT_EQ(QToolTip::text(), CommaKeptAsBlankNotice());
+    QToolTip::hideText();
+
+    note.insertPlainText(QString::fromUtf8("Jumped, twice\n\u5B57 start"));
+    EXPECT_EQ(note.toPlainText(), QStringLiteral("Jumped  twice\n start"));
+    EXPECT_EQ(QToolTip::text(), Latin1LeftOutNotice(QString::fromUtf8("\u5B57")) + "\n" + CommaKeptAsBlankNotice());
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+
+    Type(&other, QStringLiteral("1,5 s"));
+    EXPECT_EQ(other.text(), QStringLiteral("1,5 s"));
+    EXPECT_FALSE(QToolTip::isVisible());
+}

@@ -1,9 +1,11 @@
 // Printouts into a PDF file go in place of the file only once they are whole: into a disk
-// that fills up, the printout is told of and the PDF that stood there is kept as it was.
+// that fills up, the printout is told of and the PDF that stood there is kept as it was; a
+// printout given up writes nothing. A printout's thread is joined once its outcome is told.
 
 #include "platform/qt/printjob.h"
 #include "tests/print/printoutfixture.h"
 #include "tests/support/messageboxrecorder.h"
+#include "tests/support/patience.h"
 #include "tests/support/smallfilesystem.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +13,20 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include <pthread.h>
 
 namespace {
 
@@ -38,8 +47,56 @@ protected:
         return result;
     }
 
+    // Prints apart into the file what the draw draws, and runs the window's loop until done is
+    // called; done's result.
+    int PrintApartAndWait(const std::string &path, DrawDocument draw)
+    {
+        auto pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        SetUpPdfPrinter(*pdf, path);
+        int result = 1;
+        QEventLoop loop;
+        PrintDocumentApart(std::move(pdf), std::move(draw), [&](int printed) {
+            result = printed;
+            loop.quit();
+        });
+        loop.exec();
+        return result;
+    }
+
+    // The names in the test's folder.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(m_dir.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     MessageBoxRecorder m_boxes;
 };
+
+// The process's address space, in kB.
+long AddressSpaceKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmSize:"))
+            return std::stol(line.substr(7));
+    return 0;
+}
+
+// The stack a new thread gets, in kB.
+long ThreadStackKb()
+{
+    pthread_attr_t attributes;
+    std::size_t bytes = 0;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        pthread_attr_getstacksize(&attributes, &bytes);
+        pthread_attr_destroy(&attributes);
+    }
+    return static_cast<long>(bytes / 1024);
+}
 
 } // namespace
 
@@ -89,7 +146,7 @@ TEST_F(PrintToFileTest, APrintoutDoesNotHoldTheWindow)
     QEventLoop loop;
     PrintDocumentApart(
         std::move(pdf),
-        [&](QPainter &painter, const std::function<bool()> &) {
+        [&](QPainter &painter, const std::function<bool()> &, std::stop_token) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
                 std::lock_guard lock(mutex);
                 windowAnswered = true;
@@ -137,4 +194,56 @@ TEST_F(PrintToFileTest, AResultsPrintoutApartPrintsTheRaceAsItWasAsked)
     const PdfFile printed = ReadPdf(apart), expected = ReadPdf(inPlace);
     EXPECT_EQ(printed.pages, expected.pages);
     EXPECT_EQ(printed.pageTexts, expected.pageTexts);
+}
+
+// A printout given up while its pages are drawn stops at its next page: the file there before
+// stays as it was with nothing beside it, done hears -1 and no box tells of it.
+TEST_F(PrintToFileTest, APrintoutGivenUpWritesNothing)
+{
+    const std::string path = m_dir.File("results.pdf");
+    WriteFileBytes(path, "the printout before");
+    std::atomic<bool> drawing = false;
+    QTimer giveUp;
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        if (drawing)
+            CancelPrintJobs();
+    });
+    giveUp.start(1);
+    const int result = PrintApartAndWait(path, [&](QPainter &painter, const std::function<bool()> &newPage,
+                                                   std::stop_token) {
+        // Pages until the job is given up, for at most the patience of a test.
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        do {
+            painter.drawText(100, 100, QStringLiteral("a page"));
+            drawing = true;
+        } while (std::chrono::steady_clock::now() < end && newPage());
+        return true;
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(ReadFileBytes(path), "the printout before");
+    EXPECT_EQ(Names(), std::vector<std::string>{"results.pdf"});
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_FALSE(PrintJobsUnderWay());
+}
+
+// A day of printouts keeps one printout's thread, not one for each: a thread is joined once its
+// outcome is told, so that the next one takes its stack where an unjoined one keeps it mapped.
+TEST_F(PrintToFileTest, APrintoutsThreadIsJoinedOnceItsOutcomeIsTold)
+{
+    const auto print = [&] {
+        return PrintApartAndWait(m_dir.File("day.pdf"), [](QPainter &painter, const std::function<bool()> &,
+                                                           std::stop_token) {
+            painter.drawText(100, 100, QStringLiteral("a printout"));
+            return true;
+        });
+    };
+    ASSERT_EQ(print(), 0);
+    EXPECT_FALSE(PrintJobsUnderWay());
+    const long before = AddressSpaceKb();
+    constexpr int kPrintouts = 10;
+    for (int i = 0; i < kPrintouts; ++i)
+        ASSERT_EQ(print(), 0);
+    EXPECT_LT(AddressSpaceKb() - before, 3 * ThreadStackKb())
+        << kPrintouts << " printouts, a stack of " << ThreadStackKb() << " kB";
+    EXPECT_EQ(m_boxes.Texts().size(), std::size_t(kPrintouts + 1));
 }

@@ -82,16 +82,18 @@ TEST_F(StandingsPrintouts, PlaceColumnsShowLapsLagAndTimes)
     race.m_bCountFirstCross = 0;
     Race(3, 3);
     {
-        // The third racer is a lap down.
+        // The third racer is a lap down, taken away by an adjustment.
         std::lock_guard lock(race.Mutex());
         race.m_racers[2].m_laps -= 1;
+        race.m_racers[2].m_adjust = -1;
     }
     const std::string text = Print(2).AllText();
-    // Two laps shown of three crossings; the second racer half a second behind the leader.
+    // Two laps shown of three crossings; the second racer half a second behind the leader; the
+    // adjusted count marked as the place grid marks it.
     EXPECT_TRUE(std::regex_search(text, std::regex("1 +1 +R000, Ann +100 +2 +00\\.000")))
         << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("2 +2 +R001, Ann +101 +2 +-00\\.500")));
-    EXPECT_TRUE(std::regex_search(text, std::regex("3 +3 +R002, Ann +102 +1 +-1 Laps")));
+    EXPECT_TRUE(std::regex_search(text, std::regex("3 +3 +R002, Ann +102 +1\\* +-1 Laps"))) << text;
 }
 
 // Texts from the data are printed as they stand, "%" and all; an empty session name prints as

@@ -113,12 +113,15 @@ TEST_F(CsvExportTest, ATransponderListedTwiceGivesBothFilesItsLaps)
     std::vector<const RacerRecord *> racers;
     for (const RacerRecord &racer : race.m_officialList)
         racers.push_back(&racer);
-    const std::vector<std::string> files = BuildCsvLapTimesFiles(race, racers, CsvLapTimesKind::FullSession);
-    ASSERT_EQ(files.size(), racers.size());
+    const CsvLapTimesFiles files(race, racers, CsvLapTimesKind::FullSession);
+    ASSERT_EQ(files.Count(), racers.size());
+    std::string first, last;
+    files.Build(0, first);
+    files.Build(racers.size() - 1, last);
     const std::set<std::string> written = {Golden("session-ID-102.csv"), Golden("session-7.csv"),
                                            Golden("session-5_B.csv")};
-    EXPECT_EQ(written.count(TextModeBytes(files.front())), 1u);
-    EXPECT_EQ(files.back(), files.front());
+    EXPECT_EQ(written.count(first), 1u);
+    EXPECT_EQ(last, first);
 }
 
 TEST_F(CsvExportTest, LineRules)
@@ -140,7 +143,7 @@ TEST_F(CsvExportTest, LineRules)
     Log(101, 150.0, 150.0, 4, "c");
     std::lock_guard lock(race.Mutex());
     const std::string single = BuildCsvLapTimesFile(race, race.m_racers[1], CsvLapTimesKind::SingleRacer);
-    EXPECT_TRUE(single.ends_with("3,3,00.000,---\n"));
+    EXPECT_TRUE(single.ends_with("3,3,00.000,---\r\n"));
 }
 
 // Every line end of a text in text mode gets its CR, wherever it falls in the eight-byte words

@@ -119,7 +119,7 @@ TEST_F(HtmlExportTest, CountFirstCrossShowsTheCrossingsOwnLapNumbers)
     race.m_bCountFirstCross = 1;
     std::lock_guard lock(race.Mutex());
     const std::string page = BuildHtmlLapTimesPage(race, race.m_racers[1], true);
-    EXPECT_NE(page.find("<td><b>1</b></td>\n<td>2</td>\n<td>40.000</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td><b>1</b></td>\r\n<td>2</td>\r\n<td>40.000</td>"), std::string::npos);
 }
 
 TEST_F(HtmlExportTest, CommandAsksForNotesThenTheFileAndRemembersTheFolder)

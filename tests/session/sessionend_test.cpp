@@ -198,6 +198,17 @@ protected:
 const char *const kNothingOfTheSave = "File Open Error.\n\"heat.csv\" was not written, nor its copy for the "
                                       "upload \"UploadXML/heat.xml\" (ExportXML - File Open Error.): the "
                                       "files there before are as they were.";
+// The same of files that were never there.
+const char *const kNothingOfTheFirstSave = "File Open Error.\n\"heat.csv\" was not written, nor its copy for "
+                                           "the upload \"UploadXML/heat.xml\" (ExportXML - File Open Error.).";
+
+// The window's title as the session shows it.
+class TitleView : public SessionView
+{
+public:
+    void SetMainWindowTitle(const std::string &title) override { shown = title; }
+    std::string shown = "<unset>";
+};
 
 } // namespace
 
@@ -234,9 +245,13 @@ TEST_F(SessionOnASmallDisk, EachSaveTellsInOneBoxWhatItCouldNotWrite)
 
 // STOP on a full disk with its chooser answered: one box for the autosave copy, over the
 // chooser, and one for the file chosen with its copy; the recovery file's last rewrite, when
-// it cannot be written either, has one of its own. Each names its file.
+// it cannot be written either, has one of its own. Each names its file and says of none that
+// it stands as it was, for none stood there; the window's title names no file until a save
+// has written it.
 TEST_F(SessionOnASmallDisk, AStopOnAFullDiskTellsItsTwoSavesOnce)
 {
+    TitleView view;
+    TheSession().SetView(&view);
     ASSERT_TRUE(Commands().WaitForRecoveryFile(kPatience));
     ASSERT_TRUE(m_disk.Fill());
     m_choosers.Choose({m_disk.File("heat.csv")});
@@ -253,5 +268,14 @@ TEST_F(SessionOnASmallDisk, AStopOnAFullDiskTellsItsTwoSavesOnce)
     ASSERT_EQ(saves.size(), 2u) << ::testing::PrintToString(m_boxes.Texts());
     EXPECT_LE(m_boxes.Texts().size(), 3u) << ::testing::PrintToString(m_boxes.Texts());
     EXPECT_EQ(saves[0].rfind("File Open Error.\n\"AutoSave/", 0), 0u) << saves[0];
-    EXPECT_EQ(saves[1], kNothingOfTheSave);
+    EXPECT_EQ(saves[0].substr(saves[0].size() - 18), "\" was not written.") << saves[0];
+    EXPECT_EQ(saves[1], kNothingOfTheFirstSave);
+    EXPECT_EQ(view.shown, "<unset>") << "the title names a file that was not written";
+
+    std::filesystem::remove(m_disk.File("filler"));
+    CResultsFileCommands &files = TheSession().FileCommands();
+    EXPECT_TRUE(files.OnSaveResults());
+    EXPECT_TRUE(files.FinishSave());
+    EXPECT_EQ(view.shown, "Tavrick - " + m_disk.File("heat.csv"));
+    TheSession().SetView(nullptr);
 }

@@ -1,23 +1,31 @@
 // What goes out after the race is what the desk shows: a penalty given after STOP reaches the
 // official results of the saved file and of the upload's copy (the order stays the operator's,
 // and the core tells when it is not the computed one); the next START keeps an edit no save
-// wrote in "AutoSave"; a results file opened gives its speeds with the default track length; a
-// save over the file in hand and its copy takes their names by an exchange and removes the old
-// files after it.
+// wrote in "AutoSave", knowing of every edit from what the save took of the session, without
+// reading the file, and of a file that another program changed; a results file opened gives
+// its speeds with the default track length; a save over the file in hand and its copy takes
+// their names by an exchange and removes the old files after it.
 
 #include "tests/session/sessionfixture.h"
 
+#include "backoffice/assignracer.h"
+#include "core/crossingedits.h"
 #include "core/officialresults.h"
 #include "core/resultsfilecommands.h"
 #include "engine/resultsfiles.h"
+#include "engine/resultsfiletext.h"
+#include "links/decoderlink.h"
 #include "platform/files.h"
 #include "platform/laterremovals.h"
 #include "reports/resultsxml.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/inotify.h>
@@ -170,6 +178,96 @@ TEST_F(StoppedSessionTest, APenaltyAfterStopReachesTheOfficialResultsAndTheUploa
     EXPECT_EQ(XmlCars(ReadFileBytes(g_WorkingDir + "/UploadXML/heat a.xml")),
               (std::vector<std::string>{"1 1 3", "2 2 3", "3 3 2"}));
     EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
+}
+
+// A START once the file the session was saved to has gone, or another program wrote to it, keeps
+// the session in a copy: no file holds it as it is.
+TEST_F(StoppedSessionTest, StartAfterTheSavedFileWentOrChangedKeepsTheSessionInAutoSave)
+{
+    const struct {
+        const char *file;
+        std::function<void(const std::string &)> touch;
+    } cases[] = {
+        {"gone", [](const std::string &path) { std::filesystem::remove(path); }},
+        {"written to", [](const std::string &path) { std::ofstream(path, std::ios::app) << "\r\n"; }},
+    };
+    bool start = true;
+    for (const auto &c : cases) {
+        const std::vector<std::string> before = AutoSaved();
+        RaceAndStop(start);
+        start = false;
+        const std::vector<std::string> saved = AutoSaved();
+        ASSERT_EQ(saved.size(), before.size() + 1) << c.file;
+        const auto stopCopy = std::find_if(saved.begin(), saved.end(), [&](const std::string &path) {
+            return std::find(before.begin(), before.end(), path) == before.end();
+        });
+        c.touch(*stopCopy);
+        const std::size_t left = AutoSaved().size();
+        Run(SessionCommand::Start);
+        EXPECT_EQ(AutoSaved().size(), left + 1) << c.file;
+    }
+    EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
+}
+
+// What STOP's file took of the session tells every edit after it that changes what a save would
+// write, none of them read from the file: the standings, the official order, a racer's texts
+// (one without a lap too, whose misc text only his crossing rows carry), the log, the session's
+// kind, the rules of counting and the decoder the times are of; and a session left as it was.
+TEST_F(StoppedSessionTest, WhatTheFileTookTellsEveryEditAfterStop)
+{
+    const auto names = [](const char *misc) { return RacerNames{"12", "Bo", "Ray", misc}; };
+    const auto penalty = [this] { Commands().StoreRacerNotes(3, -1, "jump start"); };
+    const bool countFirstCross = Option::CountFirstCross.Get();
+    const int decoderType = TheSession().Link().m_decoderType;
+    const struct {
+        const char *edit;
+        bool changes;
+        std::function<void()> before;
+        std::function<void()> run;
+    } cases[] = {
+        {"nothing", false, {}, [] {}},
+        {"the same penalty again", false, penalty, penalty},
+        {"a penalty", true, {}, penalty},
+        {"an official entry moved", true, {}, [this] { MoveOfficialEntry(Race(), ListMove::Down, 1); }},
+        {"a racer's misc text", true, {}, [&] { WriteRacerNames(Race(), 2, names("Am")); }},
+        {"the misc text of a racer without a lap", true,
+         [this] {
+             for (const int row : {3, 6, 9, 12})
+                 Commands().DeleteCrossings(row, row);
+         },
+         [&] { WriteRacerNames(Race(), 2, names("Am")); }},
+        {"a crossing deleted", true, {}, [this] { Commands().DeleteCrossings(5, 5); }},
+        {"a crossing put in by hand", true, {}, [this] { Commands().InsertManualCrossing(4, 1); }},
+        {"crossings re-tagged", true, {}, [this] { Commands().TagCrossings(CrossingTag::Caution, 4, 6); }},
+        {"the finish flag put in", true, {}, [this] { Commands().InsertFinishFlag(9); }},
+        {"the qualifying view", true, {}, [this] { Commands().ShowQualifying(true); }},
+        {"the first crossing counted", true, {},
+         [&] {
+             Option::CountFirstCross.SetOn(!countFirstCross);
+             TheSession().FollowOption(Option::CountFirstCross);
+         }},
+        {"the decoder kind", true, {}, [&] { TheSession().Link().m_decoderType = decoderType == 0 ? 1 : 0; }},
+    };
+    CResultsFiles &files = TheSession().Files();
+    const auto text = [this] {
+        std::lock_guard lock(Race().Mutex());
+        return BuildResultsText(Race(), TheSession().Link().m_decoderType);
+    };
+    bool first = true;
+    for (const auto &c : cases) {
+        RaceAndStop(std::exchange(first, false));
+        if (c.before)
+            c.before();
+        const ResultsFileStamp stamp = files.StampSession();
+        const std::string taken = text();
+        c.run();
+        ASSERT_EQ(text() != taken, c.changes) << c.edit;
+        EXPECT_EQ(files.SessionIsAsStamped(stamp), !c.changes) << c.edit;
+        Commands().ShowQualifying(false);
+        Option::CountFirstCross.SetOn(countFirstCross);
+        TheSession().Link().m_decoderType = decoderType;
+        Run(SessionCommand::Start);
+    }
 }
 
 // The chooser of STOP cancelled: only the autosave copy holds the session. A START straight

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -171,8 +172,8 @@ void CheckGroupBox(std::vector<std::string> &faults, const QGroupBox &box)
                          + std::to_string(need.right()) + ", has " + std::to_string(box.rect().right()));
 }
 
-// What the text of a cell needs of its column, in the cell's own font and with its margins; 0
-// for a cell without text.
+// What the text of a cell needs of its column as the cell draws it: in the cell's own font,
+// with its margins, a heading's edge and the image before it; 0 for a cell without text.
 int TextNeed(const CGridCtrl &grid, int row, int col, QString &text)
 {
     auto &cells = const_cast<CGridCtrl &>(grid);
@@ -182,7 +183,11 @@ int TextNeed(const CGridCtrl &grid, int row, int col, QString &text)
         return 0;
     const QFont *font = cell->GetFontObject();
     const QFontMetrics metrics(font ? *font : grid.font());
-    return metrics.horizontalAdvance(text) + 2 * static_cast<int>(cell->GetMargin());
+    const GridImageList *images = grid.GetImageList();
+    const int image = cell->GetImage();
+    const int imageWidth = images && image >= 0 && image < images->size() ? images->at(image).width() : 0;
+    return ColumnWidthForText(metrics.horizontalAdvance(text), static_cast<int>(cell->GetMargin()),
+                              cell->IsFixed(), imageWidth);
 }
 
 void CheckGridHeadings(std::vector<std::string> &faults, const CGridCtrl &grid, bool mayScroll)
@@ -199,10 +204,14 @@ void CheckGridHeadings(std::vector<std::string> &faults, const CGridCtrl &grid, 
             faults.push_back(Describe(grid, text) + " heading of column " + std::to_string(col)
                              + " is cut: needs " + std::to_string(need) + ", has " + std::to_string(width));
     }
-    // A column that can only be reached with the scroll bar is hidden from the operator.
+    // A column that can only be reached with the scroll bar is hidden from the operator; one
+    // that cannot be reached at all is cut.
     const int room = grid.viewport()->width();
     if (total > room && !mayScroll)
         faults.push_back(Describe(grid, QString()) + " hides columns behind its scroll bar: they need "
+                         + std::to_string(total) + ", it has " + std::to_string(room));
+    else if (total > room && !grid.horizontalScrollBar()->isVisible())
+        faults.push_back(Describe(grid, QString()) + " cuts its columns with no scroll bar to reach them: they need "
                          + std::to_string(total) + ", it has " + std::to_string(room));
 }
 

@@ -6,9 +6,7 @@
 #include "core/sessioncommands.h"
 #include "engine/options.h"
 #include "engine/racedata.h"
-#include "links/signwriter.h"
 #include "session/session.h"
-#include "outputs/sessionoutputs.h"
 #include "platform/cformat.h"
 #include "tools/tavrick-sh/shell.h"
 
@@ -16,44 +14,47 @@
 
 namespace {
 
-// The outputs the Assign page refreshes after a take-over, sent as the page sends them to the
-// session's outputs and the scoreboard, each also printed as a line. There is no transponder
-// check window.
+// The outputs a take-over refreshes: the session's, as the Assign page's, each call also printed
+// as a line. There is no transponder check window.
 class ShellAssignOutputs : public CAssignOutputs
 {
 public:
-    void ShowTransponderCheck(bool) override { Print("ShowTransponderCheck"); }
+    explicit ShellAssignOutputs(CAssignOutputs &session) : m_session(session) {}
+    void ShowTransponderCheck(bool reset) override
+    {
+        Print("ShowTransponderCheck");
+        m_session.ShowTransponderCheck(reset);
+    }
     void ResendRMonitorHeader() override
     {
         Print("ResendRMonitorHeader");
-        m_session->RMonitorFeed().ResendRMonitorHeader();
+        m_session.ResendRMonitorHeader();
     }
     void SendRunningOrder() override
     {
         Print("SendRunningOrder");
-        m_session->Viewers().SendRunningOrder(true, 0);
+        m_session.SendRunningOrder();
     }
     void SendRaceState() override
     {
         Print("SendRaceState");
-        m_session->Viewers().SendRaceState(true, 0);
+        m_session.SendRaceState();
     }
     void ClearBoard() override
     {
         Print("ClearBoard");
-        m_sign->ClearBoard();
+        m_session.ClearBoard();
     }
     void RefreshBoard() override
     {
         Print("RefreshBoard");
-        m_sign->RefreshBoard();
+        m_session.RefreshBoard();
     }
-
-    SessionOutputs *m_session = nullptr;
-    CSignWriter *m_sign = nullptr;
 
 private:
     static void Print(const char *call) { Shell::Print("OUTPUT", {{"call", call}}); }
+
+    CAssignOutputs &m_session;
 };
 
 } // namespace
@@ -61,10 +62,9 @@ private:
 // The Assign page's list model on the session's race data, as long as the shell runs.
 struct AlistCommands::AlistState
 {
-    explicit AlistState(Session &session) : race(session.Race()), model(race, &outputs)
+    explicit AlistState(Session &session)
+        : race(session.Race()), outputs(session.AssignOutputs()), model(race, &outputs)
     {
-        outputs.m_session = &session.Outputs();
-        outputs.m_sign = &session.Sign();
         model.SetNoticeTarget(&session.NoticeTarget());
     }
 

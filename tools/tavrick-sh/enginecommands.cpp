@@ -1,7 +1,6 @@
 #include "tools/tavrick-sh/enginecommands.h"
 
 #include "core/placegridcells.h"
-#include "core/scoringoptions.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
 #include "engine/settingsstore.h"
@@ -29,36 +28,36 @@ std::string Number(long long value)
 // An option of the table is set as the operator's change sets it (range, store, mirror, and
 // the rescore of an option that changes how laps count); any other value is only written to
 // the store.
-void SetThroughTable(const OptionHandle &option, const std::string &text, CRaceData &race, PageHost &host)
+void SetThroughTable(const OptionHandle &option, const std::string &text, Session &session)
 {
     std::string error;
     if (!option.SetFromText(text, &error))
         return Shell::Error(error);
-    FollowScoringOption(option, race, host);
+    session.FollowOption(option);
 }
 
-void SetText(Shell &shell, CRaceData &race, PageHost &host, const ShellArgs &args)
+void SetText(Shell &shell, Session &session, const ShellArgs &args)
 {
     if (args.Count() < 4)
         return shell.UsageError();
     if (const OptionHandle *option = FindOption(args[1], args[2]))
-        return SetThroughTable(*option, args.Rest(3), race, host);
+        return SetThroughTable(*option, args.Rest(3), session);
     if (WriteSettingString(kSettingsRoot, args[1], args[2], args.Rest(3)) != 0)
         Shell::Error("cannot write the settings store");
 }
 
-void SetNumber(Shell &shell, CRaceData &race, PageHost &host, const ShellArgs &args)
+void SetNumber(Shell &shell, Session &session, const ShellArgs &args)
 {
     const auto number = args.Count() == 4 ? Shell::ParseInteger(args[3]) : std::nullopt;
     if (!number)
         return shell.UsageError();
     if (const OptionHandle *option = FindOption(args[1], args[2]))
-        return SetThroughTable(*option, args[3], race, host);
+        return SetThroughTable(*option, args[3], session);
     if (WriteSettingDword(kSettingsRoot, args[1], args[2], static_cast<std::uint32_t>(*number)) != 0)
         Shell::Error("cannot write the settings store");
 }
 
-void SetOptionCommand(Shell &shell, CRaceData &race, PageHost &host, const ShellArgs &args)
+void SetOptionCommand(Shell &shell, Session &session, const ShellArgs &args)
 {
     if (args.Count() < 3)
         return shell.UsageError();
@@ -67,7 +66,7 @@ void SetOptionCommand(Shell &shell, CRaceData &race, PageHost &host, const Shell
         return Shell::Error("unknown option " + args[1]);
     if (IsNumberOption(option->Row()) && args.Count() != 3)
         return shell.UsageError();
-    SetThroughTable(*option, args.Rest(2), race, host);
+    SetThroughTable(*option, args.Rest(2), session);
 }
 
 void Assign(Shell &shell, Session &session, const ShellArgs &args)
@@ -267,10 +266,10 @@ void PrintPublishedCrossing(const CRaceEngine &engine)
                              {"counted", Number(crossing.m_bCounted)}});
 }
 
-void RegisterOptionCommands(Shell &shell, CRaceData &race, PageHost &host)
+void RegisterOptionCommands(Shell &shell, Session &session)
 {
-    const auto bind = [&shell, &race, &host](void (*command)(Shell &, CRaceData &, PageHost &, const ShellArgs &)) {
-        return [&shell, &race, &host, command](const ShellArgs &args) { command(shell, race, host, args); };
+    const auto bind = [&shell, &session](void (*command)(Shell &, Session &, const ShellArgs &)) {
+        return [&shell, &session, command](const ShellArgs &args) { command(shell, session, args); };
     };
     shell.AddCommand("set", "set SECTION KEY TEXT", bind(SetText));
     shell.AddCommand("setnum", "setnum SECTION KEY N", bind(SetNumber));

@@ -2,7 +2,6 @@
 
 class CRaceData;
 class CRaceEngine;
-class PageHost;
 class Session;
 class Shell;
 
@@ -11,6 +10,6 @@ class Shell;
 void RegisterEngineCommands(Shell &shell, Session &session);
 // The PUBLISH line of a crossing the engine published.
 void PrintPublishedCrossing(const CRaceEngine &engine);
-// The settings and options commands. An option is set as the Setup page sets it: one that
-// changes how laps count rescores the session shown on the host.
-void RegisterOptionCommands(Shell &shell, CRaceData &race, PageHost &host);
+// The settings and options commands. An option is set as the Setup page sets it, and the session
+// follows it: one that changes how laps count rescores it.
+void RegisterOptionCommands(Shell &shell, Session &session);

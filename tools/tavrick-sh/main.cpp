@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
         RegisterLineupCommands(shell, race);
         RMonitorCommands rmonitor(shell, outputs.RMonitorFeed(), race, session.Engine());
         SessionShell sessionShell(shell, session);
-        RegisterOptionCommands(shell, race, sessionShell.Host());
+        RegisterOptionCommands(shell, session);
         RegisterCrossingEditCommands(shell, session);
         FtpCommands ftp(shell, outputs, race);
         EventCommands events(shell, ftp.UploadServer(), session);

@@ -85,16 +85,6 @@ void SessionShell::ShellNotices::NoticeArrived(std::uint32_t message, WPARAM wPa
     Shell::PrintPost(message, wParam, lParam);
 }
 
-SessionOutputs &SessionShell::SetupHost::Outputs()
-{
-    return m_session.Outputs();
-}
-
-void SessionShell::SetupHost::OnPassingsChanged()
-{
-    m_session.FollowNewCrossings();
-}
-
 // The File menu's "Save Results" and "Save Results As", through the results commands, with the
 // save chooser answered by the file named.
 void SessionShell::RegisterSaves(Shell &shell)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/pagehost.h"
 #include "core/resultscommandpage.h"
 #include "core/sessionview.h"
 #include "session/sessionnoticeview.h"
@@ -24,9 +23,6 @@ public:
     ~SessionShell();
     SessionShell(const SessionShell &) = delete;
     SessionShell &operator=(const SessionShell &) = delete;
-
-    // What the main window offers the Setup page, for the shell's option commands.
-    PageHost &Host() { return m_host; }
 
 private:
     // The Timing page as the session shows on it: nothing, but the Recovery dialog, which
@@ -53,22 +49,6 @@ private:
         void NoticeArrived(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
     };
 
-    // The main window as the Setup page sees it: the session's outputs, and the Timing page,
-    // which is this session.
-    class SetupHost : public PageHost
-    {
-    public:
-        explicit SetupHost(Session &session) : m_session(session) {}
-        SessionOutputs &Outputs() override;
-        void SetMainWindowTitle(const std::string &) override {}
-        bool IsPageShown(int page) const override { return page == kTimingPage; }
-        void UpdateFtpControls() override {}
-        void OnPassingsChanged() override;
-
-    private:
-        Session &m_session;
-    };
-
     void Register(Shell &shell);
     void RegisterSaves(Shell &shell);
     void RegisterOpen(Shell &shell);
@@ -79,5 +59,4 @@ private:
     SessionCommands &m_commands;
     ShellView m_view{m_session};
     ShellNotices m_notices;
-    SetupHost m_host{m_session};
 };

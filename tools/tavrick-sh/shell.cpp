@@ -12,12 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kPollMilliseconds = 50;
+// How far apart on the shell's clock a script's lines are, at least: longer than any pace the
+// session keeps, so that each line finds the paces of the lines before it over.
+constexpr std::chrono::seconds kLinesApart{1};
 
 // Whether each line printed goes out at once. While lines of input given ahead wait to be run
 // (a script), what they print waits in the output's buffer too, and goes out before the shell
@@ -290,6 +294,12 @@ void Shell::QueueAfter(std::chrono::milliseconds delay, std::function<void()> wo
     }
 }
 
+Shell::TimePoint Shell::Now() const
+{
+    std::lock_guard lock(m_queueMutex);
+    return NowLocked();
+}
+
 bool Shell::IsHandlerThread() const
 {
     return std::this_thread::get_id() == m_thread;
@@ -298,18 +308,20 @@ bool Shell::IsHandlerThread() const
 void Shell::HandleQueuedMessages()
 {
     for (;;) {
-        std::deque<std::function<void()>> taken;
-        {
-            std::lock_guard lock(m_queueMutex);
-            taken.swap(m_queue);
-            const TimePoint now = NowLocked();
-            while (!m_later.empty() && m_later.begin()->first <= now) {
-                taken.push_back(std::move(m_later.begin()->second));
-                m_later.erase(m_later.begin());
-            }
-        }
-        if (taken.empty())
+        std::unique_lock lock(m_queueMutex);
+        // Between a script's lines nothing waits, nearly always: then no clock is read and
+        // nothing is made.
+        const std::optional<TimePoint> now = m_later.empty() ? std::nullopt : std::optional(NowLocked());
+        const auto due = [&] { return now && !m_later.empty() && m_later.begin()->first <= *now; };
+        if (m_queue.empty() && !due())
             return;
+        std::deque<std::function<void()>> taken;
+        taken.swap(m_queue);
+        while (due()) {
+            taken.push_back(std::move(m_later.begin()->second));
+            m_later.erase(m_later.begin());
+        }
+        lock.unlock();
         for (const std::function<void()> &work : taken)
             work();
     }
@@ -322,8 +334,10 @@ void Shell::FinishLine()
     for (;;) {
         HandleQueuedMessages();
         std::lock_guard lock(m_queueMutex);
-        if (m_later.empty())
+        if (m_later.empty()) {
+            m_skipped += kLinesApart;
             return;
+        }
         m_skipped += std::max(m_later.begin()->first - NowLocked(), std::chrono::steady_clock::duration{});
     }
 }

@@ -44,8 +44,9 @@ using ShellField = std::pair<std::string, std::string>;
 //
 // Its clock is the steady clock, but that a script's lines are steps far apart: at the end of
 // each input line the clock moves on to each work queued for later in turn, until none waits,
-// so that a line sees everything that followed the lines before it. Work for later runs when
-// its time comes while the shell waits ("sleep", the wait for input) too.
+// and then a second more (past every pace the session keeps), so that a line sees everything
+// that followed the lines before it. Work for later runs when its time comes while the shell
+// waits ("sleep", the wait for input) too.
 class Shell : public MessageTarget, public MessageLoop
 {
 public:
@@ -100,11 +101,10 @@ public:
     bool IsHandlerThread() const override;
     void Queue(std::function<void()> work) override;
     void QueueAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
+    TimePoint Now() const override;
     bool IsLoopThread() const override { return IsHandlerThread(); }
 
 private:
-    using TimePoint = std::chrono::steady_clock::time_point;
-
     // The queued work and the work for later whose time has come; then, at a line's end, the
     // rest of the work for later as the clock moves on to it.
     void HandleQueuedMessages();
@@ -128,7 +128,7 @@ private:
     const std::thread::id m_thread;
 
     // The messages to the shell and the work of its loop, in the order they came.
-    std::mutex m_queueMutex;
+    mutable std::mutex m_queueMutex;
     std::deque<std::function<void()>> m_queue;
     // Equal times keep the order they were queued in.
     std::multimap<TimePoint, std::function<void()>> m_later;

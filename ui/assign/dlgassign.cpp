@@ -26,21 +26,20 @@
 #include <QListWidget>
 #include <QTimer>
 
-CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, CSignWriter &sign, QWidget *parent)
-    : CDlgAssign(host, race, sign, g_BackOfficeDb, parent)
+CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, CAssignOutputs &outputs, QWidget *parent)
+    : CDlgAssign(host, race, outputs, g_BackOfficeDb, parent)
 {
 }
 
-CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, CSignWriter &sign, CBackOfficeDb &db, QWidget *parent)
+CDlgAssign::CDlgAssign(PageHost &host, CRaceData &race, CAssignOutputs &outputs, CBackOfficeDb &db,
+                       QWidget *parent)
     : QWidget(parent),
-      m_host(host),
       m_race(race),
       m_db(db),
       m_target(new QtMessageTarget(this, [this](std::uint32_t message, WPARAM wParam, LPARAM lParam) {
           return OnMessage(message, wParam, lParam);
       })),
-      m_outputs(host, sign),
-      m_model(race, &m_outputs),
+      m_model(race, &outputs),
       m_refreshTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("id%1").arg(kDialogId));
@@ -82,7 +81,8 @@ void CDlgAssign::OnInitDialog()
 void CDlgAssign::SetUpBrowseControl()
 {
     // A file chooser whose path is not typed in.
-    m_browseDb->ModifyBrowseStyle(BES_GLYPH_ARROW | BES_GLYPH_FOLDER | BES_EDITABLE, BES_GLYPH | BES_FLAT | BES_GLYPH_SEARCH);
+    m_browseDb->ModifyBrowseStyle(BES_GLYPH_ARROW | BES_GLYPH_FOLDER | BES_EDITABLE,
+                                  BES_GLYPH | BES_FLAT | BES_GLYPH_SEARCH);
     m_browseDb->SetNotifyMessage(WM_BROWSE_CHANGED);
     m_browseDb->SetFileDialogFlags(0x1004);
     m_browseDb->SetFilter(QStringLiteral("MDB Files (*.mdb)|*.mdb|"));

@@ -4,7 +4,6 @@
 #include "grid/cellrange.h"
 #include "grid/gridnotify.h"
 #include "platform/appmessages.h"
-#include "ui/assign/pageoutputs.h"
 #include "widgets/gridcolumnwidths.h"
 
 #include <QWidget>
@@ -13,9 +12,9 @@
 #include <memory>
 
 class CAssignGridCtrl;
+class CAssignOutputs;
 class CBackOfficeDb;
 class CRaceData;
-class CSignWriter;
 class CBrowseEdit;
 class CommandTable;
 class CStyledLabel;
@@ -40,7 +39,7 @@ inline constexpr std::uint32_t WM_DUPLICATE_TX = 5015;
 //
 // Its hidden database mode (Ctrl+Alt+X, kept in "UseDB") shows the back-office database's
 // controls and lists the motos of the chosen back-office event instead of the list files.
-// What a take-over asks of the Timing page and the main window goes through the page host.
+// What a take-over refreshes goes to the session (its view, outputs and scoreboard).
 class CDlgAssign : public QWidget, public CGridOwner
 {
 public:
@@ -76,9 +75,11 @@ public:
     static constexpr int kTimerRefresh = 7013;
     static constexpr int kRefreshMs = 2000;
 
-    CDlgAssign(PageHost &host, CRaceData &race, CSignWriter &sign, QWidget *parent = nullptr);
+    // A take-over refreshes the outputs given (the session's); the model's notices go to the
+    // host's session.
+    CDlgAssign(PageHost &host, CRaceData &race, CAssignOutputs &outputs, QWidget *parent = nullptr);
     // On a back-office database of the caller's (the process's one otherwise).
-    CDlgAssign(PageHost &host, CRaceData &race, CSignWriter &sign, CBackOfficeDb &db, QWidget *parent);
+    CDlgAssign(PageHost &host, CRaceData &race, CAssignOutputs &outputs, CBackOfficeDb &db, QWidget *parent);
     ~CDlgAssign() override;
 
     const CAssignModel &Model() const { return m_model; }
@@ -179,11 +180,9 @@ private:
     void StopRefreshTimer();
     void RestartRefreshTimer();
 
-    PageHost &m_host;
     CRaceData &m_race;
     CBackOfficeDb &m_db;
     QtMessageTarget *m_target;
-    PageAssignOutputs m_outputs;
     CAssignModel m_model;
     std::unique_ptr<CommandTable> m_commands;
     QTimer *m_refreshTimer;

@@ -2,6 +2,7 @@
 
 #include "backoffice/assignracer.h"
 #include "engine/racedata.h"
+#include "platform/qt/latin1input.h"
 #include "widgets/dialogtemplate.h"
 #include "widgets/styledlabel.h"
 
@@ -58,6 +59,9 @@ CDlgAssignRacer::CDlgAssignRacer(CRaceData &race, QWidget *parent)
     m_editTx->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_editTx));
     m_editTx->setEnabled(false);
     m_editTx->hide();
+    // The racer's texts go into the results and recovery files, whose fields hold no comma.
+    for (QLineEdit *text : {m_editCarNumber, m_editFirstName, m_editLastName, m_editMisc})
+        MarkCommaFreeField(text);
     auto *ok = dialog.Add(new QPushButton(QStringLiteral("OK"), this), 1, 48, 93, 50, 14);
     auto *cancel = dialog.Add(new QPushButton(QStringLiteral("Cancel"), this), 2, 114, 93, 50, 14);
     ok->setDefault(true);

@@ -3,6 +3,7 @@
 #include "ui/dialogs/uppercaseedit.h"
 #include "backoffice/newassignment.h"
 #include "engine/racedata.h"
+#include "platform/qt/latin1input.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QLineEdit>
@@ -17,6 +18,8 @@ CDlgNewAssignment::CDlgNewAssignment(CRaceData &race, QWidget *parent)
     dialog.AddText(QStringLiteral("New Assignment"), 7, 7, 100, 8);
     dialog.Add(m_name, kNameEdit, 7, 19, 116, 12);
     MakeUpperCaseEdit(m_name);
+    // The list's name is the session's name in its results files, whose fields hold no comma.
+    MarkCommaFreeField(m_name);
     auto *ok = dialog.Add(new QPushButton(QStringLiteral("OK"), this), 1, 130, 7, 50, 14);
     auto *cancel = dialog.Add(new QPushButton(QStringLiteral("Cancel"), this), 2, 130, 26, 50, 14);
     ok->setDefault(true);

@@ -116,7 +116,7 @@ void CDlgMain::CreatePages()
     m_tabCtrl->AddTab(m_pSetup, QStringLiteral("Setup"), -1);
     // The Setup page shows what the FTP feed does.
     m_session.Outputs().SetFtpFeedListener(m_pSetup);
-    m_pAssign = new CDlgAssign(*this, m_session.Race(), m_session.Sign(), m_tabCtrl);
+    m_pAssign = new CDlgAssign(*this, m_session.Race(), m_session.AssignOutputs(), m_tabCtrl);
     m_tabCtrl->AddTab(m_pAssign, QStringLiteral("Assign"), -1);
     // A session brought back takes its list on the Assign page again.
     m_session.Commands().SetListChooser(
@@ -244,17 +244,6 @@ void CDlgMain::UpdateFtpControls()
         m_pSetup->UpdateFtpControls();
 }
 
-void CDlgMain::ShowTransponderCheck(bool reset)
-{
-    if (m_pTiming)
-        m_pTiming->ShowTransponderCheck(reset);
-}
-
-void CDlgMain::ResendRMonitorHeader()
-{
-    m_session.Outputs().RMonitorFeed().ResendRMonitorHeader();
-}
-
 void CDlgMain::EnableRecoverCommand(bool enable)
 {
     m_recoverEnabled = enable;
@@ -277,23 +266,6 @@ void CDlgMain::StopSession()
 {
     if (m_pTiming)
         m_pTiming->ShownSession().Commands().Stop();
-}
-
-void CDlgMain::ResizePlaceGridRows()
-{
-    if (m_pTiming)
-        m_pTiming->ResizePlaceGridRows();
-}
-
-void CDlgMain::ApplyHideFilters()
-{
-    if (m_pTiming)
-        m_pTiming->AllPane().Refill();
-}
-
-void CDlgMain::OnPassingsChanged()
-{
-    m_session.FollowNewCrossings();
 }
 
 void CDlgMain::StartFtpTimer()

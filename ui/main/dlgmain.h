@@ -103,15 +103,10 @@ public:
     bool IsPageShown(int page) const override;
     void UpdateFtpControls() override;
     void PostMenuCommand(int commandId) override;
-    void ShowTransponderCheck(bool reset) override;
-    void ResendRMonitorHeader() override;
     void EnableRecoverCommand(bool enable) override;
     bool StartRMonitorServer() override;
     void StopRMonitorServer() override;
     void StopSession() override;
-    void ResizePlaceGridRows() override;
-    void ApplyHideFilters() override;
-    void OnPassingsChanged() override;
     // The Timing page's FTP timer: for the pages, and after a recovered session.
     void StartFtpTimer() override;
 
@@ -130,7 +125,6 @@ public:
     QMenuBar *MenuBar() const { return m_menuBar; }
 
     // The menu's handlers.
-    void OnFileRecover();
     void OnFileClearUploadDirectory();
     void OnFileUploadResults();
     void OnFileUploadSettings();

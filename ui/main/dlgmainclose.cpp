@@ -1,8 +1,9 @@
 // The main window's shutdown: what the session writes is finished, every link is closed in a
 // fixed order and every thread of the program stopped and joined, so that the program never
 // hangs on its way out; a reader that is waiting for the window to take a crossing is let go by
-// the link's close. A logout, a shutdown or a kill (WM_ENDSESSION) ends it the same way,
-// without the race-mode question.
+// the link's close. A printout still being made is waited for or given up, as the operator
+// chooses. A logout, a shutdown or a kill (WM_ENDSESSION) ends it the same way, without the
+// questions: the printouts are given up at once.
 
 #include "ui/main/dlgmain.h"
 
@@ -12,6 +13,7 @@
 #include "links/lapreceiverport.h"
 #include "platform/cformat.h"
 #include "platform/messagebox.h"
+#include "platform/qt/printjob.h"
 #include "ui/assign/dlgassign.h"
 #include "options/optiontable.h"
 #include "ui/setup/dlgsetup.h"
@@ -19,12 +21,42 @@
 #include "widgets/colortabctrl.h"
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QTimer>
 
 namespace {
 
 // How soon an end asked for while a box was open looks again, once the box has gone.
 constexpr std::chrono::milliseconds kEndSessionRetry{20};
+// How often the box that waits for the printouts looks whether they are made.
+constexpr std::chrono::milliseconds kPrintoutsPoll{50};
+
+// Exit while a printout is being made: the operator waits for it, its box told meanwhile (the
+// waiting box's button gives it up after all), or gives it up at once. The printouts' threads
+// are ended either way.
+void EndPrintouts(QWidget *window)
+{
+    if (!PrintJobsUnderWay())
+        return;
+    if (ShowMessageBox("A printout is still being made.  Wait for it before Tavrick ends?\n\n"
+                       "Yes waits for the printout; No cancels it.",
+                       "Tavrick", MB_YESNO) == IDYES) {
+        QProgressDialog waiting(QStringLiteral("Tavrick ends once the printout is made."),
+                                QStringLiteral("Cancel Printout"), 0, 0, window);
+        waiting.setWindowTitle(QStringLiteral("Tavrick"));
+        waiting.setWindowModality(Qt::ApplicationModal);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &waiting, [&waiting] {
+            if (!PrintJobsUnderWay())
+                waiting.accept();
+        });
+        poll.start(kPrintoutsPoll);
+        if (waiting.exec() == QDialog::Accepted)
+            return;
+    }
+    CancelPrintJobs();
+    WaitForPrintJobs();
+}
 
 } // namespace
 
@@ -35,6 +67,8 @@ bool CDlgMain::OnClose(bool askInRaceMode)
         ShowMessageBox("Currently in race mode.  Are you sure you want to exit?", "Tavrick",
                        MB_YESNO) != IDYES)
         return false;
+    if (askInRaceMode)
+        EndPrintouts(this);
 
     // What the window and its pages keep in the settings (the window's place, the time
     // correction, every grid's column widths) goes to the file in one write.
@@ -63,6 +97,8 @@ void CDlgMain::OnEndSession()
 {
     if (m_closed)
         return;
+    // A shutdown never waits for a printout.
+    CancelPrintJobs();
     // A box or a chooser the operator has open is answered as its Esc answers it, and what it
     // held up (STOP's save chooser, ...) ends first; the window then closes from its own loop.
     if (QWidget *open = QApplication::activeModalWidget()) {

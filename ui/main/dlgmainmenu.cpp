@@ -14,6 +14,7 @@
 #include "ui/assign/dlgassign.h"
 #include "core/commandrouting.h"
 #include "core/resultsfilecommands.h"
+#include "core/sessioncommands.h"
 #include "upload/uploadfolder.h"
 #include "widgets/commandtable.h"
 #include "ui/main/dlgabout.h"
@@ -24,8 +25,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -72,11 +75,16 @@ void CDlgMain::BuildMenuCommands()
     };
     const auto own = [this](void (CDlgMain::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     // A results file command of the session, which shows in the Timing page: none while the
-    // page is not there.
+    // page is not there. Recover is one of the session's commands, the others of its file
+    // commands.
     const auto results = [this](auto command) {
         return [this, command] {
-            if (m_pTiming)
-                (m_session.FileCommands().*command)();
+            if (!m_pTiming)
+                return;
+            if constexpr (std::is_invocable_v<decltype(command), SessionCommands &>)
+                std::invoke(command, m_session.Commands());
+            else
+                std::invoke(command, m_session.FileCommands());
         };
     };
     m_menuCommands = std::make_unique<CommandTable>(this, std::vector<CommandRow>{
@@ -87,7 +95,7 @@ void CDlgMain::BuildMenuCommands()
         {ID_FILE_SAVE_RESULTS_AS, "Save Results &As", {}, 0, results(&CResultsFileCommands::OnSaveResultsAs),
          nullptr},
         // Nothing to recover from the demo decoder, nor while the Setup page has it off.
-        {ID_FILE_RECOVER, "Recover", {}, 0, own(&CDlgMain::OnFileRecover),
+        {ID_FILE_RECOVER, "Recover", {}, 0, results(&SessionCommands::FileRecover),
          [this] { return g_DemoMode == 0 && m_recoverEnabled; }},
         {ID_FILE_CLEAR_UPLOAD_DIRECTORY, "Clear Upload Directory", {}, 0,
          own(&CDlgMain::OnFileClearUploadDirectory), nullptr},
@@ -179,12 +187,6 @@ bool CDlgMain::OnCommand(WPARAM wParam, LPARAM lParam)
 void CDlgMain::PostMenuCommand(int commandId)
 {
     PostAppMessage(m_target, WM_COMMAND, MakeCommandParam(static_cast<std::uint32_t>(commandId)), 0);
-}
-
-void CDlgMain::OnFileRecover()
-{
-    if (m_pTiming)
-        m_pTiming->OnFileRecover();
 }
 
 void CDlgMain::OnFileClearUploadDirectory()

@@ -3,6 +3,7 @@
 #include "engine/options.h"
 #include "platform/messagebox.h"
 #include "platform/process.h"
+#include "platform/qt/printjob.h"
 #include "platform/qt/qtmessagetarget.h"
 #include "platform/terminationsignals.h"
 #include "ui/main/dlgmain.h"
@@ -30,5 +31,8 @@ int CRaceApp::InitInstance()
         PostAppMessage(target, WM_ENDSESSION, 0, 0);
     });
     window.DoModal();
+    // A printout is made or given up by now (Exit asks which, a signal gives it up): its thread,
+    // which paints with the application's fonts, is joined before the application ends.
+    WaitForPrintJobs();
     return 0;
 }

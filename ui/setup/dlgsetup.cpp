@@ -43,6 +43,7 @@ QString Latin1(const std::string &text)
 CDlgSetup::CDlgSetup(PageHost &host, DecoderControl &decoder, Session &session, QWidget *parent)
     : QWidget(parent),
       m_host(host),
+      m_session(session),
       m_race(session.Race()),
       m_engine(session.Engine()),
       m_sign(session.Sign()),

@@ -297,7 +297,8 @@ private:
     QWidget *Control(int id) const;
 
     PageHost &m_host;
-    // The session's, which the page sets up.
+    // The session, which follows the options the page sets, and its parts, which the page sets up.
+    Session &m_session;
     CRaceData &m_race;
     CRaceEngine &m_engine;
     CSignWriter &m_sign;

@@ -11,8 +11,7 @@
 #include "platform/messagebox.h"
 #include "reports/webpageset.h"
 #include "options/optiontable.h"
-#include "core/pagehost.h"
-#include "core/scoringoptions.h"
+#include "session/session.h"
 #include "ui/setup/dialogs/dlgbackupinterval.h"
 #include "ui/setup/dialogs/dlgminhits.h"
 #include "ui/setup/dialogs/dlgminpower.h"
@@ -72,7 +71,7 @@ std::span<const CDlgSetup::PrecisionList> CDlgSetup::PrecisionLists()
 void CDlgSetup::OnOptionCheck(const OptionCheck &option)
 {
     option.option.SetOn(Check(option.id)->isChecked());
-    FollowScoringOption(option.option, m_race, m_host);
+    m_session.FollowOption(option.option);
 }
 
 void CDlgSetup::ShowFilterValues()
@@ -98,7 +97,7 @@ void CDlgSetup::OnSetMinLapTime()
     CDlgMinTime dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    FollowScoringOption(Option::MinTime, m_race, m_host);
+    m_session.FollowOption(Option::MinTime);
 }
 
 void CDlgSetup::OnSetMinHits()
@@ -106,7 +105,7 @@ void CDlgSetup::OnSetMinHits()
     CDlgMinHits dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    FollowScoringOption(Option::MinHits, m_race, m_host);
+    m_session.FollowOption(Option::MinHits);
 }
 
 void CDlgSetup::OnSetMinPower()
@@ -114,7 +113,7 @@ void CDlgSetup::OnSetMinPower()
     CDlgMinPower dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    FollowScoringOption(Option::MinPower, m_race, m_host);
+    m_session.FollowOption(Option::MinPower);
 }
 
 void CDlgSetup::OnSetBackupInterval()
@@ -122,7 +121,7 @@ void CDlgSetup::OnSetBackupInterval()
     CDlgBackupInterval dialog(this);
     RunDialog(dialog);
     ShowFilterValues();
-    FollowScoringOption(Option::BackupInterval, m_race, m_host);
+    m_session.FollowOption(Option::BackupInterval);
 }
 
 void CDlgSetup::OnLaptimeFromFirstCross()

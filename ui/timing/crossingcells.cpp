@@ -196,11 +196,10 @@ CrossingCellRace CrossingCellRace::Of(const CRaceData &race)
 AllCrossingsCopy::AllCrossingsCopy(const CRaceData &race, int decoderType) : m_decoderType(decoderType)
 {
     std::lock_guard lock(race.Mutex());
-    m_crossings = race.m_crossings;
+    CRaceData::LogCopy log = race.CopyLog(true);
+    m_crossings = std::move(log.crossings);
+    m_leadsLap = std::move(log.leadsLap);
     m_racers = race.m_racers;
-    m_leadsLap.reserve(m_crossings.size());
-    for (const CrossingRecord &crossing : m_crossings)
-        m_leadsLap.push_back(static_cast<std::uint8_t>(race.IsLapLeaderCrossing(crossing)));
     m_race = CrossingCellRace::Of(race);
     m_race.racers = &m_racers;
 }

@@ -74,7 +74,7 @@ public:
     CrossingCell Cell(int row, int col) const;
 
 private:
-    CrossingArray m_crossings;
+    std::vector<CrossingRecord> m_crossings;
     std::vector<std::uint8_t> m_leadsLap; // of each entry
     RacerList m_racers;
     CrossingCellRace m_race;

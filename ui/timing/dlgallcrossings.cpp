@@ -288,13 +288,6 @@ int CDlgAllCrossings::WidthForColumns(int last) const
     return width;
 }
 
-void CDlgAllCrossings::MakeRowAfterLog(std::size_t crossings)
-{
-    if (crossings + 1 >= static_cast<std::size_t>(m_grid->GetRowCount()))
-        m_grid->SetRowCount(static_cast<int>(crossings) + 2);
-    m_grid->Refresh();
-}
-
 void CDlgAllCrossings::ApplyRowHiding()
 {
     const bool hiding = g_HideFiltered || g_HideDeleted;

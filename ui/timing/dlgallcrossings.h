@@ -58,10 +58,10 @@ public:
     // row its height: the crossings are read from the log under the race-data mutex first, the
     // heights are set afterwards in a pass of their own.
     void ApplyRowHiding();
-    // Room for the crossings of a log read from a file, and for their indexes.
+    // Room for a log of that many entries, however they came (the decoder, a file read, an
+    // entry put in by hand): once the log fills the grid, a hundred rows more, with the Index
+    // column as wide as their indexes need.
     void GrowRows(std::size_t crossings);
-    // Room for the log and the empty row after it, after a crossing was inserted by hand.
-    void MakeRowAfterLog(std::size_t crossings);
     // The rows of m_selection selected again, up to column 1.
     void ReselectRows();
     // The Name and Misc columns made as wide as the names and misc texts of the session's

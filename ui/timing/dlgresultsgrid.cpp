@@ -196,7 +196,8 @@ void CDlgResultsGrid::SetupGrid()
             reinterpret_cast<LPARAM>(this));
         grid.DeleteAllItems();
         grid.SetDragDropAllowed(true);
-        SetUpWhiteTable(grid, static_cast<int>(race.m_officialList.GetCount()) + kExtraRows, qualify ? kQualifyResultsColumnCount : kRaceResultsColumnCount);
+        SetUpWhiteTable(grid, static_cast<int>(race.m_officialList.GetCount()) + kExtraRows,
+                        qualify ? kQualifyResultsColumnCount : kRaceResultsColumnCount);
         grid.SetFrameFocus(false);
         grid.SetHeadingClickSort(false);
         grid.SetEditable(false);

@@ -120,8 +120,8 @@ void CDlgTiming::OnInitDialog()
     m_pLastLapWnd = new CDlgLastLap;
     m_pTwoToGoWnd = new CDlgTwoToGo;
     LoadGridFont();
-    // Every key pressed anywhere in the page or its floating windows passes through the one key
-    // handler.
+    // Every key pressed anywhere in the page, its floating windows or the main window's own
+    // controls while it is shown passes through the one key handler.
     qApp->installEventFilter(this);
     PostAppMessage(m_target, WM_TIMING_LAYOUT, 0, 0);
 }
@@ -167,7 +167,8 @@ bool CDlgTiming::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
-    if (widget != this && !isAncestorOf(widget) && !IsFloatingWindow(widget->window()))
+    if (widget != this && !isAncestorOf(widget) && !IsFloatingWindow(widget->window())
+        && !IsInMainWindowOutsidePages(widget))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (PreTranslateMessage(key))
@@ -194,6 +195,20 @@ bool CDlgTiming::IsFloatingWindow(const QWidget *window) const
         if (floating && floating == window)
             return true;
     return false;
+}
+
+// The main window's own controls while the page is shown: its menu bar keeps the keyboard after
+// a menu closed with Escape, and the flags must not wait for a second Escape or a click. The
+// keys of another page are that page's, also as they go up from it through the windows that
+// hold the pages.
+bool CDlgTiming::IsInMainWindowOutsidePages(const QWidget *widget) const
+{
+    if (!isVisible() || widget->window() != window() || widget->isAncestorOf(this))
+        return false;
+    for (const QWidget *at = widget; at; at = at->parentWidget())
+        if (at->parentWidget() == parentWidget())
+            return false;
+    return true;
 }
 
 bool CDlgTiming::StartRMonitorServer()

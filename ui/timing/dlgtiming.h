@@ -199,8 +199,8 @@ public:
     bool ReadResultsFile(bool merge);
 
     // What the results files show on the page.
-    void ClearCrossingGrids() override;
-    void GrowAllCrossingsGrid(std::size_t crossingsRead) override;
+    void SessionReplaced() override;
+    void CrossingsLogged(std::size_t crossings) override;
 
     // What the results file commands need of the page.
     void SetLabelText(int labelId, const std::string &text) override;
@@ -246,7 +246,6 @@ public:
     void OnAddDriver();
     void OnPlaceAssign();
     void OnQualifyAssign();
-    void OnFileRecover();
 
     // The Export menu, through the export commands, and the results XML file.
     void ExportHtmlPlace();
@@ -292,6 +291,7 @@ private:
     void GivePlaceGridItsColumns();
     // Whether the window is one of the page's floating windows, whose keys are the page's.
     bool IsFloatingWindow(const QWidget *window) const;
+    bool IsInMainWindowOutsidePages(const QWidget *widget) const;
     void OnTitleChanged();
     void OnTimer(int id);
 
@@ -331,7 +331,6 @@ private:
     void ShowPrintAllCaption();
     void RedrawAllCrossings() override;
     void CrossingRowChanged(int row) override;
-    void GrowAllCrossings(std::size_t crossings) override;
     void ShowFinishFlagMoved(int fromRow, int flagRow) override;
     void RefillSingleRacer() override;
     void SelectPlaceGridRow(int row) override;

@@ -148,7 +148,7 @@ void CDlgTiming::OnScoreboard()
         DeleteFloating(m_pSignDlg);
         return;
     }
-    if (!m_session.Sign().m_bPortOpen) {
+    if (!m_session.Sign().IsOpen()) {
         box->setChecked(false);
         ShowMessageBox("Sign not set up");
         return;
@@ -224,9 +224,4 @@ void CDlgTiming::EditRacerNames(std::int32_t txId)
 {
     RunAssignRacer(m_race, txId, this);
     FitPlaceGridTexts();
-}
-
-void CDlgTiming::OnFileRecover()
-{
-    m_sessionCommands.FileRecover();
 }

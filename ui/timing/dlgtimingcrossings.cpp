@@ -172,11 +172,6 @@ void CDlgTiming::CrossingRowChanged(int row)
     PostAppMessage(QtMessageTarget::Of(m_pAllPane), WM_CROSSINGS_CHANGED, static_cast<WPARAM>(row), 0);
 }
 
-void CDlgTiming::GrowAllCrossings(std::size_t crossings)
-{
-    m_pAllPane->MakeRowAfterLog(crossings);
-}
-
 void CDlgTiming::ShowFinishFlagMoved(int fromRow, int flagRow)
 {
     m_pAllPane->OnFinishFlagMoved(fromRow, flagRow);

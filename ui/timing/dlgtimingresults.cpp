@@ -4,6 +4,7 @@
 #include "ui/timing/dlgtiming.h"
 
 #include "core/pagehost.h"
+#include "grid/gridctrl.h"
 #include "links/decoderlink.h"
 #include "outputs/sessionoutputs.h"
 #include "ui/timing/clockband.h"
@@ -21,15 +22,17 @@ bool CDlgTiming::ReadResultsFile(bool merge)
     return m_resultsCommands.ReadResultsFile(merge);
 }
 
-void CDlgTiming::ClearCrossingGrids()
+void CDlgTiming::SessionReplaced()
 {
+    ClearPlaceGrid();
     m_pAllPane->ClearGrid();
     m_pSinglePane->ClearGrid();
 }
 
-void CDlgTiming::GrowAllCrossingsGrid(std::size_t crossingsRead)
+void CDlgTiming::CrossingsLogged(std::size_t crossings)
 {
-    m_pAllPane->GrowRows(crossingsRead);
+    m_pAllPane->GrowRows(crossings);
+    m_pAllPane->Grid()->Refresh();
 }
 
 void CDlgTiming::SetLabelText(int labelId, const std::string &text)

@@ -147,12 +147,18 @@ TEST_F(UploadServerTest, FailuresTellTheOperatorOnce)
     EXPECT_EQ(box.find("wrong"), std::string::npos);
 }
 
-// Without upload settings no connection is tried: the box that says so is the only one.
+// Without upload settings no connection is tried: the box that says so is the only one, with
+// no "Connecting..." window behind it (the window's runner is not run).
 TEST_F(UploadServerTest, UploadResultsWithoutSettingsTellsOnlyThat)
 {
     int runs = 0;
-    m_upload.OnUploadResults(false, [&] { ++runs; });
+    int connectWindows = 0;
+    m_upload.OnUploadResults(false, [&] { ++runs; }, [&](const std::function<bool()> &connect) {
+        ++connectWindows;
+        return connect();
+    });
     EXPECT_EQ(runs, 0);
+    EXPECT_EQ(connectWindows, 0);
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{
                                    "No upload settings! Please use File->Upload Settings to enter credentials."});
 }

@@ -259,7 +259,8 @@ TEST_F(AssignPage, DeleteMultipleDeletesTheChosenListsButNotTheTimedOne)
     });
     page->Commands().Run(CDlgAssign::kDeleteMultipleId);
     EXPECT_EQ(m_boxes.Texts(),
-              (Texts{"Delete Cannot Be Undone! Continue?", "HEAT currently being timed and will not be deleted"}));
+              (Texts{"Deleting the assignment lists \"HEAT\", \"race 10\".\nDelete Cannot Be Undone! Continue?",
+                     "HEAT currently being timed and will not be deleted"}));
     EXPECT_TRUE(FileExists(AssignFile("HEAT.CSV")));
     EXPECT_FALSE(FileExists(AssignFile("race 10.CSV")));
     EXPECT_FALSE(FileExists(AssignFile("race 10.DAT")));

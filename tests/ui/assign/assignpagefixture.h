@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-// The main window as the Assign page sees it: outputs without clients, and a record of
-// what the page asked of the Timing page.
-class RecordingPageHost : public PageHost
+// The main window as the Assign page sees it, and the session's outputs of a take-over with a
+// record of what the page asked of the Timing page and the RMonitor clients.
+class RecordingPageHost : public PageHost, public CAssignOutputs
 {
 public:
     explicit RecordingPageHost(Session &session) : m_session(session) {}
@@ -30,8 +30,21 @@ public:
     void SetMainWindowTitle(const std::string &) override {}
     bool IsPageShown(int page) const override { return page == kAssignPage; }
     void UpdateFtpControls() override {}
-    void ShowTransponderCheck(bool) override { calls.push_back("ShowTransponderCheck"); }
-    void ResendRMonitorHeader() override { calls.push_back("ResendRMonitorHeader"); }
+
+    void ShowTransponderCheck(bool reset) override
+    {
+        calls.push_back("ShowTransponderCheck");
+        m_session.AssignOutputs().ShowTransponderCheck(reset);
+    }
+    void ResendRMonitorHeader() override
+    {
+        calls.push_back("ResendRMonitorHeader");
+        m_session.AssignOutputs().ResendRMonitorHeader();
+    }
+    void SendRunningOrder() override { m_session.AssignOutputs().SendRunningOrder(); }
+    void SendRaceState() override { m_session.AssignOutputs().SendRaceState(); }
+    void ClearBoard() override { m_session.AssignOutputs().ClearBoard(); }
+    void RefreshBoard() override { m_session.AssignOutputs().RefreshBoard(); }
 
     std::vector<std::string> calls;
 
@@ -53,7 +66,7 @@ protected:
 
     void Open()
     {
-        page = std::make_unique<CDlgAssign>(host, Race(), Sign(), db, nullptr);
+        page = std::make_unique<CDlgAssign>(host, Race(), host, db, nullptr);
         page->resize(1000, 700);
         page->show();
         Pump();

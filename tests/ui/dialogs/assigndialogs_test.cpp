@@ -7,13 +7,16 @@
 #include "ui/dialogs/dlgquickadd.h"
 #include "core/quickadd.h"
 #include "grid/gridctrl.h"
+#include "platform/qt/latin1input.h"
 #include "tests/ui/dialogs/dialogsfixture.h"
 #include "widgets/styledlabel.h"
 #include "widgets/windowplace.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <mutex>
 
@@ -74,6 +77,9 @@ TEST_F(DeleteAssignDialog, DeletesTheChosenListsButNeverTheOneBeingTimed)
             WriteAssign(std::string(name) + ".CSV", "11,7,Lee,Ann,,,\r\n");
         CDlgDeleteAssign dialog;
         dialog.m_strTimed = c.timed;
+        // The question names the lists it deletes.
+        const std::string kQuestion =
+            "Deleting the assignment lists \"heat\", \"Open\".\nDelete Cannot Be Undone! Continue?";
         dialog.show();
         Choose(dialog, {"heat", "Open"});
         const std::size_t before = boxes.Texts().size();
@@ -83,11 +89,11 @@ TEST_F(DeleteAssignDialog, DeletesTheChosenListsButNeverTheOneBeingTimed)
         const Texts all = boxes.Texts();
         const Texts shown(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         if (*c.timed) {
-            EXPECT_EQ(shown, (Texts{"Delete Cannot Be Undone! Continue?",
+            EXPECT_EQ(shown, (Texts{kQuestion,
                                     std::string(c.timed) + " currently being timed and will not be deleted"}));
             EXPECT_TRUE(FileExists(AssignFile("heat.CSV")));
         } else {
-            EXPECT_EQ(shown, Texts{"Delete Cannot Be Undone! Continue?"});
+            EXPECT_EQ(shown, Texts{kQuestion});
             EXPECT_FALSE(FileExists(AssignFile("heat.CSV")));
             EXPECT_FALSE(FileExists(AssignFile("heat.DAT")));
         }
@@ -314,6 +320,26 @@ TEST_F(AssignRacerDialog, ARacerNoLongerInTheSessionIsLeftAlone)
     dialog.accept();
     EXPECT_EQ(race.m_racers.GetCount(), 2u);
     EXPECT_FALSE(race.m_racers.FindPosition(99));
+}
+
+// The racer's texts and a new list's name go into comma-separated files: a comma typed at any
+// of them is the blank the files keep there and then, and the field says so.
+TEST_F(AssignRacerDialog, ACommaTypedIsTheBlankTheFilesKeep)
+{
+    Latin1InputGuard::Install(*QApplication::instance());
+    CDlgAssignRacer racer(race);
+    racer.m_txId = 11;
+    racer.show();
+    CDlgNewAssignment list(race);
+    list.show();
+    for (QLineEdit *field : {racer.m_editCarNumber, racer.m_editFirstName, racer.m_editLastName, racer.m_editMisc,
+                             list.NameEdit()}) {
+        field->clear();
+        QToolTip::hideText();
+        QTest::keyClicks(field, "A,B");
+        EXPECT_EQ(field->text(), "A B") << field->objectName().toStdString();
+        EXPECT_EQ(QToolTip::text(), CommaKeptAsBlankNotice()) << field->objectName().toStdString();
+    }
 }
 
 TEST_F(DialogsFixture, NewAssignmentMakesTheListInCapitalsAndRefusesAnEmptyName)

@@ -14,9 +14,11 @@
 #include "widgets/commandtable.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +108,45 @@ TEST_F(MainMenu, TheMenuHasItsPopupsInOrder)
     EXPECT_EQ(exports[0]->text(), "&HTML");
     EXPECT_EQ(exports[1]->menu()->actions().size(), 6);
     EXPECT_EQ(exports[2]->text(), "XML");
+}
+
+// A menu opened with Alt+F and closed with one Escape leaves the keyboard with the menu bar:
+// the race director's flags act from there as from the page, and on the Setup page they do not.
+TEST_F(MainMenu, TheFlagKeysActAfterAMenuClosedWithEscape)
+{
+    window->Tabs()->SelectTab(2);
+    window->activateWindow();
+    Pump();
+    Key(Qt::Key_F2);
+    ASSERT_EQ(Race().m_bTiming.load(), 1);
+    const auto menuClosedWithEscape = [this] {
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+        Pump();
+        QWidget *menu = QApplication::activePopupWidget();
+        EXPECT_NE(menu, nullptr) << "Alt+F opens the File menu";
+        if (menu)
+            QTest::keyClick(menu, Qt::Key_Escape);
+        Pump();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        return QApplication::focusWidget();
+    };
+    window->Tabs()->SelectTab(0);
+    Pump();
+    QWidget *keyboard = menuClosedWithEscape();
+    ASSERT_NE(keyboard, nullptr);
+    QTest::keyClick(keyboard, Qt::Key_F7);
+    Pump();
+    EXPECT_EQ(Race().m_bTiming.load(), 1) << "F7 on the Setup page";
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+
+    window->Tabs()->SelectTab(2);
+    Pump();
+    keyboard = menuClosedWithEscape();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard, window->MenuBar()) << "the menu bar keeps the keyboard";
+    QTest::keyClick(keyboard, Qt::Key_F7);
+    Pump();
+    EXPECT_EQ(Race().m_bTiming.load(), 0) << "F7 from the menu bar";
 }
 
 TEST_F(MainMenu, ClearUploadDirectoryRemovesOnlyTheXmlFiles)

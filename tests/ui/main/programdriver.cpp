@@ -23,6 +23,10 @@
 //                         (without one a chooser is cancelled); each chooser prints CHOOSER kind
 //   menu NAME             the File menu's item clicked (open, save, saveas, exit): MENU name
 //   saved                 SAVED written, once the file of the last save is on the disk
+//   print all|grid PATH   the Timing page's ALL pressed, its print options answered OK with Grid
+//                         Format cleared (all: Crossings - All) or ticked (grid), the printout
+//                         to the PDF file PATH from the data root: PRINTING name, once the
+//                         window is back (the pages are laid out and written apart)
 //   dump                  FLAG state, RACE with the race parameters and the Assign page's list,
 //                         a C line per logged crossing, a P line per racer, END
 // The program ends at the end of its input.
@@ -40,6 +44,10 @@
 #include "ui/main/dlgmain.h"
 #include "ui/main/programstart.h"
 #include "platform/qt/latin1input.h"
+#include "grid/gridctrl.h"
+#include "print/dlgprintnotes.h"
+#include "print/pdfprinter.h"
+#include "print/resultsprinter.h"
 #include "widgets/colortabctrl.h"
 #include "widgets/commandtable.h"
 #include "ui/timing/dlgtiming.h"
@@ -49,7 +57,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QListWidget>
+#include <QPrinter>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTimer>
@@ -125,6 +135,23 @@ int FileMenuCommand(const std::string &name)
     if (name == "exit")
         return ID_FILE_EXIT;
     return 0;
+}
+
+// Answers the print options dialog once it runs: Grid Format as asked, then OK.
+void AnswerPrintOptions(bool gridFormat)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, gridFormat] {
+        auto *options = dynamic_cast<CDlgPrintNotes *>(QApplication::activeModalWidget());
+        if (!options)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        if (options->m_gridFormat->isChecked() != gridFormat)
+            options->m_gridFormat->click();
+        options->accept();
+    });
+    poll->start(5);
 }
 
 const char *FlagName(FlagState state)
@@ -259,7 +286,7 @@ private:
     void Run(const std::string &line)
     {
         std::istringstream words(line);
-        std::string command, name;
+        std::string command, name, path;
         int number = 0, timeoutMs = 0;
         words >> command;
         CDlgTiming *page = TimingPage();
@@ -299,7 +326,7 @@ private:
                     if (auto *recover = dialog->findChild<QAbstractButton *>("id1"))
                         recover->click();
             });
-            page->OnFileRecover();
+            MainWindow()->MenuCommands().Row(ID_FILE_RECOVER)->run();
             Say("RECOVER");
         } else if (command == "list" && std::getline(words >> std::ws, name)) {
             // A click on the list's entry in the Assign page's list of lists.
@@ -320,6 +347,20 @@ private:
             Say("MENU name=" + name);
             QAction *item = MainWindow()->MenuCommands().Action(FileMenuCommand(name));
             item->trigger();
+        } else if (command == "print" && words >> name && (name == "all" || name == "grid") &&
+                   std::getline(words >> std::ws, path)) {
+            const std::string pdf = g_WorkingDir + "/" + path;
+            const auto toPdf = [pdf](QPrinter &printer) {
+                SetUpPdfPrinter(printer, pdf);
+                return true;
+            };
+            const auto results = CResultsPrinter::SetPrintSetupHook(toPdf);
+            const auto grid = CGridCtrl::SetPrintSetupHook(toPdf);
+            AnswerPrintOptions(name == "grid");
+            page->Button(CDlgTiming::kPrintAllId)->click();
+            CGridCtrl::SetPrintSetupHook(grid);
+            CResultsPrinter::SetPrintSetupHook(results);
+            Say("PRINTING name=" + name);
         } else if (command == "saved") {
             const bool written = page->ResultsCommands().FinishSave();
             Say(std::string("SAVED written=") + (written ? "1" : "0"));

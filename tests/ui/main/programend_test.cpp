@@ -1,11 +1,14 @@
 // The program's end on the real program, however it comes: SIGTERM (a logout, a shutdown, a
 // kill) right after a save of a long race ends it as File > Exit does, the file and its copy
 // for the upload whole on the disk; Exit ends the process and lets its lock files go; a second
-// copy started in the same folder says so in one box and ends without timing.
+// copy started in the same folder says so in one box and ends without timing; a printout under
+// way never holds a shutdown, and Exit asks whether to wait for it.
 
 #include "engine/settingsstore.h"
 #include "platform/files.h"
+#include "tests/print/pdffile.h"
 #include "tests/support/patience.h"
+#include "tests/support/resultsfiletext.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shellprocess.h"
 #include "tests/support/tempdir.h"
@@ -18,23 +21,6 @@
 #include <string>
 
 namespace {
-
-// A results file of a long race: 200 cars, a crossing every 100 ms.
-std::string LongRace(int crossings)
-{
-    std::string text = "DECODER_TYPE,ZARN\r\nClass,Long,RACE\r\nDate,06/01/24\r\nTime,02:35PM\r\n"
-                       "Elapsed,0.000000\r\nStartTime,0.000000\r\nStartTimeDec,0.000000\r\n"
-                       "FinishTime,0.000000\r\n"
-                       "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nOfficial Results\r\n"
-                       "Place,Car No.,Tx ID,Last Name,First Name,Adj,Misc\r\nCrossing Records\r\n"
-                       "Tx ID,Time,Hits,Power,Caution(1=True),MinTime(1=Greater than Min),MinPower(1="
-                       "Greater than Min),Restart(1=True),Manual(1=True),PreStart(1=TRUE),CautionScore"
-                       "(1=TRUE),Delete(1=TRUE),Batt(1=TRUE),ForceCount(1=TRUE),Loop,Lap,Misc\r\n";
-    for (int i = 0; i < crossings; ++i)
-        text += std::to_string(100 + i % 200) + "," + std::to_string(6553600 + 6554LL * i) +
-                ",100,120,0,1,1,0,0,0,0,0,0,0,1,0,\r\n";
-    return text + "\r\nCar,ID,Notes\r\n";
-}
 
 class ProgramEnd : public ::testing::Test
 {
@@ -57,6 +43,11 @@ protected:
     static std::string Command(ShellProcess &program, const std::string &command, const std::string &key)
     {
         program.Send(command);
+        return Awaited(program, key);
+    }
+    // The next line the program prints that starts with the key.
+    static std::string Awaited(ShellProcess &program, const std::string &key)
+    {
         for (int i = 0; i < 100; ++i) {
             const std::string line = program.ReadLine();
             if (line.empty() || line.starts_with(key))
@@ -65,6 +56,20 @@ protected:
         return {};
     }
     bool Exists(const std::string &name) const { return FileExists(m_dir.File(name)); }
+    // The race of the file opened, the Timing page shown.
+    void OpenRace(ShellProcess &program, int crossings)
+    {
+        WriteFileBytes(m_dir.File("race.csv"), LongRaceText(crossings));
+        program.Send("chooser race.csv");
+        ASSERT_EQ(Command(program, "menu open", "MENU"), "MENU name=open");
+        ASSERT_EQ(Command(program, "tab 2", "TAB"), "TAB n=2");
+    }
+    // Nothing half written in the data folder.
+    void ExpectNoTemporaryFiles() const
+    {
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(m_dir.Path()))
+            EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+    }
 
     TempDir m_dir;
     ScopedEnv m_platform;
@@ -75,7 +80,7 @@ protected:
 
 TEST_F(ProgramEnd, SigtermRightAfterASaveOfALongRaceLeavesItsFilesWhole)
 {
-    WriteFileBytes(m_dir.File("long.csv"), LongRace(300000));
+    WriteFileBytes(m_dir.File("long.csv"), LongRaceText(300000));
     auto program = Launch();
     program->Send("chooser long.csv");
     ASSERT_EQ(Command(*program, "menu open", "MENU"), "MENU name=open");
@@ -130,4 +135,50 @@ TEST_F(ProgramEnd, ASecondCopyInTheSameFolderSaysSoAndEnds)
     // The first copy times on, its files its own.
     EXPECT_EQ(Command(*first, "press green", "PRESSED"), "PRESSED name=green enabled=1");
     EXPECT_TRUE(Exists("recovery.csv.lock"));
+}
+
+// A logout or a shutdown while the printouts of a long race are laid out: both are given up and
+// the program ends as it ends at once, the operator's file under a printout's name as it was
+// and nothing half written beside it.
+TEST_F(ProgramEnd, SigtermDuringPrintoutsOfALongRaceGivesThemUpAndEnds)
+{
+    const std::string operatorsFile = "%PDF-1.4\n% the operator's own file\n";
+    WriteFileBytes(m_dir.File("all.pdf"), operatorsFile);
+    auto program = Launch();
+    OpenRace(*program, 300000);
+    ASSERT_EQ(Command(*program, "print all all.pdf", "PRINTING"), "PRINTING name=all");
+    ASSERT_EQ(Command(*program, "print grid grid.pdf", "PRINTING"), "PRINTING name=grid");
+    program->Terminate();
+    EXPECT_EQ(program->Wait(), 0);
+    EXPECT_EQ(ReadFileBytes(m_dir.File("all.pdf")), operatorsFile);
+    EXPECT_FALSE(Exists("grid.pdf"));
+    ExpectNoTemporaryFiles();
+    EXPECT_FALSE(Exists("tavrick.QSX.lock"));
+}
+
+// File > Exit during a printout asks whether to wait for it: No gives it up and ends at once,
+// Yes ends once the file has the printout and the operator has been told so.
+TEST_F(ProgramEnd, ExitDuringAPrintoutAsksWhetherToWaitForIt)
+{
+    const std::string question = "BOX A printout is still being made.  Wait for it before Tavrick ends?\\n\\n"
+                                 "Yes waits for the printout; No cancels it.";
+    for (const bool wait : {false, true}) {
+        SCOPED_TRACE(wait ? "wait" : "cancel");
+        const std::string pdf = wait ? "waited.pdf" : "cancelled.pdf";
+        auto program = Launch();
+        // Long enough to be under way at the Exit, short enough to be waited for.
+        OpenRace(*program, wait ? 5000 : 300000);
+        ASSERT_EQ(Command(*program, "print all " + pdf, "PRINTING"), "PRINTING name=all");
+        program->Send(wait ? "answer yes" : "answer no");
+        ASSERT_EQ(Command(*program, "menu exit", "BOX"), question);
+        if (wait) {
+            EXPECT_EQ(Awaited(*program, "BOX"), "BOX The printout is in " + m_dir.File(pdf) + ".");
+        }
+        EXPECT_EQ(program->Wait(), 0);
+        EXPECT_EQ(Exists(pdf), wait);
+        if (wait) {
+            EXPECT_GT(ReadPdf(m_dir.File(pdf)).pages, 50);
+        }
+        ExpectNoTemporaryFiles();
+    }
 }

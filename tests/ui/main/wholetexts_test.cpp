@@ -562,10 +562,11 @@ TEST_F(WholeTexts, ThePlaceGridAndTheCrossingsShareThePageByWhatTheirColumnsNeed
                 for (const std::string &fault : GridCellFaults(places))
                     ADD_FAILURE() << what << ", place grid: " << fault;
                 const int placeColumns = ColumnsWidth(places, 0, places.GetColumnCount() - 1);
+                // Every column whole (reached by its grid's own scroll bar where it is out of
+                // view), and every heading.
                 for (const std::string &fault : GridCellFaults(crossings))
-                    for (const char *column : {", column 0 ", ", column 1 ", ", column 2 ", ", column 3 ", ", column 8 "})
-                        if (fault.find(column) != std::string::npos)
-                            ADD_FAILURE() << what << ", crossings: " << fault;
+                    ADD_FAILURE() << what << ", crossings: " << fault;
+                Look(*window, what, {&places, &crossings});
                 const int identity = ColumnsWidth(crossings, 0, 3);
                 EXPECT_LE(identity, crossings.viewport()->width()) << what << ": the crossings' transponder is out of view";
                 // The place grid scrolls only for the crossings' identity, and neither keeps
@@ -588,22 +589,28 @@ TEST_F(WholeTexts, ThePlaceGridAndTheCrossingsShareThePageByWhatTheirColumnsNeed
     }
 }
 
-// The line-up of a field of 120, whose list scrolls: its headings stay whole beside the scroll
-// bar, in the window as it opens and as the operator widens it.
+// The line-up of a field of 10, and of 120, whose list scrolls: its headings stay whole (beside
+// the scroll bar), as the cells draw them, in the window as it opens and as the operator widens
+// it.
 TEST_F(WholeTexts, TheLineUpOfALongFieldShowsItsHeadingsWhole)
 {
-    const std::string results = g_WorkingDir + "/field120.csv";
-    WriteFileBytes(results, LongNamesResults(120));
-    OpenAt(m_opening);
-    m_choosers.Choose({results});
-    page->ResultsCommands().OnOpenResults();
-    Pump();
-    page->ShowLineupWindow(true);
-    ASSERT_NE(page->LineupWindow(), nullptr);
-    CDlgLineup &lineup = *page->LineupWindow();
-    Look(lineup, "line-up window of 120");
-    lineup.resize(lineup.width() + 150, lineup.height());
-    Look(lineup, "line-up window of 120, widened");
+    for (const int racers : {10, 120}) {
+        const std::string what = "line-up window of " + std::to_string(racers);
+        const std::string results = g_WorkingDir + "/field" + std::to_string(racers) + ".csv";
+        WriteFileBytes(results, LongNamesResults(racers));
+        OpenAt(m_opening);
+        m_choosers.Choose({results});
+        page->ResultsCommands().OnOpenResults();
+        Pump();
+        page->ShowLineupWindow(true);
+        ASSERT_NE(page->LineupWindow(), nullptr);
+        CDlgLineup &lineup = *page->LineupWindow();
+        Look(lineup, what);
+        lineup.resize(lineup.width() + 150, lineup.height());
+        Look(lineup, what + ", widened");
+        window->close();
+        window.reset();
+    }
 }
 
 namespace {

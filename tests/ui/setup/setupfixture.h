@@ -6,6 +6,7 @@
 #include "tests/ui/uifixture.h"
 #include "core/decodercontrol.h"
 #include "core/pagehost.h"
+#include "core/sessionview.h"
 #include "ui/setup/dlgsetup.h"
 #include "widgets/dialogrunner.h"
 
@@ -65,11 +66,13 @@ public:
     std::string m_status[3] = {"Clock OK", "ID 42", "v3.1"};
 };
 
-// What the main window offers the page, recorded: the servers, STOP, the Timing page's refreshes.
-class RecordingHost : public PageHost
+// What the main window offers the page, recorded: the servers, STOP; and the session's view, the
+// Timing page's refreshes after an option, recorded too.
+class RecordingHost : public PageHost, public SessionView
 {
 public:
-    explicit RecordingHost(Session &session) : m_session(session) {}
+    explicit RecordingHost(Session &session) : m_session(session) { session.SetView(this); }
+    ~RecordingHost() override { m_session.SetView(nullptr); }
     SessionOutputs &Outputs() override { return m_session.Outputs(); }
     void SetMainWindowTitle(const std::string &) override {}
     bool IsPageShown(int page) const override { return page == kSetupPage; }
@@ -93,8 +96,8 @@ public:
         m_session.Race().m_bTiming = 0;
     }
     void ResizePlaceGridRows() override { m_calls.push_back("ResizePlaceGridRows"); }
-    void ApplyHideFilters() override { m_calls.push_back("ApplyHideFilters"); }
-    void OnPassingsChanged() override { m_calls.push_back("OnPassingsChanged"); }
+    void RefillCrossings() override { m_calls.push_back("RefillCrossings"); }
+    void ShowNewCrossings() override { m_calls.push_back("ShowNewCrossings"); }
     void StartFtpTimer() override { m_calls.push_back("StartFtpTimer"); }
 
     std::vector<std::string> m_calls;

@@ -74,7 +74,7 @@ TEST_F(SetupOptionsTest, TheLapFilterDialogsStoreTheirValueAndRescore)
     EXPECT_EQ(Label(CDlgSetup::kMinPowerLabel), "45 dB");
     EXPECT_EQ(StoredNumber("Miscl", "MinPower"), 45);
     EXPECT_EQ(race.m_minPower.load(), 90);
-    EXPECT_EQ(host.m_calls, (Calls{"ResizePlaceGridRows", "ApplyHideFilters"}));
+    EXPECT_EQ(host.m_calls, (Calls{"ResizePlaceGridRows", "RefillCrossings"}));
 
     // Cancel leaves the value; the page still shows it again.
     m_script = nullptr;
@@ -144,7 +144,7 @@ TEST_F(SetupOptionsTest, ACheckStoresItsOptionAndACountingRuleRescoresForTheView
     } cases[] = {
         {CDlgSetup::kAutoDeleteCautionCheck, "Miscl", "AutoCaution", {}},
         {CDlgSetup::kFreezePlaceCheck, "Miscl", "FreezePlaceScoredCaution", {}},
-        {CDlgSetup::kCountFirstCrossCheck, "Miscl", "CountFirstCross", {"OnPassingsChanged"}},
+        {CDlgSetup::kCountFirstCrossCheck, "Miscl", "CountFirstCross", {"ShowNewCrossings"}},
         {CDlgSetup::kRMonRegFieldCheck, "RMonitor", "RMonRegField", {}},
     };
     for (const auto &c : cases) {
@@ -155,6 +155,9 @@ TEST_F(SetupOptionsTest, ACheckStoresItsOptionAndACountingRuleRescoresForTheView
         EXPECT_EQ(host.m_calls, c.calls) << c.key;
         Click(c.id);
         EXPECT_EQ(StoredNumber(c.section, c.key), was ? 1 : 0) << c.key;
+        // The session follows the second rescore at its pace: the next case begins after it.
+        while (TestSession().CrossingsWaitingToBeFollowed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 }
 

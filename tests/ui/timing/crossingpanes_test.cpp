@@ -288,6 +288,29 @@ TEST_F(CrossingPanes, TheHundredthCrossingRaisesTheRowCountToTwoHundredBeforeItI
     Race().m_bScrollLock = 0;
 }
 
+// Entries put in by hand grow the grid by the rule the decoder's crossings grow it by: past the
+// thousandth entry the Index column is as wide as a pane set up afresh for the log makes it.
+TEST_F(CrossingPanes, EntriesPutInByHandGrowTheRowsAndTheIndexAsCrossingsDo)
+{
+    // 899 crossings shown: 999 rows, indexes of three digits; then 99 more, which fit.
+    for (const int crossings : {899, 99}) {
+        for (int i = 0; i < crossings; ++i)
+            Engine().TakeCrossing(Passing(101 + i % 2, 10.0 + static_cast<double>(m_passSeq)));
+        PostAppMessage(window->SessionNotices(), WM_DECODER_PASSINGS, 0, 0);
+        PumpUntilPassingsShown();
+    }
+    ASSERT_EQ(All().GetRowCount(), 999);
+    for (int entry = 0; entry < 2; ++entry)
+        ASSERT_TRUE(page->ShownSession().Commands().InsertManualCrossing(2, 101));
+    ASSERT_EQ(Race().m_crossings.size(), 1000u);
+    EXPECT_EQ(All().GetRowCount(), 1099);
+    const int width = All().GetColumnWidth(0);
+
+    page->AllPane().SetupGrid(true);
+    page->AllPane().Refill();
+    EXPECT_GE(width, All().GetColumnWidth(0));
+}
+
 // Past the hundredth crossing, a lap leader's crossing under caution shows its index whole
 // ("104-L-Y", drawn heavier than the rest) at the size the window opens with and wider, with
 // the time of day beside it too.

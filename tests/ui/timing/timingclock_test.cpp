@@ -246,8 +246,8 @@ TEST_F(TimingClock, TheFlagWindowsComeOnlyWhileTimedAndGoAtANewSession)
     EXPECT_EQ(race.m_b2ToGoShown, 0);
     EXPECT_EQ(race.m_bWhiteShown, 0);
 
-    // That race of 9 laps, timed: two to go comes at 7 laps, and is still up at STOP; the next
-    // session's START takes it away.
+    // That race of 9 laps, timed: two to go comes at 7 laps; the next session's START takes
+    // it away.
     window->Tabs()->SelectTab(2);
     Pump();
     Key(Qt::Key_F2);
@@ -255,12 +255,52 @@ TEST_F(TimingClock, TheFlagWindowsComeOnlyWhileTimedAndGoAtANewSession)
     for (int crossing = 0; crossing <= 7; ++crossing)
         Cross(101, 500.0 + 30.0 * crossing);
     ASSERT_TRUE(page->TwoToGoWindow()->isVisible());
+    Key(Qt::Key_F2);
     Key(Qt::Key_F7);
-    EXPECT_TRUE(page->TwoToGoWindow()->isVisible()) << "STOP leaves it";
     Key(Qt::Key_F2);
     Pump();
     EXPECT_FALSE(page->TwoToGoWindow()->isVisible());
     EXPECT_FALSE(page->LastLapWindow()->isVisible());
+}
+
+// Once the race is stopped or the flag is out no lap is to go: STOP and FINISH pressed while
+// either window is up take it away, in the race view and in Qualify View, and it stays away
+// through a resize of the page and the crossings after the flag.
+TEST_F(TimingClock, StopAndFinishTakeTheFlagWindowsAway)
+{
+    CRaceData &race = Race();
+    race.m_bAutoFinish = 0;
+    const struct
+    {
+        const char *what;
+        int laps; // the leader's, in a race of 10
+        Qt::Key key;
+        bool qualify;
+    } cases[] = {
+        {"two to go, STOP", 8, Qt::Key_F7, false}, {"last lap, STOP", 9, Qt::Key_F7, false},
+        {"two to go, FINISH", 8, Qt::Key_F6, false}, {"last lap, FINISH", 9, Qt::Key_F6, false},
+        {"last lap, STOP in Qualify View", 9, Qt::Key_F7, true},
+    };
+    double time = 10.0;
+    for (const auto &step : cases) {
+        if (race.m_bQualify != (step.qualify ? 1 : 0))
+            QTest::mouseClick(page->Clocks().QualifyView(), Qt::LeftButton);
+        Key(Qt::Key_F2);
+        ASSERT_EQ(race.m_bTiming, 1) << step.what;
+        race.m_raceLaps = 10;
+        for (int crossing = 0; crossing <= step.laps; ++crossing, time += 30.0)
+            Cross(101, time);
+        QWidget *shown = step.laps == 8 ? static_cast<QWidget *>(page->TwoToGoWindow())
+                                        : static_cast<QWidget *>(page->LastLapWindow());
+        ASSERT_TRUE(shown->isVisible()) << step.what;
+        Key(step.key);
+        Cross(101, time += 30.0);
+        page->resize(page->width() - 40, page->height());
+        Pump();
+        EXPECT_FALSE(page->TwoToGoWindow()->isVisible()) << step.what;
+        EXPECT_FALSE(page->LastLapWindow()->isVisible()) << step.what;
+        Key(Qt::Key_F7);
+    }
 }
 
 // A practice in Qualify View without a lap count, then a list of 30 laps chosen on the Assign

@@ -158,7 +158,7 @@ TEST_F(TimingCommands, TheDisplayCheckBoxesAndWhatTheyKeep)
 
 TEST_F(TimingCommands, TheScoreboardWindowNeedsAnOpenSignPort)
 {
-    ASSERT_EQ(Sign().m_bPortOpen, 0);
+    ASSERT_FALSE(Sign().IsOpen());
     QPushButton *scoreboard = page->Clocks().Scoreboard();
     scoreboard->click();
     EXPECT_FALSE(scoreboard->isChecked());
@@ -177,7 +177,7 @@ TEST_F(TimingCommands, RecoverInDemoModeShowsNothing)
         dialogShown = true;
         dialog.reject();
     });
-    page->OnFileRecover();
+    window->MenuCommands().Row(ID_FILE_RECOVER)->run();
     PumpFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(dialogShown);
     EXPECT_TRUE(m_boxes.Texts().empty());

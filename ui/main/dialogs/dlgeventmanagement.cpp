@@ -201,7 +201,7 @@ void CDlgEventManagement::OnAddRaces()
 {
     const std::string event = SelectedEvent();
     if (event.empty()) {
-        ShowMessageBox("Select and event to upload to first.");
+        ShowMessageBox("Select an event to upload to first.");
         return;
     }
     std::vector<std::string> files;

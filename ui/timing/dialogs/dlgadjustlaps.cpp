@@ -2,6 +2,7 @@
 
 #include "core/crossingedits.h"
 #include "engine/racedata.h"
+#include "platform/qt/latin1input.h"
 #include "widgets/dialogtemplate.h"
 
 #include <QLabel>
@@ -43,6 +44,8 @@ CDlgAdjustLaps::CDlgAdjustLaps(const CRaceData &race, QWidget *parent)
     dialog.Add(m_spinAdjust, kAdjustSpin, 58, 30, 64, 16);
     m_editAdjust->setObjectName(ControlName(kAdjustEdit));
     dialog.Add(m_editNote, kNoteEdit, 15, 58, 156, 32);
+    // The note goes into the results file, whose fields hold no comma.
+    MarkCommaFreeField(m_editNote);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CDlgAdjustLaps::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgAdjustLaps::reject);

@@ -71,7 +71,7 @@ CDlgSign::CDlgSign(CSignWriter &writer, CRaceData &race, QWidget *parent)
 
 void CDlgSign::OnInitDialog()
 {
-    const bool portOpen = m_writer.m_bPortOpen != 0;
+    const bool portOpen = m_writer.IsOpen();
     for (QPushButton *flag : {m_green, m_yellow, m_red})
         flag->setEnabled(portOpen);
 

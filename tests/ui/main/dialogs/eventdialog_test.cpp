@@ -149,7 +149,7 @@ TEST_F(EventDialogTest, AddRacesUploadsTheChosenFilesAndDeleteRacesRemovesThem)
     // No New Event dialog was given.
     EXPECT_FALSE(Control<QPushButton>(m_dialog, CDlgEventManagement::kNew)->isEnabled());
     Click(CDlgEventManagement::kAddRaces);
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Select and event to upload to first."});
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Select an event to upload to first."});
 
     Select(kEvent);
     AddRaces({"RACE1", "RACE2"});

@@ -2,14 +2,19 @@
 // stores of the adjustment typed (its sign kept, within the spin's range) and of the note.
 
 #include "engine/racedata.h"
+#include "platform/qt/latin1input.h"
 #include "ui/timing/dialogs/dlgadjustlaps.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -71,4 +76,17 @@ TEST_F(AdjustLapsDialogTest, OkStoresTheSignedAdjustmentWithinTheRangeAndTheNote
         EXPECT_EQ(dialog.m_adjust, c.stored) << c.typed;
         EXPECT_EQ(dialog.m_strNote, "Two laps off\nfor cutting");
     }
+}
+
+// The note goes into the results file, which cannot hold a comma: one typed is the blank the
+// file keeps, there and then, and the note says so.
+TEST_F(AdjustLapsDialogTest, ACommaTypedInTheNoteIsTheBlankTheFileKeeps)
+{
+    Latin1InputGuard::Install(*QApplication::instance());
+    CDlgAdjustLaps dialog(m_race);
+    Open(dialog, true);
+    dialog.m_editNote->clear();
+    QTest::keyClicks(dialog.m_editNote, "Jumped, twice");
+    EXPECT_EQ(dialog.m_editNote->toPlainText(), "Jumped  twice");
+    EXPECT_EQ(QToolTip::text(), CommaKeptAsBlankNotice());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The heap of a benchmark binary that links heapcount.cpp, whose allocation operators keep the
-// bytes in use and their high-water mark (std::malloc's own callers are not counted).
+// The heap of a binary that links heapcount.cpp (a benchmark, a test of memory), whose allocation
+// operators keep the bytes in use and their high-water mark (std::malloc's own callers are not
+// counted).
 
 #include <atomic>
 #include <cstddef>

@@ -1,7 +1,7 @@
-// The allocation operators of a benchmark binary, counting the heap in use and its high-water
+// The allocation operators of a binary, counting the heap in use and its high-water
 // mark for HeapPeak.
 
-#include "bench/heapcount.h"
+#include "tests/support/heapcount.h"
 
 #include <malloc.h>
 
