@@ -246,54 +246,80 @@ void WriteZarnOverTcp(int port)
     WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(port));
 }
 
-void BM_ProgramSoak(benchmark::State &state)
+// The copy of the program under test in a folder of its own with every output on (the viewer
+// server and the RMonitor feed on ports of their own, the live race-data file), connected to a
+// ZARN decoder over TCP (which answers the link's status polls, as one that is up does, when
+// asked to), its window shown on the Timing page, whose keys the flag keys are.
+struct ProgramWithOutputs
 {
-    const auto crossings = static_cast<std::uint32_t>(state.range(0));
+    ProgramWithOutputs(const std::string &decoderSerial, bool answerStatus)
+    {
+        for (const std::string &folder : {app, data, web})
+            std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(ProgramUnderTest(), app + "/tavrick");
+        if (answerStatus)
+            decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
+        {
+            CSettingsStore store(app + "/tavrick.QSX");
+            SetSettingsStore(&store);
+            WriteZarnOverTcp(decoder.Channel().TcpPort());
+            WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 10);
+            WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
+            WriteSettingDword(kSettingsRoot, "Network", "Port", static_cast<std::uint32_t>(viewerPort));
+            WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
+            WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(rmonitorPort));
+            WriteSettingDword(kSettingsRoot, "Miscl", "ExportXML", 1);
+            WriteSettingString(kSettingsRoot, "Miscl", "SaveWebPath", web);
+            SetSettingsStore(nullptr);
+        }
+        display = DisplayFor(dir, xvfb);
+        // The data root is the working directory it starts in.
+        program.emplace(ProgramCommand(display, app, data), dir.Path() + "/program.log");
+        // The decoder tells who it is once the program has connected (Send waits for it).
+        decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload(decoderSerial, "0417", "12:00:00 Jun 01, 2024", "", false));
+        window = MainWindowId(display);
+        if (window.empty())
+            return;
+        std::this_thread::sleep_for(2s);
+        // The Timing page's tab is the third at the window's foot.
+        const ProgramResult geometry =
+            RunProgram({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", window}, 5s);
+        const std::size_t height = geometry.output.find("HEIGHT=");
+        const int windowHeight = height == std::string::npos ? 0 : std::atoi(geometry.output.c_str() + height + 7);
+        RunQuiet({"xdotool", "mousemove", "--window", window, "155", std::to_string(windowHeight - 15), "click", "1"},
+                 display);
+        std::this_thread::sleep_for(500ms);
+    }
+
     TempDir dir;
     const std::string app = dir.Path() + "/app";
     const std::string data = dir.Path() + "/data";
     const std::string web = dir.Path() + "/web";
-    for (const std::string &folder : {app, data, web})
-        std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(ProgramUnderTest(), app + "/tavrick");
-
-    ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
+    ZarnDecoderPeer decoder{DecoderPeerChannel::Kind::Tcp, false};
     const int viewerPort = FreeTcpPort();
     const int rmonitorPort = FreeTcpPort();
-    {
-        CSettingsStore store(app + "/tavrick.QSX");
-        SetSettingsStore(&store);
-        WriteZarnOverTcp(decoder.Channel().TcpPort());
-        WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 10);
-        WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
-        WriteSettingDword(kSettingsRoot, "Network", "Port", static_cast<std::uint32_t>(viewerPort));
-        WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
-        WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(rmonitorPort));
-        WriteSettingDword(kSettingsRoot, "Miscl", "ExportXML", 1);
-        WriteSettingString(kSettingsRoot, "Miscl", "SaveWebPath", web);
-        SetSettingsStore(nullptr);
-    }
-
     std::optional<BackgroundProgram> xvfb;
-    const std::string display = DisplayFor(dir, xvfb);
-    // The data root is the working directory it starts in.
-    BackgroundProgram program(ProgramCommand(display, app, data), dir.Path() + "/program.log");
-    // The decoder tells who it is once the program has connected (Send waits for it).
-    decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-SOAK-0000001", "0417", "12:00:00 Jun 01, 2024", "", false));
-    const std::string window = MainWindowId(display);
-    if (window.empty()) {
+    std::string display;
+    std::optional<BackgroundProgram> program;
+    std::string window; // empty when it did not show
+};
+
+void BM_ProgramSoak(benchmark::State &state)
+{
+    const auto crossings = static_cast<std::uint32_t>(state.range(0));
+    ProgramWithOutputs started("ZARN-SOAK-0000001", false);
+    if (started.window.empty()) {
         state.SkipWithError("the program's window did not show");
         return;
     }
-    std::this_thread::sleep_for(2s);
-    // The Timing page, whose keys the flag keys are: its tab is the third at the window's foot.
-    const ProgramResult geometry =
-        RunProgram({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", window}, 5s);
-    const std::size_t height = geometry.output.find("HEIGHT=");
-    const int windowHeight = height == std::string::npos ? 0 : std::atoi(geometry.output.c_str() + height + 7);
-    RunQuiet({"xdotool", "mousemove", "--window", window, "155", std::to_string(windowHeight - 15), "click", "1"},
-             display);
-    std::this_thread::sleep_for(500ms);
+    const std::string &data = started.data;
+    const std::string &web = started.web;
+    ZarnDecoderPeer &decoder = started.decoder;
+    const int viewerPort = started.viewerPort;
+    const int rmonitorPort = started.rmonitorPort;
+    const std::string &display = started.display;
+    BackgroundProgram &program = *started.program;
+    const std::string &window = started.window;
 
     Race race(crossings);
     Measured viewerDelays, rmonitorDelays;
@@ -534,48 +560,17 @@ BENCHMARK(BM_ProgramSoak)
 void BM_ProgramMemory(benchmark::State &state)
 {
     const auto crossings = static_cast<std::uint32_t>(state.range(0));
-    TempDir dir;
-    const std::string app = dir.Path() + "/app";
-    const std::string data = dir.Path() + "/data";
-    const std::string web = dir.Path() + "/web";
-    for (const std::string &folder : {app, data, web})
-        std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(ProgramUnderTest(), app + "/tavrick");
-    ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
-    // The decoder answers the link's status polls, as one that is up does, after the feed too.
-    decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
-    const int viewerPort = FreeTcpPort();
-    const int rmonitorPort = FreeTcpPort();
-    {
-        CSettingsStore store(app + "/tavrick.QSX");
-        SetSettingsStore(&store);
-        WriteZarnOverTcp(decoder.Channel().TcpPort());
-        WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 10);
-        WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
-        WriteSettingDword(kSettingsRoot, "Network", "Port", static_cast<std::uint32_t>(viewerPort));
-        WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
-        WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(rmonitorPort));
-        WriteSettingDword(kSettingsRoot, "Miscl", "ExportXML", 1);
-        WriteSettingString(kSettingsRoot, "Miscl", "SaveWebPath", web);
-        SetSettingsStore(nullptr);
-    }
-    std::optional<BackgroundProgram> xvfb;
-    const std::string display = DisplayFor(dir, xvfb);
-    BackgroundProgram program(ProgramCommand(display, app, data), dir.Path() + "/program.log");
-    decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-MEMO-0000001", "0417", "12:00:00 Jun 01, 2024", "", false));
-    const std::string window = MainWindowId(display);
-    if (window.empty()) {
+    ProgramWithOutputs started("ZARN-MEMO-0000001", true);
+    if (started.window.empty()) {
         state.SkipWithError("the program's window did not show");
         return;
     }
-    std::this_thread::sleep_for(2s);
-    const ProgramResult geometry =
-        RunProgram({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", window}, 5s);
-    const std::size_t height = geometry.output.find("HEIGHT=");
-    const int windowHeight = height == std::string::npos ? 0 : std::atoi(geometry.output.c_str() + height + 7);
-    RunQuiet({"xdotool", "mousemove", "--window", window, "155", std::to_string(windowHeight - 15), "click", "1"},
-             display);
-    std::this_thread::sleep_for(500ms);
+    ZarnDecoderPeer &decoder = started.decoder;
+    const int viewerPort = started.viewerPort;
+    const int rmonitorPort = started.rmonitorPort;
+    const std::string &display = started.display;
+    BackgroundProgram &program = *started.program;
+    const std::string &window = started.window;
     const auto key = [&](const char *name) {
         RunQuiet({"xdotool", "windowfocus", window}, display);
         RunQuiet({"xdotool", "key", name}, display);

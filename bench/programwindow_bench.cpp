@@ -14,6 +14,7 @@
 //     meanwhile) and after STOP, in bytes a crossing over what it held with the session started
 //     before its first crossing: resident memory and the heap in use.
 
+#include "bench/processholding.h"
 #include "core/resultsfilecommands.h"
 #include "core/sessioncommandtable.h"
 #include "engine/options.h"
@@ -28,8 +29,6 @@
 #include "tests/peers/viewerclient.h"
 #include "tests/peers/zarndecoderpeer.h"
 #include "tests/support/freeport.h"
-#include "tests/support/heapcount.h"
-#include "tests/support/residentmemory.h"
 #include "tests/support/tempdir.h"
 #include "ui/main/dlgmain.h"
 #include "ui/timing/dlgtiming.h"
@@ -50,7 +49,6 @@
 #include <thread>
 #include <vector>
 
-#include <malloc.h>
 
 namespace {
 
@@ -373,28 +371,6 @@ BENCHMARK(BM_WindowAnswersThroughSaves)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
-
-// What the process holds at one moment.
-struct Holding
-{
-    double heap = 0.0;
-    double resident = 0.0;
-    double allocatorFree = 0.0;
-
-    static Holding Now()
-    {
-        const struct mallinfo2 info = mallinfo2();
-        return {static_cast<double>(g_heapInUse.load()), static_cast<double>(ResidentBytes()),
-                static_cast<double>(info.fordblks)};
-    }
-    void Report(benchmark::State &state, const std::string &when, const Holding &before, double crossings) const
-    {
-        state.counters[when + "_resident_B"] = (resident - before.resident) / crossings;
-        state.counters[when + "_heap_B"] = (heap - before.heap) / crossings;
-        state.counters[when + "_free_B"] = (allocatorFree - before.allocatorFree) / crossings;
-        state.counters[when + "_resident_MB"] = resident / 1e6;
-    }
-};
 
 void BM_MemoryWithOutputs(benchmark::State &state)
 {
