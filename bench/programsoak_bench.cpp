@@ -565,22 +565,20 @@ void BM_ProgramMemory(benchmark::State &state)
         state.SkipWithError("the program's window did not show");
         return;
     }
-    ZarnDecoderPeer &decoder = started.decoder;
-    const int viewerPort = started.viewerPort;
-    const int rmonitorPort = started.rmonitorPort;
-    const std::string &display = started.display;
-    BackgroundProgram &program = *started.program;
-    const std::string &window = started.window;
     const auto key = [&](const char *name) {
-        RunQuiet({"xdotool", "windowfocus", window}, display);
-        RunQuiet({"xdotool", "key", name}, display);
+        RunQuiet({"xdotool", "windowfocus", started.window}, started.display);
+        RunQuiet({"xdotool", "key", name}, started.display);
+    };
+    const auto findChooser = [&] {
+        return RunProgram(
+            {"env", "DISPLAY=" + started.display, "xdotool", "search", "--onlyvisible", "--name", "^Save As"}, 5s);
     };
 
     ViewerClient viewer;
     RMonitorClient rmonitor;
-    viewer.Connect(viewerPort);
+    viewer.Connect(started.viewerPort);
     viewer.Send({kViewerJoin, {ViewerElement::Text("memory")}});
-    rmonitor.Connect(rmonitorPort);
+    rmonitor.Connect(started.rmonitorPort);
     std::atomic<bool> stop{false};
     std::atomic<std::uint32_t> shown{0}; // the newest crossing a viewer was told of
     std::vector<std::thread> clients;
@@ -599,14 +597,14 @@ void BM_ProgramMemory(benchmark::State &state)
     for (auto _ : state) {
         key("F2");
         std::this_thread::sleep_for(2s);
-        const double before = UseOf(program.Pid()).residentBytes;
+        const double before = UseOf(started.program->Pid()).residentBytes;
         std::uint32_t next = 1;
         while (next <= crossings) {
             std::string frames;
             for (int i = 0; i < kPerSecond / 50 && next <= crossings; ++i, ++next)
-                frames += decoder.Frame(2, ZarnDecoderPeer::CrossingPayload(
+                frames += started.decoder.Frame(2, ZarnDecoderPeer::CrossingPayload(
                                                FieldZarnCrossing(next, kRacers, Race::Ticks(next))));
-            decoder.Send(frames);
+            started.decoder.Send(frames);
             // A feed the program stopped taking (START not pressed) ends the run.
             const auto stalled = Clock::now() + 20s;
             while (next - 1 > shown + kPerSecond && Clock::now() < stalled)
@@ -621,13 +619,12 @@ void BM_ProgramMemory(benchmark::State &state)
         for (int i = 0; i < 6000 && shown < crossings; ++i)
             std::this_thread::sleep_for(10ms);
         std::this_thread::sleep_for(3s);
-        const double fed = UseOf(program.Pid()).residentBytes;
+        const double fed = UseOf(started.program->Pid()).residentBytes;
 
         key("F7");
         std::string chooser;
         for (int i = 0; i < 300 && chooser.empty(); ++i) {
-            const ProgramResult found = RunProgram(
-                {"env", "DISPLAY=" + display, "xdotool", "search", "--onlyvisible", "--name", "^Save As"}, 5s);
+            const ProgramResult found = findChooser();
             if (found.status == 0 && !found.output.empty())
                 chooser = found.output.substr(0, found.output.find('\n'));
             else
@@ -639,18 +636,17 @@ void BM_ProgramMemory(benchmark::State &state)
         }
         double chooserPeak = 0.0;
         for (const auto end = Clock::now() + 3s; Clock::now() < end;) {
-            chooserPeak = std::max(chooserPeak, UseOf(program.Pid()).residentBytes);
+            chooserPeak = std::max(chooserPeak, UseOf(started.program->Pid()).residentBytes);
             std::this_thread::sleep_for(10ms);
         }
-        RunQuiet({"xdotool", "windowfocus", chooser}, display);
-        RunQuiet({"xdotool", "key", "Escape"}, display);
+        RunQuiet({"xdotool", "windowfocus", chooser}, started.display);
+        RunQuiet({"xdotool", "key", "Escape"}, started.display);
         std::this_thread::sleep_for(3s);
-        if (RunProgram({"env", "DISPLAY=" + display, "xdotool", "search", "--onlyvisible", "--name", "^Save As"}, 5s)
-                .status == 0) {
+        if (findChooser().status == 0) {
             state.SkipWithError("STOP's save chooser did not close");
             break;
         }
-        const double stopped = UseOf(program.Pid()).residentBytes;
+        const double stopped = UseOf(started.program->Pid()).residentBytes;
 
         const double count = static_cast<double>(crossings);
         state.counters["fed_resident_B"] = (fed - before) / count;
