@@ -7,6 +7,7 @@
 #include "engine/racedata.h"
 #include "engine/raceengine.h"
 #include "engine/windowmessages.h"
+#include "platform/laterremovals.h"
 
 #include <stdlib.h>
 
@@ -46,8 +47,16 @@ public:
     }
     ~BenchFolder()
     {
-        if (!m_path.empty())
+        if (m_path.empty())
+            return;
+        // A file replaced in the folder may still be on its way out on the thread of the later
+        // removals, under its temporary name: gone once they are done.
+        std::error_code failed;
+        std::filesystem::remove_all(m_path, failed);
+        if (failed) {
+            WaitForLaterRemovals();
             std::filesystem::remove_all(m_path);
+        }
     }
     const std::string &Path() const { return m_path; }
 

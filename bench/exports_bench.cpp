@@ -3,9 +3,10 @@
 // should cost about what writing its bytes costs, so that none grows faster than the race:
 //   - the results file alone, the floor the others are measured against;
 //   - the results XML, the document alone and the file (Export > XML, the upload's copy);
-//   - Save Results with a file in hand and Save Results As, through the session's results
-//     commands: the time the window waits for its command, and the time until the results file
-//     and its XML copy for the upload (each written on a thread of its own) are on the disk;
+//   - Save Results with a file in hand and Save Results As, over the files of the save before
+//     and to new names, through the session's results commands: the time the window waits for
+//     its command, and the time until the results file and its XML copy for the upload (each
+//     written on a thread of its own) are on the disk;
 //   - the lap-times files of a full session, every racer's, as CSV files and as HTML pages,
 //     into a new folder and over the files of the set before, and into a folder in memory
 //     beside the floor of writing the same bytes there.
@@ -74,6 +75,17 @@ double FolderBytes(const std::string &folder)
     return bytes;
 }
 
+// Removes from the data root's results and upload folders every file but the results file
+// given and its copy for the upload (which is named after it).
+void RemoveFilesBesides(const std::string &root, const std::string &resultsFile)
+{
+    const std::filesystem::path kept(resultsFile);
+    for (const char *folder : {"/Results", "/UploadXML"})
+        for (const auto &entry : std::filesystem::directory_iterator(root + folder))
+            if (entry.path().stem() != kept.stem())
+                std::filesystem::remove(entry.path());
+}
+
 // The session of the program on the benchmark race, with its data root in a folder of its own
 // and every box and chooser answered.
 struct SavingSession
@@ -140,19 +152,27 @@ void BM_ResultsXmlFile(benchmark::State &state)
 BENCHMARK(BM_ResultsXmlFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Arg 1: 0 Save Results with the file in hand (its XML copy rewritten too), 1 Save Results As
-// with the chooser answered. Arg 2: 0 the window's time, 1 until both files are on the disk.
+// with the chooser answered with the same name, 2 Save Results As to new names each time (the
+// files of the save before removed outside the time). Arg 2: 0 the window's time, 1 until both
+// files are on the disk. A save over files on the disk has the old ones removed on a thread of
+// their own after it: removals_ms is the time they take after the save, apart from its time.
 void BM_SaveResults(benchmark::State &state)
 {
     SavingSession saving(state);
     const bool saveAs = state.range(1) != 0;
+    const bool newNames = state.range(1) == 2;
     CResultsFileCommands &commands = saving.session.FileCommands();
     saving.chooser.Choose({saving.ResultsPath()});
     if (!commands.OnSaveResultsAs() || !commands.FinishSave())
         state.SkipWithError("the first save failed");
     const bool untilWritten = state.range(2) != 0;
+    int saves = 0;
+    double removalsMs = 0;
     for (auto _ : state) {
+        const std::string path = newNames ? saving.folder.Path() + "/Results/race " + std::to_string(++saves) + ".csv"
+                                          : saving.ResultsPath();
         if (saveAs)
-            saving.chooser.Choose({saving.ResultsPath()});
+            saving.chooser.Choose({path});
         if (!(saveAs ? commands.OnSaveResultsAs() : commands.OnSaveResults()))
             state.SkipWithError("the save failed");
         // The two files go to the disk on threads of their own: timed until they are there, or
@@ -165,16 +185,22 @@ void BM_SaveResults(benchmark::State &state)
             state.SkipWithError("the copy was not written");
         if (untilWritten)
             state.PauseTiming();
+        const auto removing = std::chrono::steady_clock::now();
+        WaitForLaterRemovals();
+        removalsMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - removing).count();
+        if (newNames)
+            RemoveFilesBesides(saving.folder.Path(), path);
         // Each save starts with what the one before left for the disk written: a desk saves
         // now and then, never a hundred megabytes a second.
         sync();
         state.ResumeTiming();
     }
     state.counters["bytes"] = FolderBytes(saving.folder.Path());
+    state.counters["removals_ms"] = removalsMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SaveResults)
     ->ArgNames({"crossings", "as", "written"})
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Save Results again and again while the session is timed, with the recovery file rewritten

@@ -12,8 +12,11 @@
 // the program's processor time in cores (over the whole run, and the busiest 10 s); its resident
 // memory at the end; and the crossings the recovery file holds at the end against those sent.
 //
+// BM_ProgramMemory: the same program's memory at a long race's end and at STOP (below).
+//
 // Needs Xvfb and xdotool (or a display of one's own in DISPLAY). Run it alone on a quiet
-// machine: BM_ProgramSoak/crossings:1000000 takes about 24 minutes.
+// machine: BM_ProgramSoak/crossings:1000000 takes about 24 minutes. TAVRICK_PROGRAM names
+// another build of the program to run in its place (the tree before a change).
 
 #include "engine/settingsstore.h"
 #include "engine/texthelpers.h"
@@ -31,6 +34,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -217,6 +221,14 @@ std::string DisplayFor(const TempDir &dir, std::optional<BackgroundProgram> &xvf
     return display;
 }
 
+// The program built with the benchmark, or another build of it named in TAVRICK_PROGRAM (the
+// figures of the tree before a change, through the same runs).
+std::string ProgramUnderTest()
+{
+    const char *other = std::getenv("TAVRICK_PROGRAM");
+    return other && *other ? other : TAVRICK_PROGRAM;
+}
+
 // The copy of the program in `app`, started in its data root `data` on the display.
 std::vector<std::string> ProgramCommand(const std::string &display, const std::string &app, const std::string &data)
 {
@@ -234,54 +246,80 @@ void WriteZarnOverTcp(int port)
     WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(port));
 }
 
-void BM_ProgramSoak(benchmark::State &state)
+// The copy of the program under test in a folder of its own with every output on (the viewer
+// server and the RMonitor feed on ports of their own, the live race-data file), connected to a
+// ZARN decoder over TCP (which answers the link's status polls, as one that is up does, when
+// asked to), its window shown on the Timing page, whose keys the flag keys are.
+struct ProgramWithOutputs
 {
-    const auto crossings = static_cast<std::uint32_t>(state.range(0));
+    ProgramWithOutputs(const std::string &decoderSerial, bool answerStatus)
+    {
+        for (const std::string &folder : {app, data, web})
+            std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(ProgramUnderTest(), app + "/tavrick");
+        if (answerStatus)
+            decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));
+        {
+            CSettingsStore store(app + "/tavrick.QSX");
+            SetSettingsStore(&store);
+            WriteZarnOverTcp(decoder.Channel().TcpPort());
+            WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 10);
+            WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
+            WriteSettingDword(kSettingsRoot, "Network", "Port", static_cast<std::uint32_t>(viewerPort));
+            WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
+            WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(rmonitorPort));
+            WriteSettingDword(kSettingsRoot, "Miscl", "ExportXML", 1);
+            WriteSettingString(kSettingsRoot, "Miscl", "SaveWebPath", web);
+            SetSettingsStore(nullptr);
+        }
+        display = DisplayFor(dir, xvfb);
+        // The data root is the working directory it starts in.
+        program.emplace(ProgramCommand(display, app, data), dir.Path() + "/program.log");
+        // The decoder tells who it is once the program has connected (Send waits for it).
+        decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload(decoderSerial, "0417", "12:00:00 Jun 01, 2024", "", false));
+        window = MainWindowId(display);
+        if (window.empty())
+            return;
+        std::this_thread::sleep_for(2s);
+        // The Timing page's tab is the third at the window's foot.
+        const ProgramResult geometry =
+            RunProgram({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", window}, 5s);
+        const std::size_t height = geometry.output.find("HEIGHT=");
+        const int windowHeight = height == std::string::npos ? 0 : std::atoi(geometry.output.c_str() + height + 7);
+        RunQuiet({"xdotool", "mousemove", "--window", window, "155", std::to_string(windowHeight - 15), "click", "1"},
+                 display);
+        std::this_thread::sleep_for(500ms);
+    }
+
     TempDir dir;
     const std::string app = dir.Path() + "/app";
     const std::string data = dir.Path() + "/data";
     const std::string web = dir.Path() + "/web";
-    for (const std::string &folder : {app, data, web})
-        std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(TAVRICK_PROGRAM, app + "/tavrick");
-
-    ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
+    ZarnDecoderPeer decoder{DecoderPeerChannel::Kind::Tcp, false};
     const int viewerPort = FreeTcpPort();
     const int rmonitorPort = FreeTcpPort();
-    {
-        CSettingsStore store(app + "/tavrick.QSX");
-        SetSettingsStore(&store);
-        WriteZarnOverTcp(decoder.Channel().TcpPort());
-        WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 10);
-        WriteSettingDword(kSettingsRoot, "Network", "EnableServer", 1);
-        WriteSettingDword(kSettingsRoot, "Network", "Port", static_cast<std::uint32_t>(viewerPort));
-        WriteSettingDword(kSettingsRoot, "RMonitor", "EnableServer", 1);
-        WriteSettingDword(kSettingsRoot, "RMonitor", "Port", static_cast<std::uint32_t>(rmonitorPort));
-        WriteSettingDword(kSettingsRoot, "Miscl", "ExportXML", 1);
-        WriteSettingString(kSettingsRoot, "Miscl", "SaveWebPath", web);
-        SetSettingsStore(nullptr);
-    }
-
     std::optional<BackgroundProgram> xvfb;
-    const std::string display = DisplayFor(dir, xvfb);
-    // The data root is the working directory it starts in.
-    BackgroundProgram program(ProgramCommand(display, app, data), dir.Path() + "/program.log");
-    // The decoder tells who it is once the program has connected (Send waits for it).
-    decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-SOAK-0000001", "0417", "12:00:00 Jun 01, 2024", "", false));
-    const std::string window = MainWindowId(display);
-    if (window.empty()) {
+    std::string display;
+    std::optional<BackgroundProgram> program;
+    std::string window; // empty when it did not show
+};
+
+void BM_ProgramSoak(benchmark::State &state)
+{
+    const auto crossings = static_cast<std::uint32_t>(state.range(0));
+    ProgramWithOutputs started("ZARN-SOAK-0000001", false);
+    if (started.window.empty()) {
         state.SkipWithError("the program's window did not show");
         return;
     }
-    std::this_thread::sleep_for(2s);
-    // The Timing page, whose keys the flag keys are: its tab is the third at the window's foot.
-    const ProgramResult geometry =
-        RunProgram({"env", "DISPLAY=" + display, "xdotool", "getwindowgeometry", "--shell", window}, 5s);
-    const std::size_t height = geometry.output.find("HEIGHT=");
-    const int windowHeight = height == std::string::npos ? 0 : std::atoi(geometry.output.c_str() + height + 7);
-    RunQuiet({"xdotool", "mousemove", "--window", window, "155", std::to_string(windowHeight - 15), "click", "1"},
-             display);
-    std::this_thread::sleep_for(500ms);
+    const std::string &data = started.data;
+    const std::string &web = started.web;
+    ZarnDecoderPeer &decoder = started.decoder;
+    const int viewerPort = started.viewerPort;
+    const int rmonitorPort = started.rmonitorPort;
+    const std::string &display = started.display;
+    BackgroundProgram &program = *started.program;
+    const std::string &window = started.window;
 
     Race race(crossings);
     Measured viewerDelays, rmonitorDelays;
@@ -512,6 +550,124 @@ BENCHMARK(BM_ProgramSoak)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// The real program's memory at a long race's end with its outputs on, as BM_ProgramSoak runs it
+// (the viewer server and the RMonitor feed each read by a client, the live race-data file),
+// the crossings sent as fast as it takes them (a second's at most ahead of what the viewer has
+// been told). Reported, in bytes a crossing over the program's resident memory once START was
+// pressed, before the first crossing: at the end of the feed, the most while STOP's save
+// chooser is open (3 s, while its autosave copy is made and written; sampled every 10 ms) and
+// after STOP, the chooser cancelled.
+void BM_ProgramMemory(benchmark::State &state)
+{
+    const auto crossings = static_cast<std::uint32_t>(state.range(0));
+    ProgramWithOutputs started("ZARN-MEMO-0000001", true);
+    if (started.window.empty()) {
+        state.SkipWithError("the program's window did not show");
+        return;
+    }
+    const auto key = [&](const char *name) {
+        RunQuiet({"xdotool", "windowfocus", started.window}, started.display);
+        RunQuiet({"xdotool", "key", name}, started.display);
+    };
+    const auto findChooser = [&] {
+        return RunProgram(
+            {"env", "DISPLAY=" + started.display, "xdotool", "search", "--onlyvisible", "--name", "^Save As"}, 5s);
+    };
+
+    ViewerClient viewer;
+    RMonitorClient rmonitor;
+    viewer.Connect(started.viewerPort);
+    viewer.Send({kViewerJoin, {ViewerElement::Text("memory")}});
+    rmonitor.Connect(started.rmonitorPort);
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint32_t> shown{0}; // the newest crossing a viewer was told of
+    std::vector<std::thread> clients;
+    clients.emplace_back([&] {
+        while (!stop) {
+            const std::optional<ViewerMessage> message = viewer.Read(20ms);
+            if (message && message->id == kViewerRacerLine && message->elements.size() >= 7)
+                shown = std::max(shown.load(), Race::SequenceAt(message->elements[6].AsDouble()));
+        }
+    });
+    clients.emplace_back([&] {
+        while (!stop)
+            rmonitor.Discard(20ms);
+    });
+
+    for (auto _ : state) {
+        key("F2");
+        std::this_thread::sleep_for(2s);
+        const double before = UseOf(started.program->Pid()).residentBytes;
+        std::uint32_t next = 1;
+        while (next <= crossings) {
+            std::string frames;
+            for (int i = 0; i < kPerSecond / 50 && next <= crossings; ++i, ++next)
+                frames += started.decoder.Frame(2, ZarnDecoderPeer::CrossingPayload(
+                                               FieldZarnCrossing(next, kRacers, Race::Ticks(next))));
+            started.decoder.Send(frames);
+            // A feed the program stopped taking (START not pressed) ends the run.
+            const auto stalled = Clock::now() + 20s;
+            while (next - 1 > shown + kPerSecond && Clock::now() < stalled)
+                std::this_thread::sleep_for(2ms);
+            if (next - 1 > shown + kPerSecond)
+                break;
+        }
+        if (next - 1 > shown + kPerSecond) {
+            state.SkipWithError("the program stopped taking the crossings");
+            break;
+        }
+        for (int i = 0; i < 6000 && shown < crossings; ++i)
+            std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(3s);
+        const double fed = UseOf(started.program->Pid()).residentBytes;
+
+        key("F7");
+        std::string chooser;
+        for (int i = 0; i < 300 && chooser.empty(); ++i) {
+            const ProgramResult found = findChooser();
+            if (found.status == 0 && !found.output.empty())
+                chooser = found.output.substr(0, found.output.find('\n'));
+            else
+                std::this_thread::sleep_for(20ms);
+        }
+        if (chooser.empty()) {
+            state.SkipWithError("STOP's save chooser did not show");
+            break;
+        }
+        double chooserPeak = 0.0;
+        for (const auto end = Clock::now() + 3s; Clock::now() < end;) {
+            chooserPeak = std::max(chooserPeak, UseOf(started.program->Pid()).residentBytes);
+            std::this_thread::sleep_for(10ms);
+        }
+        RunQuiet({"xdotool", "windowfocus", chooser}, started.display);
+        RunQuiet({"xdotool", "key", "Escape"}, started.display);
+        std::this_thread::sleep_for(3s);
+        if (findChooser().status == 0) {
+            state.SkipWithError("STOP's save chooser did not close");
+            break;
+        }
+        const double stopped = UseOf(started.program->Pid()).residentBytes;
+
+        const double count = static_cast<double>(crossings);
+        state.counters["fed_resident_B"] = (fed - before) / count;
+        state.counters["chooser_peak_resident_B"] = (chooserPeak - before) / count;
+        state.counters["stop_resident_B"] = (stopped - before) / count;
+        state.counters["before_MB"] = before / 1e6;
+        state.counters["chooser_peak_MB"] = chooserPeak / 1e6;
+        state.counters["shown"] = shown.load();
+    }
+    stop = true;
+    for (std::thread &client : clients)
+        client.join();
+}
+BENCHMARK(BM_ProgramMemory)
+    ->ArgNames({"crossings"})
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 // The desk left idle: the program on the Setup page with a ZARN decoder connected over TCP and
 // no session, for the seconds given; reported is the share of one core the program used.
 void BM_IdleDesk(benchmark::State &state)
@@ -522,7 +678,7 @@ void BM_IdleDesk(benchmark::State &state)
     const std::string data = dir.Path() + "/data";
     for (const std::string &folder : {app, data})
         std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(TAVRICK_PROGRAM, app + "/tavrick");
+    std::filesystem::copy_file(ProgramUnderTest(), app + "/tavrick");
     ZarnDecoderPeer decoder(DecoderPeerChannel::Kind::Tcp, false);
     // The decoder answers the link's status polls, as one that is up does.
     decoder.AnswerStatusWith(ZarnDecoderPeer::StatusPayload(0x24A, 1, false, "00", "", ""));

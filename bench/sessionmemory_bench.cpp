@@ -11,7 +11,7 @@
 // threads counted). Beside them the crossing log's own bytes a crossing.
 
 #include "bench/fieldpassings.h"
-#include "tests/support/heapcount.h"
+#include "bench/processholding.h"
 #include "bench/qtbenchmain.h"
 #include "engine/settingsstore.h"
 #include "engine/windowmessages.h"
@@ -19,7 +19,6 @@
 #include "platform/files.h"
 #include "platform/messagebox.h"
 #include "session/session.h"
-#include "tests/support/residentmemory.h"
 #include "tests/support/tempdir.h"
 #include "ui/main/dlgmain.h"
 #include "ui/timing/dlgtiming.h"
@@ -36,35 +35,12 @@
 #include <mutex>
 #include <thread>
 
-#include <malloc.h>
 
 namespace {
 
 constexpr int kRacers = 200;
 constexpr int kFirstTx = 1000;
 constexpr std::uint32_t kPerSecond = 700;
-
-// What the process holds at one moment.
-struct Holding
-{
-    double heap = 0.0;
-    double resident = 0.0;
-    double allocatorFree = 0.0;
-
-    static Holding Now()
-    {
-        const struct mallinfo2 info = mallinfo2();
-        return {static_cast<double>(g_heapInUse.load()), static_cast<double>(ResidentBytes()),
-                static_cast<double>(info.fordblks)};
-    }
-    void Report(benchmark::State &state, const std::string &when, const Holding &before, double crossings) const
-    {
-        state.counters[when + "_heap_B"] = (heap - before.heap) / crossings;
-        state.counters[when + "_resident_B"] = (resident - before.resident) / crossings;
-        state.counters[when + "_free_B"] = (allocatorFree - before.allocatorFree) / crossings;
-        state.counters[when + "_resident_MB"] = resident / 1e6;
-    }
-};
 
 // A second's crossings at a time: the reader hands them to the engine while the window's
 // loop answers, then waits until the window has had its second.

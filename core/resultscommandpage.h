@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 
 class CResultsFiles;
+class SavedCrossings;
 class SessionView;
 
 // What the results file commands need of the session: its results files, its view (what they
@@ -38,11 +40,12 @@ public:
     virtual void UpdateLapsToGo() = 0;
     // The XML copy of the results being saved, for the upload, in two steps: made ready now
     // (its folder), and taken of the race data by the function returned, which the save calls
-    // under the hold it copies the results file's part under, so that both are of one moment.
-    // It may be written on a thread of its own after the save returns: what becomes of it, 0
-    // once written, else the errno value of the failure (the save tells it). An empty function
-    // makes no copy.
-    virtual std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &path) = 0;
+    // under the hold it copies the results file's part under, with its copy of the log, so that
+    // both are of one moment. It may be written on a thread of its own after the save returns:
+    // what becomes of it, 0 once written, else the errno value of the failure (the save tells
+    // it). An empty function makes no copy.
+    using XmlCopyTaker = std::function<std::shared_future<int>(const std::shared_ptr<const SavedCrossings> &)>;
+    virtual XmlCopyTaker PrepareXmlCopy(const std::string &path) = 0;
     // Called on any thread: the work runs on the session's own thread in its turn, unless the
     // session has gone by then (what follows a file written on a thread of its own). A page
     // without a thread of its own may drop it: the commands that wait for the file do the same.

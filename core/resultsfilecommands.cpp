@@ -5,6 +5,7 @@
 #include "engine/racedata.h"
 #include "engine/resultsfileparse.h"
 #include "engine/resultsfiles.h"
+#include "engine/resultsfiletext.h"
 #include "engine/settingsstore.h"
 #include "engine/texthelpers.h"
 #include "links/decoderlink.h"
@@ -358,14 +359,14 @@ bool CResultsFileCommands::LastFileHoldsSession()
 std::unique_ptr<PendingResultsFile> CResultsFileCommands::StartSave(std::function<void()> afterWritten)
 {
     CResultsFiles &files = m_page.ResultsFiles();
-    const std::function<std::shared_future<int>()> takeCopy = PrepareXmlCopy();
+    const CResultsCommandPage::XmlCopyTaker takeCopy = PrepareXmlCopy();
     auto copy = std::make_shared<std::shared_future<int>>();
     return files.StartResultsFile(files.m_strResultsPath,
                                   TellSaveOutcome(FileToSave(files.m_strResultsPath), FileToSave(XmlCopyPath()), copy,
                                                   std::move(afterWritten)),
-                                  [&takeCopy, &copy] {
+                                  [&takeCopy, &copy](const std::shared_ptr<const SavedCrossings> &log) {
                                       if (takeCopy)
-                                          *copy = takeCopy();
+                                          *copy = takeCopy(log);
                                   });
 }
 
@@ -383,7 +384,7 @@ bool CResultsFileCommands::FinishSave()
 // The copy the upload sends is made with its file, and made again whenever its file is
 // written, so that a correction saved after STOP reaches the upload too. The autosave copies
 // have none.
-std::function<std::shared_future<int>()> CResultsFileCommands::PrepareXmlCopy()
+CResultsCommandPage::XmlCopyTaker CResultsFileCommands::PrepareXmlCopy()
 {
     CResultsFiles &files = m_page.ResultsFiles();
     if (m_xmlCopyOf.empty() || files.m_strResultsPath != m_xmlCopyOf)
@@ -528,6 +529,10 @@ void CResultsFileCommands::SaveAtStop(std::function<void()> onAutoSaved)
     // there goes on only once the copy's outcome is known.
     m_autoSave = StartSave(std::move(onAutoSaved));
     KeepAsLastFile(files.m_strResultsPath, m_autoSave);
+    // The room that copy of the log was made in goes back to the system once its rows are
+    // made, not once a name is chosen: the chooser stays open as long as the operator likes,
+    // and the save named there takes its copy into memory of its own.
+    ReleaseRoomForResultsCopy();
 
     m_strResultsFile.clear();
     {

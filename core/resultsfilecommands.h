@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/resultscommandpage.h"
 #include "engine/resultsfiles.h"
 #include "platform/files.h"
 
@@ -12,7 +13,6 @@
 
 class CDecoderLink;
 class CRaceData;
-class CResultsCommandPage;
 
 // Commands of the "&File" menu on results files.
 inline constexpr int ID_FILE_OPEN_RESULTS = 57601;
@@ -119,7 +119,7 @@ private:
     std::string XmlCopyPath() const;
     std::string AutoSaveName(const std::string &folder, const std::string &className) const;
     // What takes the copy of the race; none when the file has none.
-    std::function<std::shared_future<int>()> PrepareXmlCopy();
+    CResultsCommandPage::XmlCopyTaker PrepareXmlCopy();
     // The file in hand and its copy, taken of one moment of the race and written on threads of
     // their own; a failure of either is told in one box, else what follows is run.
     std::unique_ptr<PendingResultsFile> StartSave(std::function<void()> afterWritten);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/racedata.h"
+#include "engine/savedcrossings.h"
 
 #include <cstddef>
 #include <memory>
@@ -12,10 +13,8 @@
 void AppendResultsHead(std::string &text, const CRaceData &race, int decoderType);
 void AppendResultsTail(std::string &text, const CRaceData &race);
 
-// What the results file's crossing rows take of the race data, copied while it is held into the
-// room kept for a save (KeepRoomForResultsCopy): the log's fields and, apart, the racers. The
-// log's copy reads nothing else of the race, so that it may run on a thread beside the one
-// that holds the race data while that one reads the rest.
+// What the results file's crossing rows take of the race data: the save's copy of the log
+// (SavedCrossings) and, copied while the race data is held, the racers and the lap numbering.
 class ResultsRows
 {
 public:
@@ -24,7 +23,7 @@ public:
     ResultsRows(const ResultsRows &) = delete;
     ResultsRows &operator=(const ResultsRows &) = delete;
 
-    void TakeCrossings(const CRaceData &race);
+    void TakeCrossings(std::shared_ptr<const SavedCrossings> crossings);
     void TakeRacers(const CRaceData &race);
     std::size_t Count() const;
     // Makes what every row needs of the copy, once, before the rows are made; then Append may
@@ -32,6 +31,8 @@ public:
     void MakeReady();
     // The rows of the copy's entries from one index to another, appended.
     void Append(std::string &text, std::size_t from, std::size_t to) const;
+    // Lets the copy go once every row is made: the room it lies in is kept for the next save.
+    void Release();
 
 private:
     struct Copy;

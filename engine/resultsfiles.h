@@ -2,6 +2,7 @@
 
 #include "engine/racedata.h"
 #include "engine/recoverywriter.h"
+#include "engine/savedcrossings.h"
 #include "platform/files.h"
 #include "platform/messagebox.h"
 
@@ -151,11 +152,13 @@ public:
     // The same, returning once what the file takes of the race data is copied while it is held;
     // the text is made and written on threads of their own, and Finish tells the outcome, or the
     // function given does as soon as it is known (Finish then shows no box). `alongside` runs
-    // on this thread under the same hold, while the log is copied beside it: what else the
-    // caller takes of the same moment of the race (it must not change the crossing log).
+    // on this thread under the same hold, once the log is copied: what else the caller takes of
+    // the same moment of the race, which may keep the copy of the log for what it makes of it
+    // (it must not change the crossing log).
+    using SavedAlongside = std::function<void(const std::shared_ptr<const SavedCrossings> &)>;
     std::unique_ptr<PendingResultsFile> StartResultsFile(const std::string &path,
                                                          PendingResultsFile::Outcome outcome = {},
-                                                         const std::function<void()> &alongside = {});
+                                                         const SavedAlongside &alongside = {});
     // The session as a file would take it now, as a file read is. Takes the race-data mutex.
     ResultsFileStamp StampSession();
     // Whether a save would write now what the file of the stamp took (the official list built

@@ -3,6 +3,7 @@
 #include "engine/resultsfiletext.h"
 
 #include "engine/resultsfileparts.h"
+#include "engine/savedcrossings.h"
 #include "engine/texthelpers.h"
 #include "engine/transponderslots.h"
 
@@ -219,10 +220,8 @@ public:
 
     void Append(std::string &text, std::size_t from, std::size_t to) const
     {
-        const auto end = m_crossings.begin() + static_cast<std::ptrdiff_t>(to);
-        std::size_t index = from;
-        for (auto entry = m_crossings.begin() + static_cast<std::ptrdiff_t>(from); entry != end; ++entry)
-            AppendRow(text, *entry, index++);
+        for (std::size_t at = from; at < to; ++at)
+            AppendRow(text, m_crossings[at], at);
     }
 
 private:
@@ -268,7 +267,7 @@ private:
         if constexpr (std::is_same_v<Crossing, CrossingRecord>)
             return CrossingRowMarks::Of(crossing);
         else
-            return crossing.m_bMarked ? m_race.MarksOfRow(index) : CrossingRowMarks();
+            return m_race.MarksOfRow(index);
     }
 
     template<typename Crossing>
@@ -293,8 +292,11 @@ private:
         at = Lap(at, crossing);
         const CrossingRowMarks marks = MarksOf(crossing, index);
         if (m_variant == Variant::Recovery) {
-            *at++ = ',';
-            at = std::to_chars(at, at + 21, static_cast<long long>(crossing.m_seq)).ptr;
+            // Only the log and the recovery file's copy of it carry the sequence.
+            if constexpr (requires { crossing.m_seq; }) {
+                *at++ = ',';
+                at = std::to_chars(at, at + 21, static_cast<long long>(crossing.m_seq)).ptr;
+            }
         } else if (const std::string *misc = m_misc.Find(crossing.m_txId)) {
             if (misc->size() <= kRowRoom - kNumbersRoom - 2 - kMarksRoom) {
                 at = std::copy(misc->begin(), misc->end(), at);
@@ -327,7 +329,7 @@ private:
     const MiscFields m_misc;
 };
 
-// What a results file's crossing row takes of a crossing, under the names of the crossing's
+// What a recovery file's crossing row takes of a crossing, under the names of the crossing's
 // fields: less than half of what the log holds for it.
 struct RowCrossing
 {
@@ -339,8 +341,7 @@ struct RowCrossing
           m_bRestart(crossing.m_bRestart != 0), m_bManual(crossing.m_bManual != 0),
           m_bPreStart(crossing.m_bPreStart != 0), m_bCautionScore(crossing.m_bCautionScore != 0),
           m_bDeleted(crossing.m_bDeleted != 0), m_bBattery(crossing.m_bBattery != 0),
-          m_bForceCount(crossing.m_bForceCount != 0), m_bCounted(crossing.m_bCounted != 0),
-          m_bMarked(CrossingRowMarks::Of(crossing).Any())
+          m_bForceCount(crossing.m_bForceCount != 0), m_bCounted(crossing.m_bCounted != 0)
     {
     }
     std::uint8_t PowerByte() const { return m_power; }
@@ -354,52 +355,31 @@ struct RowCrossing
     std::uint8_t m_power;
     std::uint16_t m_bCaution : 1, m_bMinTimeOk : 1, m_bMinPowerOk : 1, m_bRestart : 1, m_bManual : 1,
         m_bPreStart : 1, m_bCautionScore : 1, m_bDeleted : 1, m_bBattery : 1, m_bForceCount : 1,
-        m_bCounted : 1,
-        m_bMarked : 1; // its marks are kept apart (RowsOfRaceIn::MarksOfRow)
+        m_bCounted : 1;
 };
 
-// What the crossing rows of a results file take of the race data, copied while it is held so
+// What the crossing rows of a recovery file take of the race data, copied while it is held so
 // that the rows are made after it has been let go: the crossings' fields, the racers (whose
 // misc fields the rows carry) and the lap numbering.
-template<typename Allocator>
-struct RowsOfRaceIn
+struct RowsOfRace
 {
     void Take(const CRaceData &race)
     {
-        TakeRacers(race);
-        TakeCrossings(race);
-    }
-    void TakeRacers(const CRaceData &race)
-    {
         m_bCountFirstCross = race.m_bCountFirstCross;
         m_racers = race.m_racers;
-    }
-    // Reads the log alone, so that another thread may read the rest of the race meanwhile.
-    void TakeCrossings(const CRaceData &race)
-    {
         m_crossings.reserve(race.m_crossings.size());
         for (const CrossingRecord &crossing : race.m_crossings) {
+            m_marks.Note(m_crossings.size(), crossing);
             m_crossings.emplace_back(crossing);
-            if (m_crossings.back().m_bMarked)
-                m_marks.emplace_back(m_crossings.size() - 1, CrossingRowMarks::Of(crossing));
         }
     }
-    CrossingRowMarks MarksOfRow(std::size_t index) const
-    {
-        const auto found = std::lower_bound(m_marks.begin(), m_marks.end(), index,
-                                            [](const auto &marks, std::size_t at) { return marks.first < at; });
-        return found != m_marks.end() && found->first == index ? found->second : CrossingRowMarks();
-    }
+    CrossingRowMarks MarksOfRow(std::size_t index) const { return m_marks.Of(index); }
 
-    std::vector<RowCrossing, Allocator> m_crossings;
-    // The marks of the few crossings that have any (a backup's reads), by index.
-    std::vector<std::pair<std::size_t, CrossingRowMarks>> m_marks;
+    std::vector<RowCrossing> m_crossings;
+    RowMarksByIndex m_marks;
     std::uint8_t m_bCountFirstCross = 0;
     RacerList m_racers;
 };
-
-// A save's copy lies in the room kept for it.
-using RowsOfRace = RowsOfRaceIn<LargeCopyAllocator<RowCrossing>>;
 
 // A note's line breaks become commas; the reader turns them back into lines. A lone CR or LF
 // would break the file's line structure, so it becomes a comma too; a comma of the note's own
@@ -544,7 +524,7 @@ void AppendRecoveryTail(std::string &text, const CRaceData &race)
 }
 
 // The recovery file's copy takes memory of its own: the room kept is the save's.
-struct RecoveryRows::Copy : RowsOfRaceIn<std::allocator<RowCrossing>>
+struct RecoveryRows::Copy : RowsOfRace
 {
 };
 
@@ -570,7 +550,7 @@ void RecoveryRows::Append(std::string &text, std::size_t from, std::size_t to) c
 
 void KeepRoomForResultsCopy(std::size_t crossings)
 {
-    KeepLargeCopyRoom(crossings * sizeof(RowCrossing));
+    KeepLargeCopyRoom(crossings * SavedCrossings::kEntryBytes);
 }
 
 void ReleaseRoomForResultsCopy()
@@ -588,38 +568,63 @@ void AppendResultsTail(std::string &text, const CRaceData &race)
     TailText(text, race);
 }
 
-// The row writer is made once the copy is taken, off the race data, and then shared by the
-// threads that make the rows.
+// The rows are made of the save's copy of the log, with the racers and the lap numbering taken
+// under the same hold; the row writer is made once the copy is taken, off the race data, and
+// then shared by the threads that make the rows.
 struct ResultsRows::Copy
 {
-    RowsOfRace rows;
-    std::optional<CrossingRowWriter<RowsOfRace>> rowWriter;
+    // What the row writer reads, under the race data's names.
+    struct Rows
+    {
+        CrossingRowMarks MarksOfRow(std::size_t index) const { return m_crossings.MarksOf(index); }
+
+        const SavedCrossings &m_crossings;
+        std::uint8_t m_bCountFirstCross;
+        const RacerList &m_racers;
+    };
+
+    std::shared_ptr<const SavedCrossings> crossings;
+    std::uint8_t countFirstCross = 0;
+    RacerList racers;
+    std::optional<Rows> rows;
+    std::optional<CrossingRowWriter<Rows>> rowWriter;
 };
 
 ResultsRows::ResultsRows() : m_copy(std::make_unique<Copy>()) {}
 ResultsRows::~ResultsRows() = default;
 
-void ResultsRows::TakeCrossings(const CRaceData &race)
+void ResultsRows::TakeCrossings(std::shared_ptr<const SavedCrossings> crossings)
 {
-    m_copy->rows.TakeCrossings(race);
+    m_copy->crossings = std::move(crossings);
 }
 
 void ResultsRows::TakeRacers(const CRaceData &race)
 {
-    m_copy->rows.TakeRacers(race);
+    m_copy->countFirstCross = race.m_bCountFirstCross;
+    m_copy->racers = race.m_racers;
 }
 
 std::size_t ResultsRows::Count() const
 {
-    return m_copy->rows.m_crossings.size();
+    return m_copy->crossings ? m_copy->crossings->size() : 0;
 }
 
 void ResultsRows::MakeReady()
 {
-    m_copy->rowWriter.emplace(m_copy->rows, Variant::Results);
+    static const SavedCrossings none;
+    m_copy->rows.emplace(Copy::Rows{m_copy->crossings ? *m_copy->crossings : none, m_copy->countFirstCross,
+                                    m_copy->racers});
+    m_copy->rowWriter.emplace(*m_copy->rows, Variant::Results);
 }
 
 void ResultsRows::Append(std::string &text, std::size_t from, std::size_t to) const
 {
     m_copy->rowWriter->Append(text, from, to);
+}
+
+void ResultsRows::Release()
+{
+    m_copy->rowWriter.reset();
+    m_copy->rows.reset();
+    m_copy->crossings.reset();
 }

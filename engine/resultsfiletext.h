@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/crossingrowmarks.h"
 #include "engine/racedata.h"
 
 #include <cstdint>
@@ -13,22 +14,6 @@
 // know them passes over: a notes row without text after its transponder adds nothing. Files of
 // an earlier build have them among the crossing rows, the keyword a field of its own.
 inline constexpr std::string_view kSetAsideRowKey = "Set Aside";
-
-// What a crossing row keeps for the rescore after the fields of the layout (the misc text or
-// the sequence number), when the crossing has any of it: the transponder that read it when that
-// is its racer's other one, its caution as the freeze under yellow (CrossingRecord::
-// m_bYellowFrozen), its deletion as the finish's (m_bFinishDeleted). A reader of the layout
-// reads no field past the loop.
-struct CrossingRowMarks
-{
-    std::int32_t readTxId = 0; // 0: the transponder of the row read it
-    bool yellowFrozen = false;
-    bool finishDeleted = false;
-
-    bool Any() const { return readTxId != 0 || yellowFrozen || finishDeleted; }
-    static CrossingRowMarks Of(const CrossingRecord &crossing);
-    void ApplyTo(CrossingRecord &crossing) const;
-};
 
 // The text of the results file and of the recovery file; the caller holds the race-data mutex.
 // The results text builds the official list when it is empty.

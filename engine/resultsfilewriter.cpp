@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -23,7 +22,12 @@ CResultsFiles::CResultsFiles(CResultsFilePage &page, CRaceData &race) : m_page(p
 // cache, then its flush to the disk and the replacement, all on threads of their own.
 struct PendingResultsFile::Writing
 {
-    explicit Writing(const std::string &path) : path(path), file(path, 0644, true), writer(file) {}
+    // The file it replaces (tens of megabytes at a long race's end) is removed after, on a
+    // thread of its own: freeing its blocks would take as long as a good part of the save.
+    explicit Writing(const std::string &path) : path(path), file(path, 0644, true), writer(file)
+    {
+        file.RemoveOldFileLater();
+    }
 
     // The caller holds the race-data mutex; the log's fields are taken apart (rows).
     void TakeTexts(const CRaceData &race, int decoderType)
@@ -46,6 +50,7 @@ struct PendingResultsFile::Writing
             MakePieces(writer, 1, pieces, kRowMakers, [&](std::size_t at, std::string &piece) {
                 rows.Append(piece, at * kPieceRows, std::min(count, (at + 1) * kPieceRows));
             });
+            rows.Release();
             writer.Write(pieces + 1, tail);
         } catch (const std::bad_alloc &) {
             // The pieces made are dropped and the temporary file with them.
@@ -109,7 +114,7 @@ bool CResultsFiles::WriteResultsFile(const std::string &path)
 
 std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::string &path,
                                                                     PendingResultsFile::Outcome outcome,
-                                                                    const std::function<void()> &alongside)
+                                                                    const SavedAlongside &alongside)
 {
     // While the race data is held, only what the file takes of it is copied: the texts of the
     // racers and of the session, and the crossings' fields. The million rows of a long log are
@@ -120,18 +125,17 @@ std::unique_ptr<PendingResultsFile> CResultsFiles::StartResultsFile(const std::s
     ResultsFileStamp stamp;
     {
         std::lock_guard lock(m_race.Mutex());
-        // The log's fields, the most of the copy, are copied on a thread beside this one while
-        // it takes the rest of the same moment of the race; without a thread to spare, here.
-        PendingResultsFile::Writing &w = *writing;
-        std::future<void> crossings =
-            std::async(std::launch::async | std::launch::deferred, [&w, this] { w.rows.TakeCrossings(m_race); });
+        // The log's fields, the most of it, into the room kept for it: what else the save
+        // writes (the copy for the upload's laps) is made of the same copy after the hold.
+        auto crossings = std::make_shared<SavedCrossings>();
+        crossings->Take(m_race.m_crossings);
         if (alongside)
-            alongside();
+            alongside(crossings);
         if (m_race.m_officialList.IsEmpty())
             m_race.BuildOfficialList(false);
-        w.TakeTexts(m_race, m_page.DecoderType());
+        writing->TakeTexts(m_race, m_page.DecoderType());
         stamp = TakeStamp();
-        crossings.get();
+        writing->rows.TakeCrossings(std::move(crossings));
     }
     return std::unique_ptr<PendingResultsFile>(
         new PendingResultsFile(std::move(writing), std::move(stamp), std::move(outcome)));

@@ -228,6 +228,7 @@ FileReplacement::~FileReplacement()
 
 void FileReplacement::Abandon()
 {
+    m_removalsHold.reset();
     if (m_fd < 0)
         return;
     close(m_fd);
@@ -301,6 +302,17 @@ static bool ExchangedWithOldFile(const std::string &temporary, const std::string
            renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
 }
 
+static void FlushFolderOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+}
+
 int FileReplacement::Commit(const std::function<void()> &beforeReplacing)
 {
     if (m_fd < 0)
@@ -316,24 +328,21 @@ int FileReplacement::Commit(const std::function<void()> &beforeReplacing)
         error = errno;
     if (!error && beforeReplacing)
         beforeReplacing();
-    if (!error && m_removeOldLater && !m_flushToDisk && ExchangedWithOldFile(m_temporary, m_path))
-        RemoveLater(m_temporary);
-    else if (!error && rename(m_temporary.c_str(), m_path.c_str()) != 0)
+    const bool exchanged = !error && m_removeOldLater && ExchangedWithOldFile(m_temporary, m_path);
+    if (!error && !exchanged && rename(m_temporary.c_str(), m_path.c_str()) != 0)
         error = errno;
     if (error) {
         unlink(m_temporary.c_str());
+        m_removalsHold.reset();
         return m_error = error;
     }
-    if (!m_flushToDisk)
-        return 0;
-    // The rename itself must reach the disk too, or a power cut could bring back the old name.
-    const auto slash = m_path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : m_path.substr(0, slash + 1);
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+    // The new name must reach the disk too, or a power cut could bring back the old file; only
+    // then may the old one go, which a kill before its removal leaves under the temporary name.
+    if (m_flushToDisk)
+        FlushFolderOf(m_path);
+    m_removalsHold.reset();
+    if (exchanged)
+        RemoveLater(m_temporary);
     return 0;
 }
 

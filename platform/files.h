@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/laterremovals.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +83,10 @@ public:
     // where the system can.
     int CopyFrom(const std::string &source, unsigned long long offset, unsigned long long length);
     // The file the commit replaces is removed on a thread of its own (RemoveLater): for a
-    // writer that replaces many files in a row. Not for a file flushed at its commit.
+    // writer that replaces many files in a row, or a large one (removing it frees its blocks,
+    // which can cost more than writing the new one). The two files exchange their names, so that
+    // the name always holds a whole file; one flushed at its commit has the exchange on the disk
+    // (its folder flushed) before the old file is handed over.
     void RemoveOldFileLater() { m_removeOldLater = true; }
     // Renames the file over the target; beforeReplacing runs once the new file is whole (on
     // the disk, for a file flushed at its commit), just before it takes the target's name.
@@ -94,6 +100,8 @@ private:
     unsigned m_mode;
     bool m_flushToDisk;
     bool m_removeOldLater = false;
+    // The files replaced before wait to be removed until this one is written.
+    std::optional<LaterRemovalsHold> m_removalsHold{std::in_place};
     int m_fd = -1;
     int m_error = 0;
     long long m_flushStarted = 0; // the bytes before it are on their way to the disk

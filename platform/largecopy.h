@@ -14,6 +14,7 @@ void *AllocateLargeCopy(std::size_t bytes);
 void FreeLargeCopy(void *room, std::size_t bytes);
 // Makes sure, off the thread that will copy, that a room of at least the bytes is kept filled
 // for the next copy; a room kept already that is large enough, or one in use, leaves it as it is.
+// A room kept grows in place, into address space it holds behind it, for a log that grows.
 void KeepLargeCopyRoom(std::size_t bytes);
 // Gives the kept room back to the system, and the room a copy holds once it is freed, for as
 // long as no room is asked to be kept again: a long log's room is half its size again.

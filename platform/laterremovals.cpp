@@ -40,12 +40,22 @@ public:
         m_changed.wait(lock, [this] { return m_queued.empty() && !m_removing; });
     }
 
+    void Hold(int change)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holds += change;
+        }
+        m_changed.notify_all();
+    }
+
 private:
     void Run()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_ending || !m_queued.empty(); });
+            // What is left at the process's end goes whatever is still being written.
+            m_changed.wait(lock, [this] { return m_ending || (!m_queued.empty() && m_holds == 0); });
             if (m_queued.empty())
                 return;
             const std::string path = std::move(m_queued.front());
@@ -63,6 +73,7 @@ private:
     std::condition_variable m_changed;
     std::deque<std::string> m_queued;
     bool m_removing = false;
+    int m_holds = 0;
     bool m_ending = false;
     std::thread m_thread;
 };
@@ -85,4 +96,14 @@ void RemoveLater(std::string path)
 void WaitForLaterRemovals()
 {
     Removals().WaitForAll();
+}
+
+LaterRemovalsHold::LaterRemovalsHold()
+{
+    Removals().Hold(1);
+}
+
+LaterRemovalsHold::~LaterRemovalsHold()
+{
+    Removals().Hold(-1);
 }

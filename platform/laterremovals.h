@@ -11,3 +11,15 @@ void RemoveLater(std::string path);
 
 // Until every file handed over so far is removed.
 void WaitForLaterRemovals();
+
+// While one is held, the removals wait: a file's blocks freed while another file is written
+// slow that writing by more than the removal costs (a save's old results file removed while its
+// copy for the upload is written).
+class LaterRemovalsHold
+{
+public:
+    LaterRemovalsHold();
+    ~LaterRemovalsHold();
+    LaterRemovalsHold(const LaterRemovalsHold &) = delete;
+    LaterRemovalsHold &operator=(const LaterRemovalsHold &) = delete;
+};

@@ -25,7 +25,8 @@ std::string OfferedXmlName(const std::string &resultsTitle, bool sortedByMisc)
 
 std::string BuildResultsXml(const CRaceData &race, bool officialList, bool qualify)
 {
-    const ResultsXmlSource source(race, officialList, qualify);
+    ResultsXmlSource source(race, officialList, qualify, SavedCrossings::Of(race.m_crossings));
+    source.TakeLaps();
     std::string text;
     text.reserve(source.SizeHint());
     for (std::size_t piece = 0; piece < source.PieceCount(); ++piece)
@@ -33,12 +34,16 @@ std::string BuildResultsXml(const CRaceData &race, bool officialList, bool quali
     return text;
 }
 
-int WriteResultsXmlFile(const std::string &path, const ResultsXmlSource &source)
+int WriteResultsXmlFile(const std::string &path, ResultsXmlSource &source)
 {
+    source.TakeLaps();
     // The document of a long race is never held whole: its pieces (a racer's laps each) are
     // made on a few threads at once and go into the file in their order on a thread of its own.
     constexpr std::size_t kPieceMakers = 3;
     FileReplacement file(path);
+    // A saved race's copy for the upload is over a hundred megabytes at its end: the one it
+    // replaces goes after, on a thread of its own.
+    file.RemoveOldFileLater();
     {
         PieceWriter writer(file);
         const std::size_t pieces = source.PieceCount();
@@ -65,7 +70,7 @@ bool ExportXmlFile(bool officialList, const std::string &path, bool qualify,
     std::optional<ResultsXmlSource> source;
     {
         std::lock_guard lock(race.Mutex());
-        source.emplace(race, officialList, qualify);
+        source.emplace(race, officialList, qualify, SavedCrossings::Of(race.m_crossings));
     }
     const int error = WriteResultsXmlFile(target, *source);
     if (error != 0)

@@ -26,5 +26,6 @@ bool ExportXmlFile(bool officialList, const std::string &path, bool qualify,
                    const std::string &resultsTitle, CRaceData &race);
 
 // Writes the document of the race data copied into the file at the path, replacing the file
-// there: 0, or the errno value of the failure (nothing is shown). Needs no mutex.
-int WriteResultsXmlFile(const std::string &path, const ResultsXmlSource &source);
+// there (the source's laps taken first): 0, or the errno value of the failure (nothing is
+// shown). Needs no mutex.
+int WriteResultsXmlFile(const std::string &path, ResultsXmlSource &source);

@@ -24,18 +24,19 @@ ResultsXmlCopies::~ResultsXmlCopies()
 
 std::shared_future<int> ResultsXmlCopies::Write(const std::string &path, bool qualify, CRaceData &race)
 {
-    return Prepare(path, qualify, race)();
+    const TakeCopy take = Prepare(path, qualify, race);
+    std::lock_guard lock(race.Mutex());
+    return take(SavedCrossings::Of(race.m_crossings));
 }
 
-std::function<std::shared_future<int>()> ResultsXmlCopies::Prepare(const std::string &path, bool qualify,
-                                                                   CRaceData &race)
+ResultsXmlCopies::TakeCopy ResultsXmlCopies::Prepare(const std::string &path, bool qualify, CRaceData &race)
 {
     MakeFolder(FindFileNoCase(g_WorkingDir, "UploadXML"));
-    return [this, path = ResolvePathNoCase(path), qualify, &race] {
+    return [this, path = ResolvePathNoCase(path), qualify, &race](const std::shared_ptr<const SavedCrossings> &log) {
         Copy copy{path, nullptr, {}};
         {
             std::lock_guard lock(race.Mutex());
-            copy.source = std::make_shared<const ResultsXmlSource>(race, true, qualify);
+            copy.source = std::make_shared<ResultsXmlSource>(race, true, qualify, log);
         }
         std::shared_future<int> outcome = copy.outcome.get_future().share();
         {
@@ -69,6 +70,8 @@ void ResultsXmlCopies::WriteWaiting()
         } catch (const std::bad_alloc &) {
             error = ENOMEM;
         }
+        // The copy of the log goes first: the next save finds the room it lies in free again.
+        copy.source.reset();
         copy.outcome.set_value(error);
     }
 }

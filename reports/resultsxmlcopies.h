@@ -12,6 +12,7 @@
 
 class CRaceData;
 class ResultsXmlSource;
+class SavedCrossings;
 
 // The XML copies of the results that the saves of a session make for the upload, written on a
 // thread of their own in the order they were asked for: a save waits only while what the
@@ -34,8 +35,10 @@ public:
     std::shared_future<int> Write(const std::string &path, bool qualify, CRaceData &race);
     // The same in two steps: the folder made and the file found now, without the race data,
     // and the copy taken of the race data by the function returned, which takes the race-data
-    // mutex (and may be called while it is held, with more taken under the same hold).
-    std::function<std::shared_future<int>()> Prepare(const std::string &path, bool qualify, CRaceData &race);
+    // mutex (and may be called while it is held, with more taken under the same hold); its laps
+    // come from the copy of the log given, of the same moment.
+    using TakeCopy = std::function<std::shared_future<int>(const std::shared_ptr<const SavedCrossings> &)>;
+    TakeCopy Prepare(const std::string &path, bool qualify, CRaceData &race);
     // Until the copies asked for so far are written, at most the time given; true when they are.
     bool WaitUntilWritten(std::chrono::milliseconds timeout);
 
@@ -46,7 +49,7 @@ private:
     struct Copy
     {
         std::string path;
-        std::shared_ptr<const ResultsXmlSource> source;
+        std::shared_ptr<ResultsXmlSource> source;
         std::promise<int> outcome;
     };
     std::deque<Copy> m_waiting;

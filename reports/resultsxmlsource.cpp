@@ -10,14 +10,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
 
 // A lap time of the racer, "---" when he has no counted crossing or the time is not set.
-std::string LapOrNone(const CrossingRecord *last, std::int64_t lapTicks)
+std::string LapOrNone(bool counted, std::int64_t lapTicks)
 {
-    return last && lapTicks > 0 ? FormatElapsed(TicksToSeconds(lapTicks), 3) : "---";
+    return counted && lapTicks > 0 ? FormatElapsed(TicksToSeconds(lapTicks), 3) : "---";
 }
 
 // The bytes of one CROSS element, about.
@@ -81,37 +82,32 @@ private:
 
 } // namespace
 
-ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, bool qualify)
-    : m_trackLength(race.m_trackLength), m_ticksPerSecond(g_TicksPerSecond)
+ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, bool qualify,
+                                   std::shared_ptr<const SavedCrossings> crossings)
+    : m_crossings(std::move(crossings)), m_slots((officialList ? race.m_officialList : race.m_racers).GetCount()),
+      m_countFirst(race.m_bCountFirstCross != 0), m_trackLength(race.m_trackLength),
+      m_ticksPerSecond(g_TicksPerSecond)
 {
     const RacerList &racers = officialList ? race.m_officialList : race.m_racers;
-    const bool countFirst = race.m_bCountFirstCross != 0;
+    const SavedCrossings &log = *m_crossings;
 
-    // Every listed racer's last counted crossing and the laps TIMING lists, from one walk
-    // through the log.
-    TransponderSlots slots(racers.GetCount());
-    m_laps.reserve(racers.GetCount());
     for (const RacerRecord &racer : racers) {
         bool added = false;
-        slots.Add(racer.m_txId, added);
-        // Room for as many laps as he has crossings, so that his laps are never moved.
-        if (added) {
-            m_laps.emplace_back();
-            m_laps.back().reserve(static_cast<std::size_t>(std::max(racer.m_crossingCount, 0)));
-        }
+        m_slots.Add(racer.m_txId, added);
     }
-    std::vector<const CrossingRecord *> last(slots.Count(), nullptr);
-    for (const CrossingRecord &entry : race.m_crossings) {
+    // Every listed racer's last counted crossing, from the end of the log: each racer's comes
+    // within a lap of it, unless he stopped timing early.
+    std::vector<std::optional<std::size_t>> last(m_slots.Count());
+    std::size_t lastsFound = 0;
+    for (std::size_t at = log.size(); at > 0 && lastsFound < last.size(); --at) {
+        const SavedCrossing entry = log[at - 1];
         if (!entry.m_bCounted)
             continue;
-        const std::uint32_t slot = slots.Find(entry.m_txId);
-        if (slot == TransponderSlots::kNone)
-            continue;
-        last[slot] = &entry;
-        if (entry.m_lap < 2 || entry.m_bPreStart || entry.m_bCaution || entry.m_bRestart || entry.m_bDeleted)
-            continue;
-        m_laps[slot].push_back({entry.m_time - entry.m_prevTime,
-                                countFirst ? entry.m_lap : entry.m_lap - 1, entry.m_bManual != 0});
+        const std::uint32_t slot = m_slots.Find(entry.m_txId);
+        if (slot != TransponderSlots::kNone && !last[slot]) {
+            last[slot] = at - 1;
+            ++lastsFound;
+        }
     }
 
     XmlDocument xml(m_head);
@@ -129,16 +125,15 @@ ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, boo
         ++position;
         if (racer.m_validCrossings < 1)
             continue;
-        const std::uint32_t slot = slots.Find(racer.m_txId);
+        const std::uint32_t slot = m_slots.Find(racer.m_txId);
         m_timed.push_back({racer.m_txId, slot});
-        m_lapCount += m_laps[slot].size();
 
-        const CrossingRecord *lastCrossing = last[slot];
+        const std::optional<std::size_t> lastCrossing = last[slot];
         const RacerRecord &leader = racers[0];
         // The racer as the session names him: a name or number corrected for this session
         // (the Assign dialog) is the one the upload sends, as every other output shows it.
         const RacerRecord &named = NamedRacer(race, racer);
-        const std::uint32_t shownLaps = ShownLaps(racer.m_laps, countFirst);
+        const std::uint32_t shownLaps = ShownLaps(racer.m_laps, m_countFirst);
         xml.Open("CAR", 1);
         xml.NumberElement("POSITION", static_cast<long long>(position), 2);
         xml.Element("FIRSTNAME", named.m_firstName, 2);
@@ -148,11 +143,12 @@ ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, boo
         xml.NumberElement("LAPS", shownLaps, 2);
         xml.Element("LAG", LagText(leader, racer, 3, "%lli Laps"), 2);
         xml.Element("LASTLAP",
-                    lastCrossing && lastCrossing->m_lap > 1 ? FormatElapsed(LapSeconds(*lastCrossing), g_Precision)
-                                                            : "---",
+                    lastCrossing && log[*lastCrossing].m_lap > 1
+                        ? FormatElapsed(TicksToSeconds(log[*lastCrossing].m_lapTicks), g_Precision)
+                        : "---",
                     2);
-        xml.Element("FASTTIME", LapOrNone(lastCrossing, racer.m_bestLap), 2);
-        xml.Element("SLOWTIME", LapOrNone(lastCrossing, racer.m_slowestLap), 2);
+        xml.Element("FASTTIME", LapOrNone(lastCrossing.has_value(), racer.m_bestLap), 2);
+        xml.Element("SLOWTIME", LapOrNone(lastCrossing.has_value(), racer.m_slowestLap), 2);
         // An average over no laps has no value.
         xml.Element("AVGTIME",
                     shownLaps > 0 ? FormatElapsed(TicksToSeconds(racer.m_elapsedSum) / shownLaps, 3) : "---", 2);
@@ -160,6 +156,24 @@ ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, boo
         xml.Close("CAR", 1);
     }
     xml.Open("TIMING", 1);
+}
+
+void ResultsXmlSource::TakeLaps()
+{
+    m_laps.assign(m_slots.Count(), {});
+    const SavedCrossings &log = *m_crossings;
+    for (std::size_t at = 0; at < log.size(); ++at) {
+        const SavedCrossing entry = log[at];
+        if (!entry.m_bCounted || entry.m_lap < 2 || entry.m_bPreStart || entry.m_bCaution || entry.m_bRestart ||
+            entry.m_bDeleted)
+            continue;
+        const std::uint32_t slot = m_slots.Find(entry.m_txId);
+        if (slot != TransponderSlots::kNone)
+            m_laps[slot].push_back(static_cast<std::uint32_t>(at));
+    }
+    m_lapCount = 0;
+    for (const TimedRacer &racer : m_timed)
+        m_lapCount += m_laps[racer.slot].size();
 }
 
 std::size_t ResultsXmlSource::SizeHint() const
@@ -182,7 +196,8 @@ void ResultsXmlSource::AppendPiece(std::size_t piece, std::string &text) const
 
 void ResultsXmlSource::AppendLaps(const TimedRacer &racer, std::string &text) const
 {
-    const std::vector<Lap> &laps = m_laps[racer.slot];
+    const std::vector<std::uint32_t> &laps = m_laps[racer.slot];
+    const SavedCrossings &log = *m_crossings;
     text.reserve(text.size() + laps.size() * kCrossBytes);
     // Each element as XmlDocument writes it; its values are numbers and times, which need no
     // escape. Every element of the racer starts the same, up to his lap number.
@@ -192,17 +207,19 @@ void ResultsXmlSource::AppendLaps(const TimedRacer &racer, std::string &text) co
     head += lines.lap.open;
     std::string lapTime;
     std::string speed;
-    for (const Lap &lap : laps) {
+    for (const std::uint32_t at : laps) {
+        const SavedCrossing entry = log[at];
         ElementBuffer element(text);
         element.Put(head);
         char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, lap.shownLap).ptr;
+        const std::uint32_t shownLap = m_countFirst ? entry.m_lap : entry.m_lap - 1;
+        const auto end = std::to_chars(digits, digits + sizeof digits, shownLap).ptr;
         element.Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
         element.Put(lines.lap.close);
-        if (lap.manual) {
+        if (entry.m_bManual) {
             element.Put(lines.manual);
         } else {
-            const double seconds = static_cast<double>(lap.ticks) / m_ticksPerSecond;
+            const double seconds = static_cast<double>(entry.m_lapTicks) / m_ticksPerSecond;
             lapTime.clear();
             AppendElapsed(lapTime, seconds, 3);
             speed.clear();

@@ -109,7 +109,7 @@ void Session::QueueOnSessionThread(std::function<void()> work)
     });
 }
 
-std::function<std::shared_future<int>()> Session::PrepareXmlCopy(const std::string &path)
+CResultsCommandPage::XmlCopyTaker Session::PrepareXmlCopy(const std::string &path)
 {
     return m_xmlCopies.Prepare(path, m_files.m_bResultsQualify != 0, m_race);
 }

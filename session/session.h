@@ -125,7 +125,7 @@ private:
     CResultsFiles &ResultsFiles() override { return m_files; }
     SessionView &View() override { return *m_view; }
     void UpdateLapsToGo() override;
-    std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &path) override;
+    XmlCopyTaker PrepareXmlCopy(const std::string &path) override;
     void QueueOnSessionThread(std::function<void()> work) override;
 
     // What a take-over of the assignment list refreshes (sessionpages.cpp).

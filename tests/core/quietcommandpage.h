@@ -21,7 +21,7 @@ public:
     void SetupCrossingPanes() override {}
     void SetupResultsPane() override {}
     void ResizeResultsRows() override {}
-    std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &) override { return {}; }
+    XmlCopyTaker PrepareXmlCopy(const std::string &) override { return {}; }
     const void *ChooserOwner() const override { return this; }
     int RunRecoveryDialog() override { return kRecoveryCancelled; }
     void ShowTransponderCheck(bool) override {}

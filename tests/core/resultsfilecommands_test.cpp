@@ -52,9 +52,9 @@ public:
     void SetupCrossingPanes() override { calls.push_back("SetupCrossingPanes"); }
     void SetupResultsPane() override { calls.push_back("SetupResultsPane"); }
     void ResizeResultsRows() override { calls.push_back("ResizeResultsRows"); }
-    std::function<std::shared_future<int>()> PrepareXmlCopy(const std::string &path) override
+    XmlCopyTaker PrepareXmlCopy(const std::string &path) override
     {
-        return [this, path] {
+        return [this, path](const std::shared_ptr<const SavedCrossings> &) {
             xmlExports.push_back(path);
             return std::shared_future<int>();
         };

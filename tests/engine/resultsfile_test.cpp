@@ -593,8 +593,8 @@ TEST_F(ResultsFileTest, FailedWriteShowsTheCause)
 }
 
 // What a save takes beside its file (the copy for the upload) is taken under the same hold, so
-// that a crossing the reader brings meanwhile goes into both or neither; the log, copied on a
-// thread beside it, is the whole log.
+// that a crossing the reader brings meanwhile goes into both or neither; the log, copied before
+// it, is the whole log.
 TEST_F(ResultsFileTest, WhatIsTakenAlongsideTheFileIsOfTheSameMoment)
 {
     AddRacer(11, "7", "Lane", "Al", "", 2);
@@ -606,7 +606,7 @@ TEST_F(ResultsFileTest, WhatIsTakenAlongsideTheFileIsOfTheSameMoment)
         expected = BuildResultsText(race, page.DecoderType());
     }
     bool heldAlongside = false;
-    const auto pending = files.StartResultsFile(dir.File("held.csv"), {}, [&] {
+    const auto pending = files.StartResultsFile(dir.File("held.csv"), {}, [&](const auto &) {
         std::thread reader([&] {
             heldAlongside = !race.Mutex().try_lock();
             if (!heldAlongside)
@@ -617,6 +617,28 @@ TEST_F(ResultsFileTest, WhatIsTakenAlongsideTheFileIsOfTheSameMoment)
     ASSERT_TRUE(pending->Finish());
     EXPECT_TRUE(heldAlongside);
     EXPECT_EQ(ReadFileBytes(dir.File("held.csv")), expected);
+}
+
+// A save copies the log compactly: figures beyond a race's (a read file's hits, loop or lap
+// count) come out of the copy as they went in, the rows of the entries about them untouched.
+TEST_F(ResultsFileTest, FiguresBeyondARacesComeThroughTheSavesCopy)
+{
+    AddRacer(11, "7", "Lane", "Al", "", 5);
+    AddCrossing(11, 65536, 100, 120, "", 1, 1, true, 1);
+    AddCrossing(11, 131072, 70000, 120, "", 1, 2, true, 2);
+    AddCrossing(11, 196608, 100, 120, "", 40, 3, true, 3);
+    AddCrossing(11, 262144, -3, 120, "", 1, 4, true, 4);
+    AddCrossing(11, 327680, 100, 120, "", 1, 20000000, true, 5);
+    AddCrossing(11, 393216, 100, 120, "", 1, 6, true, 6);
+    std::string expected;
+    {
+        std::lock_guard lock(race.Mutex());
+        expected = BuildResultsText(race, page.DecoderType());
+    }
+    ASSERT_TRUE(files.WriteResultsFile(dir.File("wide.csv")));
+    EXPECT_EQ(ReadFileBytes(dir.File("wide.csv")), expected);
+    EXPECT_NE(expected.find(",70000,"), std::string::npos);
+    EXPECT_NE(expected.find(",19999999"), std::string::npos);
 }
 
 // The timer's rewrite: only after the log or its counter changed. A new row with the counter

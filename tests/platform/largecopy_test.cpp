@@ -79,3 +79,27 @@ TEST(LargeCopy, AReleasedRoomGoesBackToTheSystemUntilOneIsKeptAgain)
     EXPECT_TRUE(Mapped(again, 6 * kMB));
     ReleaseLargeCopyRoom();
 }
+
+// A room kept for a log that grows grows where it is: the copy of the longer log fills the same
+// room, none made beside it, the bytes filled before kept.
+TEST(LargeCopy, TheRoomKeptGrowsInPlace)
+{
+    KeepLargeCopyRoom(8 * kMB);
+    auto *room = static_cast<unsigned char *>(AllocateLargeCopy(8 * kMB));
+    Fill(room, 8 * kMB);
+    FreeLargeCopy(room, 8 * kMB);
+
+    KeepLargeCopyRoom(13 * kMB);
+    auto *grown = static_cast<unsigned char *>(AllocateLargeCopy(13 * kMB));
+    EXPECT_EQ(grown, room);
+    EXPECT_EQ(grown[8 * kMB - 1], 0x5A);
+    Fill(grown, 13 * kMB);
+    FreeLargeCopy(grown, 13 * kMB);
+
+    // A copy longer than the room kept grows it too.
+    auto *longer = static_cast<unsigned char *>(AllocateLargeCopy(20 * kMB));
+    EXPECT_EQ(longer, room);
+    Fill(longer, 20 * kMB);
+    FreeLargeCopy(longer, 20 * kMB);
+    ReleaseLargeCopyRoom();
+}

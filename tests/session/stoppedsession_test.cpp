@@ -3,7 +3,8 @@
 // and the core tells when it is not the computed one); the next START keeps an edit no save
 // wrote in "AutoSave", knowing of every edit from what the save took of the session, without
 // reading the file, and of a file that another program changed; a results file opened gives
-// its speeds with the default track length.
+// its speeds with the default track length; a save over the file in hand and its copy takes
+// their names by an exchange and removes the old files after it.
 
 #include "tests/session/sessionfixture.h"
 
@@ -15,6 +16,7 @@
 #include "engine/resultsfiletext.h"
 #include "links/decoderlink.h"
 #include "platform/files.h"
+#include "platform/laterremovals.h"
 #include "reports/resultsxml.h"
 
 #include <algorithm>
@@ -26,7 +28,37 @@
 #include <utility>
 #include <vector>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
+
+// The names of the files removed from the folders watched since it was made.
+class RemovedFiles
+{
+public:
+    explicit RemovedFiles(const std::vector<std::string> &folders) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const std::string &folder : folders)
+            inotify_add_watch(m_fd, folder.c_str(), IN_DELETE);
+    }
+    ~RemovedFiles() { close(m_fd); }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                names.emplace_back(event->len > 0 ? event->name : "");
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
 
 class StoppedSessionTest : public SessionFixture
 {
@@ -294,6 +326,35 @@ TEST_F(StoppedSessionTest, AResultsFileOpenedTakesTheDefaultTrackLength)
     ASSERT_TRUE(TheSession().FileCommands().FinishSave());
     ASSERT_TRUE(TheSession().WaitForXmlCopies(kPatience));
     EXPECT_EQ(XmlSpeeds(ReadFileBytes(g_WorkingDir + "/UploadXML/heat a.xml")), speeds);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
+}
+
+
+// A save over the files in hand does not wait for their old blocks to be freed: each new file
+// takes its name by an exchange with the old one, which is then removed under the new file's
+// temporary name, after the save.
+TEST_F(StoppedSessionTest, ASaveOverTheFilesInHandRemovesTheOldOnesAfterIt)
+{
+    const std::string chosen = g_WorkingDir + "/heat a.csv";
+    m_choosers.Choose({chosen});
+    RaceAndStop();
+    ASSERT_TRUE(TheSession().FileCommands().FinishSave());
+    WaitForLaterRemovals();
+    const RemovedFiles removed({g_WorkingDir, g_WorkingDir + "/UploadXML"});
+    ASSERT_TRUE(Commands().StoreRacerNotes(3, -1, "jump start"));
+    ASSERT_TRUE(TheSession().FileCommands().OnSaveResults());
+    ASSERT_TRUE(TheSession().FileCommands().FinishSave());
+    ASSERT_TRUE(TheSession().WaitForXmlCopies(kPatience));
+    WaitForLaterRemovals();
+
+    std::vector<std::string> names = removed.Names();
+    ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names[0].rfind("heat a.csv.~", 0), 0u) << names[0];
+    EXPECT_EQ(names[1].rfind("heat a.xml.~", 0), 0u) << names[1];
+    EXPECT_NE(ReadFileBytes(chosen).find("jump start"), std::string::npos);
+    EXPECT_EQ(XmlCars(ReadFileBytes(g_WorkingDir + "/UploadXML/heat a.xml")),
+              (std::vector<std::string>{"1 3 2", "2 1 3", "3 2 3"}));
     EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/tempdir.h"
 
 #include "platform/files.h"
+#include "platform/laterremovals.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +19,14 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    // A file replaced in the folder may still be on its way out on the thread of the later
+    // removals, under its temporary name: gone once they are done.
+    std::error_code failed;
+    std::filesystem::remove_all(m_path, failed);
+    if (failed) {
+        WaitForLaterRemovals();
+        std::filesystem::remove_all(m_path, failed);
+    }
 }
 
 std::string ReadFileBytes(const std::string &path)

@@ -5,6 +5,7 @@
 #include "links/decoderlink.h"
 #include "links/recoveryrequest.h"
 #include "outputs/sessionoutputs.h"
+#include "platform/laterremovals.h"
 #include "session/session.h"
 #include "tools/tavrick-sh/enginecommands.h"
 #include "tools/tavrick-sh/resultscommands.h"
@@ -98,9 +99,11 @@ void SessionShell::RegisterSaves(Shell &shell)
             const bool saved = askForName ? commands.OnSaveResultsAs() : commands.OnSaveResults();
             shell.ForgetChooserAnswer();
             // The file and its copy for the upload are on the disk (or their failures told)
-            // before the save is reported, so that a script reads what it wrote.
+            // before the save is reported, and the files they replaced removed, so that a
+            // script reads what it wrote and lists the folders as the save leaves them.
             const bool written = saved && commands.FinishSave();
             m_session.WaitForXmlCopies(kXmlCopyWait);
+            WaitForLaterRemovals();
             std::string path = m_session.Files().m_strResultsPath;
             if (path.rfind(g_WorkingDir + "/", 0) == 0)
                 path = "./" + path.substr(g_WorkingDir.size() + 1);
