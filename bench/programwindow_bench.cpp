@@ -15,6 +15,7 @@
 //     before its first crossing: resident memory and the heap in use.
 
 #include "bench/processholding.h"
+#include "bench/timedwindow.h"
 #include "core/resultsfilecommands.h"
 #include "core/sessioncommandtable.h"
 #include "engine/options.h"
@@ -103,18 +104,7 @@ public:
         WriteSettingDword(kSettingsRoot, "Miscl", "ExportXML", 1);
         WriteSettingString(kSettingsRoot, "Miscl", "SaveWebPath", m_dir.Path() + "/web");
         m_window = std::make_unique<CDlgMain>();
-        m_window->OnInitDialog();
-        m_window->resize(1280, 900);
-        m_window->show();
-        m_window->Tabs()->SelectTab(2);
-        PumpFor(200ms);
-        m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-DESK-0000001", "0417", "12:00:00 Jun 01, 2024",
-                                                           "", false));
-        CDlgTiming &page = *m_window->TimingPage();
-        const auto end = Clock::now() + 30s;
-        while (!page.Button(SessionCommand::Start)->isEnabled() && Clock::now() < end)
-            PumpFor(20ms);
-        page.Button(SessionCommand::Start)->click();
+        StartTimingInWindow(*m_window, m_decoder, "ZARN-DESK-0000001", PumpFor);
         m_viewer.Connect(m_window->Viewers().GetPort());
         m_viewer.Send({kViewerJoin, {ViewerElement::Text("desk")}});
         m_rmonitor.Connect(rmonitorPort);

@@ -7,6 +7,7 @@
 // gap) and the time from the last crossing's sending to its logging; for the pack, the time from
 // its sending until the all-crossings pane shows its last crossing. Run it on a quiet machine.
 
+#include "bench/timedwindow.h"
 #include "core/sessioncommandtable.h"
 #include "engine/options.h"
 #include "engine/raceengine.h"
@@ -81,22 +82,12 @@ public:
         WriteSettingDword(kSettingsRoot, "Miscl", "DemoMode", 0);
         WriteSettingDword(kSettingsRoot, "Miscl", "DecoderType", 1);
         WriteSettingDword(kSettingsRoot, "Miscl", "ZARNCommType", 1);
+        // Every crossing counts as a lap, however close to the one before.
+        WriteSettingDword(kSettingsRoot, "Miscl", "MinTime", 0);
         WriteSettingString(kSettingsRoot, "ZARN", "IPAddress", "127.0.0.1");
         WriteSettingDword(kSettingsRoot, "ZARN", "IPPort", static_cast<std::uint32_t>(m_decoder.Channel().TcpPort()));
         m_window = std::make_unique<CDlgMain>();
-        m_window->OnInitDialog();
-        m_window->resize(1280, 900);
-        m_window->show();
-        m_window->Tabs()->SelectTab(2);
-        Race().m_minLapSeconds = 0;
-        PumpFor(200ms);
-        m_decoder.SendFrame(1, ZarnDecoderPeer::InfoPayload("ZARN-TEST-0000001", "0417", "12:00:00 Jun 01, 2024",
-                                                           "", false));
-        CDlgTiming &page = *m_window->TimingPage();
-        const auto end = Clock::now() + 30s;
-        while (!page.Button(SessionCommand::Start)->isEnabled() && Clock::now() < end)
-            PumpFor(20ms);
-        page.Button(SessionCommand::Start)->click();
+        StartTimingInWindow(*m_window, m_decoder, "ZARN-TEST-0000001", PumpFor);
         PumpFor(200ms);
     }
     ~TimedWindow()
