@@ -40,7 +40,9 @@ struct PendingResultsFile::Writing
     // 0, or the errno value of the failure.
     int Write()
     {
-        constexpr std::size_t kPieceRows = 16384;
+        // Small enough that the pieces on their way to the file are a megabyte at most
+        // beside the copy of the log, large enough that a piece's hand-over costs nothing.
+        constexpr std::size_t kPieceRows = 1024;
         constexpr std::size_t kRowMakers = 3;
         try {
             writer.Write(0, head);

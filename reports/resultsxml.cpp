@@ -49,6 +49,7 @@ int WriteResultsXmlFile(const std::string &path, ResultsXmlSource &source)
         const std::size_t pieces = source.PieceCount();
         MakePieces(writer, 0, pieces, kPieceMakers,
                    [&source](std::size_t at, std::string &piece) { source.AppendPiece(at, piece); });
+        source.ReleaseLaps();
         writer.Finish();
     }
     return file.Commit();

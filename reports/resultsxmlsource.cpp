@@ -23,6 +23,8 @@ std::string LapOrNone(bool counted, std::int64_t lapTicks)
 
 // The bytes of one CROSS element, about.
 constexpr std::size_t kCrossBytes = 128;
+// The CROSS elements of a piece at most.
+constexpr std::size_t kLapsAPiece = 512;
 
 // The lines of a CROSS element that are the same in every one, made once.
 struct CrossLines
@@ -160,20 +162,48 @@ ResultsXmlSource::ResultsXmlSource(const CRaceData &race, bool officialList, boo
 
 void ResultsXmlSource::TakeLaps()
 {
-    m_laps.assign(m_slots.Count(), {});
+    // The laps by racer in one index of their exact size, counted first: the index is held
+    // while the save's other file is made of the same copy of the log.
     const SavedCrossings &log = *m_crossings;
-    for (std::size_t at = 0; at < log.size(); ++at) {
+    const auto slotOfLap = [this, &log](std::size_t at) {
         const SavedCrossing entry = log[at];
         if (!entry.m_bCounted || entry.m_lap < 2 || entry.m_bPreStart || entry.m_bCaution || entry.m_bRestart ||
             entry.m_bDeleted)
-            continue;
-        const std::uint32_t slot = m_slots.Find(entry.m_txId);
+            return TransponderSlots::kNone;
+        return m_slots.Find(entry.m_txId);
+    };
+    std::vector<std::size_t> ends(m_slots.Count() + 1, 0);
+    for (std::size_t at = 0; at < log.size(); ++at) {
+        const std::uint32_t slot = slotOfLap(at);
         if (slot != TransponderSlots::kNone)
-            m_laps[slot].push_back(static_cast<std::uint32_t>(at));
+            ++ends[slot + 1];
     }
+    for (std::size_t slot = 1; slot < ends.size(); ++slot)
+        ends[slot] += ends[slot - 1];
+    const std::vector<std::size_t> starts = ends;
+    m_lapIndex.assign(ends.back(), 0);
+    for (std::size_t at = 0; at < log.size(); ++at) {
+        const std::uint32_t slot = slotOfLap(at);
+        if (slot != TransponderSlots::kNone)
+            m_lapIndex[ends[slot]++] = static_cast<std::uint32_t>(at);
+    }
+    // A racer's laps in pieces of a bounded size, so that the pieces on their way to the file
+    // stay small whatever the length of the race.
+    m_pieces.clear();
     m_lapCount = 0;
-    for (const TimedRacer &racer : m_timed)
-        m_lapCount += m_laps[racer.slot].size();
+    for (const TimedRacer &racer : m_timed) {
+        const std::size_t first = starts[racer.slot];
+        const std::size_t end = starts[racer.slot + 1];
+        for (std::size_t from = first; from < end; from += kLapsAPiece)
+            m_pieces.push_back({racer.txId, from, std::min(end, from + kLapsAPiece)});
+        m_lapCount += end - first;
+    }
+}
+
+void ResultsXmlSource::ReleaseLaps()
+{
+    m_crossings.reset();
+    m_lapIndex = {};
 }
 
 std::size_t ResultsXmlSource::SizeHint() const
@@ -185,8 +215,8 @@ void ResultsXmlSource::AppendPiece(std::size_t piece, std::string &text) const
 {
     if (piece == 0) {
         text += m_head;
-    } else if (piece <= m_timed.size()) {
-        AppendLaps(m_timed[piece - 1], text);
+    } else if (piece <= m_pieces.size()) {
+        AppendLaps(m_pieces[piece - 1], text);
     } else {
         XmlDocument xml = XmlDocument::Part(text);
         xml.Close("TIMING", 1);
@@ -194,21 +224,20 @@ void ResultsXmlSource::AppendPiece(std::size_t piece, std::string &text) const
     }
 }
 
-void ResultsXmlSource::AppendLaps(const TimedRacer &racer, std::string &text) const
+void ResultsXmlSource::AppendLaps(const LapPiece &laps, std::string &text) const
 {
-    const std::vector<std::uint32_t> &laps = m_laps[racer.slot];
     const SavedCrossings &log = *m_crossings;
-    text.reserve(text.size() + laps.size() * kCrossBytes);
+    text.reserve(text.size() + (laps.end - laps.from) * kCrossBytes);
     // Each element as XmlDocument writes it; its values are numbers and times, which need no
     // escape. Every element of the racer starts the same, up to his lap number.
     const CrossLines &lines = TheCrossLines();
     std::string head = lines.open;
-    XmlDocument::Part(head).NumberElement("TXID", racer.txId, 3);
+    XmlDocument::Part(head).NumberElement("TXID", laps.txId, 3);
     head += lines.lap.open;
     std::string lapTime;
     std::string speed;
-    for (const std::uint32_t at : laps) {
-        const SavedCrossing entry = log[at];
+    for (std::size_t lap = laps.from; lap < laps.end; ++lap) {
+        const SavedCrossing entry = log[m_lapIndex[lap]];
         ElementBuffer element(text);
         element.Put(head);
         char digits[24];

@@ -29,10 +29,13 @@ public:
     // pieces are made.
     void TakeLaps();
     // The document in pieces, in their order: the head (the declaration up to TIMING's start
-    // tag), the CROSS elements of each racer that TIMING lists, and the end. Once the laps are
-    // taken, from several threads at once.
-    std::size_t PieceCount() const { return m_timed.size() + 2; }
+    // tag), the CROSS elements of the racers that TIMING lists (a racer's in one piece or a few
+    // in a row), and the end. Once the laps are taken, from several threads at once.
+    std::size_t PieceCount() const { return m_pieces.size() + 2; }
     void AppendPiece(std::size_t piece, std::string &text) const;
+    // Once every piece is made: lets go of the copy of the log (the room it lies in) and of the
+    // laps found in it, while the document still goes to the disk.
+    void ReleaseLaps();
     // About the bytes of the whole document, once the laps are taken.
     std::size_t SizeHint() const;
 
@@ -43,14 +46,24 @@ private:
         std::uint32_t slot; // of his laps
     };
 
-    void AppendLaps(const TimedRacer &racer, std::string &text) const;
+    // The CROSS elements of a racer's laps at from .. end - 1 of the index.
+    struct LapPiece
+    {
+        std::int32_t txId;
+        std::size_t from;
+        std::size_t end;
+    };
+
+    void AppendLaps(const LapPiece &laps, std::string &text) const;
 
     std::shared_ptr<const SavedCrossings> m_crossings;
     TransponderSlots m_slots; // of the racers listed
     std::string m_head;
     std::vector<TimedRacer> m_timed;
-    // The entries of the copy that TIMING lists, by the slot of the racer's transponder.
-    std::vector<std::vector<std::uint32_t>> m_laps;
+    // The entries of the copy that TIMING lists, each racer's in a row; the pieces name parts
+    // of it.
+    std::vector<std::uint32_t> m_lapIndex;
+    std::vector<LapPiece> m_pieces;
     std::size_t m_lapCount = 0;
     bool m_countFirst = false;
     float m_trackLength = 0.0f;

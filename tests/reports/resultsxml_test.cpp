@@ -64,6 +64,38 @@ TEST_F(ResultsXmlTest, OneLapWithoutCountingTheFirstCrossingHasNoAverage)
     EXPECT_NE(xml.find("<FIRSTNAME>A</FIRSTNAME>"), std::string::npos) << "the racer's own names";
 }
 
+// A racer's laps go to the file in pieces of a few thousand at most: a long race's file lists
+// every lap of each racer in order, as the document made whole does.
+TEST_F(ResultsXmlTest, LongRaceFileListsEveryLapOfEachRacerInOrder)
+{
+    constexpr std::uint32_t kLaps = 1200;
+    for (const std::int32_t tx : {7, 8}) {
+        const RacerRecord racer = Racer(tx, "", "A", "B", "", kLaps, kLaps, kLaps * 30.0, 29, 2, 31, 0);
+        race.m_officialList.AddTail(racer);
+        race.m_racers.AddTail(racer);
+    }
+    for (std::uint32_t lap = 1; lap <= kLaps; ++lap)
+        for (const std::int32_t tx : {7, 8})
+            Log(tx, lap * 30.0 + tx, lap > 1 ? (lap - 1) * 30.0 + tx : 0.0, lap, "c");
+    const std::string path = m_dir.File("long.xml");
+    ASSERT_TRUE(ExportXmlFile(true, path, false, {}, race));
+    const std::string file = ReadFileBytes(path);
+    EXPECT_EQ(file, Xml());
+    std::string expected;
+    for (const int tx : {7, 8})
+        for (std::uint32_t lap = 2; lap <= kLaps; ++lap)
+            expected += std::to_string(tx) + ":" + std::to_string(lap - 1) + " ";
+    std::string listed;
+    const std::string txTag = "<TXID>";
+    const std::string lapTag = "<LAP>";
+    for (std::size_t at = file.find("<CROSS>"); at != std::string::npos; at = file.find("<CROSS>", at + 1)) {
+        const std::size_t tx = file.find(txTag, at) + txTag.size();
+        const std::size_t lap = file.find(lapTag, at) + lapTag.size();
+        listed += file.substr(tx, file.find('<', tx) - tx) + ":" + file.substr(lap, file.find('<', lap) - lap) + " ";
+    }
+    EXPECT_EQ(listed, expected);
+}
+
 TEST_F(ResultsXmlTest, ChooserStartsInXmlExportAndRemembersTheFolder)
 {
     FillSession();
