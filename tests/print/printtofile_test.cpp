@@ -237,6 +237,11 @@ TEST_F(PrintToFileTest, APrintoutsThreadIsJoinedOnceItsOutcomeIsTold)
             return true;
         });
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer maps room of its own as the printouts allocate: the address space
+    // then measures that, not the threads' stacks.
+    GTEST_SKIP() << "the address space is the sanitizer's";
+#endif
     ASSERT_EQ(print(), 0);
     EXPECT_FALSE(PrintJobsUnderWay());
     const long before = AddressSpaceKb();
