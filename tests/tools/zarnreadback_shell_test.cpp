@@ -426,19 +426,19 @@ TEST_P(ZarnRestartedNumbering, IsReadBackByTime)
             times.insert(entry.ticks);
         return times;
     };
+    constexpr const char *kRestarted = "The decoder's numbering began again while the program was not running";
+    // The box comes once the read-back has ended, a tick or more after its last crossing is in.
     const std::vector<Entry> log = TickUntil([&](const std::vector<Entry> &now) {
         const std::multiset<std::int64_t> times = timesOf(now);
         for (std::uint32_t sequence = 1; sequence <= newlyStored; ++sequence)
             if (times.count(made(sequence)) == 0)
                 return false;
-        return true;
+        return Told(kRestarted);
     });
     const std::multiset<std::int64_t> times = timesOf(log);
     for (std::uint32_t sequence = 1; sequence <= newlyStored; ++sequence)
         EXPECT_EQ(times.count(made(sequence)), 1u) << sequence;
-    m_shell->Send("tick\nstates");
-    Until("STATES");
-    EXPECT_TRUE(Told("The decoder's numbering began again while the program was not running")) << m_boxes.size();
+    EXPECT_TRUE(Told(kRestarted)) << m_boxes.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredAndRates, ZarnRestartedNumbering,
